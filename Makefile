@@ -1,0 +1,45 @@
+# Brivo: `make run` starts the program, `make test` runs every test. Both install what is missing.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+HOME_DIR ?= $(CURDIR)/.home
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DBRIVO_WERROR=ON
+endif
+
+.PHONY: all deps build test run bench format clean
+
+all: build
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@uri=$$(bash scripts/test-postgres.sh) && \
+	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 \
+	ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@mkdir -p "$(HOME_DIR)"
+	@if [ ! -f "$(HOME_DIR)/INFOBASE.sqlite" ]; then \
+	  $(BUILD)/src/brivo-cli --home "$(HOME_DIR)" demo; fi
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/src/brivo --home "$(HOME_DIR)"; \
+	else \
+	  bash scripts/headless-run.sh "$(BUILD)" "$(HOME_DIR)"; fi
+
+bench: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	@uri=$$(bash scripts/test-postgres.sh) && \
+	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && BRIVO_TEST_PGURI="$$uri" "$$b"; done
+
+format:
+	cmake --build $(BUILD) --target format
+
+clean:
+	rm -rf $(BUILD)

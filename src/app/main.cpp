@@ -1,0 +1,24 @@
+#include "shell/Resources.h"
+#include "shell/forms/Startup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    initBrivoResources();
+    QApplication::setOrganizationName(QStringLiteral("fendra"));
+    QApplication::setApplicationName(QStringLiteral("brivo"));
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    // Qt's own dialogs (printer, file choice) in Italian.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    return runBrivo(app, args);
+}

@@ -1,0 +1,48 @@
+#include "cli/Cli.h"
+
+#include "cli/CliContext.h"
+#include "cli/SetupCommands.h"
+#include "shell/ProgramFolder.h"
+
+namespace {
+
+struct CommandEntry
+{
+    const char* name;
+    CliCommand run;
+    const char* help;
+};
+
+// Every command of brivo-cli; each subsystem keeps its commands in its own file.
+const CommandEntry kCommands[] = {
+    {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
+    {"demo", cmdDemo, "demo [--infobase CARTELLA|URI]"},
+};
+
+void printUsage(QTextStream& s)
+{
+    s << "Uso: brivo-cli [--home CARTELLA] COMANDO [argomenti]" << Qt::endl << "Comandi:" << Qt::endl;
+    for (const CommandEntry& c : kCommands)
+        s << "  " << c.help << Qt::endl;
+}
+
+} // namespace
+
+int runCli(QStringList args, QTextStream& out, QTextStream& err)
+{
+    const QString home = ProgramFolder::resolve(args);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
+        printUsage(args.isEmpty() ? err : out);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args.takeFirst();
+    for (const CommandEntry& c : kCommands) {
+        if (command == QLatin1String(c.name)) {
+            CliContext ctx{args, home, out, err};
+            return c.run(ctx);
+        }
+    }
+    err << QStringLiteral("Comando sconosciuto: %1").arg(command) << Qt::endl;
+    printUsage(err);
+    return 2;
+}

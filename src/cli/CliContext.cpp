@@ -1,0 +1,106 @@
+#include "cli/CliContext.h"
+
+#include "access/PasswordHash.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <string>
+#include <iostream>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+QString CliContext::take(const QString& name)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == name && i + 1 < args.size()) {
+            const QString v = args.at(i + 1);
+            args.remove(i, 2);
+            return v;
+        }
+        if (args.at(i).startsWith(name + QLatin1Char('='))) {
+            const QString v = args.at(i).mid(name.size() + 1);
+            args.removeAt(i);
+            return v;
+        }
+    }
+    return {};
+}
+
+bool CliContext::has(const QString& name) const
+{
+    for (const QString& a : args) {
+        if (a == name || a.startsWith(name + QLatin1Char('=')))
+            return true;
+    }
+    return false;
+}
+
+bool CliContext::takeFlag(const QString& name)
+{
+    return args.removeAll(name) > 0;
+}
+
+int CliContext::fail(const QString& message)
+{
+    err << message << Qt::endl;
+    return 1;
+}
+
+int CliContext::usage(const QString& message)
+{
+    err << message << Qt::endl;
+    return 2;
+}
+
+namespace CliInput {
+
+bool readPasswordFile(const QString& file, QString& password, QString& error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Impossibile leggere il file della password: %1").arg(file);
+        return false;
+    }
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    password = PasswordHash::normalise(QString::fromUtf8(line));
+    return true;
+}
+
+QString promptPassword(const QString& prompt, QTextStream& err)
+{
+    err << prompt << Qt::flush;
+    std::string line;
+#ifdef Q_OS_WIN
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(h, &mode);
+    if (console)
+        SetConsoleMode(h, mode & ~ENABLE_ECHO_INPUT);
+    std::getline(std::cin, line);
+    if (console)
+        SetConsoleMode(h, mode);
+#else
+    termios old {};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::getline(std::cin, line);
+    if (tty)
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+#endif
+    err << Qt::endl;
+    return PasswordHash::normalise(QString::fromStdString(line));
+}
+
+} // namespace CliInput

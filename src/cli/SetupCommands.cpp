@@ -1,0 +1,60 @@
+#include "cli/SetupCommands.h"
+
+#include "infobase/Location.h"
+#include "shell/Setup.h"
+
+#include <QDir>
+
+int cmdInit(CliContext& ctx)
+{
+    InitOptions o;
+    if (!ctx.has(QStringLiteral("--infobase")))
+        return ctx.usage(QStringLiteral("Uso: brivo-cli init --infobase CARTELLA|URI [--admin-password-file FILE] "
+                                        "[--orga NOME] [--orga01 NOME]"));
+    o.ibpath = ctx.take(QStringLiteral("--infobase"));
+    const QString pwFile = ctx.take(QStringLiteral("--admin-password-file"));
+    if (ctx.has(QStringLiteral("--orga")))
+        o.orga = ctx.take(QStringLiteral("--orga"));
+    if (ctx.has(QStringLiteral("--orga01")))
+        o.orga01 = ctx.take(QStringLiteral("--orga01"));
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
+    if (o.ibpath.trimmed().isEmpty())
+        return ctx.usage(QStringLiteral("Indicare la cartella o l'indirizzo della base di informazioni."));
+
+    if (!pwFile.isEmpty()) {
+        QString error;
+        if (!CliInput::readPasswordFile(pwFile, o.adminPassword, error))
+            return ctx.fail(error);
+    } else {
+        const QString first = CliInput::promptPassword(QStringLiteral("Password dell'amministratore: "), ctx.err);
+        const QString second = CliInput::promptPassword(QStringLiteral("Ripetere la password: "), ctx.err);
+        if (first != second)
+            return ctx.fail(QStringLiteral("Le due password non coincidono: nulla è stato creato."));
+        o.adminPassword = first;
+    }
+    if (auto r = Setup::initInfoBase(ctx.programFolder, o); !r)
+        return ctx.fail(r.message());
+    auto loc = Location::fromIbpath(o.ibpath, ctx.programFolder);
+    ctx.out << QStringLiteral("Base di informazioni creata in %1.").arg(loc ? loc->display : o.ibpath) << Qt::endl;
+    ctx.out << QStringLiteral("Utente: %1 (ruolo %1). Questa stazione ora usa la nuova base.").arg(Setup::kAdmin)
+            << Qt::endl;
+    return 0;
+}
+
+int cmdDemo(CliContext& ctx)
+{
+    const QString ibpath = ctx.take(QStringLiteral("--infobase"));
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Uso: brivo-cli demo [--infobase CARTELLA|URI]"));
+    auto password = Setup::createDemo(ctx.programFolder, ibpath);
+    if (!password)
+        return ctx.fail(password.message());
+    auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
+    ctx.out << QStringLiteral("Base di informazioni dimostrativa creata in %1.").arg(loc ? loc->display : ibpath)
+            << Qt::endl;
+    // Shown once: nothing else keeps it in the clear.
+    ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(Setup::kAdmin, password.value()) << Qt::endl;
+    ctx.out << QStringLiteral("Annotare la password: non verrà mostrata di nuovo.") << Qt::endl;
+    return 0;
+}

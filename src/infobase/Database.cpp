@@ -1,0 +1,610 @@
+#include "infobase/Database.h"
+
+#include "infobase/Cursor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+const QLatin1String kDateTimeFormat("yyyy-MM-ddTHH:mm:ss");
+
+QString columnType(FieldType type, bool pg)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QStringLiteral("TEXT NOT NULL DEFAULT ''");
+    case FieldType::Int:
+        return pg ? QStringLiteral("BIGINT NOT NULL DEFAULT 0") : QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    case FieldType::Num:
+        return pg ? QStringLiteral("NUMERIC(14,2) NOT NULL DEFAULT 0") : QStringLiteral("REAL NOT NULL DEFAULT 0");
+    case FieldType::Date:
+    case FieldType::DateTime:
+        // ISO text on both backends, so that files, copies and peers read one format.
+        return QStringLiteral("TEXT DEFAULT NULL");
+    }
+    return {};
+}
+
+bool isBusy(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    // SQLITE_BUSY, SQLITE_LOCKED; PostgreSQL lock_not_available, serialization, deadlock
+    return code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03")
+        || code == QLatin1String("40001") || code == QLatin1String("40P01");
+}
+
+bool isDuplicate(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("23505");
+}
+
+} // namespace
+
+Database::Database(Location location, QVector<const TableDef*> tables, QString connection)
+    : m_location(std::move(location))
+    , m_tables(std::move(tables))
+    , m_connection(std::move(connection))
+{
+}
+
+Database::~Database()
+{
+    for (Cursor* c : std::as_const(m_cursors))
+        c->dbGone();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen()) {
+            if (m_inWrite)
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString Database::quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+const TableDef* Database::table(const QString& name) const
+{
+    for (const TableDef* t : m_tables) {
+        if (t->name() == name)
+            return t;
+    }
+    return nullptr;
+}
+
+Error Database::lastSqlError(const QString& what, const QString& cause) const
+{
+    Q_UNUSED(what);
+    return makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), cause);
+}
+
+static Error sqlError(const QString& message, const QSqlError& e)
+{
+    ErrorKind kind = ErrorKind::Database;
+    if (isBusy(e))
+        kind = ErrorKind::Busy;
+    else if (isDuplicate(e))
+        kind = ErrorKind::DuplicateKey;
+    return makeError(kind, message, e.text());
+}
+
+Result<std::unique_ptr<Database>> Database::open(const Location& location,
+                                                 const QVector<const TableDef*>& tables,
+                                                 Open mode,
+                                                 const QString& connectionName)
+{
+    const QString name = connectionName.isEmpty()
+        ? QStringLiteral("brivo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        : connectionName;
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+
+    const bool pg = location.isPostgres();
+    if (!pg) {
+        const QFileInfo folder(location.folder);
+        if (mode == Open::Existing) {
+            if (!folder.exists() || !folder.isDir())
+                return makeError(ErrorKind::NotFound,
+                                 QStringLiteral("Cartella della base di informazioni non trovata: %1")
+                                     .arg(QDir::toNativeSeparators(location.folder)));
+            if (!QFileInfo::exists(location.file))
+                return makeError(ErrorKind::NotFound,
+                                 QStringLiteral("Nessuna base di informazioni nella cartella %1")
+                                     .arg(QDir::toNativeSeparators(location.folder)));
+        } else {
+            if (folder.exists() && !folder.isDir())
+                return makeError(ErrorKind::Io,
+                                 QStringLiteral("Il percorso %1 non è una cartella.")
+                                     .arg(QDir::toNativeSeparators(location.folder)));
+            if (QFileInfo::exists(location.file))
+                return makeError(ErrorKind::Refused,
+                                 QStringLiteral("Una base di informazioni è già presente in %1")
+                                     .arg(QDir::toNativeSeparators(location.folder)));
+            if (!QDir().mkpath(location.folder))
+                return makeError(ErrorKind::Io,
+                                 QStringLiteral("Impossibile creare la cartella %1")
+                                     .arg(QDir::toNativeSeparators(location.folder)));
+        }
+        const QFileInfo fi(mode == Open::Existing ? location.file : location.folder);
+        if (!fi.isWritable())
+            return makeError(ErrorKind::Io,
+                             QStringLiteral("La base di informazioni in %1 non è scrivibile.")
+                                 .arg(QDir::toNativeSeparators(location.folder)));
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        if (!db.isValid()) {
+            QSqlDatabase::removeDatabase(name);
+            return makeError(ErrorKind::Database,
+                             QStringLiteral("Il driver della base di informazioni non è installato."),
+                             pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+        }
+        if (pg) {
+            db.setHostName(location.host);
+            if (location.port > 0)
+                db.setPort(location.port);
+            db.setUserName(location.user);
+            db.setDatabaseName(location.database);
+            db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=brivo"));
+        } else {
+            db.setDatabaseName(location.file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        }
+        if (!db.open()) {
+            const QString cause = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            if (pg)
+                return makeError(ErrorKind::Database,
+                                 QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(location.display),
+                                 cause);
+            return makeError(ErrorKind::Database,
+                             QStringLiteral("Impossibile aprire la base di informazioni in %1").arg(location.display),
+                             cause);
+        }
+        QSqlQuery q(db);
+        if (!pg) {
+            // A shared folder needs the rollback journal: WAL does not work across machines.
+            q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        } else {
+            q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        }
+    }
+
+    std::unique_ptr<Database> result(new Database(location, tables, name));
+    if (mode == Open::Create) {
+        if (auto r = result->createSchema(); !r) {
+            result.reset();
+            if (!pg && r.kind() != ErrorKind::Refused)
+                QFile::remove(location.file);
+            return r.error();
+        }
+    } else if (auto r = result->checkSchema(); !r) {
+        return r.error();
+    }
+    return result;
+}
+
+Result<std::unique_ptr<Database>> Database::openInfoBase(const Location& location, Open mode,
+                                                         const QString& connectionName)
+{
+    return open(location, Schema::infoBaseTables(), mode, connectionName);
+}
+
+Result<std::unique_ptr<Database>> Database::openStation(const QString& programFolder, const QString& connectionName)
+{
+    const Location loc = Location::station(programFolder);
+    const bool exists = QFileInfo::exists(loc.file);
+    auto db = open(loc, Schema::stationTables(), exists ? Open::Existing : Open::Create, connectionName);
+    if (!db)
+        return db.error();
+    // The station table always has its one record.
+    auto n = db.value()->count(Schema::memory().name());
+    if (!n)
+        return n.error();
+    if (n.value() == 0) {
+        if (auto r = db.value()->insert(Record(&Schema::memory())); !r)
+            return r.error();
+    }
+    return db;
+}
+
+Result<void> Database::checkSchema()
+{
+    QSqlQuery q(sql());
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
+        const QString where = m_location.display;
+        return makeError(ErrorKind::Invalid,
+                         QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
+                             .arg(where),
+                         q.lastError().text());
+    }
+    int version = 0;
+    if (q.next())
+        version = q.value(0).toInt();
+    q.finish();
+    if (version > Schema::currentVersion)
+        return makeError(ErrorKind::Invalid,
+                         QStringLiteral("La base di informazioni è stata creata da una versione più recente del programma."));
+    for (const TableDef* t : m_tables) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name()))))
+            return makeError(ErrorKind::Invalid,
+                             QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
+                             q.lastError().text());
+        q.finish();
+    }
+    return {};
+}
+
+Result<void> Database::createSchema()
+{
+    const bool pg = isPostgres();
+    QSqlDatabase db = sql();
+    if (pg) {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_name = 'schema_version' "
+                                      "AND table_schema = current_schema()"))
+            && probe.next())
+            return makeError(ErrorKind::Refused,
+                             QStringLiteral("Una base di informazioni è già presente in %1").arg(m_location.display));
+    }
+    if (!db.transaction())
+        return sqlError(QStringLiteral("Impossibile creare la base di informazioni."), db.lastError());
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)");
+    const QString idColumn = pg ? QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const TableDef* t : m_tables) {
+        QStringList cols{idColumn,
+                         QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
+                         QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0")};
+        for (const FieldDef& f : t->fields())
+            cols << quoted(f.name) + QLatin1Char(' ') + columnType(f.type, pg);
+        statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t->name()), cols.join(QStringLiteral(", ")));
+        // Indexes for the fields the tags are built from; the tags' order itself is computed in the
+        // program so that both backends sort alike whatever their collation.
+        QSet<QString> done;
+        for (const TagDef& tag : t->tags()) {
+            const QString key = tag.fields.join(QLatin1Char(','));
+            if (done.contains(key))
+                continue;
+            done.insert(key);
+            QStringList qf;
+            for (const QString& f : tag.fields)
+                qf << quoted(f);
+            statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                              .arg(quoted(t->name() + QLatin1Char('_') + tag.name), quoted(t->name()),
+                                   qf.join(QStringLiteral(", ")));
+        }
+    }
+    if (!m_tables.contains(&Schema::memory())) {
+        // Live sessions of the stations, so that a rebuild knows whether it may take a table.
+        statements << QStringLiteral("CREATE TABLE station_session (%1, station TEXT NOT NULL DEFAULT '', "
+                                     "host TEXT NOT NULL DEFAULT '', username TEXT NOT NULL DEFAULT '', "
+                                     "started TEXT DEFAULT NULL, heartbeat TEXT DEFAULT NULL)")
+                          .arg(idColumn);
+    }
+    statements << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::currentVersion);
+    QSqlQuery q(db);
+    for (const QString& s : std::as_const(statements)) {
+        if (!q.exec(s)) {
+            const QSqlError e = q.lastError();
+            db.rollback();
+            return sqlError(QStringLiteral("Impossibile creare la base di informazioni."), e);
+        }
+    }
+    if (!db.commit()) {
+        const QSqlError e = db.lastError();
+        db.rollback();
+        return sqlError(QStringLiteral("Impossibile creare la base di informazioni."), e);
+    }
+    return {};
+}
+
+void Database::endTransaction()
+{
+    if (m_txLevel > 0)
+        --m_txLevel;
+}
+
+void Database::rollbackAll()
+{
+    m_txLevel = 0;
+    for (Cursor* c : std::as_const(m_cursors))
+        c->revert();
+}
+
+void Database::attach(Cursor* cursor)
+{
+    m_cursors.push_back(cursor);
+}
+
+void Database::detach(Cursor* cursor)
+{
+    m_cursors.removeAll(cursor);
+}
+
+Result<void> Database::beginWrite(const QStringList& lockTables)
+{
+    if (m_inWrite)
+        return makeError(ErrorKind::Database, QStringLiteral("Errore interno: scrittura già in corso."));
+    QSqlDatabase db = sql();
+    QSqlQuery q(db);
+    if (!isPostgres()) {
+        // Take the write lock now: a read-then-write transaction would fail at once on SQLITE_BUSY
+        // instead of waiting for the busy timeout.
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), q.lastError());
+        m_inWrite = true;
+        return {};
+    }
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), q.lastError());
+    m_inWrite = true;
+    q.exec(QStringLiteral("SET LOCAL lock_timeout = '5s'"));
+    for (const QString& t : lockTables) {
+        if (!q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(t)))) {
+            const QSqlError e = q.lastError();
+            rollbackWrite();
+            return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), e);
+        }
+    }
+    return {};
+}
+
+Result<void> Database::commitWrite()
+{
+    if (!m_inWrite)
+        return {};
+    QSqlQuery q(sql());
+    const bool ok = q.exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        rollbackWrite();
+        return sqlError(QStringLiteral("Registrazione non riuscita."), e);
+    }
+    m_inWrite = false;
+    return {};
+}
+
+void Database::rollbackWrite()
+{
+    if (!m_inWrite)
+        return;
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("ROLLBACK"));
+    m_inWrite = false;
+}
+
+QVariant Database::toStorage(FieldType type, const QVariant& value) const
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        // A null QString would bind as NULL; text columns hold '' for empty.
+        QString s = value.toString();
+        return s.isNull() ? QString(QLatin1String("")) : s;
+    }
+    case FieldType::Int:
+        return value.toLongLong();
+    case FieldType::Num:
+        return std::round(value.toDouble() * 100.0) / 100.0;
+    case FieldType::Date: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(kDateTimeFormat)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    }
+    return value;
+}
+
+QVariant Database::fromStorage(FieldType type, const QVariant& stored)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return stored.isNull() ? QString() : stored.toString();
+    case FieldType::Int:
+        return stored.toLongLong();
+    case FieldType::Num:
+        return stored.toDouble();
+    case FieldType::Date: {
+        const QString s = stored.toString();
+        return s.isEmpty() ? QDate() : QDate::fromString(s.left(10), Qt::ISODate);
+    }
+    case FieldType::DateTime: {
+        const QString s = stored.toString();
+        return s.isEmpty() ? QDateTime() : QDateTime::fromString(s.left(19), kDateTimeFormat);
+    }
+    }
+    return stored;
+}
+
+static Record recordFromQuery(const TableDef& def, const QSqlQuery& q)
+{
+    Record r(&def);
+    r.setId(q.value(0).toLongLong());
+    r.setRowVersion(q.value(1).toLongLong());
+    for (int i = 0; i < def.fields().size(); ++i)
+        r.setValue(i, Database::fromStorage(def.field(i).type, q.value(i + 2)));
+    return r;
+}
+
+static QString selectList(const TableDef& def)
+{
+    QStringList cols{QStringLiteral("id"), QStringLiteral("rowversion")};
+    for (const FieldDef& f : def.fields())
+        cols << Database::quoted(f.name);
+    return cols.join(QStringLiteral(", "));
+}
+
+Result<QVector<Record>> Database::selectAll(const QString& tableName, const QString& tag) const
+{
+    const TableDef* def = table(tableName);
+    if (!def)
+        return makeError(ErrorKind::NotFound, QStringLiteral("Tabella sconosciuta: %1").arg(tableName));
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id").arg(selectList(*def), quoted(def->name()))))
+        return sqlError(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def->name()), q.lastError());
+    QVector<Record> rows;
+    while (q.next())
+        rows.push_back(recordFromQuery(*def, q));
+    q.finish();
+    if (!tag.isEmpty()) {
+        const TagDef* t = def->tag(tag);
+        if (!t)
+            return makeError(ErrorKind::NotFound, QStringLiteral("Indice sconosciuto: %1").arg(tag));
+        QVector<QPair<QString, int>> keys;
+        keys.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            keys.push_back({t->key(rows.at(i)), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QVector<Record> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& k : keys)
+            sorted.push_back(rows.at(k.second));
+        return sorted;
+    }
+    return rows;
+}
+
+Result<qint64> Database::count(const QString& tableName) const
+{
+    auto v = scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0").arg(quoted(tableName)));
+    if (!v)
+        return v.error();
+    return v.value().toLongLong();
+}
+
+Result<QVariant> Database::scalar(const QString& statement, const QVariantList& binds) const
+{
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        return sqlError(QStringLiteral("Lettura non riuscita."), q.lastError());
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return sqlError(QStringLiteral("Lettura non riuscita."), q.lastError());
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+Result<int> Database::exec(const QString& statement, const QVariantList& binds)
+{
+    QSqlQuery q(sql());
+    if (!q.prepare(statement))
+        return sqlError(QStringLiteral("Scrittura non riuscita."), q.lastError());
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return sqlError(QStringLiteral("Scrittura non riuscita."), q.lastError());
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+Result<qint64> Database::insertRow(const Record& record)
+{
+    const TableDef& def = *record.def();
+    QStringList cols, marks;
+    for (const FieldDef& f : def.fields()) {
+        cols << quoted(f.name);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery q(sql());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING id")
+                  .arg(quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < def.fields().size(); ++i)
+        q.addBindValue(toStorage(def.field(i).type, record.value(i)));
+    if (!q.exec() || !q.next())
+        return sqlError(QStringLiteral("Inserimento non riuscito."), q.lastError());
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
+}
+
+Result<qint64> Database::insert(const Record& record)
+{
+    if (auto r = beginWrite(); !r)
+        return r.error();
+    auto id = insertRow(record);
+    if (!id) {
+        rollbackWrite();
+        return id.error();
+    }
+    if (auto r = commitWrite(); !r)
+        return r.error();
+    return id;
+}
+
+Result<int> Database::updateRow(const TableDef& def, qint64 id, qint64 rowVersion, const QVector<int>& fields,
+                                const Record& values)
+{
+    QStringList sets;
+    for (int f : fields)
+        sets << quoted(def.field(f).name) + QStringLiteral(" = ?");
+    sets << QStringLiteral("rowversion = rowversion + 1");
+    QSqlQuery q(sql());
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND rowversion = ? AND deleted = 0")
+                  .arg(quoted(def.name()), sets.join(QStringLiteral(", "))));
+    for (int f : fields)
+        q.addBindValue(toStorage(def.field(f).type, values.value(f)));
+    q.addBindValue(id);
+    q.addBindValue(rowVersion);
+    if (!q.exec())
+        return sqlError(QStringLiteral("Aggiornamento non riuscito."), q.lastError());
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+Result<int> Database::markDeletedRow(const TableDef& def, qint64 id, qint64 rowVersion)
+{
+    return exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 "
+                               "WHERE id = ? AND rowversion = ? AND deleted = 0")
+                    .arg(quoted(def.name())),
+                {id, rowVersion});
+}
+
+Result<Record> Database::readRow(const TableDef& def, qint64 id) const
+{
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? AND deleted = 0").arg(selectList(def), quoted(def.name())));
+    q.addBindValue(id);
+    if (!q.exec())
+        return sqlError(QStringLiteral("Lettura non riuscita."), q.lastError());
+    if (!q.next()) {
+        q.finish();
+        return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
+    }
+    Record r = recordFromQuery(def, q);
+    q.finish();
+    return r;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+class Record;
+
+enum class FieldType {
+    Text,     // character field, stored without padding
+    Memo,     // long text
+    Int,      // whole number
+    Num,      // decimal with two places
+    Date,     // ISO date, NULL when empty
+    DateTime, // ISO date-time to the second, NULL when empty
+};
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 0; // characters a form may write; 0 when free
+};
+
+// An index tag: the key of a record as text, compared as text. Numeric tags pad their numbers so that
+// text order is number order.
+struct TagDef
+{
+    QString name;
+    QStringList fields; // what the key is made of, read to build an order
+    std::function<QString(const Record&)> key;
+};
+
+class TableDef
+{
+public:
+    TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags = {});
+
+    const QString& name() const { return m_name; }
+    const QVector<FieldDef>& fields() const { return m_fields; }
+    const QVector<TagDef>& tags() const { return m_tags; }
+    int fieldIndex(const QString& field) const; // -1 when unknown
+    const FieldDef& field(int index) const { return m_fields.at(index); }
+    const TagDef* tag(const QString& name) const; // nullptr when unknown
+    QVariant blankValue(int index) const;
+
+private:
+    QString m_name;
+    QVector<FieldDef> m_fields;
+    QVector<TagDef> m_tags;
+};
+
+// The table sets of the two containers: the station table and the information base.
+namespace Schema {
+const TableDef& memory();
+const TableDef& users();
+const TableDef& gmemory();
+const TableDef& lmh();
+const TableDef& monthcrd();
+const TableDef& employee();
+
+const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee
+const QVector<const TableDef*>& stationTables();  // MEMORY
+const TableDef* find(const QString& table);       // any of the six, by exact name
+constexpr int currentVersion = 1;
+
+// Day field names g01..g31 / k01..k31.
+QString dayField(QChar page, int day);
+} // namespace Schema

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// One organisation's days of the card on display: 31 rows of 7 columns, 1-based as the card
+// speaks of them. Columns 1-4, 6, 7 are texts; column 5 is the holiday flag (0 or 1).
+class DayArray
+{
+public:
+    static constexpr int Days = 31;
+    static constexpr int Columns = 7;
+    static constexpr int HolidayColumn = 5;
+
+    QString text(int day, int column) const { return m_text[day - 1][column - 1]; }
+    void setText(int day, int column, const QString& s) { m_text[day - 1][column - 1] = s; }
+    int holiday(int day) const { return m_holiday[day - 1]; }
+    void setHoliday(int day, int flag) { m_holiday[day - 1] = flag ? 1 : 0; }
+    void clear()
+    {
+        for (auto& row : m_text)
+            row.fill(QString());
+        m_holiday.fill(0);
+    }
+    bool operator==(const DayArray&) const = default;
+
+private:
+    std::array<std::array<QString, Columns>, Days> m_text{};
+    std::array<int, Days> m_holiday{};
+};
+
+using DayLabels = std::array<QString, DayArray::Days>; // dd

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+// "Today" and "now" for every rule; tests set a fixed moment.
+class Clock
+{
+public:
+    static QDateTime now();
+    static QDate today() { return now().date(); }
+    static void setFixed(const QDateTime& moment); // invalid moment: back to the system clock
+};

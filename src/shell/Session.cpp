@@ -1,0 +1,147 @@
+#include "shell/Session.h"
+
+#include "infobase/Location.h"
+
+#include <QDir>
+
+namespace {
+QString withSeparator(const QString& folder)
+{
+    QString native = QDir::toNativeSeparators(folder);
+    if (!native.endsWith(QDir::separator()))
+        native += QDir::separator();
+    return native;
+}
+} // namespace
+
+Session::Session(const QString& programFolder)
+    : m_programFolder(QDir::cleanPath(programFolder))
+{
+    gs_lrp = withSeparator(m_programFolder);
+    gs_logicpath = gs_lrp;
+    gs_imago = withSeparator(QDir(m_programFolder).filePath(QStringLiteral("imago")));
+    isl_ruoli = roles();
+    allocateDayArrays();
+}
+
+Session::~Session()
+{
+    m_cursors.clear();
+}
+
+QStringList Session::roles()
+{
+    QStringList r;
+    for (const char* name : {"AMMINISTRATORE", "UTENTE OPERATIVO", "CONSULTAZIONE", "SUPER UTENTE"})
+        r << QString::fromLatin1(name).leftJustified(17, QLatin1Char(' '));
+    return r;
+}
+
+Cursor* Session::table(const QString& name) const
+{
+    for (const auto& c : m_cursors) {
+        if (c->def().name() == name)
+            return c.get();
+    }
+    return nullptr;
+}
+
+int Session::transactionLevel() const
+{
+    return m_infoBase ? m_infoBase->transactionLevel() : 0;
+}
+
+Result<void> Session::openCursor(Database& db, const QString& name, const QString& tag)
+{
+    // A table already open under its name is closed first and opened anew.
+    m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
+                                   [&](const auto& c) { return c->def().name() == name; }),
+                    m_cursors.end());
+    auto cursor = std::make_unique<Cursor>(db, name);
+    if (auto r = cursor->open(tag); !r)
+        return r;
+    m_cursors.push_back(std::move(cursor));
+    return {};
+}
+
+Result<void> Session::openStation()
+{
+    auto db = Database::openStation(m_programFolder, QStringLiteral("station"));
+    if (!db)
+        return db.error();
+    m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
+                                   [](const auto& c) { return c->def().name() == QLatin1String("MEMORY"); }),
+                    m_cursors.end());
+    m_station = std::move(db.value());
+    if (auto r = openCursor(*m_station, QStringLiteral("MEMORY")); !r)
+        return r;
+    memory().first();
+    gs_anno = int(memory().record().integer(QStringLiteral("gsanno")));
+    gs_ruolo = memory().trimmed(QStringLiteral("ruolo")).toUpper();
+    computeInfoPath();
+    return {};
+}
+
+void Session::computeInfoPath()
+{
+    const QString ibpath = m_station ? memory().trimmed(QStringLiteral("ibpath")) : QString();
+    if (ibpath.isEmpty())
+        gs_infopath = gs_lrp;
+    else if (Location::isPostgresUri(ibpath))
+        gs_infopath = ibpath;
+    else
+        gs_infopath = withSeparator(Location::folderPath(ibpath));
+}
+
+Result<void> Session::openInfoBase()
+{
+    auto loc = Location::fromIbpath(gs_infopath, m_programFolder);
+    if (!loc)
+        return loc.error();
+    auto db = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("infobase"));
+    if (!db)
+        return db.error();
+    closeInfoBase();
+    m_infoBase = std::move(db.value());
+    for (const char* t : {"USERS", "gmemory"}) {
+        if (auto r = openCursor(*m_infoBase, QString::fromLatin1(t)); !r) {
+            closeInfoBase();
+            return r;
+        }
+    }
+    table(QStringLiteral("gmemory"))->first();
+    return {};
+}
+
+Result<void> Session::openAllTables()
+{
+    if (!m_infoBase) {
+        if (auto r = openInfoBase(); !r)
+            return r;
+    }
+    if (auto r = openCursor(*m_station, QStringLiteral("MEMORY")); !r)
+        return r;
+    memory().first();
+    const std::pair<const char*, const char*> tables[] = {
+        {"USERS", "username"}, {"gmemory", ""}, {"lmh", "hdate"}, {"monthcrd", "v1"}, {"employee", "v1"}};
+    for (const auto& [name, tag] : tables) {
+        if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
+            return r;
+    }
+    return {};
+}
+
+void Session::allocateDayArrays()
+{
+    dd.fill(QString());
+    wt.clear();
+    wtk.clear();
+}
+
+void Session::closeInfoBase()
+{
+    m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
+                                   [&](const auto& c) { return c->database() == m_infoBase.get(); }),
+                    m_cursors.end());
+    m_infoBase.reset();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "roster/DayArray.h"
+#include "shell/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The state every form of a working session reads and writes, with the start values of a new
+// session, and the open tables: the station table and the information base stay open, one cursor
+// per table shared by all forms, from start-up to the end of work.
+class Session
+{
+public:
+    explicit Session(const QString& programFolder);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Start-up pieces, in the order the program calls them. Each leaves the session as it was on failure.
+    Result<void> openStation();                 // MEMORY from the program folder, its first record current
+    void computeInfoPath();                     // gs_infopath from ibpath; the program folder when empty
+    Result<void> openInfoBase();                // the container, USERS and gmemory
+    Result<void> openAllTables();               // lmh, monthcrd, employee too (after the login)
+    void allocateDayArrays();                   // dd, wt, wtk to their start values
+    void closeInfoBase();
+
+    Database* station() const { return m_station.get(); }
+    Database* infoBase() const { return m_infoBase.get(); }
+    // The open table of that name (MEMORY, USERS, gmemory, lmh, monthcrd, employee); nullptr when closed.
+    Cursor* table(const QString& name) const;
+    Cursor& memory() const { return *table(QStringLiteral("MEMORY")); }
+    // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
+    int transactionLevel() const;
+
+    static QStringList roles(); // isl_ruoli: four texts of 17 characters
+
+    // Session variables.
+    QString vrelease = QStringLiteral("Versione 3.02/2006 - 21 ott. 2011");
+    QString gs_lrp;       // program folder (native form, ending in a separator)
+    QString gs_logicpath; // folder of the finder form: the program folder
+    QString gs_imago;     // picture folder
+    QString xapptitle;
+    QString gs_infopath;  // information base: folder ending in a separator, or a postgresql:// URI
+    bool gs_isserver = true;
+    bool gs_ibcheck = false;
+    QString gs_ibtype = QStringLiteral("Base Informativa CENTRALE");
+    int gs_anno = 0;
+    QString gs_manager;
+    int em_number = 0;
+    QString em_msg;
+    QString gs_username;
+    QString gs_ruolo;
+    bool gs_new = true;
+    bool gs_modify = true;
+    bool gs_kill = true;
+    QString gs_sigla;
+    QString gs_clist;
+    QStringList isl_ruoli;
+    QString messagesended;
+    DayLabels dd{};
+    DayArray wt;
+    DayArray wtk;
+
+    const QString& programFolder() const { return m_programFolder; }
+
+private:
+    Result<void> openCursor(Database& db, const QString& table, const QString& tag = {});
+
+    QString m_programFolder; // Qt form, no trailing separator
+    std::unique_ptr<Database> m_station;
+    std::unique_ptr<Database> m_infoBase;
+    std::vector<std::unique_ptr<Cursor>> m_cursors;
+};

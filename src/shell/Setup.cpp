@@ -1,0 +1,214 @@
+#include "shell/Setup.h"
+
+#include "access/PasswordHash.h"
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "shell/Clock.h"
+#include "shell/Vocabulary.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+namespace {
+
+QString rightsAll()
+{
+    return QStringLiteral("111111").leftJustified(17, QLatin1Char(' '));
+}
+
+Result<void> pointStation(const QString& programFolder, const QString& ibpath)
+{
+    auto station = Database::openStation(programFolder);
+    if (!station)
+        return station.error();
+    Cursor memory(*station.value(), QStringLiteral("MEMORY"));
+    if (auto r = memory.open(); !r)
+        return r;
+    memory.first();
+    memory.setValue(QStringLiteral("ibpath"), ibpath);
+    if (memory.record().integer(QStringLiteral("gsanno")) == 0)
+        memory.setValue(QStringLiteral("gsanno"), Clock::today().year());
+    memory.setValue(QStringLiteral("uname"), Setup::kAdmin);
+    memory.setValue(QStringLiteral("uprofile"), Setup::kAdmin);
+    memory.setValue(QStringLiteral("manager"), QStringLiteral("UCM_WORKCARD"));
+    return memory.commit();
+}
+
+// Easter Sunday (Gregorian), for the demo's movable holiday.
+QDate easter(int y)
+{
+    const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4, f = (b + 8) / 25, g = (b - f + 1) / 3;
+    const int h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    return QDate(y, (h + l - 7 * m + 114) / 31, ((h + l - 7 * m + 114) % 31) + 1);
+}
+
+} // namespace
+
+namespace Setup {
+
+QString randomPassword(int length)
+{
+    // No look-alike characters: the password is read off a screen once.
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += alphabet.at(int(QRandomGenerator::system()->bounded(alphabet.size())));
+    return out;
+}
+
+Result<void> initInfoBase(const QString& programFolder, const InitOptions& options)
+{
+    if (PasswordHash::normalise(options.adminPassword).trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("La password dell'amministratore non può essere vuota."));
+    auto loc = Location::fromIbpath(options.ibpath, programFolder);
+    if (!loc)
+        return loc.error();
+    auto created = Database::openInfoBase(loc.value(), Database::Open::Create);
+    if (!created)
+        return created.error();
+    Database& db = *created.value();
+
+    const QDateTime now = Clock::now();
+    Record admin(&Schema::users());
+    const QString hash = PasswordHash::hash(options.adminPassword);
+    if (hash.isEmpty())
+        return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
+    admin.setValue(QStringLiteral("uname"), kAdmin);
+    admin.setValue(QStringLiteral("luname"), kAdmin);
+    admin.setValue(QStringLiteral("upass"), hash);
+    admin.setValue(QStringLiteral("udata"), now.date());
+    admin.setValue(QStringLiteral("utime"), now.time().toString(QStringLiteral("HH:mm:ss")));
+    admin.setValue(QStringLiteral("urights"), rightsAll());
+    admin.setValue(QStringLiteral("uprofile"), kAdmin);
+    admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
+    admin.setValue(QStringLiteral("vdal"), now.date());
+    admin.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
+
+    Record options_(&Schema::gmemory());
+    options_.setValue(QStringLiteral("orga"), options.orga.trimmed());
+    options_.setValue(QStringLiteral("orga01"), options.orga01.trimmed());
+
+    if (auto r = db.beginWrite(); !r)
+        return r;
+    for (const Record* rec : {&admin, &options_}) {
+        if (auto id = db.insertRow(*rec); !id) {
+            db.rollbackWrite();
+            return id.error();
+        }
+    }
+    if (auto r = db.commitWrite(); !r)
+        return r;
+
+    QString ibpath = options.ibpath.trimmed();
+    if (!ibpath.isEmpty() && !Location::isPostgresUri(ibpath)) {
+        ibpath = QDir::toNativeSeparators(QDir(Location::folderPath(ibpath)).absolutePath());
+        if (!ibpath.endsWith(QDir::separator()))
+            ibpath += QDir::separator();
+    }
+    return pointStation(programFolder, ibpath);
+}
+
+Result<QString> createDemo(const QString& programFolder, const QString& ibpath)
+{
+    InitOptions o;
+    o.ibpath = ibpath;
+    o.adminPassword = randomPassword();
+    o.orga = QStringLiteral("Clinica San Marco");
+    o.orga01 = QStringLiteral("Poliambulatorio Santa Chiara");
+    if (auto r = initInfoBase(programFolder, o); !r)
+        return r.error();
+
+    auto loc = Location::fromIbpath(ibpath, programFolder);
+    auto opened = Database::openInfoBase(loc.value());
+    if (!opened)
+        return opened.error();
+    Database& db = *opened.value();
+
+    Cursor g(db, QStringLiteral("gmemory"));
+    if (auto r = g.open(); !r)
+        return r.error();
+    g.first();
+    for (const char* f : {"n_matg", "n_mats", "n_pomg", "n_poms", "n_notg"})
+        g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("n_notg") ? 1.5 : 1.0);
+    for (const char* f : {"h_matg", "h_mats", "h_pomg", "h_poms", "h_notg"})
+        g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("h_notg") ? 2.5 : 1.8);
+    if (auto r = g.commit(); !r)
+        return r.error();
+
+    const QStringList& s = Support().service;
+    // service rows: 1 blank, 2 MatG, 3 MatS, 4 PomG, 5 PomS, 6 NotG, 7 MatG+PomS, 8 MatG+PomG, 9 MatS+PomS, 10 MatS+PomG
+    struct Worker
+    {
+        const char* surname;
+        const char* name;
+        const char* sex;
+        const char* town;
+        const char* mobile;
+        int a[7]; // organisation A, Monday..Sunday, service rows
+        int b[7]; // organisation B
+        int excluded;
+    };
+    const Worker workers[] = {
+        {"Rossi", "Mario", "M", "VERONA", "347 112 0001", {2, 2, 0, 2, 2, 0, 0}, {0, 0, 5, 0, 0, 0, 0}, 0},
+        {"Bianchi", "Laura", "F", "VERONA", "347 112 0002", {4, 4, 4, 0, 0, 0, 0}, {0, 0, 0, 3, 3, 0, 0}, 0},
+        {"Verdi", "Giuseppe", "M", "SAN BONIFACIO", "347 112 0003", {6, 0, 6, 0, 6, 0, 0}, {0, 0, 0, 0, 0, 6, 0}, 0},
+        {"Esposito", "Anna Maria", "F", "LEGNAGO", "347 112 0004", {3, 3, 3, 3, 3, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 0},
+        {"Romano", "Luca", "M", "VERONA", "347 112 0005", {0, 5, 5, 5, 5, 0, 0}, {3, 0, 0, 0, 0, 0, 0}, 0},
+        {"Colombo", "Francesca", "F", "BUSSOLENGO", "347 112 0006", {0, 0, 0, 0, 0, 2, 2}, {2, 2, 2, 2, 2, 0, 0}, 0},
+        {"Ricci", "Paolo", "M", "VILLAFRANCA", "347 112 0007", {0, 6, 0, 6, 0, 0, 6}, {6, 0, 0, 0, 0, 0, 0}, 0},
+        {"Marino", "Chiara", "F", "VERONA", "347 112 0008", {0, 0, 0, 0, 0, 6, 0}, {4, 4, 4, 4, 4, 0, 0}, 0},
+        {"Greco", "Davide", "M", "PESCHIERA", "347 112 0009", {0, 0, 2, 0, 0, 4, 4}, {5, 5, 0, 5, 5, 0, 0}, 0},
+        {"Bruno", "Elena", "F", "VERONA", "347 112 0010", {7, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 6, 0, 0, 6}, 0},
+        {"Gallo", "Stefano", "M", "LEGNAGO", "347 112 0011", {5, 0, 0, 0, 4, 0, 0}, {0, 0, 6, 0, 6, 0, 0}, 0},
+        {"Conti", "Giulia", "F", "VERONA", "347 112 0012", {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 1},
+    };
+    Cursor e(db, QStringLiteral("employee"));
+    if (auto r = e.open(QStringLiteral("v1")); !r)
+        return r.error();
+    for (const Worker& w : workers) {
+        e.append();
+        e.setValue(QStringLiteral("tcognome"), QString::fromUtf8(w.surname).toUpper());
+        e.setValue(QStringLiteral("tnome"), QString::fromUtf8(w.name).toUpper());
+        e.setValue(QStringLiteral("sesso"), QString::fromLatin1(w.sex));
+        e.setValue(QStringLiteral("comune"), QString::fromUtf8(w.town));
+        e.setValue(QStringLiteral("prov"), QStringLiteral("VR"));
+        e.setValue(QStringLiteral("paese"), QStringLiteral("ITALIA"));
+        e.setValue(QStringLiteral("tel_mobile"), QString::fromLatin1(w.mobile));
+        e.setValue(QStringLiteral("escludi"), w.excluded);
+        for (int d = 0; d < 7; ++d) {
+            e.setValue(QStringLiteral("wd0%1").arg(d + 1), s.at(w.a[d] == 0 ? 0 : w.a[d] - 1));
+            e.setValue(QStringLiteral("wd10%1").arg(d + 1), s.at(w.b[d] == 0 ? 0 : w.b[d] - 1));
+        }
+        if (auto r = e.commit(QStringLiteral("codice")); !r)
+            return r.error();
+    }
+
+    Cursor h(db, QStringLiteral("lmh"));
+    if (auto r = h.open(QStringLiteral("hdate")); !r)
+        return r.error();
+    const int year = Clock::today().year();
+    for (int y : {year, year + 1}) {
+        const std::pair<QDate, const char*> days[] = {
+            {QDate(y, 1, 1), "CAPODANNO"},
+            {QDate(y, 1, 6), "EPIFANIA"},
+            {easter(y).addDays(1), "LUNEDI' DELL'ANGELO"},
+            {QDate(y, 4, 25), "FESTA DELLA LIBERAZIONE"},
+            {QDate(y, 5, 1), "FESTA DEL LAVORO"},
+            {QDate(y, 5, 21), "SAN ZENO PATRONO"},
+            {QDate(y, 6, 2), "FESTA DELLA REPUBBLICA"},
+            {QDate(y, 11, 1), "OGNISSANTI"},
+            {QDate(y, 12, 8), "IMMACOLATA CONCEZIONE"},
+        };
+        for (const auto& [date, desc] : days) {
+            h.append();
+            h.setValue(QStringLiteral("hdate"), date);
+            h.setValue(QStringLiteral("hdesc"), QString::fromUtf8(desc));
+        }
+    }
+    if (auto r = h.commit(); !r)
+        return r.error();
+    return o.adminPassword;
+}
+
+} // namespace Setup

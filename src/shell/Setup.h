@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/Result.h"
+
+#include <QString>
+
+// Making a new information base: the administrator, the global options, and this station pointed at it.
+struct InitOptions
+{
+    QString ibpath;        // folder or postgresql:// URI; empty: the program folder
+    QString adminPassword; // as typed; never stored in the clear
+    QString orga = QStringLiteral("Organizzazione A");
+    QString orga01 = QStringLiteral("Organizzazione B");
+};
+
+namespace Setup {
+inline const QString kAdmin = QStringLiteral("AMMINISTRATORE");
+// Refuses (nothing changed) when an information base is already there or the password is empty.
+Result<void> initInfoBase(const QString& programFolder, const InitOptions& options);
+// init plus demo workers, holidays and options; returns the random administrator password.
+Result<QString> createDemo(const QString& programFolder, const QString& ibpath = {});
+QString randomPassword(int length = 10);
+} // namespace Setup

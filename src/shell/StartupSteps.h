@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shell/Result.h"
+
+#include <QString>
+
+class Session;
+
+// The start-up steps that need no form, in the order the program takes them.
+namespace StartupSteps {
+enum class LoginOutcome { Accepted, Cancelled, Again };
+// Reads the login result (outcome at position 42) into the session when accepted.
+LoginOutcome applyLoginResult(Session& session, const QString& loginResult);
+// Keeps the accepted user and role in the station record; a failed commit is rolled back silently.
+void storeLastUser(Session& session);
+} // namespace StartupSteps
+
+// Working environment for the session and, when the login asked for it, the check and rebuild of
+// the information base; then every table is opened.
+Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath);

@@ -1,0 +1,78 @@
+#include "shell/forms/MainWindow.h"
+
+#include "shell/Session.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("brivo"));
+    // No close box: the session ends only through "Fine Attività ...".
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
+    setStyleSheet(QStringLiteral("QMainWindow#brivo { background-color: #dfe6ee; }"));
+    menuBar()->hide();
+}
+
+void MainWindow::startMainLoop()
+{
+    m_session.gs_manager.clear();
+    // First pass: only the manager name is set; the next pass opens the form.
+    m_session.gs_manager = QStringLiteral("UCM_WORKCARD");
+    mainLoopPass();
+}
+
+void MainWindow::mainLoopPass()
+{
+    m_passPending = false;
+    if (m_session.gs_manager != QLatin1String("UCM_WORKCARD")) {
+        m_session.gs_manager = QStringLiteral("UCM_WORKCARD");
+    }
+    if (Cursor* memory = m_session.table(QStringLiteral("MEMORY")); memory && !memory->eof())
+        memory->setValue(QStringLiteral("manager"), QStringLiteral("UCM_WORKCARD"));
+    buildMenus(QStringLiteral("BASE_CONTEXT"));
+    if (m_factory) {
+        m_manager = m_factory(m_session, *this);
+        if (m_manager) {
+            connect(m_manager, &QObject::destroyed, this, [this] {
+                m_manager = nullptr;
+                if (!m_passPending && !m_closeAllowed) {
+                    m_passPending = true;
+                    QTimer::singleShot(0, this, &MainWindow::mainLoopPass);
+                }
+            });
+            setCentralWidget(m_manager);
+            m_manager->show();
+        }
+    }
+}
+
+void MainWindow::releaseManager()
+{
+    if (!m_manager)
+        return;
+    QWidget* w = takeCentralWidget();
+    if (w)
+        w->deleteLater();
+}
+
+void MainWindow::buildMenus(const QString& context)
+{
+    if (m_menus)
+        m_menus(m_session, *this, context);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeAllowed)
+        event->accept();
+    else
+        event->ignore();
+}

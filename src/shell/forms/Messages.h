@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can record messages and answer
+// questions instead of blocking.
+namespace Messages {
+enum class Icon { Stop, Exclamation, Information, Question };
+
+struct Shown
+{
+    Icon icon;
+    QString title;
+    QStringList lines;
+};
+
+// A message with an OK button; lines are shown one under the other.
+void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines);
+inline void stop(QWidget* parent, const QString& text, const QString& title = QStringLiteral("ATTENZIONE !!!"))
+{
+    show(parent, Icon::Stop, title, {text});
+}
+
+// Tests: while a recorder is set, messages are handed to it and nothing is shown.
+using Recorder = std::function<void(const Shown&)>;
+void setRecorder(Recorder recorder);
+} // namespace Messages
