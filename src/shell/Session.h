@@ -60,6 +60,7 @@ public:
     bool gs_kill = true;
     QString gs_sigla;
     QString gs_clist;
+    QString urights; // the accepted user's whole rights string (positions 4-6 are only shown)
     QStringList isl_ruoli;
     QString messagesended;
     DayLabels dd{};

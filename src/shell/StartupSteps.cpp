@@ -35,9 +35,3 @@ void storeLastUser(Session& session)
 }
 
 } // namespace StartupSteps
-
-Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath)
-{
-    Q_UNUSED(xi_ibpath);
-    return session.openAllTables();
-}

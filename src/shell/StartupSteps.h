@@ -14,7 +14,3 @@ LoginOutcome applyLoginResult(Session& session, const QString& loginResult);
 // Keeps the accepted user and role in the station record; a failed commit is rolled back silently.
 void storeLastUser(Session& session);
 } // namespace StartupSteps
-
-// Working environment for the session and, when the login asked for it, the check and rebuild of
-// the information base; then every table is opened.
-Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath);

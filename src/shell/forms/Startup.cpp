@@ -2,6 +2,7 @@
 
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
+#include "shell/Environment.h"
 #include "shell/StartupSteps.h"
 #include "shell/Vocabulary.h"
 #include "shell/forms/FormRegistry.h"

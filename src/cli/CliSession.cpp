@@ -1,0 +1,80 @@
+#include "cli/CliSession.h"
+
+#include "access/Authentication.h"
+#include "shell/Clock.h"
+
+namespace {
+const char* const kRightNames[] = {"Inserimento Dati", "Variazione Dati", "Eliminazione", "Stampa Reports",
+                                   "Visione Dati Riservati", "Ins. Note/Scadenze"};
+}
+
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate)
+{
+    const QString code = ctx.take(QStringLiteral("--user"));
+    const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
+    auto session = std::make_unique<Session>(ctx.programFolder);
+    if (auto r = session->openStation(); !r)
+        return r.error();
+    if (auto r = session->openInfoBase(); !r)
+        return r.error();
+    if (authenticate) {
+        if (code.trimmed().isEmpty())
+            return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE."));
+        QString password;
+        if (!passwordFile.isEmpty()) {
+            QString error;
+            if (!CliInput::readPasswordFile(passwordFile, password, error))
+                return makeError(ErrorKind::Io, error);
+        } else {
+            password = CliInput::promptPassword(QStringLiteral("Chiave di Accesso: "), ctx.err);
+        }
+        Cursor* users = session->table(QStringLiteral("USERS"));
+        const LoginDecision d = Authentication::decideExternal(users->rows(), code, password, Clock::today());
+        if (d.outcome != LoginDecision::Outcome::Accepted)
+            return makeError(ErrorKind::Refused, d.message);
+        const QString rights = d.user.trimmed(QStringLiteral("urights"));
+        session->gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
+        session->gs_ruolo = d.user.trimmed(QStringLiteral("uprofile"));
+        session->gs_sigla = d.user.trimmed(QStringLiteral("sigla"));
+        session->gs_clist = d.user.trimmed(QStringLiteral("clist"));
+        session->gs_new = Authentication::hasRight(rights, 1);
+        session->gs_modify = Authentication::hasRight(rights, 2);
+        session->gs_kill = Authentication::hasRight(rights, 3);
+        session->urights = rights;
+    }
+    if (auto r = session->openAllTables(); !r)
+        return r.error();
+    return session;
+}
+
+Result<void> requireRight(const Session& session, int position)
+{
+    bool granted = false;
+    switch (position) {
+    case 1:
+        granted = session.gs_new;
+        break;
+    case 2:
+        granted = session.gs_modify;
+        break;
+    case 3:
+        granted = session.gs_kill;
+        break;
+    default: {
+        granted = Authentication::hasRight(session.urights, position);
+        break;
+    }
+    }
+    if (granted)
+        return {};
+    return makeError(ErrorKind::Refused,
+                     QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")
+                         .arg(session.gs_username, QString::fromUtf8(kRightNames[qBound(1, position, 6) - 1])));
+}
+
+Result<void> requireAdministrator(const Session& session)
+{
+    if (session.gs_username == QLatin1String("AMMINISTRATORE"))
+        return {};
+    return makeError(ErrorKind::Refused, QStringLiteral("Operazione riservata all'utente AMMINISTRATORE."));
+}

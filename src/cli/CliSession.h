@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cli/CliContext.h"
+#include "shell/Result.h"
+#include "shell/Session.h"
+
+#include <memory>
+
+// A working session for one command: the station table and every table of the information base
+// open, and (unless the command needs no login) the user of --user CODE authenticated with the
+// password of --password-file FILE or typed at a prompt, under the external login's rules. The
+// session's gs_username, gs_ruolo, gs_new/gs_modify/gs_kill, gs_sigla are those of the user.
+// On refusal the Italian message of the login form is the error.
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate = true);
+
+// Rights check for a command: position 1..6 of the rights string; the message names the right.
+Result<void> requireRight(const Session& session, int position);
+// The administrator user (code "AMMINISTRATORE").
+Result<void> requireAdministrator(const Session& session);

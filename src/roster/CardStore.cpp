@@ -1,0 +1,65 @@
+#include "roster/CardStore.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Schema.h"
+
+namespace CardStore {
+
+int slotStart(int column)
+{
+    switch (column) {
+    case 1:
+        return 1;
+    case 2:
+        return 40;
+    case 3:
+        return 80;
+    case 4:
+        return 120;
+    case 6:
+        return 160;
+    case 7:
+        return 200;
+    default:
+        return 0;
+    }
+}
+
+QString encodeDay(const DayArray& days, int day)
+{
+    QString text(DayTextLength, QLatin1Char(' '));
+    for (int column : {1, 2, 3, 4, 6, 7}) {
+        const QString value = days.text(day, column).trimmed().left(SlotWidth).leftJustified(SlotWidth, QLatin1Char(' '));
+        text.replace(slotStart(column) - 1, SlotWidth, value);
+    }
+    return text;
+}
+
+void decodeDay(const QString& text, DayArray& days, int day)
+{
+    for (int column : {1, 2, 3, 4, 6, 7})
+        days.setText(day, column, text.mid(slotStart(column) - 1, SlotWidth));
+}
+
+void GetData(const Record& card, DayArray& wt, DayArray& wtk)
+{
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        decodeDay(card.isNull() ? QString() : card.text(Schema::dayField(QLatin1Char('g'), day)), wt, day);
+        decodeDay(card.isNull() ? QString() : card.text(Schema::dayField(QLatin1Char('k'), day)), wtk, day);
+    }
+}
+
+void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
+{
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        monthcrd.setValue(Schema::dayField(QLatin1Char('g'), day), encodeDay(wt, day));
+        monthcrd.setValue(Schema::dayField(QLatin1Char('k'), day), encodeDay(wtk, day));
+    }
+}
+
+QString cardKey(int year, int month)
+{
+    return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace CardStore

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "infobase/Record.h"
+#include "roster/DayArray.h"
+
+#include <QString>
+
+class Cursor;
+
+// The stored form of a card's days: 254-character day texts with six 39-character slots at
+// 1, 40, 80, 120, 160 and 200 (blanks at 79, 119, 159, 199 and 239-254).
+namespace CardStore {
+constexpr int DayTextLength = 254;
+constexpr int SlotWidth = 39;
+// Column (1-4, 6, 7) to its 1-based start position in the day text; 0 for column 5.
+int slotStart(int column);
+
+QString encodeDay(const DayArray& days, int day);
+void decodeDay(const QString& text, DayArray& days, int day);
+
+// GetData: wt from g01..g31 and wtk from k01..k31 of the card; holiday flags untouched.
+void GetData(const Record& card, DayArray& wt, DayArray& wtk);
+// RecordData: all 31 days of both organisations into the current card's buffer.
+void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk);
+
+// "201909" for September 2019: the key of monthcrd's tag v1.
+QString cardKey(int year, int month);
+} // namespace CardStore
