@@ -387,8 +387,11 @@ Result<void> Cursor::commit(const QString& assignCode)
         return r;
     }
 
-    // Stored: the order takes the real ids, the pointer stays on its row.
+    // Stored: the order takes the real ids and the keys of the values written (a code assigned
+    // here included); the pointer stays on its row.
     for (Entry& e : m_order) {
+        if (auto b = m_buffer.constFind(e.id); b != m_buffer.constEnd())
+            e.key = keyOf(b->record);
         if (auto it = newIds.constFind(e.id); it != newIds.constEnd())
             e.id = it.value();
     }

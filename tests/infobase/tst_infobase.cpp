@@ -1,0 +1,339 @@
+#include "common/TestInfoBase.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void addWorker(Cursor& c, qint64 code, const QString& surname, const QString& name)
+{
+    c.append();
+    c.setValue(QStringLiteral("codice"), code);
+    c.setValue(QStringLiteral("tcognome"), surname);
+    c.setValue(QStringLiteral("tnome"), name);
+}
+
+QStringList codes(Cursor& c)
+{
+    QStringList out;
+    for (c.first(); !c.eof(); c.skip())
+        out << QString::number(c.record().integer(QStringLiteral("codice")));
+    return out;
+}
+
+} // namespace
+
+class TestInfoBaseLayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void backends_data();
+    void cursorOrderAndStates_data() { backends_data(); }
+    void cursorOrderAndStates();
+    void seek_data() { backends_data(); }
+    void seek();
+    void commitRollbackAndSoftDelete_data() { backends_data(); }
+    void commitRollbackAndSoftDelete();
+    void optimisticConflict_data() { backends_data(); }
+    void optimisticConflict();
+    void codeAssignment_data() { backends_data(); }
+    void codeAssignment();
+    void storageConventions_data() { backends_data(); }
+    void storageConventions();
+    void badLocations_data();
+    void badLocations();
+};
+
+void TestInfoBaseLayer::backends_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestInfoBaseLayer::cursorOrderAndStates()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    QVERIFY(db);
+    Cursor c(*db, QStringLiteral("employee"));
+    QVERIFY(c.open(QStringLiteral("v1")).ok());
+    QVERIFY(c.bof() && c.eof());
+    for (int code : {9, 1, 10, 2})
+        addWorker(c, code, QStringLiteral("W%1").arg(code), QStringLiteral("X"));
+    QVERIFY(c.commit().ok());
+    QVERIFY(c.requery().ok());
+    // Codes compare as text in v1: 10 comes between 1 and 2, before 9.
+    QCOMPARE(codes(c), (QStringList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9")}));
+    QVERIFY(c.setOrder(QStringLiteral("codice")).ok());
+    QCOMPARE(codes(c), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
+    QVERIFY(c.setOrder(QStringLiteral("codice"), true).ok());
+    c.first();
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 10);
+
+    // Before the first: the first row stays current and bof is set; past the last: a blank record.
+    QVERIFY(c.setOrder(QStringLiteral("v1")).ok());
+    c.first();
+    QVERIFY(!c.bof());
+    c.skip(-1);
+    QVERIFY(c.bof());
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 1);
+    c.last();
+    c.skip();
+    QVERIFY(c.eof());
+    QCOMPARE(c.recno(), 0);
+    QVERIFY(c.record().trimmed(QStringLiteral("tcognome")).isEmpty());
+    c.skip(-1);
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 9);
+    const qint64 id = c.recno();
+    c.first();
+    QVERIFY(c.goTo(id));
+    QCOMPARE(c.position(), 4);
+    QVERIFY(!c.goTo(987654));
+    QCOMPARE(c.recno(), id);
+}
+
+void TestInfoBaseLayer::seek()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor c(*db, QStringLiteral("employee"));
+    QVERIFY(c.open(QStringLiteral("v2")).ok());
+    addWorker(c, 1, QStringLiteral("rossi "), QStringLiteral("Mario"));
+    addWorker(c, 2, QStringLiteral(" Bianchi"), QStringLiteral("Laura"));
+    addWorker(c, 3, QStringLiteral("ROSSI"), QStringLiteral("Anna"));
+    addWorker(c, 4, QStringLiteral("De Luca"), QStringLiteral("Ugo"));
+    QVERIFY(c.commit().ok());
+    QVERIFY(c.requery().ok());
+
+    // v2 is surname and name trimmed and upper-cased, without a separator.
+    QVERIFY(c.seek(QStringLiteral("ROSSI")));
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 3); // ROSSIANNA before ROSSIMARIO
+    QVERIFY(c.seek(QStringLiteral("ROSSIMARIO"), Cursor::Match::Exact));
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 1);
+    QVERIFY(!c.seek(QStringLiteral("ROSSIM"), Cursor::Match::Exact));
+    QVERIFY(c.eof());
+    QVERIFY(c.seek(QStringLiteral("DE L")));
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 4);
+    // A failed near seek stands on the first key after the text; without near, at end of table.
+    QVERIFY(!c.seek(QStringLiteral("C"), Cursor::Match::Prefix, true));
+    QCOMPARE(c.record().integer(QStringLiteral("codice")), 4);
+    QVERIFY(!c.seek(QStringLiteral("Z"), Cursor::Match::Prefix, true));
+    QVERIFY(c.eof());
+}
+
+void TestInfoBaseLayer::commitRollbackAndSoftDelete()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto a = ib->connect(QStringLiteral("a"));
+    auto b = ib->connect(QStringLiteral("b"));
+    Cursor ca(*a, QStringLiteral("lmh"));
+    QVERIFY(ca.open(QStringLiteral("hdate")).ok());
+    ca.append();
+    ca.setValue(QStringLiteral("hdate"), QDate(2024, 4, 25));
+    ca.setValue(QStringLiteral("hdesc"), QStringLiteral("LIBERAZIONE"));
+    ca.append();
+    ca.setValue(QStringLiteral("hdate"), QDate(2024, 1, 6));
+    ca.setValue(QStringLiteral("hdesc"), QStringLiteral("EPIFANIA"));
+    // Buffered rows are in order before they are stored, and invisible to other stations.
+    ca.first();
+    QCOMPARE(ca.trimmed(QStringLiteral("hdesc")), QStringLiteral("EPIFANIA"));
+    QCOMPARE(b->count(QStringLiteral("lmh")).value(), 0);
+    QVERIFY(ca.commit().ok());
+    QCOMPARE(b->count(QStringLiteral("lmh")).value(), 2);
+
+    // Rollback of the session discards edits and appended rows alike.
+    a->beginTransaction();
+    ca.first();
+    ca.setValue(QStringLiteral("hdesc"), QStringLiteral("CAMBIATA"));
+    ca.append();
+    ca.setValue(QStringLiteral("hdate"), QDate(2024, 6, 2));
+    QCOMPARE(a->transactionLevel(), 1);
+    a->rollbackAll();
+    QCOMPARE(a->transactionLevel(), 0);
+    QVERIFY(!ca.isModified());
+    QCOMPARE(ca.count(), 2);
+    ca.first();
+    QCOMPARE(ca.trimmed(QStringLiteral("hdesc")), QStringLiteral("EPIFANIA"));
+
+    // A deleted row disappears from every reader but stays in the file until a rebuild.
+    QVERIFY(ca.markDeleted());
+    QCOMPARE(ca.trimmed(QStringLiteral("hdesc")), QStringLiteral("LIBERAZIONE"));
+    QVERIFY(ca.commit().ok());
+    Cursor cb(*b, QStringLiteral("lmh"));
+    QVERIFY(cb.open(QStringLiteral("hdate")).ok());
+    QCOMPARE(cb.count(), 1);
+    QCOMPARE(b->selectAll(QStringLiteral("lmh")).value().size(), 1);
+    QCOMPARE(b->scalar(QStringLiteral("SELECT COUNT(*) FROM lmh")).value().toInt(), 2);
+}
+
+void TestInfoBaseLayer::optimisticConflict()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto a = ib->connect(QStringLiteral("a"));
+    auto b = ib->connect(QStringLiteral("b"));
+    Record card(&Schema::monthcrd());
+    card.setValue(QStringLiteral("anno"), 2024);
+    card.setValue(QStringLiteral("mese"), 5);
+    card.setValue(QStringLiteral("annota"), QStringLiteral("prima"));
+    QVERIFY(a->insert(card).ok());
+
+    Cursor ca(*a, QStringLiteral("monthcrd"));
+    Cursor cb(*b, QStringLiteral("monthcrd"));
+    QVERIFY(ca.open(QStringLiteral("v1")).ok());
+    QVERIFY(cb.open(QStringLiteral("v1")).ok());
+    ca.setValue(QStringLiteral("annota"), QStringLiteral("stazione A"));
+    cb.setValue(QStringLiteral("annota"), QStringLiteral("stazione B"));
+    cb.setValue(QStringLiteral("howmany"), 7);
+    QVERIFY(ca.commit().ok());
+    auto second = cb.commit();
+    QVERIFY(!second.ok());
+    QCOMPARE(second.kind(), ErrorKind::Conflict);
+    // The failed commit keeps its buffer, so the user can annul or try again; nothing of it was written.
+    QVERIFY(cb.isModified());
+    QCOMPARE(cb.trimmed(QStringLiteral("annota")), QStringLiteral("stazione B"));
+    Cursor check(*a, QStringLiteral("monthcrd"));
+    QVERIFY(check.open().ok());
+    QCOMPARE(check.trimmed(QStringLiteral("annota")), QStringLiteral("stazione A"));
+    QCOMPARE(check.record().integer(QStringLiteral("howmany")), 0);
+
+    // A row deleted meanwhile is a conflict too.
+    cb.revert();
+    QCOMPARE(cb.trimmed(QStringLiteral("annota")), QStringLiteral("stazione A"));
+    check.markDeleted();
+    QVERIFY(check.commit().ok());
+    cb.setValue(QStringLiteral("annota"), QStringLiteral("troppo tardi"));
+    QCOMPARE(cb.commit().kind(), ErrorKind::Conflict);
+}
+
+void TestInfoBaseLayer::codeAssignment()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor c(*db, QStringLiteral("employee"));
+    QVERIFY(c.open(QStringLiteral("v1")).ok());
+    auto store = [&](const QString& surname) {
+        c.append();
+        c.setValue(QStringLiteral("tcognome"), surname);
+        auto r = c.commit(QStringLiteral("codice"));
+        return r.ok() ? c.record().integer(QStringLiteral("codice")) : -1;
+    };
+    QCOMPARE(store(QStringLiteral("PRIMO")), 1);
+    QCOMPARE(store(QStringLiteral("SECONDO")), 2);
+    QCOMPARE(store(QStringLiteral("TERZO")), 3);
+    QVERIFY(c.seek(QStringLiteral("3"), Cursor::Match::Exact));
+    c.markDeleted();
+    QVERIFY(c.commit().ok());
+    // The highest code of a deleted worker is given again.
+    QCOMPARE(store(QStringLiteral("QUARTO")), 3);
+}
+
+void TestInfoBaseLayer::storageConventions()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    // Every column has a default: a row with one field is valid.
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO monthcrd (anno) VALUES (?)"), {2030}).ok());
+    Cursor c(*db, QStringLiteral("monthcrd"));
+    QVERIFY(c.open(QStringLiteral("v1")).ok());
+    QCOMPARE(c.count(), 1);
+    QCOMPARE(c.record().integer(QStringLiteral("mese")), 0);
+    QVERIFY(c.record().text(QStringLiteral("g01")).isEmpty());
+    QVERIFY(!c.record().dateTime(QStringLiteral("created")).isValid());
+
+    c.setValue(QStringLiteral("created"), QDateTime(QDate(2030, 1, 2), QTime(13, 4, 5)));
+    QVERIFY(c.commit().ok());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT created FROM monthcrd")).value().toString(),
+             QStringLiteral("2030-01-02T13:04:05"));
+    QVERIFY(db->scalar(QStringLiteral("SELECT modify FROM monthcrd")).value().isNull());
+
+    Cursor h(*db, QStringLiteral("lmh"));
+    QVERIFY(h.open().ok());
+    h.append();
+    h.setValue(QStringLiteral("hdate"), QDate(2030, 8, 15));
+    QVERIFY(h.commit().ok());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT hdate FROM lmh")).value().toString(), QStringLiteral("2030-08-15"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT hdesc FROM lmh")).value().toString(), QString(QLatin1String("")));
+}
+
+void TestInfoBaseLayer::badLocations_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a missing folder") << QStringLiteral("missing");
+    QTest::newRow("a folder without an information base") << QStringLiteral("empty");
+    QTest::newRow("a file that is not SQLite") << QStringLiteral("garbage");
+    QTest::newRow("a SQLite file of another program") << QStringLiteral("foreign");
+    QTest::newRow("a PostgreSQL server that refuses the connection") << QStringLiteral("refused");
+    QTest::newRow("a URI with a password in it") << QStringLiteral("password");
+}
+
+void TestInfoBaseLayer::badLocations()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString ibpath = dir.filePath(QStringLiteral("ib"));
+    if (kind == QLatin1String("empty"))
+        QDir().mkpath(ibpath);
+    if (kind == QLatin1String("garbage") || kind == QLatin1String("foreign")) {
+        QDir().mkpath(ibpath);
+        QFile f(QDir(ibpath).filePath(QLatin1String(kInfoBaseFile)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        if (kind == QLatin1String("foreign")) {
+            QFile::remove(f.fileName());
+            auto other = Database::open(Location::fromIbpath(ibpath, dir.path()).value(), {&Schema::lmh()},
+                                        Database::Open::Create);
+            QVERIFY(other.ok());
+            QVERIFY(other.value()->exec(QStringLiteral("DROP TABLE schema_version")).ok());
+        }
+    }
+    if (kind == QLatin1String("refused"))
+        ibpath = QStringLiteral("postgresql://nobody@127.0.0.1:1/none");
+    if (kind == QLatin1String("password"))
+        ibpath = QStringLiteral("postgresql://u:secret@127.0.0.1:5432/none");
+
+    const QByteArray before = QFile::exists(QDir(ibpath).filePath(QLatin1String(kInfoBaseFile)))
+        ? [&] {
+              QFile f(QDir(ibpath).filePath(QLatin1String(kInfoBaseFile)));
+              f.open(QIODevice::ReadOnly);
+              return f.readAll();
+          }()
+        : QByteArray();
+    auto loc = Location::fromIbpath(ibpath, dir.path());
+    QString message;
+    if (!loc) {
+        message = loc.message();
+    } else {
+        auto db = Database::openInfoBase(loc.value());
+        QVERIFY(!db.ok());
+        message = db.message();
+    }
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(!message.contains(QLatin1String("secret")), qPrintable(message));
+    // Nothing was created or changed.
+    if (kind == QLatin1String("missing"))
+        QVERIFY(!QFileInfo::exists(ibpath));
+    if (kind == QLatin1String("empty"))
+        QVERIFY(QDir(ibpath).isEmpty());
+    if (!before.isEmpty()) {
+        QFile f(QDir(ibpath).filePath(QLatin1String(kInfoBaseFile)));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestInfoBaseLayer)
+#include "tst_infobase.moc"
