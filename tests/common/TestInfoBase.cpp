@@ -47,6 +47,16 @@ bool TestInfoBase::postgresRequired()
 
 std::unique_ptr<TestInfoBase> TestInfoBase::create(const QString& backend, QString* why)
 {
+    return make(backend, why, true);
+}
+
+std::unique_ptr<TestInfoBase> TestInfoBase::createEmpty(const QString& backend, QString* why)
+{
+    return make(backend, why, false);
+}
+
+std::unique_ptr<TestInfoBase> TestInfoBase::make(const QString& backend, QString* why, bool withSchema)
+{
     std::unique_ptr<TestInfoBase> t(new TestInfoBase);
     QString error;
     if (backend == QLatin1String("sqlite")) {
@@ -69,6 +79,8 @@ std::unique_ptr<TestInfoBase> TestInfoBase::create(const QString& backend, QStri
         url.setPath(QLatin1Char('/') + t->m_pgDatabase);
         t->m_ibpath = url.toString();
     }
+    if (!withSchema)
+        return t;
     auto loc = Location::fromIbpath(t->m_ibpath, t->programFolder());
     auto db = Database::openInfoBase(loc.value(), Database::Open::Create);
     if (!db) {

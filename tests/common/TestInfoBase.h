@@ -17,6 +17,8 @@ public:
 
     // "sqlite" or "postgres". Returns nullptr (and sets why) when the backend cannot be had here.
     static std::unique_ptr<TestInfoBase> create(const QString& backend, QString* why = nullptr);
+    // The same place without any table: what `brivo-cli init` expects.
+    static std::unique_ptr<TestInfoBase> createEmpty(const QString& backend, QString* why = nullptr);
     static QStringList backends() { return {QStringLiteral("sqlite"), QStringLiteral("postgres")}; }
     // Whether a missing PostgreSQL server must fail the test rather than skip it (set by make test).
     static bool postgresRequired();
@@ -29,6 +31,7 @@ public:
 
 private:
     TestInfoBase() = default;
+    static std::unique_ptr<TestInfoBase> make(const QString& backend, QString* why, bool withSchema);
     QTemporaryDir m_home;
     QString m_ibpath;
     QString m_pgDatabase;
@@ -36,9 +39,11 @@ private:
 };
 
 // Skips or fails the calling test when the backend is missing; use in a test slot.
-#define BRIVO_FETCH_INFOBASE(var, backend)                                                                             \
+#define BRIVO_FETCH_INFOBASE(var, backend) BRIVO_FETCH_PLACE(var, backend, create)
+#define BRIVO_FETCH_EMPTY_INFOBASE(var, backend) BRIVO_FETCH_PLACE(var, backend, createEmpty)
+#define BRIVO_FETCH_PLACE(var, backend, how)                                                                           \
     QString why_##var;                                                                                                 \
-    auto var = TestInfoBase::create(backend, &why_##var);                                                              \
+    auto var = TestInfoBase::how(backend, &why_##var);                                                                 \
     if (!var) {                                                                                                        \
         if (backend == QLatin1String("postgres") && !TestInfoBase::postgresRequired())                                 \
             QSKIP(qPrintable(why_##var));                                                                              \

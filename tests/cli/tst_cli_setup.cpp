@@ -1,0 +1,178 @@
+#include "common/TestInfoBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRIVO_CLI_PATH), args);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+} // namespace
+
+class TestCliSetup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initCreatesAdministratorAndPointsStation_data();
+    void initCreatesAdministratorAndPointsStation();
+    void initRefuses_data();
+    void initRefuses();
+    void demoPrintsPasswordOnce();
+};
+
+void TestCliSetup::initCreatesAdministratorAndPointsStation_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestCliSetup::initCreatesAdministratorAndPointsStation()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_EMPTY_INFOBASE(ib, backend);
+    const QString target = ib->ibpath();
+    QTemporaryDir home;
+    const QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\r\nsecond line\n");
+    const Run r = cli({QStringLiteral("--home"), home.path(), QStringLiteral("init"), QStringLiteral("--infobase"),
+                       target, QStringLiteral("--admin-password-file"), pw, QStringLiteral("--orga"),
+                       QStringLiteral("Clinica Uno")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+
+    auto loc = Location::fromIbpath(target, home.path());
+    auto db = Database::openInfoBase(loc.value());
+    QVERIFY(db.ok());
+    auto users = db.value()->selectAll(QStringLiteral("USERS")).value();
+    QCOMPARE(users.size(), 1);
+    const Record& admin = users.first();
+    QCOMPARE(admin.text(QStringLiteral("uname")), QStringLiteral("AMMINISTRATORE"));
+    QCOMPARE(admin.text(QStringLiteral("uprofile")), QStringLiteral("AMMINISTRATORE"));
+    QCOMPARE(admin.text(QStringLiteral("urights")).left(6), QStringLiteral("111111"));
+    QCOMPARE(admin.date(QStringLiteral("val")), QDate(2099, 12, 31));
+    // Never in the clear: the stored password is a hash of the upper-cased first line.
+    QVERIFY(!admin.text(QStringLiteral("upass")).contains(QLatin1String("SEGRETA"), Qt::CaseInsensitive));
+    QVERIFY(admin.text(QStringLiteral("upass")).startsWith(QLatin1String("$argon2id$")));
+    auto options = db.value()->selectAll(QStringLiteral("gmemory")).value();
+    QCOMPARE(options.size(), 1);
+    QCOMPARE(options.first().text(QStringLiteral("orga")), QStringLiteral("Clinica Uno"));
+
+    auto station = Database::openStation(home.path());
+    QVERIFY(station.ok());
+    auto memory = station.value()->selectAll(QStringLiteral("MEMORY")).value();
+    QCOMPARE(memory.size(), 1);
+    const QString ibpath = memory.first().text(QStringLiteral("ibpath"));
+    if (backend == QLatin1String("sqlite"))
+        QCOMPARE(Location::folderPath(ibpath), QDir(target).absolutePath());
+    else
+        QCOMPARE(ibpath, target);
+    // A second init on the same place is refused.
+    QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("init"), QStringLiteral("--infobase"), target,
+                  QStringLiteral("--admin-password-file"), pw})
+                 .code,
+             1);
+}
+
+void TestCliSetup::initRefuses_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("code");
+    QTest::newRow("an information base already there") << QStringLiteral("existing") << 1;
+    QTest::newRow("a path that is a file") << QStringLiteral("file") << 1;
+    QTest::newRow("an empty password file") << QStringLiteral("emptypw") << 1;
+    QTest::newRow("an unreadable password file") << QStringLiteral("nopw") << 1;
+    QTest::newRow("a PostgreSQL server that refuses") << QStringLiteral("pgrefused") << 1;
+    QTest::newRow("no --infobase") << QStringLiteral("usage") << 2;
+}
+
+void TestCliSetup::initRefuses()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, code);
+    QTemporaryDir home;
+    QString target = home.filePath(QStringLiteral("ib"));
+    QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\n");
+    QByteArray before;
+    if (situation == QLatin1String("existing")) {
+        QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("init"), QStringLiteral("--infobase"),
+                      target, QStringLiteral("--admin-password-file"), pw})
+                     .code,
+                 0);
+        QFile f(QDir(target).filePath(QLatin1String(kInfoBaseFile)));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    if (situation == QLatin1String("file"))
+        target = writeFile(home, QStringLiteral("afile"), "x");
+    if (situation == QLatin1String("emptypw"))
+        pw = writeFile(home, QStringLiteral("empty.txt"), "   \n");
+    if (situation == QLatin1String("nopw"))
+        pw = home.filePath(QStringLiteral("missing.txt"));
+    if (situation == QLatin1String("pgrefused"))
+        target = QStringLiteral("postgresql://nobody@127.0.0.1:1/none");
+    QStringList args{QStringLiteral("--home"), home.path(), QStringLiteral("init")};
+    if (situation != QLatin1String("usage"))
+        args << QStringLiteral("--infobase") << target;
+    args << QStringLiteral("--admin-password-file") << pw;
+    const Run r = cli(args);
+    QCOMPARE(r.code, code);
+    QVERIFY(!r.err.trimmed().isEmpty());
+    QVERIFY(r.out.isEmpty());
+    if (!before.isEmpty()) {
+        QFile f(QDir(target).filePath(QLatin1String(kInfoBaseFile)));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    } else if (situation != QLatin1String("file")) {
+        QVERIFY(!QFileInfo::exists(QDir(target).filePath(QLatin1String(kInfoBaseFile))));
+    }
+}
+
+void TestCliSetup::demoPrintsPasswordOnce()
+{
+    QTemporaryDir home;
+    const Run r = cli({QStringLiteral("--home"), home.path(), QStringLiteral("demo")});
+    QCOMPARE(r.code, 0);
+    const QRegularExpression re(QStringLiteral("Password: ([A-Z0-9]{10})"));
+    const auto m = re.match(r.out);
+    QVERIFY2(m.hasMatch(), qPrintable(r.out));
+    auto db = Database::openInfoBase(Location::fromIbpath(QString(), home.path()).value());
+    QVERIFY(db.ok());
+    QVERIFY(db.value()->count(QStringLiteral("employee")).value() >= 10);
+    QVERIFY(db.value()->count(QStringLiteral("lmh")).value() > 0);
+    auto options = db.value()->selectAll(QStringLiteral("gmemory")).value();
+    QVERIFY(!options.first().trimmed(QStringLiteral("orga")).isEmpty());
+    QVERIFY(!options.first().trimmed(QStringLiteral("orga01")).isEmpty());
+    // A second demo over the same folder is refused and keeps the first.
+    QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("demo")}).code, 1);
+    QVERIFY(db.value()->count(QStringLiteral("employee")).value() >= 10);
+}
+
+QTEST_GUILESS_MAIN(TestCliSetup)
+#include "tst_cli_setup.moc"
