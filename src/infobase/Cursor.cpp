@@ -396,11 +396,24 @@ Result<void> Cursor::commit(const QString& assignCode)
             e.id = it.value();
     }
     const qint64 current = eof() ? 0 : m_order.at(m_index).id;
+    // The row just written is known exactly (its version matched): no need to read it back.
+    Record written;
+    for (auto it = m_buffer.cbegin(); it != m_buffer.cend(); ++it) {
+        const qint64 id = newIds.value(it.key(), it.key());
+        if (id == current && it->state != State::Deleted) {
+            written = it->record;
+            written.setId(id);
+            written.setRowVersion(it->state == State::Appended ? 1 : it->record.rowVersion() + (it->dirty.isEmpty() ? 0 : 1));
+        }
+    }
     m_buffer.clear();
     m_bufferOrder.clear();
     sortOrder();
     if (current != 0)
         m_index = indexOf(current);
-    load();
+    if (!written.isNull())
+        m_current = written;
+    else
+        load();
     return {};
 }
