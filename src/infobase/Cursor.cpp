@@ -298,15 +298,20 @@ QVector<Record> Cursor::rows() const
 {
     QVector<Record> out;
     out.reserve(m_order.size());
-    for (const Entry& e : m_order) {
-        auto it = m_buffer.constFind(e.id);
-        if (it != m_buffer.constEnd()) {
-            out.push_back(it->record);
-        } else if (m_db) {
-            auto r = m_db->readRow(*m_def, e.id);
-            if (r)
-                out.push_back(r.value());
+    // One read of the table, then the cursor's order with buffered values in place.
+    QHash<qint64, Record> stored;
+    if (m_db) {
+        auto all = m_db->selectAll(m_def->name());
+        if (all) {
+            for (const Record& r : all.value())
+                stored.insert(r.id(), r);
         }
+    }
+    for (const Entry& e : m_order) {
+        if (auto it = m_buffer.constFind(e.id); it != m_buffer.constEnd())
+            out.push_back(it->record);
+        else if (auto st = stored.constFind(e.id); st != stored.constEnd())
+            out.push_back(st.value());
     }
     return out;
 }
