@@ -16,7 +16,7 @@ struct CommandEntry
 // Every command of brivo-cli; each subsystem keeps its commands in its own file.
 const CommandEntry kCommands[] = {
     {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
-    {"demo", cmdDemo, "demo [--infobase CARTELLA|URI]"},
+    {"demo", cmdDemo, "demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)

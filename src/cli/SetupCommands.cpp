@@ -45,16 +45,27 @@ int cmdInit(CliContext& ctx)
 int cmdDemo(CliContext& ctx)
 {
     const QString ibpath = ctx.take(QStringLiteral("--infobase"));
+    const QString pwFile = ctx.take(QStringLiteral("--admin-password-file"));
     if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Uso: brivo-cli demo [--infobase CARTELLA|URI]"));
-    auto password = Setup::createDemo(ctx.programFolder, ibpath);
+        return ctx.usage(QStringLiteral("Uso: brivo-cli demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"));
+    QString chosen;
+    if (!pwFile.isEmpty()) {
+        QString error;
+        if (!CliInput::readPasswordFile(pwFile, chosen, error))
+            return ctx.fail(error);
+        if (chosen.trimmed().isEmpty())
+            return ctx.fail(QStringLiteral("La password dell'amministratore non può essere vuota."));
+    }
+    auto password = Setup::createDemo(ctx.programFolder, ibpath, chosen);
     if (!password)
         return ctx.fail(password.message());
     auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
     ctx.out << QStringLiteral("Base di informazioni dimostrativa creata in %1.").arg(loc ? loc->display : ibpath)
             << Qt::endl;
-    // Shown once: nothing else keeps it in the clear.
-    ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(Setup::kAdmin, password.value()) << Qt::endl;
-    ctx.out << QStringLiteral("Annotare la password: non verrà mostrata di nuovo.") << Qt::endl;
+    if (chosen.isEmpty()) {
+        // Shown once: nothing else keeps it in the clear.
+        ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(Setup::kAdmin, password.value()) << Qt::endl;
+        ctx.out << QStringLiteral("Annotare la password: non verrà mostrata di nuovo.") << Qt::endl;
+    }
     return 0;
 }

@@ -109,11 +109,11 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
     return pointStation(programFolder, ibpath);
 }
 
-Result<QString> createDemo(const QString& programFolder, const QString& ibpath)
+Result<QString> createDemo(const QString& programFolder, const QString& ibpath, const QString& adminPassword)
 {
     InitOptions o;
     o.ibpath = ibpath;
-    o.adminPassword = randomPassword();
+    o.adminPassword = adminPassword.isEmpty() ? randomPassword() : adminPassword;
     o.orga = QStringLiteral("Clinica San Marco");
     o.orga01 = QStringLiteral("Poliambulatorio Santa Chiara");
     if (auto r = initInfoBase(programFolder, o); !r)

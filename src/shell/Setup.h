@@ -18,6 +18,7 @@ inline const QString kAdmin = QStringLiteral("AMMINISTRATORE");
 // Refuses (nothing changed) when an information base is already there or the password is empty.
 Result<void> initInfoBase(const QString& programFolder, const InitOptions& options);
 // init plus demo workers, holidays and options; returns the random administrator password.
-Result<QString> createDemo(const QString& programFolder, const QString& ibpath = {});
+// An empty adminPassword means a random one.
+Result<QString> createDemo(const QString& programFolder, const QString& ibpath = {}, const QString& adminPassword = {});
 QString randomPassword(int length = 10);
 } // namespace Setup
