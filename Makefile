@@ -25,9 +25,8 @@ test: build
 
 run: build
 	@mkdir -p "$(HOME_DIR)"
-	@if [ ! -f "$(HOME_DIR)/INFOBASE.sqlite" ]; then \
-	  $(BUILD)/src/brivo-cli --home "$(HOME_DIR)" demo; fi
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  if [ ! -f "$(HOME_DIR)/INFOBASE.sqlite" ]; then $(BUILD)/src/brivo-cli --home "$(HOME_DIR)" demo || exit 1; fi; \
 	  $(BUILD)/src/brivo --home "$(HOME_DIR)"; \
 	else \
 	  bash scripts/headless-run.sh "$(BUILD)" "$(HOME_DIR)"; fi
