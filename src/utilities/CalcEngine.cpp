@@ -18,50 +18,47 @@ struct KeyInfo
 };
 
 // Button captions and the label each key leaves in the last-operation box ("." leaves it alone).
-constexpr std::array<KeyInfo, 37> kKeys{{
-    {CalcEngine::Key::Digit0, "0", "0"},
-    {CalcEngine::Key::Digit1, "1", "1"},
-    {CalcEngine::Key::Digit2, "2", "2"},
-    {CalcEngine::Key::Digit3, "3", "3"},
-    {CalcEngine::Key::Digit4, "4", "4"},
-    {CalcEngine::Key::Digit5, "5", "5"},
-    {CalcEngine::Key::Digit6, "6", "6"},
-    {CalcEngine::Key::Digit7, "7", "7"},
-    {CalcEngine::Key::Digit8, "8", "8"},
-    {CalcEngine::Key::Digit9, "9", "9"},
-    {CalcEngine::Key::Point, ".", nullptr},
-    {CalcEngine::Key::Plus, "+", "+"},
-    {CalcEngine::Key::Minus, "-", "-"},
-    {CalcEngine::Key::Times, "*", "*"},
-    {CalcEngine::Key::Divide, "/", "/"},
-    {CalcEngine::Key::Equals, "=", "="},
-    {CalcEngine::Key::Clear, "C", "C"},
-    {CalcEngine::Key::ClearAcc, "AC", "A"},
-    {CalcEngine::Key::ChangeSign, "+/-", "+/-"},
-    {CalcEngine::Key::Reciprocal, "1/X", "1/X"},
-    {CalcEngine::Key::Swap, "X<>Y", "X<>Y"},
-    {CalcEngine::Key::MemoryClear, "MC", "MC"},
-    {CalcEngine::Key::MemoryRecall, "MR", "MR"},
-    {CalcEngine::Key::MemoryPlus, "M+", "M+"},
-    {CalcEngine::Key::MemoryMinus, "M-", "M-"},
-    {CalcEngine::Key::Int, "Int", "Int"},
-    {CalcEngine::Key::Sin, "Sin", "Sin"},
-    {CalcEngine::Key::Cos, "Cos", "Cos"},
-    {CalcEngine::Key::Tan, "Tan", "Tan"},
-    {CalcEngine::Key::Atan, "Atan", "ATan"},
-    {CalcEngine::Key::Acos, "ACos", "ACos"},
-    {CalcEngine::Key::Log10, "Log10", "Log10"},
-    {CalcEngine::Key::Ln, "Ln", "Ln"},
-    {CalcEngine::Key::Sqrt, "SQRT", "Sqrt"},
-    {CalcEngine::Key::Pi, "PI", "PI"},
-    {CalcEngine::Key::Factorial, "X!", "X!"},
-    {CalcEngine::Key::Rand, "Rand", "Rand"},
-}};
+constexpr std::array<KeyInfo, 37> kKeys { {
+    { CalcEngine::Key::Digit0, "0", "0" },
+    { CalcEngine::Key::Digit1, "1", "1" },
+    { CalcEngine::Key::Digit2, "2", "2" },
+    { CalcEngine::Key::Digit3, "3", "3" },
+    { CalcEngine::Key::Digit4, "4", "4" },
+    { CalcEngine::Key::Digit5, "5", "5" },
+    { CalcEngine::Key::Digit6, "6", "6" },
+    { CalcEngine::Key::Digit7, "7", "7" },
+    { CalcEngine::Key::Digit8, "8", "8" },
+    { CalcEngine::Key::Digit9, "9", "9" },
+    { CalcEngine::Key::Point, ".", nullptr },
+    { CalcEngine::Key::Plus, "+", "+" },
+    { CalcEngine::Key::Minus, "-", "-" },
+    { CalcEngine::Key::Times, "*", "*" },
+    { CalcEngine::Key::Divide, "/", "/" },
+    { CalcEngine::Key::Equals, "=", "=" },
+    { CalcEngine::Key::Clear, "C", "C" },
+    { CalcEngine::Key::ClearAcc, "AC", "A" },
+    { CalcEngine::Key::ChangeSign, "+/-", "+/-" },
+    { CalcEngine::Key::Reciprocal, "1/X", "1/X" },
+    { CalcEngine::Key::Swap, "X<>Y", "X<>Y" },
+    { CalcEngine::Key::MemoryClear, "MC", "MC" },
+    { CalcEngine::Key::MemoryRecall, "MR", "MR" },
+    { CalcEngine::Key::MemoryPlus, "M+", "M+" },
+    { CalcEngine::Key::MemoryMinus, "M-", "M-" },
+    { CalcEngine::Key::Int, "Int", "Int" },
+    { CalcEngine::Key::Sin, "Sin", "Sin" },
+    { CalcEngine::Key::Cos, "Cos", "Cos" },
+    { CalcEngine::Key::Tan, "Tan", "Tan" },
+    { CalcEngine::Key::Atan, "Atan", "ATan" },
+    { CalcEngine::Key::Acos, "ACos", "ACos" },
+    { CalcEngine::Key::Log10, "Log10", "Log10" },
+    { CalcEngine::Key::Ln, "Ln", "Ln" },
+    { CalcEngine::Key::Sqrt, "SQRT", "Sqrt" },
+    { CalcEngine::Key::Pi, "PI", "PI" },
+    { CalcEngine::Key::Factorial, "X!", "X!" },
+    { CalcEngine::Key::Rand, "Rand", "Rand" },
+} };
 
-const KeyInfo& info(CalcEngine::Key key)
-{
-    return kKeys[static_cast<std::size_t>(key)];
-}
+const KeyInfo& info(CalcEngine::Key key) { return kKeys[static_cast<std::size_t>(key)]; }
 
 constexpr double kLimit = 1e13; // first value with 14 integer digits
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -83,15 +80,9 @@ std::optional<CalcEngine::Key> CalcEngine::keyFromCaption(const QString& text)
     return std::nullopt;
 }
 
-QString CalcEngine::caption(Key key)
-{
-    return QString::fromLatin1(info(key).caption);
-}
+QString CalcEngine::caption(Key key) { return QString::fromLatin1(info(key).caption); }
 
-bool CalcEngine::fits(double value)
-{
-    return std::isfinite(value) && std::abs(roundTo(value, kDecimals)) < kLimit;
-}
+bool CalcEngine::fits(double value) { return std::isfinite(value) && std::abs(roundTo(value, kDecimals)) < kLimit; }
 
 QString CalcEngine::format(double value)
 {
@@ -110,16 +101,10 @@ QString CalcEngine::format(double value)
 }
 
 // A value the display cannot show becomes "not a number", which every later operation keeps.
-double CalcEngine::checked(double value)
-{
-    return fits(value) ? value : kNaN;
-}
+double CalcEngine::checked(double value) { return fits(value) ? value : kNaN; }
 
 // The calculation goes on with X as its next operand: the pending operator stays.
-void CalcEngine::storeX(double value)
-{
-    m_x = checked(value);
-}
+void CalcEngine::storeX(double value) { m_x = checked(value); }
 
 // A function's result becomes the running result, which the next operator continues.
 void CalcEngine::storeY(double value)

@@ -58,8 +58,8 @@ public:
     struct Outcome
     {
         bool refreshed = true; // the display shows the new registers
-        bool beep = false;     // the key was refused without a message
-        QString message;       // the key refused its argument and says why
+        bool beep = false; // the key was refused without a message
+        QString message; // the key refused its argument and says why
     };
 
     static constexpr int kIntegerDigits = 13;
