@@ -110,14 +110,4 @@ void printUserList(Session&, QWidget* parent)
     notYet(parent, QStringLiteral("La stampa degli utenti"));
 }
 
-void runCalendar(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("Il calendario"));
-}
-
-void runCalculator(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La calcolatrice"));
-}
-
 } // namespace Forms
