@@ -156,7 +156,9 @@ void Workcard::MoveToCard()
         (void)m_monthcrd.setOrder(kV1);
     if (m_navEntry < m_nav.size()) {
         const NavEntry& e = m_nav.at(m_navEntry);
-        if (m_monthcrd.seek(CardStore::cardKey(e.anno, e.mese), Cursor::Match::Exact))
+        // A row another station deleted leaves the order while the seek lands on it: check what is current.
+        if (m_monthcrd.seek(CardStore::cardKey(e.anno, e.mese), Cursor::Match::Exact) && year() == e.anno
+            && month() == e.mese)
             return;
     }
     // Deleted since the list was built: the earliest card.
@@ -167,7 +169,8 @@ bool Workcard::goToCard(int year, int month)
 {
     if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
         (void)m_monthcrd.setOrder(kV1);
-    return m_monthcrd.seek(CardStore::cardKey(year, month), Cursor::Match::Exact);
+    return m_monthcrd.seek(CardStore::cardKey(year, month), Cursor::Match::Exact) && this->year() == year
+        && this->month() == month;
 }
 
 void Workcard::reload()
