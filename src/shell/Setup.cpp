@@ -3,6 +3,7 @@
 #include "access/PasswordHash.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "roster/Workcard.h"
 #include "shell/Clock.h"
 #include "shell/Vocabulary.h"
 
@@ -207,6 +208,9 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
         }
     }
     if (auto r = h.commit(); !r)
+        return r.error();
+    // The current month's card, filled from the workers' patterns, so the roster opens on real work.
+    if (auto r = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), kAdmin); !r)
         return r.error();
     return o.adminPassword;
 }

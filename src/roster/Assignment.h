@@ -1,0 +1,51 @@
+#pragma once
+
+#include "infobase/Record.h"
+#include "roster/DayArray.h"
+#include "shell/Result.h"
+
+#include <QString>
+#include <QVector>
+
+#include <array>
+
+class Cursor;
+class Database;
+
+// Writing workers into the day rows of a card from their weekly patterns.
+namespace Assignment {
+
+// How a card names a worker: "ROSSI Mario" (surname in capitals, each word of the first name with
+// a capital initial), both trimmed.
+QString displayName(const QString& surname, const QString& name);
+
+// Row 2..10 of the shift-kind vocabulary that a stored pattern value names (trimmed, case-blind,
+// whole text); 0 for blanks or a text that names no row.
+int serviceRow(const QString& pattern);
+// The day-array columns a shift kind fills (row 8 "Mat.Guard.Pom.Guard." gives 1 and 2); empty for 0.
+QVector<int> serviceColumns(int row);
+
+// A worker's pattern read once: the shift kind of each weekday (Monday first) per organisation.
+struct StaffMember
+{
+    qint64 codice = 0;
+    QString name; // display name
+    std::array<int, 7> a{}; // wd01..wd07
+    std::array<int, 7> b{}; // wd101..wd107
+};
+StaffMember staffMember(const Record& employee);
+
+// One worker into days 1..GetDaysOfMonth of wt (A) and wtk (B), replacing what the slots held. Rows
+// beyond the month, notes and holiday flags stay as they are.
+void assign(const StaffMember& worker, int year, int month, DayArray& wt, DayArray& wtk);
+
+// The workers the whole-staff generation takes: not deleted, escludi 0, ascending codice.
+Result<QVector<StaffMember>> readStaff(const Database& db);
+// Every worker in turn, so that the highest code wins a slot several patterns name.
+void generate(const QVector<StaffMember>& staff, int year, int month, DayArray& wt, DayArray& wtk);
+
+// addemployeetomonthcardwork: the worker of that code (found by tag codice, where employee is left)
+// into the arrays. False, nothing changed, when no worker has the code.
+bool addemployeetomonthcardwork(Cursor& employee, qint64 code, int year, int month, DayArray& wt, DayArray& wtk);
+
+} // namespace Assignment

@@ -1,0 +1,426 @@
+#include "roster/Workcard.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "roster/CardStore.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/Vocabulary.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kAnno = QStringLiteral("anno");
+const QString kMese = QStringLiteral("mese");
+const QString kV1 = QStringLiteral("v1");
+
+Error refused()
+{
+    return makeError(ErrorKind::Refused, QStringLiteral("Operazione non consentita all'utente."));
+}
+} // namespace
+
+Workcard::Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd)
+    : m_db(db)
+    , m_monthcrd(monthcrd)
+    , m_employee(employee)
+    , m_wt(wt)
+    , m_wtk(wtk)
+    , m_dd(dd)
+{
+}
+
+Workcard::Workcard(Session& session)
+    : Workcard(*session.infoBase(), *session.table(QStringLiteral("monthcrd")), *session.table(QStringLiteral("employee")),
+               session.wt, session.wtk, session.dd)
+{
+    user = session.gs_username;
+    mayNew = session.gs_new;
+    mayModify = session.gs_modify;
+    mayKill = session.gs_kill;
+}
+
+Result<void> Workcard::load()
+{
+    // Narrow reads: the lists need a few columns, not the 62 day texts of every card.
+    QSqlQuery q(m_db.sql());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT codice, tcognome, tnome FROM employee WHERE deleted = 0 ORDER BY id")))
+        return makeError(ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+    m_workers.clear();
+    while (q.next())
+        m_workers.push_back({Assignment::displayName(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong()});
+    q.finish();
+
+    if (!q.exec(QStringLiteral("SELECT anno, mese FROM monthcrd WHERE deleted = 0 ORDER BY anno DESC, mese DESC, id")))
+        return makeError(ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
+    m_nav.clear();
+    while (q.next()) {
+        NavEntry e;
+        e.anno = q.value(0).toInt();
+        e.mese = q.value(1).toInt();
+        e.NavKey = QStringLiteral(" %1 - %2").arg(e.mese, 2, 10, QLatin1Char('0')).arg(e.anno, 4, 10, QLatin1Char('0'));
+        m_nav.push_back(e);
+    }
+    q.finish();
+
+    m_navEntry = 0;
+    m_navCurrent = m_nav.isEmpty() ? 0 : 1;
+    m_navBof = m_nav.isEmpty();
+    m_mode = Mode::Looking;
+    if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
+        return m_monthcrd.setOrder(kV1);
+    return {};
+}
+
+QString Workcard::navIndex() const
+{
+    return m_navEntry < m_nav.size() ? m_nav.at(m_navEntry).NavKey : QString();
+}
+
+const Record& Workcard::card() const
+{
+    return m_monthcrd.record();
+}
+
+int Workcard::year() const
+{
+    return int(card().integer(kAnno));
+}
+
+int Workcard::month() const
+{
+    return int(card().integer(kMese));
+}
+
+void Workcard::setNavTo(int entry)
+{
+    m_navEntry = entry;
+    m_navCurrent = m_nav.isEmpty() ? 0 : std::min(entry, navTotal() - 1) + 1;
+    showNavEntry();
+}
+
+Workcard::Move Workcard::previous()
+{
+    Move result = Move::Moved;
+    int entry = m_navEntry;
+    if (m_navBof) {
+        result = Move::FirstCard;
+    } else if (entry == 0) {
+        m_navBof = true;
+    } else {
+        --entry;
+    }
+    setNavTo(entry);
+    return result;
+}
+
+Workcard::Move Workcard::next()
+{
+    Move result = Move::Moved;
+    int entry = m_navEntry;
+    if (entry >= navTotal()) {
+        result = Move::LastCard;
+        entry = navTotal() - 1;
+    } else {
+        m_navBof = false;
+        if (++entry >= navTotal()) {
+            result = Move::LastCard;
+            entry = navTotal() - 1;
+        }
+    }
+    setNavTo(std::max(entry, 0));
+    return result;
+}
+
+bool Workcard::chooseNavEntry(int index)
+{
+    if (m_mode != Mode::Looking || index < 0 || index >= navTotal())
+        return false;
+    m_navEntry = index;
+    m_navBof = false;
+    return true;
+}
+
+void Workcard::showNavEntry()
+{
+    MoveToCard();
+    GetData();
+    ShowMonth();
+}
+
+void Workcard::MoveToCard()
+{
+    if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
+        (void)m_monthcrd.setOrder(kV1);
+    if (m_navEntry < m_nav.size()) {
+        const NavEntry& e = m_nav.at(m_navEntry);
+        // A row another station deleted leaves the order while the seek lands on it: check what is current.
+        if (m_monthcrd.seek(CardStore::cardKey(e.anno, e.mese), Cursor::Match::Exact) && year() == e.anno
+            && month() == e.mese)
+            return;
+    }
+    // Deleted since the list was built: the earliest card.
+    m_monthcrd.first();
+}
+
+bool Workcard::goToCard(int year, int month)
+{
+    if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
+        (void)m_monthcrd.setOrder(kV1);
+    return m_monthcrd.seek(CardStore::cardKey(year, month), Cursor::Match::Exact) && this->year() == year
+        && this->month() == month;
+}
+
+void Workcard::reload()
+{
+    if (const qint64 id = m_monthcrd.recno(); id > 0 && !m_monthcrd.isModified(id))
+        m_monthcrd.goTo(id);
+    GetData();
+    ShowMonth();
+}
+
+void Workcard::GetData()
+{
+    CardStore::GetData(card(), m_wt, m_wtk);
+}
+
+void Workcard::RecordData()
+{
+    CardStore::RecordData(m_monthcrd, m_wt, m_wtk);
+}
+
+QSet<QDate> Workcard::localHolidays() const
+{
+    QSet<QDate> dates;
+    const int y = year(), m = month();
+    if (GetDaysOfMonth(y, m) == 0)
+        return dates;
+    QSqlQuery q(m_db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT hdate FROM lmh WHERE deleted = 0 AND hdate >= ? AND hdate <= ?"));
+    q.addBindValue(QDate(y, m, 1).toString(Qt::ISODate));
+    q.addBindValue(QDate(y, m, GetDaysOfMonth(y, m)).toString(Qt::ISODate));
+    if (q.exec()) {
+        while (q.next())
+            dates.insert(QDate::fromString(q.value(0).toString().left(10), Qt::ISODate));
+    }
+    q.finish();
+    return dates;
+}
+
+const MonthLabels& Workcard::ShowMonth()
+{
+    m_labels = MonthGrid::ShowMonth(year(), month(), localHolidays(), m_wt, m_wtk, m_dd);
+    return m_labels;
+}
+
+bool Workcard::setYear(int year)
+{
+    return m_mode != Mode::Looking && m_monthcrd.setValue(kAnno, year);
+}
+
+bool Workcard::setMonth(int month)
+{
+    return m_mode != Mode::Looking && m_monthcrd.setValue(kMese, month);
+}
+
+bool Workcard::setNote(const QString& note)
+{
+    return m_mode != Mode::Looking && m_monthcrd.setValue(QStringLiteral("annota"), note);
+}
+
+bool Workcard::setCell(char page, int day, int column, const QString& value)
+{
+    if (m_mode == Mode::Looking || day < 1 || day > DayArray::Days || column < 1 || column > DayArray::Columns
+        || column == DayArray::HolidayColumn)
+        return false;
+    DayArray& days = page == 'A' ? m_wt : m_wtk;
+    days.setText(day, column, column == 4 ? value.left(CardStore::SlotWidth) : value);
+    return true;
+}
+
+Result<void> Workcard::beginAdding(int year, int month)
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Una scheda è già in lavorazione."));
+    if (!mayNew)
+        return refused();
+    m_db.beginTransaction();
+    m_mode = Mode::Adding;
+    m_monthcrd.append();
+    m_monthcrd.setValue(kAnno, year);
+    m_monthcrd.setValue(kMese, month);
+    m_baseHowmany = 0;
+    GetData();
+    ShowMonth();
+    return {};
+}
+
+Result<void> Workcard::beginNew(const QDate& today)
+{
+    return beginAdding(today.year(), today.month());
+}
+
+Result<void> Workcard::beginNextMonth()
+{
+    if (m_monthcrd.eof()) // no card on display: there is no month to follow, take today's
+        return beginNew(Clock::today());
+    const int y = year(), m = month();
+    return m == 12 ? beginAdding(y + 1, 1) : beginAdding(y, m + 1);
+}
+
+Result<void> Workcard::beginModify()
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Una scheda è già in lavorazione."));
+    if (!mayModify)
+        return refused();
+    if (m_monthcrd.eof())
+        return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
+    m_db.beginTransaction();
+    m_mode = Mode::Editing;
+    m_baseHowmany = card().integer(QStringLiteral("howmany"));
+    return {};
+}
+
+Result<void> Workcard::generateIntoArrays()
+{
+    auto staff = Assignment::readStaff(m_db);
+    if (!staff)
+        return staff.error();
+    Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
+    return {};
+}
+
+bool Workcard::addWorker(qint64 code)
+{
+    if (m_mode == Mode::Looking)
+        return false;
+    return Assignment::addemployeetomonthcardwork(m_employee, code, year(), month(), m_wt, m_wtk);
+}
+
+Result<qint64> Workcard::duplicates() const
+{
+    // Every station's stored cards of that month other than this one, plus this one as now edited.
+    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM monthcrd WHERE deleted = 0 AND anno = ? AND mese = ? "
+                                        "AND id <> ?"),
+                         {qlonglong(year()), qlonglong(month()), m_monthcrd.recno()});
+    if (!n)
+        return n.error();
+    return n.value().toLongLong() + 1;
+}
+
+Result<void> Workcard::confirm(const QDateTime& now)
+{
+    if (m_mode == Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in lavorazione."));
+    auto count = duplicates();
+    if (!count)
+        return count.error();
+    if (count.value() > 1)
+        return makeError(ErrorKind::DuplicateKey, kDuplicate);
+    RecordData();
+    if (m_mode == Mode::Adding) {
+        m_monthcrd.setValue(QStringLiteral("createdby"), user);
+        m_monthcrd.setValue(QStringLiteral("created"), now);
+    }
+    m_monthcrd.setValue(QStringLiteral("modifyby"), user);
+    m_monthcrd.setValue(QStringLiteral("modify"), now);
+    m_monthcrd.setValue(QStringLiteral("howmany"), m_baseHowmany + 1);
+    if (auto r = m_monthcrd.commit(); !r)
+        return r;
+    m_db.endTransaction();
+    m_mode = Mode::Looking;
+    return {};
+}
+
+void Workcard::annul()
+{
+    if (m_mode == Mode::Looking)
+        return;
+    const bool wasAdding = m_mode == Mode::Adding;
+    m_db.rollbackAll();
+    m_mode = Mode::Looking;
+    if (wasAdding)
+        m_monthcrd.first();
+    else if (const qint64 id = m_monthcrd.recno(); id > 0)
+        m_monthcrd.goTo(id); // the stored card as it is now
+    GetData();
+    ShowMonth();
+}
+
+Result<void> Workcard::deleteCurrent()
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Una scheda è in lavorazione."));
+    if (!mayKill)
+        return refused();
+    if (m_monthcrd.eof())
+        return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
+    m_db.beginTransaction();
+    m_monthcrd.markDeleted();
+    if (auto r = m_monthcrd.commit(); !r) {
+        m_db.rollbackAll();
+        return r;
+    }
+    m_db.endTransaction();
+    m_monthcrd.skip(-1); // from the card after the deleted one to the card before it
+    return {};
+}
+
+Result<void> Workcard::makeTurn(const QDateTime& now)
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Una scheda è in lavorazione."));
+    if (!mayModify)
+        return refused();
+    if (m_monthcrd.eof())
+        return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
+    m_db.beginTransaction();
+    const qint64 howmany = card().integer(QStringLiteral("howmany"));
+    Result<void> r = generateIntoArrays();
+    if (r) {
+        RecordData();
+        m_monthcrd.setValue(QStringLiteral("modifyby"), user);
+        m_monthcrd.setValue(QStringLiteral("modify"), now);
+        m_monthcrd.setValue(QStringLiteral("howmany"), howmany + 1);
+        r = m_monthcrd.commit();
+    }
+    if (!r) {
+        m_db.rollbackAll();
+        GetData(); // the card stays as stored, and the arrays show it
+        ShowMonth();
+        return r;
+    }
+    m_db.endTransaction();
+    return {};
+}
+
+Result<void> Workcard::createGenerated(Database& db, int year, int month, const QString& user)
+{
+    Cursor monthcrd(db, QStringLiteral("monthcrd"));
+    Cursor employee(db, QStringLiteral("employee"));
+    if (auto r = monthcrd.open(kV1); !r)
+        return r;
+    if (auto r = employee.open(QStringLiteral("v1")); !r)
+        return r;
+    DayArray wt, wtk;
+    DayLabels dd{};
+    Workcard card(db, monthcrd, employee, wt, wtk, dd);
+    card.user = user;
+    if (auto r = card.load(); !r)
+        return r;
+    if (auto r = card.beginAdding(year, month); !r)
+        return r;
+    if (auto r = card.generateIntoArrays(); !r) {
+        card.annul();
+        return r;
+    }
+    if (auto r = card.confirm(Clock::now()); !r) {
+        card.annul();
+        return r;
+    }
+    return {};
+}

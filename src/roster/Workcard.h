@@ -1,0 +1,140 @@
+#pragma once
+
+#include "infobase/Record.h"
+#include "roster/Assignment.h"
+#include "roster/DayArray.h"
+#include "roster/MonthGrid.h"
+#include "shell/Result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+class Cursor;
+class Database;
+class Session;
+
+// One entry of the navigation list: " 09 - 2019" for September 2019.
+struct NavEntry
+{
+    QString NavKey;
+    int anno = 0;
+    int mese = 0;
+};
+
+// One row of the workers offered by the duty slots.
+struct WorkerEntry
+{
+    QString cono; // display name
+    qint64 codice = 0;
+};
+
+// The month card on display and every command on it, for the roster form and the command line
+// alike. It works in place on the shared monthcrd and employee cursors and on the day arrays it is
+// given (the session's wt, wtk, dd). Whether there is unsaved work is the mode: anything other than
+// Looking holds an open transaction whose changes live only in the arrays and the cursor's buffer.
+class Workcard
+{
+public:
+    enum class Mode { Looking, Editing, Adding };
+
+    Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd);
+    explicit Workcard(Session& session); // the session's tables, arrays, user and rights
+
+    // Author of the stamps and what the user may do (gs_username, gs_new, gs_modify, gs_kill).
+    QString user;
+    bool mayNew = true;
+    bool mayModify = true;
+    bool mayKill = true;
+
+    // Builds Worker and NavList, mode Looking, monthcrd in order v1; the current card is not moved.
+    Result<void> load();
+
+    Mode mode() const { return m_mode; }
+    bool hasUnsavedWork() const { return m_mode != Mode::Looking; }
+    const QVector<WorkerEntry>& workers() const { return m_workers; }
+    const QVector<NavEntry>& navList() const { return m_nav; }
+    int navTotal() const { return int(m_nav.size()); }
+    int navCurrent() const { return m_navCurrent; } // 1-based, as the counter shows it
+    int navEntry() const { return m_navEntry; }     // 0-based current entry of the list
+    bool navBeforeFirst() const { return m_navBof; }
+    QString navIndex() const; // NavKey of the current entry
+
+    // The card on display (a blank record when there is none).
+    const Record& card() const;
+    int year() const;
+    int month() const;
+    const MonthLabels& labels() const { return m_labels; }
+
+    // Moving in Looking. Previous goes to newer months, Next to older ones. The result says which
+    // message the form shows; the card is moved and loaded either way.
+    enum class Move { Moved, FirstCard, LastCard };
+    Move previous();
+    Move next();
+    // The navigation box: makes entry `index` current without touching the counter; the form then
+    // calls showNavEntry() when the box loses the focus. Refused outside Looking.
+    bool chooseNavEntry(int index);
+    void showNavEntry(); // MoveToCard + GetData + ShowMonth
+
+    void MoveToCard();
+    void GetData();
+    void RecordData();
+    const MonthLabels& ShowMonth(); // labels, dd and holiday flags of the current card
+    // Makes current the card of that year and month; false when there is none.
+    bool goToCard(int year, int month);
+    // Re-reads the current card from storage (another station's change shows) and loads the arrays.
+    void reload();
+
+    // Edits of the card's own fields, refused (false) in Looking.
+    bool setYear(int year);
+    bool setMonth(int month);
+    bool setNote(const QString& note);
+    // A day cell of organisation A (page 'A') or B; the note column keeps 39 characters.
+    bool setCell(char page, int day, int column, const QString& value);
+
+    // Commands. Each begin* opens the session transaction and changes the mode.
+    Result<void> beginNew(const QDate& today); // the card of today's year and month
+    Result<void> beginNextMonth();             // the month after the card on display
+    Result<void> beginModify();
+    // The whole-staff generation into the arrays only (after the new-card question).
+    Result<void> generateIntoArrays();
+    // Stores the arrays with stamps and howmany. Refused with "Scheda Lavoro Mensile già presente."
+    // (ErrorKind::DuplicateKey) when another card has the year and month; a failed commit keeps the
+    // mode, the buffer, the arrays and the transaction.
+    Result<void> confirm(const QDateTime& now);
+    void annul();
+    // Marks the card deleted and moves to the one before it in v1 order; rolled back on failure.
+    Result<void> deleteCurrent();
+    // The generation command in Looking: whole staff, store, stamps, commit; rolled back and the
+    // arrays reloaded from the stored card on failure.
+    Result<void> makeTurn(const QDateTime& now);
+    // One worker into the arrays (edit modes only); false when no worker has the code.
+    bool addWorker(qint64 code);
+
+    static inline const QString kDuplicate = QStringLiteral("Scheda Lavoro Mensile già presente.");
+
+    // A card of that month, generated from the staff's patterns and stored (demo and set-up).
+    static Result<void> createGenerated(Database& db, int year, int month, const QString& user);
+
+private:
+    Result<void> beginAdding(int year, int month);
+    Result<qint64> duplicates() const;
+    void setNavTo(int entry);
+    QSet<QDate> localHolidays() const;
+
+    Database& m_db;
+    Cursor& m_monthcrd;
+    Cursor& m_employee;
+    DayArray& m_wt;
+    DayArray& m_wtk;
+    DayLabels& m_dd;
+    Mode m_mode = Mode::Looking;
+    QVector<WorkerEntry> m_workers;
+    QVector<NavEntry> m_nav;
+    int m_navEntry = 0;
+    int m_navCurrent = 1;
+    bool m_navBof = true;
+    qint64 m_baseHowmany = 0; // howmany when the edit began: a repeated confirm adds 1 only once
+    MonthLabels m_labels{};
+};

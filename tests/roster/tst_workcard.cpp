@@ -1,0 +1,283 @@
+#include "common/TestInfoBase.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Schema.h"
+#include "roster/CardStore.h"
+#include "roster/Workcard.h"
+
+#include <QTest>
+
+namespace {
+
+// One station: its own connection, cursors and arrays, like a session.
+struct Station
+{
+    explicit Station(std::unique_ptr<Database> database)
+        : db(std::move(database))
+        , monthcrd(*db, QStringLiteral("monthcrd"))
+        , employee(*db, QStringLiteral("employee"))
+        , card(*db, monthcrd, employee, wt, wtk, dd)
+    {
+        (void)monthcrd.open(QStringLiteral("v1"));
+        (void)employee.open(QStringLiteral("v1"));
+        card.user = QStringLiteral("OPERATORE");
+    }
+    std::unique_ptr<Database> db;
+    Cursor monthcrd;
+    Cursor employee;
+    DayArray wt, wtk;
+    DayLabels dd{};
+    Workcard card;
+};
+
+Record cardRecord(int year, int month, const QString& morningGuardDay1 = {})
+{
+    Record r(&Schema::monthcrd());
+    r.setValue(QStringLiteral("anno"), year);
+    r.setValue(QStringLiteral("mese"), month);
+    DayArray days;
+    days.setText(1, 1, morningGuardDay1);
+    for (int d = 1; d <= 31; ++d) {
+        r.setValue(Schema::dayField(QLatin1Char('g'), d), CardStore::encodeDay(days, d));
+        r.setValue(Schema::dayField(QLatin1Char('k'), d), CardStore::encodeDay(DayArray(), d));
+    }
+    return r;
+}
+
+Record workerRecord(qint64 code, const QString& surname, const QString& mondayA)
+{
+    Record r(&Schema::employee());
+    r.setValue(QStringLiteral("codice"), code);
+    r.setValue(QStringLiteral("tcognome"), surname);
+    r.setValue(QStringLiteral("tnome"), QStringLiteral("NOME"));
+    r.setValue(QStringLiteral("wd01"), mondayA);
+    return r;
+}
+
+const QDateTime kNow(QDate(2019, 9, 7), QTime(10, 30, 0));
+
+} // namespace
+
+class TestWorkcard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void navigation_data() { backends(); }
+    void navigation();
+    void newCardStampsAndDuplicate_data() { backends(); }
+    void newCardStampsAndDuplicate();
+    void modifyAnnulAndDelete_data() { backends(); }
+    void modifyAnnulAndDelete();
+    void generationOverwritesOnlyCoveredSlots_data() { backends(); }
+    void generationOverwritesOnlyCoveredSlots();
+    void secondStationConfirmFails_data() { backends(); }
+    void secondStationConfirmFails();
+
+private:
+    void backends()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString& b : TestInfoBase::backends())
+            QTest::newRow(qPrintable(b)) << b;
+    }
+};
+
+void TestWorkcard::navigation()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    for (int m : {2, 1, 3})
+        QVERIFY(s.db->insert(cardRecord(2019, m, QStringLiteral("M%1").arg(m))));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+
+    QCOMPARE(s.card.navTotal(), 3);
+    QCOMPARE(s.card.navIndex(), QStringLiteral(" 03 - 2019"));
+    QCOMPARE(s.card.navCurrent(), 1);
+    QCOMPARE(s.card.next(), Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 2);
+    QCOMPARE(s.wt.text(1, 1).trimmed(), QStringLiteral("M2"));
+    QCOMPARE(s.card.navCurrent(), 2);
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 3);
+    // On the newest card the first Previous stays silently, the second says so.
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 3);
+    QCOMPARE(s.card.previous(), Workcard::Move::FirstCard);
+    QCOMPARE(s.card.month(), 3);
+    QCOMPARE(s.card.next(), Workcard::Move::Moved);
+    QCOMPARE(s.card.next(), Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 1);
+    QCOMPARE(s.card.next(), Workcard::Move::LastCard);
+    QCOMPARE(s.card.month(), 1);
+    QCOMPARE(s.card.navCurrent(), 3);
+
+    // The box chooses an entry without moving the counter; a card deleted meanwhile leads to the earliest.
+    QVERIFY(s.card.chooseNavEntry(1));
+    s.card.showNavEntry();
+    QCOMPARE(s.card.month(), 2);
+    QCOMPARE(s.card.navCurrent(), 3);
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE monthcrd SET deleted = 1 WHERE mese = 3")));
+    QVERIFY(s.card.chooseNavEntry(0));
+    s.card.showNavEntry();
+    QCOMPARE(s.card.month(), 1);
+}
+
+void TestWorkcard::newCardStampsAndDuplicate()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))));
+    QVERIFY(s.db->insert(cardRecord(2019, 12)));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    s.monthcrd.first();
+
+    // The next month of December is January of the next year, and it starts blank.
+    QVERIFY(s.card.beginNextMonth());
+    QCOMPARE(s.card.mode(), Workcard::Mode::Adding);
+    QCOMPARE(s.db->transactionLevel(), 1);
+    QCOMPARE(s.card.year(), 2020);
+    QCOMPARE(s.card.month(), 1);
+    QVERIFY(s.wt == DayArray() || s.wt.text(1, 1).trimmed().isEmpty());
+    QVERIFY(s.card.generateIntoArrays());
+    QCOMPARE(s.wt.text(6, 1), QStringLiteral("ROSSI Nome")); // 6 January 2020 is a Monday
+    QVERIFY(s.card.setCell('A', 31, 4, QString(50, QLatin1Char('n'))));
+    QVERIFY(s.card.confirm(kNow));
+    QCOMPARE(s.card.mode(), Workcard::Mode::Looking);
+    QCOMPARE(s.db->transactionLevel(), 0);
+
+    auto stored = s.db->readRow(Schema::monthcrd(), s.monthcrd.recno());
+    QVERIFY(stored);
+    QCOMPARE(stored->integer(QStringLiteral("howmany")), 1);
+    QCOMPARE(stored->dateTime(QStringLiteral("created")), kNow);
+    QCOMPARE(stored->dateTime(QStringLiteral("modify")), kNow);
+    QCOMPARE(stored->trimmed(QStringLiteral("createdby")), QStringLiteral("OPERATORE"));
+    QCOMPARE(stored->text(QStringLiteral("g06")).left(39).trimmed(), QStringLiteral("ROSSI Nome"));
+    QCOMPARE(stored->text(QStringLiteral("g31")).mid(119, 39), QString(39, QLatin1Char('n')));
+    for (int d = 1; d <= 31; ++d)
+        QCOMPARE(stored->text(Schema::dayField(QLatin1Char('k'), d)), QString(254, QLatin1Char(' ')));
+
+    // A second card of January 2020 is refused and stays in Adding until its month is changed.
+    QVERIFY(s.card.beginNextMonth()); // from January: February
+    QVERIFY(s.card.setMonth(1));
+    auto refused = s.card.confirm(kNow);
+    QCOMPARE(refused.kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(refused.message(), QStringLiteral("Scheda Lavoro Mensile già presente."));
+    QCOMPARE(s.card.mode(), Workcard::Mode::Adding);
+    QCOMPARE(s.db->transactionLevel(), 1);
+    QVERIFY(s.card.setMonth(3));
+    QVERIFY(s.card.confirm(kNow));
+    QCOMPARE(s.db->count(QStringLiteral("monthcrd")).value(), 3);
+
+    // Modifying a card keeps its own month without a duplicate; each save adds one.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(s.card.confirm(kNow.addSecs(60)));
+    QCOMPARE(s.card.card().integer(QStringLiteral("howmany")), 2);
+    QCOMPARE(s.card.card().dateTime(QStringLiteral("created")), kNow);
+    QCOMPARE(s.card.card().dateTime(QStringLiteral("modify")), kNow.addSecs(60));
+
+    // Without the right nothing begins.
+    s.card.mayNew = false;
+    QCOMPARE(s.card.beginNew(QDate(2021, 5, 1)).kind(), ErrorKind::Refused);
+    QCOMPARE(s.card.mode(), Workcard::Mode::Looking);
+}
+
+void TestWorkcard::modifyAnnulAndDelete()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    for (int m : {5, 6, 7})
+        QVERIFY(s.db->insert(cardRecord(2018, m, QStringLiteral("STORED %1").arg(m))));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    QVERIFY(s.card.goToCard(2018, 6));
+    s.card.GetData();
+
+    // An annulled modification shows the stored rows, not the discarded ones.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(s.card.setCell('A', 1, 1, QStringLiteral("CHANGED")));
+    QVERIFY(s.card.setNote(QStringLiteral("nota")));
+    s.card.annul();
+    QCOMPARE(s.card.mode(), Workcard::Mode::Looking);
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(s.card.month(), 6);
+    QCOMPARE(s.wt.text(1, 1).trimmed(), QStringLiteral("STORED 6"));
+    QCOMPARE(s.card.card().trimmed(QStringLiteral("annota")), QString());
+
+    // An annulled insertion leaves no card and shows the earliest one.
+    QVERIFY(s.card.beginNew(QDate(2030, 1, 1)));
+    s.card.annul();
+    QCOMPARE(s.card.month(), 5);
+    QCOMPARE(s.db->count(QStringLiteral("monthcrd")).value(), 3);
+
+    // Deleting a card moves to the one of the preceding month.
+    QVERIFY(s.card.goToCard(2018, 7));
+    QVERIFY(s.card.deleteCurrent());
+    QCOMPARE(s.card.month(), 6);
+    QCOMPARE(s.db->count(QStringLiteral("monthcrd")).value(), 2);
+    QVERIFY(s.card.goToCard(2018, 5));
+    QVERIFY(s.card.deleteCurrent());
+    QCOMPARE(s.card.month(), 6); // nothing precedes the earliest: its successor stays
+}
+
+void TestWorkcard::generationOverwritesOnlyCoveredSlots()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Notte Guardia"))));
+    Record hand = cardRecord(2019, 7, QStringLiteral("BY HAND"));
+    DayArray days;
+    days.setText(1, 1, QStringLiteral("BY HAND"));
+    days.setText(1, 3, QStringLiteral("ALSO BY HAND"));
+    hand.setValue(QStringLiteral("g01"), CardStore::encodeDay(days, 1));
+    hand.setValue(QStringLiteral("howmany"), 4);
+    QVERIFY(s.db->insert(hand));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    s.card.showNavEntry();
+
+    QVERIFY(s.card.makeTurn(kNow));
+    QCOMPARE(s.db->transactionLevel(), 0);
+    auto stored = s.db->readRow(Schema::monthcrd(), s.monthcrd.recno());
+    QCOMPARE(stored->text(QStringLiteral("g01")).left(39).trimmed(), QStringLiteral("BY HAND"));
+    QCOMPARE(stored->text(QStringLiteral("g01")).mid(79, 39).trimmed(), QStringLiteral("ROSSI Nome")); // 1 July 2019 is a Monday
+    QCOMPARE(stored->integer(QStringLiteral("howmany")), 5);
+    QCOMPARE(stored->trimmed(QStringLiteral("modifyby")), QStringLiteral("OPERATORE"));
+}
+
+void TestWorkcard::secondStationConfirmFails()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station one(ib->connect());
+    Station two(ib->connect());
+    QVERIFY(one.db->insert(cardRecord(2019, 9, QStringLiteral("ORIGINAL"))));
+    for (Station* s : {&one, &two}) {
+        QVERIFY(s->monthcrd.requery());
+        QVERIFY(s->card.load());
+        s->card.showNavEntry();
+        QVERIFY(s->card.beginModify());
+    }
+    QVERIFY(one.card.setCell('A', 1, 1, QStringLiteral("FIRST STATION")));
+    QVERIFY(two.card.setCell('A', 1, 1, QStringLiteral("SECOND STATION")));
+    QVERIFY(one.card.confirm(kNow));
+
+    const DayArray before = two.wt;
+    auto failed = two.card.confirm(kNow);
+    QCOMPARE(failed.kind(), ErrorKind::Conflict);
+    QCOMPARE(two.card.mode(), Workcard::Mode::Editing);
+    QCOMPARE(two.db->transactionLevel(), 1);
+    QVERIFY(two.wt == before);
+
+    two.card.annul();
+    QCOMPARE(two.wt.text(1, 1).trimmed(), QStringLiteral("FIRST STATION"));
+    QCOMPARE(two.card.card().integer(QStringLiteral("howmany")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestWorkcard)
+#include "tst_workcard.moc"
