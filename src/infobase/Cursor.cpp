@@ -387,8 +387,11 @@ Result<void> Cursor::commit(const QString& assignCode)
         return r;
     }
 
-    // Stored: the order takes the real ids, the pointer stays on its row.
+    // Stored: the order takes the real ids and the keys of the codes just given, the pointer stays on
+    // its row.
     for (Entry& e : m_order) {
+        if (assigned.contains(e.id))
+            e.key = keyOf(m_buffer.value(e.id).record);
         if (auto it = newIds.constFind(e.id); it != newIds.constEnd())
             e.id = it.value();
     }
