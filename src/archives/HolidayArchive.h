@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/Result.h"
+
+#include <QDate>
+#include <QString>
+
+class Cursor;
+class Database;
+
+// Rules of the archive of local and movable holidays (table lmh), shared by the form and brivo-cli.
+namespace HolidayArchive {
+
+// "dd-mm-yyyy", the way the forms show dates; empty for an invalid date.
+QString dateText(const QDate& date);
+// A date typed as dd-mm-yyyy or yyyy-mm-dd (also with '/' or '.'); invalid otherwise.
+QDate parseDate(const QString& text);
+// The deletion question: "Conferma l'eliminazione di ", a line break, date, " - ", description, " ?".
+QString deleteQuestion(const QDate& date, const QString& description);
+
+// Whether a stored holiday other than `exceptId` falls on `date`.
+Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId = 0);
+
+// Adds one holiday through the cursor and commits it. Refuses a date already present with
+// ErrorKind::DuplicateKey and "Codice già presente."; nothing is left in the buffer on failure.
+Result<void> add(Cursor& lmh, const QDate& date, const QString& description);
+// Deletes the holiday of `date`; ErrorKind::NotFound when there is none.
+Result<void> remove(Cursor& lmh, const QDate& date);
+
+} // namespace HolidayArchive
