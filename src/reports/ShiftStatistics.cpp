@@ -1,0 +1,141 @@
+#include "reports/ShiftStatistics.h"
+
+#include "infobase/Record.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace ShiftStatistics {
+
+namespace {
+
+// The slots of a day row, in the order they are read, with the kind each one counts as.
+struct Slot
+{
+    int column;
+    int kind;
+};
+constexpr Slot kSlots[] = {{1, 0}, {2, 2}, {3, 4}, {6, 1}, {7, 3}};
+
+const char* const kWorkingFields[Kinds] = {"n_matg", "n_mats", "n_pomg", "n_poms", "n_notg"};
+const char* const kHolidayFields[Kinds] = {"h_matg", "h_mats", "h_pomg", "h_poms", "h_notg"};
+
+QString matchKey(const QString& text)
+{
+    return text.trimmed().toCaseFolded();
+}
+
+} // namespace
+
+ShiftValues ShiftValues::fromOptions(const Record& gmemory)
+{
+    ShiftValues v;
+    if (gmemory.isNull())
+        return v;
+    for (int k = 0; k < Kinds; ++k) {
+        v.working[k] = qRound64(gmemory.number(QString::fromLatin1(kWorkingFields[k])) * 100.0);
+        v.holiday[k] = qRound64(gmemory.number(QString::fromLatin1(kHolidayFields[k])) * 100.0);
+    }
+    return v;
+}
+
+QVector<StatusRow> count(const DayArray& wt,
+                         const DayArray& wtk,
+                         const QString& orga,
+                         const QString& orga01,
+                         const ShiftValues& values)
+{
+    QVector<StatusRow> rows;
+    // Organisation key + a separator no trimmed name can hold + worker key.
+    QHash<QString, int> index;
+    const struct
+    {
+        const DayArray* days;
+        QString organisation;
+    } pages[] = {{&wt, orga.trimmed()}, {&wtk, orga01.trimmed()}};
+    for (const auto& page : pages) {
+        const QString orgKey = matchKey(page.organisation) + QChar(0);
+        for (int day = 1; day <= DayArray::Days; ++day) {
+            const bool holiday = page.days->holiday(day) == 1;
+            for (const Slot& slot : kSlots) {
+                const QString name = page.days->text(day, slot.column).trimmed();
+                if (name.isEmpty())
+                    continue;
+                const QString key = orgKey + name.toCaseFolded();
+                auto it = index.constFind(key);
+                int at;
+                if (it == index.constEnd()) {
+                    at = int(rows.size());
+                    index.insert(key, at);
+                    StatusRow row;
+                    row.oac = page.organisation;
+                    row.turnista = name;
+                    rows.push_back(row);
+                } else {
+                    at = it.value();
+                }
+                StatusRow& row = rows[at];
+                if (holiday) {
+                    ++row.h[slot.kind];
+                    row.hTotalCents += values.holiday[slot.kind];
+                } else {
+                    ++row.n[slot.kind];
+                    row.nTotalCents += values.working[slot.kind];
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+QVector<StatusRow> sorted(QVector<StatusRow> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const StatusRow& a, const StatusRow& b) {
+        if (const int c = QString::compare(a.oac.trimmed(), b.oac.trimmed(), Qt::CaseInsensitive); c != 0)
+            return c < 0;
+        return QString::compare(a.turnista.trimmed(), b.turnista.trimmed(), Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+const QStringList& columnNames()
+{
+    static const QStringList names{
+        QStringLiteral("Struttura"),   QStringLiteral("turnista"),    QStringLiteral("Fer_Mat_Gua"),
+        QStringLiteral("Fer_Mat_Ser"), QStringLiteral("Fer_Pom_Gua"), QStringLiteral("Fer_Pom_Ser"),
+        QStringLiteral("Fer_Not_Gua"), QStringLiteral("n_totale"),    QStringLiteral("Fes_Mat_Gua"),
+        QStringLiteral("Fes_Mat_Ser"), QStringLiteral("Fes_Pom_Gua"), QStringLiteral("Fes_Pom_Ser"),
+        QStringLiteral("Fes_Not_Gua"), QStringLiteral("h_totale"),    QStringLiteral("Tot_Gen")};
+    return names;
+}
+
+bool isTotalColumn(int column)
+{
+    return column == 7 || column == 13 || column == 14;
+}
+
+QVariant columnValue(const StatusRow& row, int column)
+{
+    switch (column) {
+    case 0:
+        return row.oac;
+    case 1:
+        return row.turnista;
+    case 7:
+        return row.n_totale();
+    case 13:
+        return row.h_totale();
+    case 14:
+        return double(row.totGenCents()) / 100.0;
+    default:
+        break;
+    }
+    if (column >= 2 && column <= 6)
+        return row.n[column - 2];
+    if (column >= 8 && column <= 12)
+        return row.h[column - 8];
+    return {};
+}
+
+} // namespace ShiftStatistics
