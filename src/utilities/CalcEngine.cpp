@@ -59,6 +59,16 @@ constexpr std::array<KeyInfo, 37> kKeys { {
     { CalcEngine::Key::Rand, "Rand", "Rand" },
 } };
 
+constexpr bool inKeyOrder()
+{
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (static_cast<std::size_t>(kKeys[i].key) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inKeyOrder(), "the key table is indexed by Key");
+
 const KeyInfo& info(CalcEngine::Key key) { return kKeys[static_cast<std::size_t>(key)]; }
 
 constexpr double kLimit = 1e13; // first value with 14 integer digits
