@@ -1,5 +1,6 @@
 #include "utilities/CalcEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -58,9 +59,21 @@ constexpr std::array<KeyInfo, 37> kKeys { {
     { CalcEngine::Key::Rand, "Rand", "Rand" },
 } };
 
+constexpr bool inKeyOrder()
+{
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (static_cast<std::size_t>(kKeys[i].key) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inKeyOrder(), "the key table is indexed by Key");
+
 const KeyInfo& info(CalcEngine::Key key) { return kKeys[static_cast<std::size_t>(key)]; }
 
 constexpr double kLimit = 1e13; // first value with 14 integer digits
+// Digits a double holds exactly: typing stops there, so X is always what the display shows.
+constexpr double kSignificant = 1e15;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double roundTo(double value, int decimals)
@@ -82,7 +95,23 @@ std::optional<CalcEngine::Key> CalcEngine::keyFromCaption(const QString& text)
 
 QString CalcEngine::caption(Key key) { return QString::fromLatin1(info(key).caption); }
 
-bool CalcEngine::fits(double value) { return std::isfinite(value) && std::abs(roundTo(value, kDecimals)) < kLimit; }
+// The magnitude with four decimals, of which only those within the fifteen significant digits that a
+// double holds exactly; the others are zeros rather than the noise of the binary fraction.
+static QString digitsOf(double value)
+{
+    const double magnitude = std::abs(value);
+    const auto whole = static_cast<int>(QString::number(std::floor(magnitude), 'f', 0).size());
+    const int decimals = std::clamp(15 - whole, 0, CalcEngine::kDecimals);
+    QString digits = QString::number(magnitude, 'f', decimals);
+    if (decimals == 0)
+        digits += QLatin1Char('.');
+    return digits + QString(CalcEngine::kDecimals - decimals, QLatin1Char('0'));
+}
+
+bool CalcEngine::fits(double value)
+{
+    return std::isfinite(value) && digitsOf(value).indexOf(QLatin1Char('.')) <= kIntegerDigits;
+}
 
 QString CalcEngine::format(double value)
 {
@@ -90,13 +119,13 @@ QString CalcEngine::format(double value)
         return QString();
     if (!fits(value))
         return QString::fromLatin1(kErrorText);
-    const double rounded = roundTo(value, kDecimals);
-    const QString digits = QString::number(std::abs(rounded), 'f', kDecimals);
+    const QString digits = digitsOf(value);
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
     QString whole = digits.left(point);
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
         whole.insert(i, QLatin1Char(','));
-    const bool negative = rounded < 0; // a value that rounds to zero carries no sign
+    // A value that rounds to zero carries no sign.
+    const bool negative = value < 0 && digits != QStringLiteral("0.0000");
     return (negative ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
 }
 
@@ -157,8 +186,8 @@ CalcEngine::Outcome CalcEngine::typeDigit(int digit)
         m_x = next;
     } else {
         const int place = static_cast<int>(std::lround(-std::log10(m_decimal)));
-        if (place > kDecimals)
-            return refuse(QString()); // nor for a fifth decimal
+        if (place > kDecimals || std::abs(m_x) * std::pow(10.0, place) >= kSignificant)
+            return refuse(QString()); // nor for a fifth decimal, nor for a digit a double cannot hold
         // Rounded to the digits typed, so 0.3 is the nearest double to 0.3 and not 3 times 0.1.
         m_x = roundTo(m_x + sign * m_decimal * digit, place);
         m_decimal /= 10;

@@ -55,6 +55,11 @@ void TestCalcEngine::keys_data()
         << "1,234,567,890,123.0000" << none << none << "3" << none << 1;
     QTest::newRow("a fifth decimal is refused with a beep") << ". 1 2 3 4 5"
                                                             << "0.1234" << none << none << "4" << none << 1;
+    QTest::newRow("decimals stop at fifteen digits in all, the most a number keeps exactly")
+        << "9 9 9 9 9 9 9 9 9 9 9 9 9 . 9 9 9 +/-"
+        << "-9,999,999,999,999.9900" << none << none << "+/-" << none << 1;
+    QTest::newRow("a negative value too small for four decimals shows no sign")
+        << "1 +/- / 1 0 0 0 0 0 =" << none << "0.0000" << none << "=" << none << 0;
     QTest::newRow("a value too small for four decimals shows 0.0000, not a blank")
         << "1 / 1 0 0 0 0 0 =" << none << "0.0000" << none << "=" << none << 0;
 
