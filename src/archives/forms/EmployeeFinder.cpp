@@ -64,6 +64,7 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->horizontalHeader()->setSectionsMovable(false);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setSectionsClickable(false);
     m_list->setColumnWidth(0, 220);
     m_list->setColumnWidth(1, 180);

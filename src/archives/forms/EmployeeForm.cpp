@@ -70,6 +70,8 @@ void EmployeeForm::buildForm()
     QFont bold = m_status->font();
     bold.setBold(true);
     m_status->setFont(bold);
+    m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_status->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("Inserisci")) + 8);
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     auto* top = new QHBoxLayout;

@@ -58,6 +58,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionsClickable(true);
     m_list->horizontalHeader()->setHighlightSections(false);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 100);
     m_list->setMinimumSize(440, 260);
