@@ -7,10 +7,7 @@
 namespace ShiftValue {
 
 namespace {
-qint64 cents(double value)
-{
-    return std::llround(value * 100.0);
-}
+qint64 cents(double value) { return std::llround(value * 100.0); }
 } // namespace
 
 QString edited(double value)

@@ -28,7 +28,8 @@ int cmdEmployee(CliContext& ctx)
     if (ctx.args.value(0) != QLatin1String("list"))
         return ctx.usage(kEmployeeUsage);
     ctx.args.removeFirst();
-    const QString format = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
+    const QString format
+        = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
     if (format != QLatin1String("text") && format != QLatin1String("csv"))
         return ctx.usage(kEmployeeUsage);
     auto session = openCliSession(ctx);
@@ -41,13 +42,16 @@ int cmdEmployee(CliContext& ctx)
     if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
         return ctx.fail(r.message());
 
-    QStringList header{QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome"),
-                       QStringLiteral("escludi")};
+    QStringList header {
+        QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome"), QStringLiteral("escludi")
+    };
     header << WeeklyPattern::fields();
     QVector<QStringList> table;
     for (const Record& r : employee.rows()) {
-        QStringList row{QString::number(r.integer(QStringLiteral("codice"))), r.trimmed(QStringLiteral("tcognome")),
-                        r.trimmed(QStringLiteral("tnome")), QString::number(r.integer(QStringLiteral("escludi")))};
+        QStringList row { QString::number(r.integer(QStringLiteral("codice"))),
+            r.trimmed(QStringLiteral("tcognome")),
+            r.trimmed(QStringLiteral("tnome")),
+            QString::number(r.integer(QStringLiteral("escludi"))) };
         for (const QString& f : WeeklyPattern::fields())
             row << r.trimmed(f);
         table << row;
@@ -110,7 +114,7 @@ int cmdHoliday(CliContext& ctx)
             return ctx.fail(r.message());
         for (const Record& r : lmh.rows()) {
             ctx.out << (HolidayArchive::dateText(r.date(QStringLiteral("hdate"))) + QStringLiteral("  ")
-                        + r.trimmed(QStringLiteral("hdesc")))
+                + r.trimmed(QStringLiteral("hdesc")))
                            .trimmed()
                     << Qt::endl;
         }

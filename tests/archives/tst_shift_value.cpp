@@ -19,7 +19,8 @@ void TestShiftValue::display_data()
     QTest::addColumn<QString>("edited");
     QTest::newRow("zero is blank") << 0.0 << QString() << QString();
     QTest::newRow("six and a half keeps two decimals") << 6.5 << QStringLiteral("6.50") << QStringLiteral("6.50");
-    QTest::newRow("thousands are grouped by a blank") << 1234.0 << QStringLiteral("1 234.00") << QStringLiteral("1234.00");
+    QTest::newRow("thousands are grouped by a blank")
+        << 1234.0 << QStringLiteral("1 234.00") << QStringLiteral("1234.00");
     QTest::newRow("the largest value fills eight digits")
         << 99999999.99 << QStringLiteral("99 999 999.99") << QStringLiteral("99999999.99");
     QTest::newRow("six digits group once") << 999999.99 << QStringLiteral("999 999.99") << QStringLiteral("999999.99");

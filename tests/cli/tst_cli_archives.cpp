@@ -42,13 +42,13 @@ private:
 Run TestCliArchives::cli(const QStringList& args, const QString& user)
 {
     QProcess p;
-    QStringList all{QStringLiteral("--home"), m_home->path()};
+    QStringList all { QStringLiteral("--home"), m_home->path() };
     all << args;
     if (!user.isEmpty())
         all << QStringLiteral("--user") << user << QStringLiteral("--password-file") << m_password;
     p.start(QStringLiteral(BRIVO_CLI_PATH), all);
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 std::unique_ptr<Database> TestCliArchives::base()
@@ -66,9 +66,12 @@ void TestCliArchives::init()
     QVERIFY(pw.open(QIODevice::WriteOnly));
     pw.write("segreta\n");
     pw.close();
-    const Run made = cli({QStringLiteral("init"), QStringLiteral("--infobase"), m_home->filePath(QStringLiteral("ib")),
-                          QStringLiteral("--admin-password-file"), m_password},
-                         QString());
+    const Run made = cli({ QStringLiteral("init"),
+                             QStringLiteral("--infobase"),
+                             m_home->filePath(QStringLiteral("ib")),
+                             QStringLiteral("--admin-password-file"),
+                             m_password },
+        QString());
     QVERIFY2(made.code == 0, qPrintable(made.err));
 
     // A user who may only look.
@@ -86,31 +89,39 @@ void TestCliArchives::init()
 
 void TestCliArchives::holidayCommands()
 {
-    Run r = cli({QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("16-08-2024"), QStringLiteral("san rocco")});
+    Run r = cli({ QStringLiteral("holiday"),
+        QStringLiteral("add"),
+        QStringLiteral("16-08-2024"),
+        QStringLiteral("san rocco") });
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("Festività del 16-08-2024 aggiunta.\n"));
 
-    r = cli({QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("2024-08-16"), QStringLiteral("doppio")});
+    r = cli(
+        { QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("2024-08-16"), QStringLiteral("doppio") });
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, QStringLiteral("Codice già presente.\n"));
 
-    QCOMPARE(cli({QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("2025-08-16")}).code, 0);
-    QCOMPARE(cli({QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("01-11-2024"), QStringLiteral("tutti"),
-                  QStringLiteral("i"), QStringLiteral("santi")})
+    QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("2025-08-16") }).code, 0);
+    QCOMPARE(cli({ QStringLiteral("holiday"),
+                     QStringLiteral("add"),
+                     QStringLiteral("01-11-2024"),
+                     QStringLiteral("tutti"),
+                     QStringLiteral("i"),
+                     QStringLiteral("santi") })
                  .code,
-             0);
-    r = cli({QStringLiteral("holiday"), QStringLiteral("list")});
+        0);
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("list") });
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("16-08-2024  SAN ROCCO\n01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
 
-    r = cli({QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("2024-08-16")});
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("2024-08-16") });
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("Festività del 16-08-2024 eliminata.\n"));
-    r = cli({QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("16-08-2024")});
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("16-08-2024") });
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, QStringLiteral("Festività del 16-08-2024 non presente.\n"));
-    QCOMPARE(cli({QStringLiteral("holiday"), QStringLiteral("list")}, QStringLiteral("LETTORE")).out,
-             QStringLiteral("01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
+    QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("list") }, QStringLiteral("LETTORE")).out,
+        QStringLiteral("01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
 }
 
 void TestCliArchives::refusals_data()
@@ -120,23 +131,23 @@ void TestCliArchives::refusals_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("err");
     QTest::newRow("a user without the insertion right cannot add a holiday")
-        << QStringList{QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("08-12-2024")}
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("08-12-2024") }
         << QStringLiteral("LETTORE") << 1 << QStringLiteral("Inserimento Dati");
     QTest::newRow("a user without the deletion right cannot delete a holiday")
-        << QStringList{QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("08-12-2024")}
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("08-12-2024") }
         << QStringLiteral("LETTORE") << 1 << QStringLiteral("Eliminazione");
     QTest::newRow("an unknown user lists nothing")
-        << QStringList{QStringLiteral("employee"), QStringLiteral("list")} << QStringLiteral("NESSUNO") << 1
+        << QStringList { QStringLiteral("employee"), QStringLiteral("list") } << QStringLiteral("NESSUNO") << 1
         << QStringLiteral("Nome Utente Errato !!!");
     QTest::newRow("a date the calendar does not have is wrong usage")
-        << QStringList{QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("31-02-2024")}
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("31-02-2024") }
         << QStringLiteral("AMMINISTRATORE") << 2 << QStringLiteral("Data non valida");
     QTest::newRow("an unknown holiday action is wrong usage")
-        << QStringList{QStringLiteral("holiday"), QStringLiteral("purge")} << QStringLiteral("AMMINISTRATORE") << 2
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("purge") } << QStringLiteral("AMMINISTRATORE") << 2
         << QStringLiteral("Uso: brivo-cli holiday");
-    QTest::newRow("an unknown list format is wrong usage")
-        << QStringList{QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), QStringLiteral("xml")}
-        << QStringLiteral("AMMINISTRATORE") << 2 << QStringLiteral("Uso: brivo-cli employee");
+    QTest::newRow("an unknown list format is wrong usage") << QStringList {
+        QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), QStringLiteral("xml")
+    } << QStringLiteral("AMMINISTRATORE") << 2 << QStringLiteral("Uso: brivo-cli employee");
 }
 
 void TestCliArchives::refusals()
@@ -157,20 +168,22 @@ void TestCliArchives::employeeList_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    const QString patterns = QStringLiteral("wd01,wd02,wd03,wd04,wd05,wd06,wd07,wd101,wd102,wd103,wd104,wd105,wd106,wd107");
+    const QString patterns
+        = QStringLiteral("wd01,wd02,wd03,wd04,wd05,wd06,wd07,wd101,wd102,wd103,wd104,wd105,wd106,wd107");
     QTest::newRow("csv quotes a name holding a comma and keeps empty days empty")
         << QStringLiteral("csv")
         << QStringLiteral("codice,tcognome,tnome,escludi,") + patterns + QLatin1Char('\n')
-               + QStringLiteral("1,ROSSI,\"Anna, detta Annina\",0,Mattino Guardia,,,,,,,,,,,,,Notte Guardia\n")
-               + QStringLiteral("2,VERDI,Luca,1,,,,,,,,,,,,,,\n");
+            + QStringLiteral("1,ROSSI,\"Anna, detta Annina\",0,Mattino Guardia,,,,,,,,,,,,,Notte Guardia\n")
+            + QStringLiteral("2,VERDI,Luca,1,,,,,,,,,,,,,,\n");
     QTest::newRow("text lines up the columns with a dash for a day without shift")
         << QStringLiteral("text")
-        << QStringLiteral("codice  tcognome  tnome               escludi  wd01             wd02  wd03  wd04  wd05  wd06  "
-                          "wd07  wd101  wd102  wd103  wd104  wd105  wd106  wd107\n"
-                          "     1  ROSSI     Anna, detta Annina  0        Mattino Guardia  -     -     -     -     -     "
-                          "-     -      -      -      -      -      -      Notte Guardia\n"
-                          "     2  VERDI     Luca                1        -                -     -     -     -     -     "
-                          "-     -      -      -      -      -      -      -\n");
+        << QStringLiteral(
+               "codice  tcognome  tnome               escludi  wd01             wd02  wd03  wd04  wd05  wd06  "
+               "wd07  wd101  wd102  wd103  wd104  wd105  wd106  wd107\n"
+               "     1  ROSSI     Anna, detta Annina  0        Mattino Guardia  -     -     -     -     -     "
+               "-     -      -      -      -      -      -      Notte Guardia\n"
+               "     2  VERDI     Luca                1        -                -     -     -     -     -     "
+               "-     -      -      -      -      -      -      -\n");
 }
 
 void TestCliArchives::employeeList()
@@ -178,8 +191,8 @@ void TestCliArchives::employeeList()
     QFETCH(QString, format);
     QFETCH(QString, expected);
     auto db = base();
-    const std::tuple<int, const char*, const char*, int> workers[] = {{2, "VERDI", "Luca", 1},
-                                                                      {1, "ROSSI", "Anna, detta Annina", 0}};
+    const std::tuple<int, const char*, const char*, int> workers[]
+        = { { 2, "VERDI", "Luca", 1 }, { 1, "ROSSI", "Anna, detta Annina", 0 } };
     for (const auto& [code, surname, name, excluded] : workers) {
         Record r(&Schema::employee());
         r.setValue(QStringLiteral("codice"), code);
@@ -192,8 +205,8 @@ void TestCliArchives::employeeList()
         }
         QVERIFY(db->insert(r));
     }
-    const Run r = cli({QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), format},
-                      QStringLiteral("LETTORE"));
+    const Run r = cli({ QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), format },
+        QStringLiteral("LETTORE"));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, expected);
 }

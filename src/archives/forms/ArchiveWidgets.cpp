@@ -39,10 +39,7 @@ void setCommand(QPushButton* button, QChar key, const QString& tooltip)
     button->setToolTip(tooltip);
 }
 
-void upperCaseAsTyped(QLineEdit* edit)
-{
-    edit->setValidator(new UpperCaseValidator(edit));
-}
+void upperCaseAsTyped(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
 void menuContext(Session& session, const QString& context)
 {

@@ -42,8 +42,9 @@ int codeOf(const QKeyEvent* e)
 } // namespace
 
 EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& text, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowStaysOnTopHint)
     , m_employee(*session.table(QStringLiteral("employee")))
     , m_search([this](const QString& prefix) { return seek(prefix); })
 {
@@ -51,9 +52,10 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
     setWindowTitle(QStringLiteral("Seleziona TURNISTA  [ INVIO: Conferma   ESC: Annulla ]"));
     setModal(true);
 
-    m_model = new RecordListModel({{QStringLiteral(" Cognome"), [](const Record& r) { return r.trimmed(QStringLiteral("tcognome")); }},
-                                   {QStringLiteral(" Nome"), [](const Record& r) { return r.trimmed(QStringLiteral("tnome")); }}},
-                                  this);
+    m_model = new RecordListModel(
+        { { QStringLiteral(" Cognome"), [](const Record& r) { return r.trimmed(QStringLiteral("tcognome")); } },
+            { QStringLiteral(" Nome"), [](const Record& r) { return r.trimmed(QStringLiteral("tnome")); } } },
+        this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("List"));
     m_list->setModel(m_model);

@@ -30,7 +30,7 @@ const QString kCodice = QStringLiteral("codice");
 
 void failure(QWidget* parent, const QString& first, const QString& second = kRetry)
 {
-    Messages::show(parent, Messages::Icon::Exclamation, kTitle, {first, second});
+    Messages::show(parent, Messages::Icon::Exclamation, kTitle, { first, second });
 }
 } // namespace
 
@@ -96,14 +96,17 @@ void EmployeeForm::buildForm()
     QLineEdit* nome = addEdit(QStringLiteral("tnome"), 40);
     m_sesso = new QComboBox(this);
     m_sesso->setObjectName(QStringLiteral("sesso"));
-    m_sesso->addItems({QStringLiteral("M"), QStringLiteral("F")});
+    m_sesso->addItems({ QStringLiteral("M"), QStringLiteral("F") });
     m_sesso->setFixedWidth(60);
-    connect(m_sesso, &QComboBox::activated, this, [this](int i) { fieldEdited(QStringLiteral("sesso"), m_sesso->itemText(i)); });
+    connect(m_sesso, &QComboBox::activated, this, [this](int i) {
+        fieldEdited(QStringLiteral("sesso"), m_sesso->itemText(i));
+    });
     m_escludi = new QCheckBox(QStringLiteral("Escludi"), this);
     m_escludi->setObjectName(QStringLiteral("escludi"));
     m_escludi->setToolTip(QStringLiteral("Esclude dai Turni"));
-    connect(m_escludi, &QCheckBox::clicked, this,
-            [this](bool on) { fieldEdited(QStringLiteral("escludi"), qlonglong(on ? 1 : 0)); });
+    connect(m_escludi, &QCheckBox::clicked, this, [this](bool on) {
+        fieldEdited(QStringLiteral("escludi"), qlonglong(on ? 1 : 0));
+    });
     auto* identity = new QGridLayout;
     identity->addWidget(label(QStringLiteral("Codice"), codice), 0, 0);
     identity->addWidget(codice, 0, 1);
@@ -153,10 +156,9 @@ void EmployeeForm::buildForm()
 
     // Phones and mail.
     auto* contacts = new QGridLayout;
-    const std::pair<const char*, const char*> phones[] = {{"tel_casa", "Casa"},
-                                                          {"tel_uffici", "Ufficio"},
-                                                          {"tel_mobile", "Cellulare"},
-                                                          {"tel_fax", "Telefax"}};
+    const std::pair<const char*, const char*> phones[] = {
+        { "tel_casa", "Casa" }, { "tel_uffici", "Ufficio" }, { "tel_mobile", "Cellulare" }, { "tel_fax", "Telefax" }
+    };
     int row = 0;
     for (const auto& [field, text] : phones) {
         QLineEdit* e = addEdit(QString::fromLatin1(field), 20);
@@ -188,15 +190,20 @@ void EmployeeForm::buildForm()
     auto* patternTitle = new QLabel(QStringLiteral("Turni Fissi "), this);
     patternTitle->setFont(bold);
     pattern->addWidget(patternTitle, 0, 0);
-    const QStringList days{QStringLiteral("Lunedì"),  QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
-                           QStringLiteral("Giovedì"), QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
-                           QStringLiteral("Domenica")};
+    const QStringList days { QStringLiteral("Lunedì"),
+        QStringLiteral("Martedì"),
+        QStringLiteral("Mercoledì"),
+        QStringLiteral("Giovedì"),
+        QStringLiteral("Venerdì"),
+        QStringLiteral("Sabato"),
+        QStringLiteral("Domenica") };
     for (int d = 0; d < 7; ++d)
         pattern->addWidget(new QLabel(days.at(d), this), 0, d + 1, Qt::AlignCenter);
     Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
     for (int org = 0; org < 2; ++org) {
-        QString name = gmemory && !gmemory->eof() ? gmemory->trimmed(org == 0 ? QStringLiteral("orga") : QStringLiteral("orga01"))
-                                                  : QString();
+        QString name = gmemory && !gmemory->eof()
+            ? gmemory->trimmed(org == 0 ? QStringLiteral("orga") : QStringLiteral("orga01"))
+            : QString();
         if (name.isEmpty())
             name = org == 0 ? QStringLiteral("A") : QStringLiteral("B");
         auto* orgLabel = new QLabel(name, this);
@@ -238,10 +245,10 @@ void EmployeeForm::buildForm()
     connect(m_next, &QPushButton::clicked, this, &EmployeeForm::nextPressed);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_select, m_new, m_modify, m_kill})
+    for (QPushButton* b : { m_select, m_new, m_modify, m_kill })
         buttons->addWidget(b);
     buttons->addStretch();
-    for (QPushButton* b : {m_previous, m_next, m_close})
+    for (QPushButton* b : { m_previous, m_next, m_close })
         buttons->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
@@ -259,8 +266,9 @@ void EmployeeForm::setMode(Mode mode)
 {
     m_mode = mode;
     const bool looking = mode == Mode::Looking;
-    m_status->setText(looking ? QStringLiteral("Visione")
-                              : mode == Mode::Adding ? QStringLiteral("Inserisci") : QStringLiteral("Modifica"));
+    m_status->setText(looking      ? QStringLiteral("Visione")
+            : mode == Mode::Adding ? QStringLiteral("Inserisci")
+                                   : QStringLiteral("Modifica"));
 
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         if (it.key() != kCodice)
@@ -338,7 +346,7 @@ bool EmployeeForm::event(QEvent* e)
 void EmployeeForm::selectEntity()
 {
     const QString key = m_employee.trimmed(QStringLiteral("tcognome")).toUpper()
-                        + m_employee.trimmed(QStringLiteral("tnome")).toUpper();
+        + m_employee.trimmed(QStringLiteral("tnome")).toUpper();
     Forms::runEmployeeFinder(m_session, this, 2, key);
     refresh();
 }
@@ -372,7 +380,8 @@ void EmployeeForm::killEntity()
         return;
     }
     menuContext(m_session, QStringLiteral("BASE_BASE"));
-    if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? ")) == Answer::Success) {
+    if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? "))
+        == Answer::Success) {
         Database* db = m_session.infoBase();
         const qint64 shown = m_employee.recno();
         db->beginTransaction();

@@ -26,7 +26,7 @@ public:
     Mode mode() const { return m_mode; }
 
 protected:
-    void reject() override {} // closes only through CloseExit
+    void reject() override { } // closes only through CloseExit
     bool event(QEvent* event) override;
 
 private:

@@ -66,8 +66,8 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     m_session.infoBase()->beginTransaction();
 
     auto* names = new QFormLayout;
-    for (const auto& [field, label] : {std::pair{"orga", " Organizzazione/Azienda/Clinica: A "},
-                                       std::pair{"orga01", " Organizzazione/Azienda/Clinica: B"}}) {
+    for (const auto& [field, label] : { std::pair { "orga", " Organizzazione/Azienda/Clinica: A " },
+             std::pair { "orga01", " Organizzazione/Azienda/Clinica: B" } }) {
         const QString name = QString::fromLatin1(field);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
@@ -82,11 +82,11 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
         auto* group = new QGroupBox(title, this);
         group->setObjectName(prefix == QLatin1String("n_") ? QStringLiteral("feriale") : QStringLiteral("festivo"));
         auto* form = new QFormLayout(group);
-        const std::pair<const char*, const char*> kinds[] = {{"matg", "Mattino Guardia"},
-                                                             {"mats", "Mattino Servizio"},
-                                                             {"pomg", "Pomeriggio Guardia"},
-                                                             {"poms", "Pomeriggio Servizio"},
-                                                             {"notg", "Notte Guardia"}};
+        const std::pair<const char*, const char*> kinds[] = { { "matg", "Mattino Guardia" },
+            { "mats", "Mattino Servizio" },
+            { "pomg", "Pomeriggio Guardia" },
+            { "poms", "Pomeriggio Servizio" },
+            { "notg", "Notte Guardia" } };
         for (const auto& [kind, label] : kinds) {
             const QString field = prefix + QString::fromLatin1(kind);
             auto* box = new ShiftValueBox(group);
@@ -103,7 +103,8 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
 
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
-    auto* close = commandButton(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Termina e Chiudi "));
+    auto* close
+        = commandButton(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Termina e Chiudi "));
     close->setText(QStringLiteral("Alt+&X "));
     connect(close, &QPushButton::clicked, this, &GlobalOptionsForm::closeExit);
     auto* bottom = new QHBoxLayout;
@@ -129,8 +130,10 @@ void GlobalOptionsForm::closeExit()
         m_saved = true;
     } else {
         db->rollbackAll();
-        Messages::show(this, Messages::Icon::Exclamation, kUserTitle,
-                       {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry});
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            kUserTitle,
+            { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
     }
     m_gmemory.first();
     accept();

@@ -25,7 +25,7 @@ const QString kHdesc = QStringLiteral("hdesc");
 
 void failed(QWidget* parent, const QString& what, const QString& title)
 {
-    Messages::show(parent, Messages::Icon::Exclamation, title, {what, kRetry});
+    Messages::show(parent, Messages::Icon::Exclamation, title, { what, kRetry });
 }
 } // namespace
 
@@ -46,8 +46,8 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     title->setFont(big);
 
     m_model = new RecordListModel(
-        {{QStringLiteral(" Data "), [](const Record& r) { return HolidayArchive::dateText(r.date(kHdate)); }},
-         {QStringLiteral(" Descrizione"), [](const Record& r) { return r.trimmed(kHdesc); }}},
+        { { QStringLiteral(" Data "), [](const Record& r) { return HolidayArchive::dateText(r.date(kHdate)); } },
+            { QStringLiteral(" Descrizione"), [](const Record& r) { return r.trimmed(kHdesc); } } },
         this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("List"));
@@ -62,11 +62,13 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 100);
     m_list->setMinimumSize(440, 260);
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { orderBy(section == 0 ? kHdate : kHdesc); });
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        orderBy(section == 0 ? kHdate : kHdesc);
+    });
     connect(m_list, &QTableView::clicked, this, &HolidaysForm::rowChosen);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { rowChosen(index); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        rowChosen(index);
+    });
     connect(m_list, &QTableView::doubleClicked, this, [this] {
         if (m_mode == Mode::Looking)
             closeWith(Answer::Success);
@@ -90,10 +92,10 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     m_delete = commandButton(this, QStringLiteral("DeleteEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
     m_confirm = commandButton(this, QStringLiteral("Confirm"), QLatin1Char('C'), QStringLiteral("Conferma"));
     m_annul = commandButton(this, QStringLiteral("Annul"), QLatin1Char('A'), QStringLiteral("Annulla"));
-    m_exitClose = commandButton(this, QStringLiteral("Exit_Close"), QLatin1Char('X'),
-                                QStringLiteral("Chiude e Non Seleziona"));
-    m_closeSelect = commandButton(this, QStringLiteral("CLose_Select"), QLatin1Char('C'),
-                                  QStringLiteral("Chiude e Seleziona"));
+    m_exitClose
+        = commandButton(this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
+    m_closeSelect
+        = commandButton(this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
     connect(m_add, &QPushButton::clicked, this, &HolidaysForm::addEntity);
     connect(m_modify, &QPushButton::clicked, this, &HolidaysForm::modifyEntity);
     connect(m_delete, &QPushButton::clicked, this, &HolidaysForm::deleteEntity);
@@ -110,7 +112,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     entry->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_add, m_modify, m_delete, m_confirm, m_annul})
+    for (QPushButton* b : { m_add, m_modify, m_delete, m_confirm, m_annul })
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(m_exitClose);
@@ -135,7 +137,7 @@ void HolidaysForm::setMode(Mode mode)
 {
     m_mode = mode;
     const bool looking = mode == Mode::Looking;
-    for (QPushButton* b : {m_add, m_modify, m_delete, m_exitClose, m_closeSelect})
+    for (QPushButton* b : { m_add, m_modify, m_delete, m_exitClose, m_closeSelect })
         b->setVisible(looking);
     m_confirm->setVisible(!looking);
     m_annul->setVisible(!looking);
@@ -261,7 +263,11 @@ void HolidaysForm::confirm()
     if (m_mode == Mode::Editing) {
         if (date != m_editingDate) {
             auto taken = HolidayArchive::dateTaken(*db, date, m_editingId);
-            if (!taken || taken.value()) {
+            if (!taken) {
+                failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+                return;
+            }
+            if (taken.value()) {
                 Messages::stop(this, QStringLiteral("Codice già presente."));
                 m_date->setFocus();
                 return;
@@ -289,7 +295,11 @@ void HolidaysForm::confirm()
     }
 
     auto taken = HolidayArchive::dateTaken(*db, date);
-    if (!taken || taken.value()) {
+    if (!taken) {
+        failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+        return;
+    }
+    if (taken.value()) {
         Messages::stop(this, QStringLiteral("Codice già presente."));
         m_date->setFocus();
         return;

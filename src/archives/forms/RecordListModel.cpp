@@ -22,10 +22,7 @@ int RecordListModel::rowOf(qint64 id) const
     return -1;
 }
 
-qint64 RecordListModel::idAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id() : 0;
-}
+qint64 RecordListModel::idAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).id() : 0; }
 
 void RecordListModel::setHighlight(qint64 id, const QColor& colour)
 {
@@ -33,16 +30,13 @@ void RecordListModel::setHighlight(qint64 id, const QColor& colour)
     m_highlight = id;
     m_colour = colour;
     const int now = rowOf(id);
-    for (int row : {before, now}) {
+    for (int row : { before, now }) {
         if (row >= 0)
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), { Qt::BackgroundRole });
     }
 }
 
-int RecordListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int RecordListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int RecordListModel::columnCount(const QModelIndex& parent) const
 {

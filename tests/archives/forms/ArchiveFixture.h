@@ -30,7 +30,7 @@ struct ArchiveFixture
             return false;
         }
         session = std::make_unique<Session>(home.path());
-        for (auto step : {&Session::openStation, &Session::openInfoBase, &Session::openAllTables}) {
+        for (auto step : { &Session::openStation, &Session::openInfoBase, &Session::openAllTables }) {
             if (auto r = (session.get()->*step)(); !r) {
                 qWarning() << r.message() << r.error().cause;
                 return false;
@@ -82,8 +82,7 @@ inline void lookAt(QWidget& w, const QString& name)
     w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-template<typename T>
-T* child(QWidget& parent, const char* name)
+template <typename T> T* child(QWidget& parent, const char* name)
 {
     T* w = parent.findChild<T*>(QString::fromLatin1(name));
     if (!w)

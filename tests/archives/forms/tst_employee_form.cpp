@@ -16,10 +16,7 @@ void click(EmployeeForm& form, const char* button)
     QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
 }
 
-QString shownCode(EmployeeForm& form)
-{
-    return child<QLineEdit>(form, "codice")->text();
-}
+QString shownCode(EmployeeForm& form) { return child<QLineEdit>(form, "codice")->text(); }
 
 void choose(QComboBox* combo, int index)
 {
@@ -53,7 +50,7 @@ void TestEmployeeForm::newSaveBrowse()
     click(form, "PreviousEntity");
     click(form, "NextEntity");
     QCOMPARE(f.takeMessages(),
-             (QStringList{QStringLiteral("Prima Scheda dell'Archivio"), QStringLiteral("Ultima Scheda dell'Archivio")}));
+        (QStringList { QStringLiteral("Prima Scheda dell'Archivio"), QStringLiteral("Ultima Scheda dell'Archivio") }));
 
     click(form, "NewEntity");
     QCOMPARE(form.mode(), EmployeeForm::Mode::Adding);
@@ -117,7 +114,7 @@ void TestEmployeeForm::newSaveBrowse()
     QCOMPARE(f.takeMessages(), QStringList());
     QCOMPARE(shownCode(form), QStringLiteral("1"));
     click(form, "PreviousEntity");
-    QCOMPARE(f.takeMessages(), QStringList{QStringLiteral("Prima Scheda dell'Archivio")});
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Prima Scheda dell'Archivio") });
 
     // A modification is stored in place, notes included.
     click(form, "ModifyEntity");
@@ -140,19 +137,20 @@ void TestEmployeeForm::browseFollowsTextOrder()
 {
     ArchiveFixture f;
     QVERIFY(f.open());
-    for (qint64 code : {2, 10, 1})
+    for (qint64 code : { 2, 10, 1 })
         QVERIFY(f.storeWorker(code, QStringLiteral("W%1").arg(code), QString()));
     QVERIFY(f.table("employee").requery());
     f.table("employee").first();
     EmployeeForm form(*f.session);
     form.show();
-    QStringList visited{shownCode(form)};
+    QStringList visited { shownCode(form) };
     for (int i = 0; i < 3; ++i) {
         click(form, "NextEntity");
         visited << shownCode(form);
     }
-    QCOMPARE(visited, (QStringList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("2")}));
-    QCOMPARE(f.takeMessages(), QStringList{QStringLiteral("Ultima Scheda dell'Archivio")});
+    QCOMPARE(
+        visited, (QStringList { QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("2") }));
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Ultima Scheda dell'Archivio") });
     QCOMPARE(f.shown.size(), 0);
 }
 
@@ -180,7 +178,8 @@ void TestEmployeeForm::cancelDiscards()
     click(form, "NextEntity");
     QCOMPARE(child<QLineEdit>(form, "tcognome")->text(), QStringLiteral("VERDI"));
     QCOMPARE(child<QComboBox>(form, "wd03")->currentIndex(), 0);
-    QCOMPARE(f.db().selectAll(QStringLiteral("employee"))->first().text(QStringLiteral("tcognome")), QStringLiteral("VERDI"));
+    QCOMPARE(f.db().selectAll(QStringLiteral("employee"))->first().text(QStringLiteral("tcognome")),
+        QStringLiteral("VERDI"));
     QCOMPARE(f.session->transactionLevel(), 0);
     QVERIFY(!f.table("employee").isModified());
 }
@@ -189,7 +188,7 @@ void TestEmployeeForm::deleteAsks()
 {
     ArchiveFixture f;
     QVERIFY(f.open());
-    for (qint64 code : {1, 2, 3})
+    for (qint64 code : { 1, 2, 3 })
         QVERIFY(f.storeWorker(code, QStringLiteral("W%1").arg(code), QString()));
     QVERIFY(f.table("employee").requery());
     f.table("employee").first();
@@ -198,14 +197,14 @@ void TestEmployeeForm::deleteAsks()
     click(form, "NextEntity");
     QCOMPARE(shownCode(form), QStringLiteral("2"));
 
-    DecisionDialog::setNextAnswers({Answer::Fail, Answer::Success});
+    DecisionDialog::setNextAnswers({ Answer::Fail, Answer::Success });
     click(form, "KillEntity");
     QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(3));
     QCOMPARE(shownCode(form), QStringLiteral("2"));
     QCOMPARE(f.session->transactionLevel(), 0);
     click(form, "KillEntity");
     QCOMPARE(DecisionDialog::askedQuestions(),
-             QStringList(2, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? ")));
+        QStringList(2, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? ")));
     QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(2));
     QCOMPARE(shownCode(form), QStringLiteral("1")); // one back in code order
     QCOMPARE(f.session->transactionLevel(), 0);
@@ -236,7 +235,7 @@ void TestEmployeeForm::buttonsFollowRights()
     QCOMPARE(child<QPushButton>(form, "NewEntity")->isVisible(), insert);
     QCOMPARE(child<QPushButton>(form, "ModifyEntity")->isVisible(), modify);
     QCOMPARE(child<QPushButton>(form, "KillEntity")->isVisible(), kill);
-    for (const char* always : {"SelectEntity", "PreviousEntity", "NextEntity", "CloseExit"})
+    for (const char* always : { "SelectEntity", "PreviousEntity", "NextEntity", "CloseExit" })
         QVERIFY2(child<QPushButton>(form, always)->isVisible(), always);
 }
 

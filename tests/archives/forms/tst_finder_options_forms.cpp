@@ -30,14 +30,16 @@ void TestFinderOptionsForms::finderKeys_data()
     QTest::addColumn<int>("finalKey");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("current");
-    QTest::newRow("opening on a name puts the highlight on it and ENTER confirms it")
-        << QStringLiteral("VERDILUCA") << QString() << int(Qt::Key_Return) << int(Answer::Success) << QStringLiteral("VERDI");
+    QTest::newRow("opening on a name puts the highlight on it and ENTER confirms it") << QStringLiteral(
+        "VERDILUCA") << QString() << int(Qt::Key_Return) << int(Answer::Success) << QStringLiteral("VERDI");
     QTest::newRow("a name no key begins with opens on the first worker")
-        << QStringLiteral("ZZZ") << QString() << int(Qt::Key_Return) << int(Answer::Success) << QStringLiteral("BIANCHI");
+        << QStringLiteral("ZZZ") << QString() << int(Qt::Key_Return) << int(Answer::Success)
+        << QStringLiteral("BIANCHI");
     QTest::newRow("typing the beginning of a surname reaches it")
         << QString() << QStringLiteral("ros") << int(Qt::Key_Enter) << int(Answer::Success) << QStringLiteral("ROSSI");
     QTest::newRow("a letter no name continues leaves ENTER on the highlighted worker")
-        << QString() << QStringLiteral("rossx") << int(Qt::Key_Return) << int(Answer::Success) << QStringLiteral("ROSSI");
+        << QString() << QStringLiteral("rossx") << int(Qt::Key_Return) << int(Answer::Success)
+        << QStringLiteral("ROSSI");
     QTest::newRow("ESC returns to the worker current before opening")
         << QStringLiteral("VERDILUCA") << QStringLiteral("b") << int(Qt::Key_Escape) << int(Answer::Fail)
         << QStringLiteral("NERI");
@@ -53,7 +55,7 @@ void TestFinderOptionsForms::finderKeys()
     ArchiveFixture f;
     QVERIFY(f.open());
     int code = 0;
-    for (const char* name : {"VERDI", "ROSSI", "BIANCHI", "NERI"})
+    for (const char* name : { "VERDI", "ROSSI", "BIANCHI", "NERI" })
         QVERIFY(f.storeWorker(++code, QString::fromLatin1(name), QStringLiteral("LUCA")));
     Cursor& employee = f.table("employee");
     QVERIFY(employee.requery());
@@ -66,8 +68,13 @@ void TestFinderOptionsForms::finderKeys()
     QTest::keyClicks(text, typed);
     QCOMPARE(text->text(), typed.toUpper());
     // The highlight is where the table stands, in light green; the other rows are white.
-    const int highlighted = child<QTableView>(finder, "List")->model()->match(
-        child<QTableView>(finder, "List")->model()->index(0, 0), Qt::DisplayRole, employee.trimmed(QStringLiteral("tcognome"))).value(0).row();
+    const int highlighted = child<QTableView>(finder, "List")
+                                ->model()
+                                ->match(child<QTableView>(finder, "List")->model()->index(0, 0),
+                                    Qt::DisplayRole,
+                                    employee.trimmed(QStringLiteral("tcognome")))
+                                .value(0)
+                                .row();
     QCOMPARE(background(finder, highlighted), QColor(144, 238, 144));
     QCOMPARE(background(finder, highlighted == 0 ? 1 : 0), QColor(Qt::white));
     if (typed == QLatin1String("ros"))
@@ -133,8 +140,9 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(f.shown.size(), 1);
     QCOMPARE(f.shown.first().icon, Messages::Icon::Exclamation);
     QCOMPARE(f.shown.first().title, QStringLiteral("Messaggio per l'Utente"));
-    QCOMPARE(f.shown.first().lines, (QStringList{QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                                                 QStringLiteral("Riprovare più tardi ...")}));
+    QCOMPARE(f.shown.first().lines,
+        (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("Riprovare più tardi ...") }));
     QCOMPARE(f.session->transactionLevel(), 0);
 }
 

@@ -22,14 +22,16 @@ QStringList listed(HolidaysForm& form)
     auto* list = child<QTableView>(form, "List");
     QStringList out;
     for (int r = 0; r < list->model()->rowCount(); ++r)
-        out << list->model()->index(r, 0).data().toString() + QLatin1Char('|') + list->model()->index(r, 1).data().toString();
+        out << list->model()->index(r, 0).data().toString() + QLatin1Char('|')
+                + list->model()->index(r, 1).data().toString();
     return out;
 }
 
 QStringList visibleButtons(HolidaysForm& form)
 {
     QStringList out;
-    for (const char* name : {"AddEntity", "ModifyEntity", "DeleteEntity", "Confirm", "Annul", "Exit_Close", "CLose_Select"}) {
+    for (const char* name :
+        { "AddEntity", "ModifyEntity", "DeleteEntity", "Confirm", "Annul", "Exit_Close", "CLose_Select" }) {
         if (child<QPushButton>(form, name)->isVisible())
             out << QString::fromLatin1(name);
     }
@@ -54,14 +56,19 @@ void TestHolidaysForm::addDuplicateModify()
     HolidaysForm form(*f.session);
     form.show();
     QCOMPARE(form.windowTitle(), QStringLiteral("Festività Locale e Mobili"));
-    QCOMPARE(visibleButtons(form), (QStringList{QStringLiteral("AddEntity"), QStringLiteral("ModifyEntity"), QStringLiteral("DeleteEntity"), QStringLiteral("Exit_Close"), QStringLiteral("CLose_Select")}));
+    QCOMPARE(visibleButtons(form),
+        (QStringList { QStringLiteral("AddEntity"),
+            QStringLiteral("ModifyEntity"),
+            QStringLiteral("DeleteEntity"),
+            QStringLiteral("Exit_Close"),
+            QStringLiteral("CLose_Select") }));
     auto* date = child<QLineEdit>(form, "hdate");
     auto* desc = child<QLineEdit>(form, "hdesc");
     QVERIFY(!date->isEnabled() && !desc->isEnabled());
 
     QTest::mouseClick(child<QPushButton>(form, "AddEntity"), Qt::LeftButton);
     QCOMPARE(form.mode(), HolidaysForm::Mode::Adding);
-    QCOMPARE(visibleButtons(form), (QStringList{QStringLiteral("Confirm"), QStringLiteral("Annul")}));
+    QCOMPARE(visibleButtons(form), (QStringList { QStringLiteral("Confirm"), QStringLiteral("Annul") }));
     QVERIFY(date->isEnabled() && !child<QTableView>(form, "List")->isEnabled());
     QCOMPARE(f.session->transactionLevel(), 1);
     type(date, QStringLiteral("16082024"));
@@ -75,7 +82,7 @@ void TestHolidaysForm::addDuplicateModify()
     QCOMPARE(date->text(), QStringLiteral("--"));
     QVERIFY(desc->text().isEmpty());
     QCOMPARE(f.session->transactionLevel(), 1);
-    QCOMPARE(listed(form), QStringList{QStringLiteral("16-08-2024|SAN ROCCO")});
+    QCOMPARE(listed(form), QStringList { QStringLiteral("16-08-2024|SAN ROCCO") });
 
     // The same date again is refused and nothing is written; the addition goes on.
     type(date, QStringLiteral("16082024"));
@@ -84,7 +91,7 @@ void TestHolidaysForm::addDuplicateModify()
     QCOMPARE(f.shown.size(), 1);
     QCOMPARE(f.shown.first().icon, Messages::Icon::Stop);
     QCOMPARE(f.shown.first().title, QStringLiteral("ATTENZIONE !!!"));
-    QCOMPARE(f.takeMessages(), QStringList{QStringLiteral("Codice già presente.")});
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Codice già presente.") });
     QCOMPARE(form.mode(), HolidaysForm::Mode::Adding);
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(1));
 
@@ -98,8 +105,10 @@ void TestHolidaysForm::addDuplicateModify()
     QTest::mouseClick(child<QPushButton>(form, "Annul"), Qt::LeftButton);
     QCOMPARE(form.mode(), HolidaysForm::Mode::Looking);
     QCOMPARE(f.session->transactionLevel(), 0);
-    QCOMPARE(listed(form), (QStringList{QStringLiteral("16-08-2024|SAN ROCCO"), QStringLiteral("01-11-2024|OGNISSANTI"),
-                                        QStringLiteral("16-08-2025|")}));
+    QCOMPARE(listed(form),
+        (QStringList { QStringLiteral("16-08-2024|SAN ROCCO"),
+            QStringLiteral("01-11-2024|OGNISSANTI"),
+            QStringLiteral("16-08-2025|") }));
 
     // Modify the description only: no duplicate check, the description is replaced.
     auto* list = child<QTableView>(form, "List");
@@ -118,13 +127,15 @@ void TestHolidaysForm::addDuplicateModify()
     QTest::mouseClick(child<QPushButton>(form, "ModifyEntity"), Qt::LeftButton);
     type(date, QStringLiteral("01112024"));
     QTest::mouseClick(child<QPushButton>(form, "Confirm"), Qt::LeftButton);
-    QCOMPARE(f.takeMessages(), QStringList{QStringLiteral("Codice già presente.")});
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Codice già presente.") });
     QCOMPARE(form.mode(), HolidaysForm::Mode::Editing);
     // Moving it to a free date is stored, and the list keeps date order.
     type(date, QStringLiteral("02112024"));
     QTest::mouseClick(child<QPushButton>(form, "Confirm"), Qt::LeftButton);
-    QCOMPARE(listed(form), (QStringList{QStringLiteral("01-11-2024|OGNISSANTI"),
-                                        QStringLiteral("02-11-2024|SAN ROCCO PATRONO"), QStringLiteral("16-08-2025|")}));
+    QCOMPARE(listed(form),
+        (QStringList { QStringLiteral("01-11-2024|OGNISSANTI"),
+            QStringLiteral("02-11-2024|SAN ROCCO PATRONO"),
+            QStringLiteral("16-08-2025|") }));
     QCOMPARE(f.session->transactionLevel(), 0);
     lookAt(form, QStringLiteral("usm_lmh"));
 }
@@ -137,8 +148,8 @@ void TestHolidaysForm::refusals_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("mode");
     QTest::newRow("modify with an empty list asks for a selection")
-        << false << QStringLiteral("ModifyEntity") << QString() << QStringLiteral("Non è stata effetuata alcuna selezione.")
-        << int(HolidaysForm::Mode::Looking);
+        << false << QStringLiteral("ModifyEntity") << QString()
+        << QStringLiteral("Non è stata effetuata alcuna selezione.") << int(HolidaysForm::Mode::Looking);
     QTest::newRow("confirming an addition without a date says the information is incomplete")
         << false << QStringLiteral("AddEntity") << QString() << QStringLiteral("Informazioni incomplete.")
         << int(HolidaysForm::Mode::Adding);
@@ -146,8 +157,8 @@ void TestHolidaysForm::refusals_data()
         << false << QStringLiteral("AddEntity") << QStringLiteral("30022024") << QStringLiteral("Data non valida.")
         << int(HolidaysForm::Mode::Adding);
     QTest::newRow("emptying the date of a modification says the information is incomplete")
-        << true << QStringLiteral("ModifyEntity") << QStringLiteral("        ") << QStringLiteral("Informazioni incomplete.")
-        << int(HolidaysForm::Mode::Editing);
+        << true << QStringLiteral("ModifyEntity") << QStringLiteral("        ")
+        << QStringLiteral("Informazioni incomplete.") << int(HolidaysForm::Mode::Editing);
 }
 
 void TestHolidaysForm::refusals()
@@ -175,7 +186,7 @@ void TestHolidaysForm::refusals()
         QTest::keyClicks(date, dateTyped);
         QTest::mouseClick(child<QPushButton>(form, "Confirm"), Qt::LeftButton);
     }
-    QCOMPARE(f.takeMessages(), QStringList{message});
+    QCOMPARE(f.takeMessages(), QStringList { message });
     QCOMPARE(int(form.mode()), mode);
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(withHoliday ? 1 : 0));
 }
@@ -184,8 +195,9 @@ void TestHolidaysForm::deleteAsksAndOrdersByHeader()
 {
     ArchiveFixture f;
     QVERIFY(f.open());
-    for (const auto& [d, text] : {std::pair{QDate(2024, 6, 2), "REPUBBLICA"}, std::pair{QDate(2024, 4, 25), "LIBERAZIONE"},
-                                  std::pair{QDate(2024, 12, 8), "IMMACOLATA"}}) {
+    for (const auto& [d, text] : { std::pair { QDate(2024, 6, 2), "REPUBBLICA" },
+             std::pair { QDate(2024, 4, 25), "LIBERAZIONE" },
+             std::pair { QDate(2024, 12, 8), "IMMACOLATA" } }) {
         Record r(&Schema::lmh());
         r.setValue(QStringLiteral("hdate"), d);
         r.setValue(QStringLiteral("hdesc"), QString::fromLatin1(text));
@@ -198,30 +210,37 @@ void TestHolidaysForm::deleteAsksAndOrdersByHeader()
     QCOMPARE(listed(form).first(), QStringLiteral("25-04-2024|LIBERAZIONE"));
 
     // The description header orders by description and goes to its first row.
-    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(list->horizontalHeader()->sectionViewportPosition(1) + 10, 5));
-    QCOMPARE(listed(form), (QStringList{QStringLiteral("08-12-2024|IMMACOLATA"), QStringLiteral("25-04-2024|LIBERAZIONE"),
-                                        QStringLiteral("02-06-2024|REPUBBLICA")}));
+    QTest::mouseClick(list->horizontalHeader()->viewport(),
+        Qt::LeftButton,
+        {},
+        QPoint(list->horizontalHeader()->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(listed(form),
+        (QStringList { QStringLiteral("08-12-2024|IMMACOLATA"),
+            QStringLiteral("25-04-2024|LIBERAZIONE"),
+            QStringLiteral("02-06-2024|REPUBBLICA") }));
     QCOMPARE(child<QLineEdit>(form, "hdate")->text(), QStringLiteral("08-12-2024"));
     QVERIFY(list->hasFocus() || !form.isActiveWindow());
 
     // Declining the question keeps the holiday; confirming deletes it and goes back to the first.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
-    DecisionDialog::setNextAnswers({Answer::Fail, Answer::Success});
+    DecisionDialog::setNextAnswers({ Answer::Fail, Answer::Success });
     QTest::mouseClick(child<QPushButton>(form, "DeleteEntity"), Qt::LeftButton);
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(3));
     QCOMPARE(child<QLineEdit>(form, "hdate")->text(), QStringLiteral("08-12-2024")); // back on the first
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     QTest::mouseClick(child<QPushButton>(form, "DeleteEntity"), Qt::LeftButton);
     QCOMPARE(DecisionDialog::askedQuestions(),
-             QStringList(2, QStringLiteral("Conferma l'eliminazione di \n02-06-2024 - REPUBBLICA ?")));
+        QStringList(2, QStringLiteral("Conferma l'eliminazione di \n02-06-2024 - REPUBBLICA ?")));
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(2));
     QCOMPARE(child<QLineEdit>(form, "hdate")->text(), QStringLiteral("08-12-2024"));
 
     // The date header orders by date again.
-    QTest::mouseClick(list->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(list->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
-    QCOMPARE(listed(form), (QStringList{QStringLiteral("25-04-2024|LIBERAZIONE"), QStringLiteral("08-12-2024|IMMACOLATA")}));
+    QTest::mouseClick(list->horizontalHeader()->viewport(),
+        Qt::LeftButton,
+        {},
+        QPoint(list->horizontalHeader()->sectionViewportPosition(0) + 10, 5));
+    QCOMPARE(listed(form),
+        (QStringList { QStringLiteral("25-04-2024|LIBERAZIONE"), QStringLiteral("08-12-2024|IMMACOLATA") }));
     QCOMPARE(f.session->transactionLevel(), 0);
 }
 
