@@ -5,10 +5,7 @@ FinderSearch::FinderSearch(Seek seek)
 {
 }
 
-bool FinderSearch::isPrintable(int code)
-{
-    return (code >= 46 && code <= 122) || code == Blank || code == 39;
-}
+bool FinderSearch::isPrintable(int code) { return (code >= 46 && code <= 122) || code == Blank || code == 39; }
 
 FinderSearch::Action FinderSearch::key(int code)
 {

@@ -21,12 +21,12 @@ public:
         Backspace = 127,
     };
     enum class Action {
-        None,    // nothing to do (ignored key, or a key that changed nothing)
-        Edited,  // the text changed; found() says whether the seek matched
+        None, // nothing to do (ignored key, or a key that changed nothing)
+        Edited, // the text changed; found() says whether the seek matched
         Confirm, // ENTER: close confirming the current worker
-        Cancel,  // ESC: close without choosing
-        Up,      // move one worker back
-        Down,    // move one worker forward, never past the last
+        Cancel, // ESC: close without choosing
+        Up, // move one worker back
+        Down, // move one worker forward, never past the last
     };
 
     // Positions the list on the first worker whose name key begins with `prefix` and answers true;
@@ -43,7 +43,7 @@ public:
     const QString& text() const { return m_text; }
     int lastKeyPressed() const { return m_lastKey; }
     const QString& holdValue() const { return m_hold; }
-    bool found() const { return m_found; }      // outcome of the last seek this key ran
+    bool found() const { return m_found; } // outcome of the last seek this key ran
     bool confirmed() const { return m_confirmed; } // ENTER was pressed
 
 private:

@@ -7,10 +7,7 @@
 
 namespace HolidayArchive {
 
-QString dateText(const QDate& date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString();
-}
+QString dateText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
 
 QDate parseDate(const QString& text)
 {
@@ -32,7 +29,7 @@ QString deleteQuestion(const QDate& date, const QString& description)
 Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId)
 {
     auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh WHERE deleted = 0 AND hdate = ? AND id <> ?"),
-                       {db.toStorage(FieldType::Date, date), exceptId});
+        { db.toStorage(FieldType::Date, date), exceptId });
     if (!n)
         return n.error();
     return n.value().toLongLong() > 0;

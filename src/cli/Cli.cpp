@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/ArchiveCommands.h"
 #include "cli/CliContext.h"
 #include "cli/SetupCommands.h"
 #include "shell/ProgramFolder.h"
@@ -17,6 +18,8 @@ struct CommandEntry
 const CommandEntry kCommands[] = {
     {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"},
+    {"employee", cmdEmployee, "employee list [--format text|csv] --user CODICE [--password-file FILE]"},
+    {"holiday", cmdHoliday, "holiday list | add DATA [DESCRIZIONE] | delete DATA --user CODICE [--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)

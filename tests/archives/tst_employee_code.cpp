@@ -61,19 +61,25 @@ void TestEmployeeCode::assignment_data()
         QList<qint64> given;
     };
     const Case cases[] = {
-        {"the first worker of an empty registry gets code 1", {QStringLiteral("add")}, {1}},
-        {"workers stored one after the other get consecutive codes",
-         {QStringLiteral("add"), QStringLiteral("add"), QStringLiteral("add")},
-         {1, 2, 3}},
-        {"the code of a deleted worker that held the highest is given again",
-         {QStringLiteral("add"), QStringLiteral("add"), QStringLiteral("add"), QStringLiteral("delete 3"),
-          QStringLiteral("add")},
-         {1, 2, 3, 3}},
-        {"a deleted code below the highest is not given again",
-         {QStringLiteral("add"), QStringLiteral("add"), QStringLiteral("add"), QStringLiteral("delete 2"),
-          QStringLiteral("add")},
-         {1, 2, 3, 4}},
-        {"two new workers committed at once get two codes", {QStringLiteral("add2")}, {1, 2}},
+        { "the first worker of an empty registry gets code 1", { QStringLiteral("add") }, { 1 } },
+        { "workers stored one after the other get consecutive codes",
+            { QStringLiteral("add"), QStringLiteral("add"), QStringLiteral("add") },
+            { 1, 2, 3 } },
+        { "the code of a deleted worker that held the highest is given again",
+            { QStringLiteral("add"),
+                QStringLiteral("add"),
+                QStringLiteral("add"),
+                QStringLiteral("delete 3"),
+                QStringLiteral("add") },
+            { 1, 2, 3, 3 } },
+        { "a deleted code below the highest is not given again",
+            { QStringLiteral("add"),
+                QStringLiteral("add"),
+                QStringLiteral("add"),
+                QStringLiteral("delete 2"),
+                QStringLiteral("add") },
+            { 1, 2, 3, 4 } },
+        { "two new workers committed at once get two codes", { QStringLiteral("add2") }, { 1, 2 } },
     };
     for (const Case& c : cases) {
         for (const QString& b : TestInfoBase::backends())
@@ -131,7 +137,7 @@ void TestEmployeeCode::textOrderAfterStoring()
     QList<qint64> order;
     for (c.first(); !c.eof(); c.skip())
         order << c.record().integer(QStringLiteral("codice"));
-    QCOMPARE(order, (QList<qint64>{1, 10, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(order, (QList<qint64> { 1, 10, 2, 3, 4, 5, 6, 7, 8, 9 }));
 }
 
 void TestEmployeeCode::stationsStoringTogether_data()
@@ -159,7 +165,7 @@ void TestEmployeeCode::stationsStoringTogether()
     QVERIFY(b.commit(QStringLiteral("codice")));
     QCOMPARE(a.record().integer(QStringLiteral("codice")), qint64(1));
     QCOMPARE(b.record().integer(QStringLiteral("codice")), qint64(2));
-    QCOMPARE(storedCodes(*dbA), (QList<qint64>{1, 2}));
+    QCOMPARE(storedCodes(*dbA), (QList<qint64> { 1, 2 }));
 }
 
 void TestEmployeeCode::processesStoringTogether_data()
@@ -172,13 +178,14 @@ void TestEmployeeCode::processesStoringTogether()
 {
     QFETCH(QString, backend);
     BRIVO_FETCH_INFOBASE(ib, backend);
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_store_workers"));
+    const QString helper
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_store_workers"));
     QVERIFY2(QFile::exists(helper), qPrintable(helper));
     const int each = 20;
     QProcess one;
     QProcess two;
-    one.start(helper, {ib->ibpath(), ib->programFolder(), QString::number(each), QStringLiteral("UNO")});
-    two.start(helper, {ib->ibpath(), ib->programFolder(), QString::number(each), QStringLiteral("DUE")});
+    one.start(helper, { ib->ibpath(), ib->programFolder(), QString::number(each), QStringLiteral("UNO") });
+    two.start(helper, { ib->ibpath(), ib->programFolder(), QString::number(each), QStringLiteral("DUE") });
     QVERIFY(one.waitForFinished(120000));
     QVERIFY(two.waitForFinished(120000));
     QVERIFY2(one.exitCode() == 0, one.readAllStandardError().constData());

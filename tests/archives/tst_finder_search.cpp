@@ -4,8 +4,12 @@
 
 namespace {
 // Name keys as the v2 order holds them: surname and first name, upper case, no separator.
-const QStringList kKeys{QStringLiteral("ABCD"),        QStringLiteral("DE LUCAMARIO"), QStringLiteral("DELL'ORTOANNA"),
-                        QStringLiteral("ROSSIMARIO"),  QStringLiteral("ROSSIPAOLO"),   QStringLiteral("VERDILUCA")};
+const QStringList kKeys { QStringLiteral("ABCD"),
+    QStringLiteral("DE LUCAMARIO"),
+    QStringLiteral("DELL'ORTOANNA"),
+    QStringLiteral("ROSSIMARIO"),
+    QStringLiteral("ROSSIPAOLO"),
+    QStringLiteral("VERDILUCA") };
 
 // Control characters of a sequence stand for the box's special keys.
 int codeOf(QChar c)
@@ -51,16 +55,17 @@ void TestFinderSearch::keySequences_data()
 
     const QString first = kKeys.first();
     QTest::newRow("typing A, B, C finds surname AB with first name CD")
-        << QStringLiteral("abc") << QStringLiteral("ABC") << int('c') << QStringLiteral("ABC") << QStringLiteral("ABCD");
-    QTest::newRow("typing A, B, a blank and C builds four characters and finds no further")
-        << QStringLiteral("ab c") << QStringLiteral("AB C") << int('c') << QStringLiteral("AB") << QStringLiteral("ABCD");
+        << QStringLiteral("abc") << QStringLiteral("ABC") << int('c') << QStringLiteral("ABC")
+        << QStringLiteral("ABCD");
+    QTest::newRow("typing A, B, a blank and C builds four characters and finds no further") << QStringLiteral(
+        "ab c") << QStringLiteral("AB C") << int('c') << QStringLiteral("AB") << QStringLiteral("ABCD");
     QTest::newRow("two blanks after A and B leave one pending blank")
         << QStringLiteral("ab  ") << QStringLiteral("AB ") << 32 << QStringLiteral("AB") << QStringLiteral("ABCD");
     QTest::newRow("a surname with a blank is reached through the blank")
         << QStringLiteral("de l") << QStringLiteral("DE L") << int('l') << QStringLiteral("DE L")
         << QStringLiteral("DE LUCAMARIO");
-    QTest::newRow("backspace after a blank drops it and the next letter joins without one")
-        << QStringLiteral("ab \bc") << QStringLiteral("ABC") << int('c') << QStringLiteral("ABC") << QStringLiteral("ABCD");
+    QTest::newRow("backspace after a blank drops it and the next letter joins without one") << QStringLiteral(
+        "ab \bc") << QStringLiteral("ABC") << int('c') << QStringLiteral("ABC") << QStringLiteral("ABCD");
     QTest::newRow("backspace after a blank leaves the last key reset")
         << QStringLiteral("ab \b") << QStringLiteral("AB") << 0 << QStringLiteral("AB") << QStringLiteral("ABCD");
     QTest::newRow("a letter no key continues keeps the worker and the hold value")
@@ -70,7 +75,8 @@ void TestFinderSearch::keySequences_data()
         << QStringLiteral("rossipz\b") << QStringLiteral("ROSSIP") << int('z') << QStringLiteral("ROSSIP")
         << QStringLiteral("ROSSIPAOLO");
     QTest::newRow("DEL shortens the text as backspace does")
-        << QStringLiteral("ve\x07") << QStringLiteral("V") << int('e') << QStringLiteral("V") << QStringLiteral("VERDILUCA");
+        << QStringLiteral("ve\x07") << QStringLiteral("V") << int('e') << QStringLiteral("V")
+        << QStringLiteral("VERDILUCA");
     QTest::newRow("shortening to an empty text runs no seek")
         << QStringLiteral("v\b") << QString() << int('v') << QStringLiteral("V") << QStringLiteral("VERDILUCA");
     QTest::newRow("backspace on an empty text changes nothing")
@@ -78,9 +84,8 @@ void TestFinderSearch::keySequences_data()
     QTest::newRow("the hyphen, the comma and accented letters are ignored")
         << QStringLiteral("ro-,\u00e8") << QStringLiteral("RO") << int('o') << QStringLiteral("RO")
         << QStringLiteral("ROSSIMARIO");
-    QTest::newRow("the apostrophe is printable")
-        << QStringLiteral("dell'o") << QStringLiteral("DELL'O") << int('o') << QStringLiteral("DELL'O")
-        << QStringLiteral("DELL'ORTOANNA");
+    QTest::newRow("the apostrophe is printable") << QStringLiteral("dell'o") << QStringLiteral("DELL'O") << int('o')
+                                                 << QStringLiteral("DELL'O") << QStringLiteral("DELL'ORTOANNA");
     QTest::newRow("a leading blank stays pending and finds nothing")
         << QStringLiteral(" ") << QStringLiteral(" ") << 32 << QString() << first;
     QTest::newRow("TAB does nothing") << QStringLiteral("r\t") << QStringLiteral("R") << int('r') << QStringLiteral("R")
@@ -93,9 +98,9 @@ void TestFinderSearch::keySequences_data()
         << QStringLiteral("VERDILUCA");
     QTest::newRow("up arrow on the first worker keeps the first")
         << QStringLiteral("\x05") << QString() << 0 << QString() << first;
-    QTest::newRow("a seek starts from the first worker whatever the position")
-        << QStringLiteral("v\x05\x05\b" "de") << QStringLiteral("DE") << int('e') << QStringLiteral("DE")
-        << QStringLiteral("DE LUCAMARIO");
+    QTest::newRow("a seek starts from the first worker whatever the position") << QStringLiteral(
+        "v\x05\x05\b"
+        "de") << QStringLiteral("DE") << int('e') << QStringLiteral("DE") << QStringLiteral("DE LUCAMARIO");
 }
 
 void TestFinderSearch::keySequences()
@@ -142,7 +147,8 @@ void TestFinderSearch::closingKeys_data()
     QTest::addColumn<bool>("confirmed");
     QTest::newRow("ENTER confirms and empties the text and hold value")
         << QStringLiteral("ro\r") << int(FinderSearch::Action::Confirm) << true;
-    QTest::newRow("ENTER on an empty text confirms") << QStringLiteral("\r") << int(FinderSearch::Action::Confirm) << true;
+    QTest::newRow("ENTER on an empty text confirms")
+        << QStringLiteral("\r") << int(FinderSearch::Action::Confirm) << true;
     QTest::newRow("ESC cancels and empties the text and hold value")
         << QStringLiteral("ro\x1b") << int(FinderSearch::Action::Cancel) << false;
 }

@@ -40,7 +40,7 @@ void TestHolidayArchive::parseDate()
 void TestHolidayArchive::deleteQuestion()
 {
     QCOMPARE(HolidayArchive::deleteQuestion(QDate(2024, 6, 2), QStringLiteral("  FESTA DELLA REPUBBLICA  ")),
-             QStringLiteral("Conferma l'eliminazione di \n02-06-2024 - FESTA DELLA REPUBBLICA ?"));
+        QStringLiteral("Conferma l'eliminazione di \n02-06-2024 - FESTA DELLA REPUBBLICA ?"));
     QCOMPARE(HolidayArchive::dateText(QDate(2025, 1, 6)), QStringLiteral("06-01-2025"));
 }
 

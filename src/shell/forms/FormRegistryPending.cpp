@@ -61,27 +61,6 @@ void openHelp(Session&, QWidget* parent)
     notYet(parent, QStringLiteral("La guida"));
 }
 
-void runHolidays(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("L'archivio delle festività"));
-}
-
-void runGlobalOptions(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La configurazione globale"));
-}
-
-void runEmployees(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("L'archivio dei turnisti"));
-}
-
-Answer runEmployeeFinder(Session&, QWidget* parent, int, const QString&)
-{
-    notYet(parent, QStringLiteral("La ricerca dei turnisti"));
-    return Answer::Fail;
-}
-
 QWidget* createWorkcard(Session&, MainWindow& window)
 {
     auto* label = new QLabel(QStringLiteral("La scheda di lavoro mensile non è ancora disponibile in questa versione."),

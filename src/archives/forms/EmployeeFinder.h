@@ -1,0 +1,47 @@
+#pragma once
+
+#include "archives/FinderSearch.h"
+#include "shell/Answer.h"
+
+#include <QDialog>
+
+class Cursor;
+class QLineEdit;
+class QTableView;
+class RecordListModel;
+class Session;
+
+// "fis_employee": picks a worker by typing the beginning of the name. Leaves the shared employee
+// table in name order (v2): on the chosen worker after ENTER, on the worker current before opening
+// after ESC or the close box.
+class EmployeeFinder : public QDialog
+{
+    Q_OBJECT
+public:
+    // seekMode 1 or 2 starts on the first worker whose name key begins with `text`; any other value
+    // on the first worker.
+    EmployeeFinder(Session& session, int seekMode, const QString& text, QWidget* parent = nullptr);
+
+    Answer answer() const { return m_answer; }
+    const FinderSearch& search() const { return m_search; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override { cancel(); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool seek(const QString& prefix);
+    void handle(int code);
+    void followTable();
+    void cancel();
+
+    Cursor& m_employee;
+    qint64 m_before = 0;
+    Answer m_answer = Answer::Fail;
+    bool m_done = false;
+    FinderSearch m_search;
+    RecordListModel* m_model;
+    QTableView* m_list;
+    QLineEdit* m_text;
+};

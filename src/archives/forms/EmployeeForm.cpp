@@ -1,0 +1,473 @@
+#include "archives/forms/EmployeeForm.h"
+
+#include "archives/WeeklyPattern.h"
+#include "archives/forms/ArchiveWidgets.h"
+#include "shell/Session.h"
+#include "shell/Vocabulary.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace ArchiveWidgets;
+
+namespace {
+const QString kTitle = QStringLiteral("Attenzione !!!");
+const QString kCodice = QStringLiteral("codice");
+
+void failure(QWidget* parent, const QString& first, const QString& second = kRetry)
+{
+    Messages::show(parent, Messages::Icon::Exclamation, kTitle, { first, second });
+}
+} // namespace
+
+EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_session(session)
+    , m_employee(*session.table(QStringLiteral("employee")))
+{
+    setObjectName(QStringLiteral("ucm_employee"));
+    setModal(true);
+    buildForm();
+    (void)m_employee.setOrder(QStringLiteral("v1"));
+    setMode(Mode::Looking);
+}
+
+QLineEdit* EmployeeForm::addEdit(const QString& field, int maxLength)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(field);
+    e->setMaxLength(maxLength);
+    connect(e, &QLineEdit::textEdited, this, [this, field](const QString& t) { fieldEdited(field, t); });
+    m_edits.insert(field, e);
+    return e;
+}
+
+void EmployeeForm::buildForm()
+{
+    setStyleSheet(QStringLiteral("QDialog#ucm_employee { border: 1px solid #6f8198; }"));
+    auto* heading = new QLabel(QStringLiteral("Turnista"), this);
+    heading->setObjectName(QStringLiteral("Heading"));
+    QFont big = heading->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    heading->setFont(big);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("LabelStatus"));
+    QFont bold = m_status->font();
+    bold.setBold(true);
+    m_status->setFont(bold);
+    m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_status->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("Inserisci")) + 8);
+    auto* version = new QLabel(kVersion, this);
+    version->setObjectName(QStringLiteral("Version"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(heading);
+    top->addStretch();
+    top->addWidget(m_status);
+    top->addSpacing(16);
+    top->addWidget(version);
+
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+
+    // Identity.
+    QLineEdit* codice = addEdit(kCodice, 10);
+    codice->setReadOnly(true);
+    codice->setFocusPolicy(Qt::NoFocus);
+    codice->setFixedWidth(70);
+    QLineEdit* cognome = addEdit(QStringLiteral("tcognome"), 40);
+    QLineEdit* nome = addEdit(QStringLiteral("tnome"), 40);
+    m_sesso = new QComboBox(this);
+    m_sesso->setObjectName(QStringLiteral("sesso"));
+    m_sesso->addItems({ QStringLiteral("M"), QStringLiteral("F") });
+    m_sesso->setFixedWidth(60);
+    connect(m_sesso, &QComboBox::activated, this, [this](int i) {
+        fieldEdited(QStringLiteral("sesso"), m_sesso->itemText(i));
+    });
+    m_escludi = new QCheckBox(QStringLiteral("Escludi"), this);
+    m_escludi->setObjectName(QStringLiteral("escludi"));
+    m_escludi->setToolTip(QStringLiteral("Esclude dai Turni"));
+    connect(m_escludi, &QCheckBox::clicked, this, [this](bool on) {
+        fieldEdited(QStringLiteral("escludi"), qlonglong(on ? 1 : 0));
+    });
+    auto* identity = new QGridLayout;
+    identity->addWidget(label(QStringLiteral("Codice"), codice), 0, 0);
+    identity->addWidget(codice, 0, 1);
+    identity->addWidget(label(QStringLiteral("Cognome"), cognome), 0, 2);
+    identity->addWidget(cognome, 0, 3);
+    identity->addWidget(label(QStringLiteral("Nome"), nome), 0, 4);
+    identity->addWidget(nome, 0, 5);
+    identity->addWidget(label(QStringLiteral("Sesso"), m_sesso), 0, 6);
+    identity->addWidget(m_sesso, 0, 7);
+    identity->addWidget(m_escludi, 0, 8);
+    identity->setColumnStretch(3, 1);
+    identity->setColumnStretch(5, 1);
+
+    // Address, in its frame.
+    auto* address = new QGroupBox(QStringLiteral(" Indirizzo "), this);
+    address->setObjectName(QStringLiteral("Indirizzo"));
+    QLineEdit* dug = addEdit(QStringLiteral("dug"), 60);
+    QLineEdit* nc = addEdit(QStringLiteral("nc"), 10);
+    nc->setFixedWidth(70);
+    QLineEdit* cap = addEdit(QStringLiteral("cap"), 6);
+    cap->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), cap));
+    cap->setFixedWidth(70);
+    QLineEdit* localita = addEdit(QStringLiteral("localita"), 40);
+    QLineEdit* comune = addEdit(QStringLiteral("comune"), 40);
+    upperCaseAsTyped(comune);
+    QLineEdit* prov = addEdit(QStringLiteral("prov"), 2);
+    upperCaseAsTyped(prov);
+    prov->setFixedWidth(40);
+    QLineEdit* paese = addEdit(QStringLiteral("paese"), 30);
+    upperCaseAsTyped(paese);
+    auto* a = new QGridLayout(address);
+    a->addWidget(label(QStringLiteral("Via/Piazza"), dug), 0, 0);
+    a->addWidget(dug, 0, 1, 1, 3);
+    a->addWidget(label(QStringLiteral("Num.Civico"), nc), 0, 4);
+    a->addWidget(nc, 0, 5);
+    a->addWidget(label(QStringLiteral("CAP"), cap), 1, 0);
+    a->addWidget(cap, 1, 1);
+    a->addWidget(label(QStringLiteral("Località"), localita), 1, 2);
+    a->addWidget(localita, 1, 3, 1, 3);
+    a->addWidget(label(QStringLiteral("Comune"), comune), 2, 0);
+    a->addWidget(comune, 2, 1, 1, 3);
+    a->addWidget(label(QStringLiteral("Prov."), prov), 2, 4);
+    a->addWidget(prov, 2, 5);
+    a->addWidget(label(QStringLiteral("Paese"), paese), 3, 0);
+    a->addWidget(paese, 3, 1, 1, 3);
+    a->setColumnStretch(3, 1);
+
+    // Phones and mail.
+    auto* contacts = new QGridLayout;
+    const std::pair<const char*, const char*> phones[] = {
+        { "tel_casa", "Casa" }, { "tel_uffici", "Ufficio" }, { "tel_mobile", "Cellulare" }, { "tel_fax", "Telefax" }
+    };
+    int row = 0;
+    for (const auto& [field, text] : phones) {
+        QLineEdit* e = addEdit(QString::fromLatin1(field), 20);
+        contacts->addWidget(label(QString::fromLatin1(text), e), row, 0);
+        contacts->addWidget(e, row, 1);
+        ++row;
+    }
+    QLineEdit* email = addEdit(QStringLiteral("email"), 60);
+    contacts->addWidget(label(QStringLiteral("Email"), email), row, 0);
+    contacts->addWidget(email, row, 1);
+    contacts->setRowStretch(row + 1, 1);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(address, 3);
+    middle->addLayout(contacts, 2);
+
+    // Notes.
+    m_annota = new QPlainTextEdit(this);
+    m_annota->setObjectName(QStringLiteral("annota"));
+    m_annota->setTabChangesFocus(true);
+    m_annota->setFixedHeight(60);
+    connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            fieldEdited(QStringLiteral("annota"), m_annota->toPlainText());
+    });
+
+    // Weekly pattern: one row per organisation, one drop-down per weekday over the service vocabulary.
+    auto* pattern = new QGridLayout;
+    auto* patternTitle = new QLabel(QStringLiteral("Turni Fissi "), this);
+    patternTitle->setFont(bold);
+    pattern->addWidget(patternTitle, 0, 0);
+    const QStringList days { QStringLiteral("Lunedì"),
+        QStringLiteral("Martedì"),
+        QStringLiteral("Mercoledì"),
+        QStringLiteral("Giovedì"),
+        QStringLiteral("Venerdì"),
+        QStringLiteral("Sabato"),
+        QStringLiteral("Domenica") };
+    for (int d = 0; d < 7; ++d)
+        pattern->addWidget(new QLabel(days.at(d), this), 0, d + 1, Qt::AlignCenter);
+    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    for (int org = 0; org < 2; ++org) {
+        QString name = gmemory && !gmemory->eof()
+            ? gmemory->trimmed(org == 0 ? QStringLiteral("orga") : QStringLiteral("orga01"))
+            : QString();
+        if (name.isEmpty())
+            name = org == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        auto* orgLabel = new QLabel(name, this);
+        orgLabel->setObjectName(org == 0 ? QStringLiteral("OrgaA") : QStringLiteral("OrgaB"));
+        pattern->addWidget(orgLabel, org + 1, 0);
+        for (int d = 1; d <= 7; ++d) {
+            const QString field = WeeklyPattern::field(org, d);
+            auto* combo = new QComboBox(this);
+            combo->setObjectName(field);
+            for (const QString& s : Support().service)
+                combo->addItem(s.trimmed());
+            connect(combo, &QComboBox::activated, this, [this, field](int i) {
+                fieldEdited(field, Support().service.value(i)); // the row's own text, padded to 20
+            });
+            m_pattern.insert(field, combo);
+            pattern->addWidget(combo, org + 1, d);
+        }
+    }
+
+    // Commands.
+    const QStyle* st = style();
+    m_select = commandButton(this, QStringLiteral("SelectEntity"), QLatin1Char('R'), QStringLiteral("Ricerca"));
+    m_new = commandButton(this, QStringLiteral("NewEntity"), QLatin1Char('I'), QStringLiteral("Inserisci"));
+    m_modify = commandButton(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
+    m_kill = commandButton(this, QStringLiteral("KillEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
+    m_previous = commandButton(this, QStringLiteral("PreviousEntity"), QLatin1Char('P'), QStringLiteral("Precedente"));
+    m_next = commandButton(this, QStringLiteral("NextEntity"), QLatin1Char('S'), QStringLiteral("Successivo"));
+    m_close = commandButton(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Chiudi"));
+    m_select->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_new->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    m_modify->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_kill->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    m_close->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(m_select, &QPushButton::clicked, this, &EmployeeForm::selectEntity);
+    connect(m_new, &QPushButton::clicked, this, &EmployeeForm::newEntity);
+    connect(m_modify, &QPushButton::clicked, this, &EmployeeForm::modifyEntity);
+    connect(m_kill, &QPushButton::clicked, this, &EmployeeForm::killEntity);
+    connect(m_previous, &QPushButton::clicked, this, &EmployeeForm::previousPressed);
+    connect(m_next, &QPushButton::clicked, this, &EmployeeForm::nextPressed);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : { m_select, m_new, m_modify, m_kill })
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : { m_previous, m_next, m_close })
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(identity);
+    layout->addLayout(middle);
+    layout->addWidget(new QLabel(QStringLiteral(" Annotazioni  "), this));
+    layout->addWidget(m_annota);
+    layout->addLayout(pattern);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+}
+
+void EmployeeForm::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool looking = mode == Mode::Looking;
+    m_status->setText(looking      ? QStringLiteral("Visione")
+            : mode == Mode::Adding ? QStringLiteral("Inserisci")
+                                   : QStringLiteral("Modifica"));
+
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        if (it.key() != kCodice)
+            it.value()->setEnabled(!looking);
+    }
+    m_edits.value(kCodice)->setEnabled(false);
+    m_sesso->setEnabled(!looking);
+    // Notes are part of a worker's card: editable like every other field while inserting or modifying.
+    m_annota->setEnabled(true);
+    m_annota->setReadOnly(looking);
+    for (QComboBox* c : std::as_const(m_pattern))
+        c->setEnabled(!looking);
+    // Read-only in view mode, but shown as it is rather than greyed.
+    m_escludi->setAttribute(Qt::WA_TransparentForMouseEvents, looking);
+    m_escludi->setFocusPolicy(looking ? Qt::NoFocus : Qt::StrongFocus);
+
+    m_select->setVisible(looking);
+    m_new->setVisible(looking && m_session.gs_new);
+    m_modify->setVisible(looking && m_session.gs_modify);
+    m_kill->setVisible(looking && m_session.gs_kill);
+    m_close->setVisible(looking);
+    const QStyle* st = style();
+    if (looking) {
+        setCommand(m_previous, QLatin1Char('P'), QStringLiteral("Precedente"));
+        setCommand(m_next, QLatin1Char('S'), QStringLiteral("Successivo"));
+        m_previous->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+        m_next->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    } else {
+        setCommand(m_previous, QLatin1Char('X'), QStringLiteral("Conferma Modifiche"));
+        setCommand(m_next, QLatin1Char('A'), QStringLiteral("Annulla"));
+        m_previous->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+        m_next->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
+    }
+    refresh();
+}
+
+void EmployeeForm::refresh()
+{
+    m_loading = true;
+    const Record& r = m_employee.record();
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        if (it.key() == kCodice)
+            it.value()->setText(m_employee.eof() ? QString() : QString::number(r.integer(kCodice)));
+        else
+            it.value()->setText(r.trimmed(it.key()));
+    }
+    const QString sex = r.trimmed(QStringLiteral("sesso")).toUpper();
+    m_sesso->setCurrentIndex(m_sesso->findText(sex.isEmpty() ? QStringLiteral("?") : sex));
+    m_escludi->setChecked(r.integer(QStringLiteral("escludi")) != 0);
+    if (m_annota->toPlainText() != r.text(QStringLiteral("annota")))
+        m_annota->setPlainText(r.text(QStringLiteral("annota")));
+    for (auto it = m_pattern.cbegin(); it != m_pattern.cend(); ++it)
+        it.value()->setCurrentIndex(serviceRow(r.text(it.key())) - 1);
+    m_loading = false;
+}
+
+void EmployeeForm::fieldEdited(const QString& field, const QVariant& value)
+{
+    if (m_loading || m_mode == Mode::Looking)
+        return;
+    m_employee.setValue(field, value);
+}
+
+bool EmployeeForm::event(QEvent* e)
+{
+    // Each activation shows the worker as it now stands, changes of other stations included.
+    if (e->type() == QEvent::WindowActivate && m_mode == Mode::Looking) {
+        if (const qint64 id = m_employee.recno(); id > 0)
+            m_employee.goTo(id);
+        refresh();
+    }
+    return QDialog::event(e);
+}
+
+void EmployeeForm::selectEntity()
+{
+    const QString key = m_employee.trimmed(QStringLiteral("tcognome")).toUpper()
+        + m_employee.trimmed(QStringLiteral("tnome")).toUpper();
+    Forms::runEmployeeFinder(m_session, this, 2, key);
+    refresh();
+}
+
+void EmployeeForm::newEntity()
+{
+    menuContext(m_session, QStringLiteral("BASE_BASE"));
+    m_beforeAdding = m_employee.recno();
+    m_session.infoBase()->beginTransaction();
+    m_employee.append();
+    setMode(Mode::Adding);
+    m_edits.value(QStringLiteral("tcognome"))->setFocus();
+}
+
+void EmployeeForm::modifyEntity()
+{
+    if (m_employee.eof()) {
+        Messages::stop(this, QStringLiteral("Nessuna scheda in visione."));
+        return;
+    }
+    menuContext(m_session, QStringLiteral("BASE_BASE"));
+    m_session.infoBase()->beginTransaction();
+    setMode(Mode::Editing);
+    m_edits.value(QStringLiteral("tcognome"))->setFocus();
+}
+
+void EmployeeForm::killEntity()
+{
+    if (m_employee.eof()) {
+        Messages::stop(this, QStringLiteral("Nessuna scheda in visione."));
+        return;
+    }
+    menuContext(m_session, QStringLiteral("BASE_BASE"));
+    if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? "))
+        == Answer::Success) {
+        Database* db = m_session.infoBase();
+        const qint64 shown = m_employee.recno();
+        db->beginTransaction();
+        m_employee.markDeleted();
+        if (auto r = m_employee.commit(); r) {
+            db->endTransaction();
+            m_employee.skip(-1);
+        } else {
+            failure(this, QStringLiteral("Eliminazione momentaneamente non possibile."));
+            db->rollbackAll();
+            m_employee.goTo(shown);
+        }
+    }
+    menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+    refresh();
+}
+
+void EmployeeForm::previousPressed()
+{
+    if (m_mode == Mode::Looking)
+        previous();
+    else
+        save();
+}
+
+void EmployeeForm::nextPressed()
+{
+    if (m_mode == Mode::Looking)
+        next();
+    else
+        cancel();
+}
+
+void EmployeeForm::save()
+{
+    Database* db = m_session.infoBase();
+    const bool adding = m_mode == Mode::Adding;
+    // A new worker's code is max+1 of the workers not deleted, taken under the whole-table lock.
+    auto r = adding ? m_employee.commit(kCodice) : m_employee.commit();
+    if (!r) {
+        if (r.kind() == ErrorKind::DuplicateKey)
+            failure(this, QStringLiteral("Informazioni già presenti "), QString());
+        else if (adding)
+            failure(this, QStringLiteral("Aggiunta momentaneamente non possibile."));
+        else
+            failure(this, QStringLiteral("Aggiornamento momentaneamente non possibile."));
+        refresh();
+        return;
+    }
+    db->endTransaction();
+    setMode(Mode::Looking);
+    menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+}
+
+void EmployeeForm::cancel()
+{
+    const bool adding = m_mode == Mode::Adding;
+    m_session.infoBase()->rollbackAll();
+    if (adding && m_beforeAdding > 0)
+        m_employee.goTo(m_beforeAdding);
+    setMode(Mode::Looking);
+    menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+}
+
+void EmployeeForm::previous()
+{
+    if (m_employee.order() != QLatin1String("v1"))
+        (void)m_employee.setOrder(QStringLiteral("v1"));
+    if (m_employee.bof())
+        Messages::stop(this, QStringLiteral("Prima Scheda dell'Archivio"));
+    else
+        m_employee.skip(-1);
+    refresh();
+}
+
+void EmployeeForm::next()
+{
+    if (m_employee.eof()) {
+        Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
+        m_employee.skip(-1);
+    } else {
+        m_employee.skip(1);
+        if (m_employee.eof()) {
+            Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
+            m_employee.skip(-1);
+        }
+    }
+    refresh();
+}

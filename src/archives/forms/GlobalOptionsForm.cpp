@@ -1,0 +1,146 @@
+#include "archives/forms/GlobalOptionsForm.h"
+
+#include "archives/ShiftValue.h"
+#include "archives/forms/ArchiveWidgets.h"
+#include "shell/Session.h"
+#include "shell/forms/Messages.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+using namespace ArchiveWidgets;
+
+ShiftValueBox::ShiftValueBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}([.,]\\d{0,2})?")), this));
+    setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("99 999 999.99")) + 24);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        double v = 0;
+        if (ShiftValue::parse(text, v)) {
+            m_value = v;
+            emit valueEdited(v);
+        }
+    });
+}
+
+void ShiftValueBox::setValue(double value)
+{
+    m_value = value;
+    setText(hasFocus() ? ShiftValue::edited(value) : ShiftValue::shown(value));
+}
+
+void ShiftValueBox::focusInEvent(QFocusEvent* event)
+{
+    setText(ShiftValue::edited(m_value));
+    QLineEdit::focusInEvent(event);
+    selectAll();
+}
+
+void ShiftValueBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    setText(ShiftValue::shown(m_value));
+}
+
+GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_gmemory(*session.table(QStringLiteral("gmemory")))
+{
+    setObjectName(QStringLiteral("gsets"));
+    setWindowTitle(QStringLiteral("Configurazioni e Personalizzazioni GLOBALI"));
+    setModal(true);
+
+    // The form edits the one record in place, inside a transaction that lasts as long as the form.
+    m_gmemory.first();
+    if (m_gmemory.eof())
+        m_gmemory.append(); // a base without its options record gets one on the first save
+    m_session.infoBase()->beginTransaction();
+
+    auto* names = new QFormLayout;
+    for (const auto& [field, label] : { std::pair { "orga", " Organizzazione/Azienda/Clinica: A " },
+             std::pair { "orga01", " Organizzazione/Azienda/Clinica: B" } }) {
+        const QString name = QString::fromLatin1(field);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setMaxLength(60);
+        edit->setMinimumWidth(320);
+        edit->setText(m_gmemory.trimmed(name));
+        connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& t) { m_gmemory.setValue(name, t); });
+        names->addRow(QString::fromUtf8(label), edit);
+    }
+
+    auto valueGroup = [this](const QString& title, const QString& prefix) {
+        auto* group = new QGroupBox(title, this);
+        group->setObjectName(prefix == QLatin1String("n_") ? QStringLiteral("feriale") : QStringLiteral("festivo"));
+        auto* form = new QFormLayout(group);
+        const std::pair<const char*, const char*> kinds[] = { { "matg", "Mattino Guardia" },
+            { "mats", "Mattino Servizio" },
+            { "pomg", "Pomeriggio Guardia" },
+            { "poms", "Pomeriggio Servizio" },
+            { "notg", "Notte Guardia" } };
+        for (const auto& [kind, label] : kinds) {
+            const QString field = prefix + QString::fromLatin1(kind);
+            auto* box = new ShiftValueBox(group);
+            box->setObjectName(field);
+            box->setValue(m_gmemory.record().number(field));
+            connect(box, &ShiftValueBox::valueEdited, this, [this, field](double v) { m_gmemory.setValue(field, v); });
+            form->addRow(QString::fromLatin1(label), box);
+        }
+        return group;
+    };
+    auto* values = new QHBoxLayout;
+    values->addWidget(valueGroup(QStringLiteral(" FERIALE "), QStringLiteral("n_")));
+    values->addWidget(valueGroup(QStringLiteral(" FESTIVO "), QStringLiteral("h_")));
+
+    auto* version = new QLabel(kVersion, this);
+    version->setObjectName(QStringLiteral("Version"));
+    auto* close
+        = commandButton(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Termina e Chiudi "));
+    close->setText(QStringLiteral("Alt+&X "));
+    connect(close, &QPushButton::clicked, this, &GlobalOptionsForm::closeExit);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(version);
+    bottom->addStretch();
+    bottom->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(names);
+    layout->addLayout(values);
+    layout->addLayout(bottom);
+    setFixedSize(sizeHint());
+}
+
+void GlobalOptionsForm::closeExit()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    Database* db = m_session.infoBase();
+    if (auto r = m_gmemory.commit(); r) {
+        db->endTransaction();
+        m_saved = true;
+    } else {
+        db->rollbackAll();
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            kUserTitle,
+            { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
+    }
+    m_gmemory.first();
+    accept();
+}
+
+void GlobalOptionsForm::closeEvent(QCloseEvent* event)
+{
+    closeExit();
+    event->accept();
+}

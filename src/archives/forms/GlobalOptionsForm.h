@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+
+class Cursor;
+class Session;
+
+// One shift value box of the global options: plain digits while it has the focus, grouped by
+// threes when it loses it, blank for zero.
+class ShiftValueBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit ShiftValueBox(QWidget* parent = nullptr);
+    void setValue(double value);
+    double value() const { return m_value; }
+
+signals:
+    void valueEdited(double value);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    double m_value = 0;
+};
+
+// "gsets": the options every station shares (the two organisation names, the ten shift values),
+// edited in place in the one record of gmemory and saved when the form closes.
+class GlobalOptionsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit GlobalOptionsForm(Session& session, QWidget* parent = nullptr);
+
+    bool saved() const { return m_saved; }
+
+protected:
+    // Esc and the close box save as CloseExit does: no edit is dropped without a word.
+    void reject() override { closeExit(); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void closeExit();
+
+    Session& m_session;
+    Cursor& m_gmemory;
+    bool m_closing = false;
+    bool m_saved = false;
+};

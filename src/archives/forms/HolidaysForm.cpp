@@ -1,0 +1,357 @@
+#include "archives/forms/HolidaysForm.h"
+
+#include "archives/HolidayArchive.h"
+#include "archives/forms/ArchiveWidgets.h"
+#include "archives/forms/RecordListModel.h"
+#include "shell/Session.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/Messages.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace ArchiveWidgets;
+
+namespace {
+const QString kHdate = QStringLiteral("hdate");
+const QString kHdesc = QStringLiteral("hdesc");
+
+void failed(QWidget* parent, const QString& what, const QString& title)
+{
+    Messages::show(parent, Messages::Icon::Exclamation, title, { what, kRetry });
+}
+} // namespace
+
+HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_lmh(*session.table(QStringLiteral("lmh")))
+{
+    setObjectName(QStringLiteral("usm_lmh"));
+    setWindowTitle(QStringLiteral("Festività Locale e Mobili"));
+    setModal(true);
+
+    auto* title = new QLabel(QStringLiteral("Festività Locali e Mobili"), this);
+    title->setObjectName(QStringLiteral("Title"));
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    title->setFont(big);
+
+    m_model = new RecordListModel(
+        { { QStringLiteral(" Data "), [](const Record& r) { return HolidayArchive::dateText(r.date(kHdate)); } },
+            { QStringLiteral(" Descrizione"), [](const Record& r) { return r.trimmed(kHdesc); } } },
+        this);
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("List"));
+    m_list->setModel(m_model);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    m_list->horizontalHeader()->setHighlightSections(false);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setColumnWidth(0, 100);
+    m_list->setMinimumSize(440, 260);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        orderBy(section == 0 ? kHdate : kHdesc);
+    });
+    connect(m_list, &QTableView::clicked, this, &HolidaysForm::rowChosen);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        rowChosen(index);
+    });
+    connect(m_list, &QTableView::doubleClicked, this, [this] {
+        if (m_mode == Mode::Looking)
+            closeWith(Answer::Success);
+    });
+
+    auto* dateLabel = new QLabel(QStringLiteral("Data"), this);
+    m_date = new QLineEdit(this);
+    m_date->setObjectName(kHdate);
+    m_date->setInputMask(QStringLiteral("99-99-9999"));
+    m_date->setFixedWidth(100);
+    dateLabel->setBuddy(m_date);
+    auto* descLabel = new QLabel(QStringLiteral(" Descrizione"), this);
+    m_desc = new QLineEdit(this);
+    m_desc->setObjectName(kHdesc);
+    m_desc->setMaxLength(60);
+    upperCaseAsTyped(m_desc);
+    descLabel->setBuddy(m_desc);
+
+    m_add = commandButton(this, QStringLiteral("AddEntity"), QLatin1Char('I'), QStringLiteral("Nuova"));
+    m_modify = commandButton(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
+    m_delete = commandButton(this, QStringLiteral("DeleteEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
+    m_confirm = commandButton(this, QStringLiteral("Confirm"), QLatin1Char('C'), QStringLiteral("Conferma"));
+    m_annul = commandButton(this, QStringLiteral("Annul"), QLatin1Char('A'), QStringLiteral("Annulla"));
+    m_exitClose
+        = commandButton(this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
+    m_closeSelect
+        = commandButton(this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
+    connect(m_add, &QPushButton::clicked, this, &HolidaysForm::addEntity);
+    connect(m_modify, &QPushButton::clicked, this, &HolidaysForm::modifyEntity);
+    connect(m_delete, &QPushButton::clicked, this, &HolidaysForm::deleteEntity);
+    connect(m_confirm, &QPushButton::clicked, this, &HolidaysForm::confirm);
+    connect(m_annul, &QPushButton::clicked, this, &HolidaysForm::annul);
+    connect(m_exitClose, &QPushButton::clicked, this, [this] { closeWith(Answer::Fail); });
+    connect(m_closeSelect, &QPushButton::clicked, this, [this] { closeWith(Answer::Success); });
+
+    auto* entry = new QGridLayout;
+    entry->addWidget(dateLabel, 0, 0);
+    entry->addWidget(m_date, 0, 1, Qt::AlignLeft);
+    entry->addWidget(descLabel, 1, 0);
+    entry->addWidget(m_desc, 1, 1);
+    entry->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : { m_add, m_modify, m_delete, m_confirm, m_annul })
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(m_exitClose);
+    buttons->addWidget(m_closeSelect);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(entry);
+    layout->addLayout(buttons);
+
+    (void)m_lmh.setOrder(kHdate);
+    m_lmh.first();
+    setMode(Mode::Looking);
+    redraw();
+    m_list->setFocus();
+}
+
+HolidaysForm::~HolidaysForm() = default;
+
+void HolidaysForm::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool looking = mode == Mode::Looking;
+    for (QPushButton* b : { m_add, m_modify, m_delete, m_exitClose, m_closeSelect })
+        b->setVisible(looking);
+    m_confirm->setVisible(!looking);
+    m_annul->setVisible(!looking);
+    m_date->setEnabled(!looking);
+    m_desc->setEnabled(!looking);
+    m_list->setEnabled(looking);
+}
+
+void HolidaysForm::redraw()
+{
+    m_model->setRows(m_lmh.rows());
+    const int row = m_model->rowOf(m_lmh.recno());
+    if (row >= 0) {
+        const QSignalBlocker block(m_list->selectionModel());
+        m_list->setCurrentIndex(m_model->index(row, 0));
+        m_list->scrollTo(m_model->index(row, 0));
+    }
+    if (m_mode == Mode::Looking)
+        showCurrent();
+}
+
+void HolidaysForm::showCurrent()
+{
+    const Record& r = m_lmh.record();
+    m_date->setText(HolidayArchive::dateText(r.date(kHdate)));
+    m_desc->setText(r.trimmed(kHdesc));
+}
+
+void HolidaysForm::rowChosen(const QModelIndex& index)
+{
+    if (m_mode != Mode::Looking || !index.isValid())
+        return;
+    if (m_lmh.goTo(m_model->idAt(index.row())))
+        showCurrent();
+}
+
+void HolidaysForm::orderBy(const QString& tag)
+{
+    if (m_mode != Mode::Looking)
+        return;
+    (void)m_lmh.setOrder(tag);
+    m_lmh.first();
+    redraw();
+    m_list->setFocus();
+}
+
+bool HolidaysForm::enteredDate(QDate& date)
+{
+    QString digits = m_date->text();
+    digits.remove(QLatin1Char('-'));
+    if (digits.trimmed().isEmpty()) {
+        Messages::stop(this, QStringLiteral("Informazioni incomplete."));
+        m_date->setFocus();
+        return false;
+    }
+    date = HolidayArchive::parseDate(m_date->text().remove(QLatin1Char(' ')));
+    if (!date.isValid()) {
+        Messages::stop(this, QStringLiteral("Data non valida."));
+        m_date->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void HolidaysForm::addEntity()
+{
+    setMode(Mode::Adding);
+    m_date->clear();
+    m_desc->clear();
+    m_date->setFocus();
+    m_date->setCursorPosition(0);
+    m_session.infoBase()->beginTransaction();
+}
+
+void HolidaysForm::modifyEntity()
+{
+    QString digits = m_date->text();
+    digits.remove(QLatin1Char('-'));
+    if (digits.trimmed().isEmpty() || m_lmh.eof()) {
+        Messages::stop(this, QStringLiteral("Non è stata effetuata alcuna selezione."));
+        return;
+    }
+    m_editingId = m_lmh.recno();
+    m_editingDate = m_lmh.record().date(kHdate);
+    m_editingDesc = m_lmh.trimmed(kHdesc);
+    setMode(Mode::Editing);
+    showCurrent();
+    m_date->setFocus();
+    m_date->setCursorPosition(0);
+    m_session.infoBase()->beginTransaction();
+}
+
+void HolidaysForm::deleteEntity()
+{
+    if (m_lmh.eof()) {
+        Messages::stop(this, QStringLiteral("Non è stata effetuata alcuna selezione."));
+        return;
+    }
+    const QString question = HolidayArchive::deleteQuestion(m_lmh.record().date(kHdate), m_lmh.trimmed(kHdesc));
+    if (DecisionDialog::ask(this, question) == Answer::Success) {
+        Database* db = m_session.infoBase();
+        db->beginTransaction();
+        m_lmh.markDeleted();
+        if (auto r = m_lmh.commit(); r) {
+            db->endTransaction();
+        } else {
+            db->rollbackAll();
+            failed(this, QStringLiteral("Eliminazione momentaneamente non possibile."), QStringLiteral("Messaggio"));
+        }
+    }
+    m_lmh.first();
+    redraw();
+}
+
+void HolidaysForm::confirm()
+{
+    Database* db = m_session.infoBase();
+    QDate date;
+    if (!enteredDate(date))
+        return;
+    const QString desc = m_desc->text().trimmed().toUpper();
+
+    if (m_mode == Mode::Editing) {
+        if (date != m_editingDate) {
+            auto taken = HolidayArchive::dateTaken(*db, date, m_editingId);
+            if (!taken) {
+                failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+                return;
+            }
+            if (taken.value()) {
+                Messages::stop(this, QStringLiteral("Codice già presente."));
+                m_date->setFocus();
+                return;
+            }
+        }
+        // Deleted meanwhile by another station: nothing left to modify.
+        if (auto still = db->readRow(m_lmh.def(), m_editingId); !still || !m_lmh.goTo(m_editingId)) {
+            db->rollbackAll();
+            setMode(Mode::Looking);
+            (void)m_lmh.requery();
+            redraw();
+            return;
+        }
+        m_lmh.setValue(kHdate, date);
+        m_lmh.setValue(kHdesc, desc);
+        if (auto r = m_lmh.commit(); r) {
+            db->endTransaction();
+        } else {
+            db->rollbackAll();
+            failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+        }
+        setMode(Mode::Looking);
+        redraw();
+        return;
+    }
+
+    auto taken = HolidayArchive::dateTaken(*db, date);
+    if (!taken) {
+        failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+        return;
+    }
+    if (taken.value()) {
+        Messages::stop(this, QStringLiteral("Codice già presente."));
+        m_date->setFocus();
+        return;
+    }
+    m_lmh.append();
+    m_lmh.setValue(kHdate, date);
+    m_lmh.setValue(kHdesc, desc);
+    if (auto r = m_lmh.commit(); !r) {
+        // The values typed stay in the boxes; the addition goes on in a fresh transaction.
+        db->rollbackAll();
+        failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+        db->beginTransaction();
+        return;
+    }
+    db->endTransaction();
+    setMode(Mode::Looking);
+    redraw();
+    addEntity();
+}
+
+void HolidaysForm::annul()
+{
+    if (m_mode == Mode::Looking)
+        return;
+    setMode(Mode::Looking);
+    m_session.infoBase()->rollbackAll();
+    redraw();
+    m_list->setFocus();
+}
+
+void HolidaysForm::closeWith(Answer answer)
+{
+    m_answer = answer;
+    if (answer == Answer::Success)
+        accept();
+    else
+        QDialog::reject();
+}
+
+void HolidaysForm::reject()
+{
+    // Esc abandons an edit first; only while browsing does it close the form.
+    if (m_mode != Mode::Looking)
+        annul();
+    else
+        closeWith(Answer::Fail);
+}
+
+void HolidaysForm::closeEvent(QCloseEvent* event)
+{
+    if (m_mode != Mode::Looking)
+        annul();
+    m_answer = Answer::Fail;
+    event->accept();
+}

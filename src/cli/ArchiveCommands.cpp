@@ -1,0 +1,145 @@
+#include "cli/ArchiveCommands.h"
+
+#include "archives/HolidayArchive.h"
+#include "archives/WeeklyPattern.h"
+#include "cli/CliSession.h"
+
+namespace {
+
+const QString kEmployeeUsage = QStringLiteral("Uso: brivo-cli employee list [--format text|csv] --user CODICE "
+                                              "[--password-file FILE]");
+const QString kHolidayUsage = QStringLiteral("Uso: brivo-cli holiday list | add DATA [DESCRIZIONE] | delete DATA "
+                                             "--user CODICE [--password-file FILE]  (DATA: gg-mm-aaaa o aaaa-mm-gg)");
+
+QString csvField(const QString& value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
+        && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+int cmdEmployee(CliContext& ctx)
+{
+    if (ctx.args.value(0) != QLatin1String("list"))
+        return ctx.usage(kEmployeeUsage);
+    ctx.args.removeFirst();
+    const QString format
+        = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
+    if (format != QLatin1String("text") && format != QLatin1String("csv"))
+        return ctx.usage(kEmployeeUsage);
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.message());
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
+
+    Cursor& employee = *session.value()->table(QStringLiteral("employee"));
+    if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
+        return ctx.fail(r.message());
+
+    QStringList header {
+        QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome"), QStringLiteral("escludi")
+    };
+    header << WeeklyPattern::fields();
+    QVector<QStringList> table;
+    for (const Record& r : employee.rows()) {
+        QStringList row { QString::number(r.integer(QStringLiteral("codice"))),
+            r.trimmed(QStringLiteral("tcognome")),
+            r.trimmed(QStringLiteral("tnome")),
+            QString::number(r.integer(QStringLiteral("escludi"))) };
+        for (const QString& f : WeeklyPattern::fields())
+            row << r.trimmed(f);
+        table << row;
+    }
+
+    if (format == QLatin1String("csv")) {
+        ctx.out << header.join(QLatin1Char(',')) << Qt::endl;
+        for (const QStringList& row : std::as_const(table)) {
+            QStringList cells;
+            for (const QString& c : row)
+                cells << csvField(c);
+            ctx.out << cells.join(QLatin1Char(',')) << Qt::endl;
+        }
+        return 0;
+    }
+    // Text: aligned columns; a day without a fixed shift shows "-" so that the columns stay readable.
+    for (QStringList& row : table) {
+        for (int i = 4; i < row.size(); ++i) {
+            if (row.at(i).isEmpty())
+                row[i] = QStringLiteral("-");
+        }
+    }
+    QVector<int> widths(header.size());
+    for (int i = 0; i < header.size(); ++i) {
+        widths[i] = int(header.at(i).size());
+        for (const QStringList& row : std::as_const(table))
+            widths[i] = std::max(widths[i], int(row.at(i).size()));
+    }
+    auto line = [&](const QStringList& cells) {
+        QStringList padded;
+        for (int i = 0; i < cells.size(); ++i)
+            padded << (i == 0 ? cells.at(i).rightJustified(widths[i]) : cells.at(i).leftJustified(widths[i]));
+        QString text = padded.join(QStringLiteral("  "));
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        ctx.out << text << Qt::endl;
+    };
+    line(header);
+    for (const QStringList& row : std::as_const(table))
+        line(row);
+    return 0;
+}
+
+int cmdHoliday(CliContext& ctx)
+{
+    const QString action = ctx.args.value(0);
+    if (action != QLatin1String("list") && action != QLatin1String("add") && action != QLatin1String("delete"))
+        return ctx.usage(kHolidayUsage);
+    ctx.args.removeFirst();
+    auto opened = openCliSession(ctx);
+    if (!opened)
+        return ctx.fail(opened.message());
+    Session& session = *opened.value();
+    Cursor& lmh = *session.table(QStringLiteral("lmh"));
+
+    if (action == QLatin1String("list")) {
+        if (!ctx.args.isEmpty())
+            return ctx.usage(kHolidayUsage);
+        if (auto r = lmh.setOrder(QStringLiteral("hdate")); !r)
+            return ctx.fail(r.message());
+        for (const Record& r : lmh.rows()) {
+            ctx.out << (HolidayArchive::dateText(r.date(QStringLiteral("hdate"))) + QStringLiteral("  ")
+                + r.trimmed(QStringLiteral("hdesc")))
+                           .trimmed()
+                    << Qt::endl;
+        }
+        return 0;
+    }
+
+    if (ctx.args.isEmpty() || (action == QLatin1String("delete") && ctx.args.size() != 1))
+        return ctx.usage(kHolidayUsage);
+    const QDate date = HolidayArchive::parseDate(ctx.args.takeFirst());
+    if (!date.isValid())
+        return ctx.usage(QStringLiteral("Data non valida: usare gg-mm-aaaa o aaaa-mm-gg."));
+
+    if (action == QLatin1String("add")) {
+        if (auto r = requireRight(session, 1); !r)
+            return ctx.fail(r.message());
+        const QString description = ctx.args.join(QLatin1Char(' '));
+        if (auto r = HolidayArchive::add(lmh, date, description); !r)
+            return ctx.fail(r.message());
+        ctx.out << QStringLiteral("Festività del %1 aggiunta.").arg(HolidayArchive::dateText(date)) << Qt::endl;
+        return 0;
+    }
+    if (auto r = requireRight(session, 3); !r)
+        return ctx.fail(r.message());
+    if (auto r = HolidayArchive::remove(lmh, date); !r)
+        return ctx.fail(r.message());
+    ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
+    return 0;
+}

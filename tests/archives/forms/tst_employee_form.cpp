@@ -1,0 +1,243 @@
+#include "ArchiveFixture.h"
+
+#include "archives/forms/EmployeeForm.h"
+#include "shell/Vocabulary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+void click(EmployeeForm& form, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+}
+
+QString shownCode(EmployeeForm& form) { return child<QLineEdit>(form, "codice")->text(); }
+
+void choose(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+} // namespace
+
+class TestEmployeeForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newSaveBrowse();
+    void browseFollowsTextOrder();
+    void cancelDiscards();
+    void deleteAsks();
+    void buttonsFollowRights_data();
+    void buttonsFollowRights();
+};
+
+void TestEmployeeForm::newSaveBrowse()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    EmployeeForm form(*f.session);
+    form.show();
+    auto* status = child<QLabel>(form, "LabelStatus");
+    QCOMPARE(status->text(), QStringLiteral("Visione"));
+
+    // An empty registry: both browse commands say so.
+    click(form, "PreviousEntity");
+    click(form, "NextEntity");
+    QCOMPARE(f.takeMessages(),
+        (QStringList { QStringLiteral("Prima Scheda dell'Archivio"), QStringLiteral("Ultima Scheda dell'Archivio") }));
+
+    click(form, "NewEntity");
+    QCOMPARE(form.mode(), EmployeeForm::Mode::Adding);
+    QCOMPARE(status->text(), QStringLiteral("Inserisci"));
+    QCOMPARE(f.session->transactionLevel(), 1);
+    QCOMPARE(child<QPushButton>(form, "PreviousEntity")->text(), QStringLiteral("Alt+&X"));
+    QCOMPARE(child<QPushButton>(form, "PreviousEntity")->toolTip(), QStringLiteral("Conferma Modifiche"));
+    QCOMPARE(child<QPushButton>(form, "NextEntity")->toolTip(), QStringLiteral("Annulla"));
+    QVERIFY(!child<QPushButton>(form, "CloseExit")->isVisible());
+    QVERIFY(!child<QLineEdit>(form, "codice")->isEnabled());
+    QVERIFY(child<QLineEdit>(form, "tcognome")->hasFocus() || !form.isActiveWindow());
+
+    QTest::keyClicks(child<QLineEdit>(form, "tcognome"), QStringLiteral("Rossi"));
+    QTest::keyClicks(child<QLineEdit>(form, "tnome"), QStringLiteral("Maria"));
+    QTest::keyClicks(child<QLineEdit>(form, "cap"), QStringLiteral("00a1234567"));
+    QTest::keyClicks(child<QLineEdit>(form, "comune"), QStringLiteral("roma"));
+    QTest::keyClicks(child<QLineEdit>(form, "prov"), QStringLiteral("rmx"));
+    QTest::keyClicks(child<QLineEdit>(form, "paese"), QStringLiteral("italia"));
+    QTest::keyClicks(child<QPlainTextEdit>(form, "annota"), QStringLiteral("solo mattine"));
+    choose(child<QComboBox>(form, "sesso"), 1);
+    QTest::mouseClick(child<QCheckBox>(form, "escludi"), Qt::LeftButton);
+    choose(child<QComboBox>(form, "wd01"), 1);
+    choose(child<QComboBox>(form, "wd107"), 9);
+    lookAt(form, QStringLiteral("ucm_employee-edit"));
+    click(form, "PreviousEntity");
+    QCOMPARE(f.takeMessages(), QStringList());
+    QCOMPARE(form.mode(), EmployeeForm::Mode::Looking);
+    QCOMPARE(f.session->transactionLevel(), 0);
+    QCOMPARE(shownCode(form), QStringLiteral("1"));
+    QVERIFY(child<QPlainTextEdit>(form, "annota")->isReadOnly());
+
+    auto rows = f.db().selectAll(QStringLiteral("employee"));
+    QCOMPARE(rows->size(), 1);
+    const Record& r = rows->first();
+    QCOMPARE(r.integer(QStringLiteral("codice")), qint64(1));
+    QCOMPARE(r.text(QStringLiteral("tcognome")), QStringLiteral("Rossi"));
+    QCOMPARE(r.text(QStringLiteral("cap")), QStringLiteral("001234")); // digits only, at most six
+    QCOMPARE(r.text(QStringLiteral("comune")), QStringLiteral("ROMA"));
+    QCOMPARE(r.text(QStringLiteral("prov")), QStringLiteral("RM"));
+    QCOMPARE(r.text(QStringLiteral("paese")), QStringLiteral("ITALIA"));
+    QCOMPARE(r.text(QStringLiteral("sesso")), QStringLiteral("F"));
+    QCOMPARE(r.integer(QStringLiteral("escludi")), qint64(1));
+    QCOMPARE(r.text(QStringLiteral("annota")), QStringLiteral("solo mattine"));
+    QCOMPARE(r.text(QStringLiteral("wd01")), QStringLiteral("Mattino Guardia     ")); // the row's text itself
+    QCOMPARE(r.text(QStringLiteral("wd107")), Support().service.at(9));
+    QCOMPARE(r.text(QStringLiteral("wd02")), QString());
+
+    // A second worker gets the next code; browsing goes between the two.
+    click(form, "NewEntity");
+    QVERIFY(child<QLineEdit>(form, "tcognome")->text().isEmpty());
+    QTest::keyClicks(child<QLineEdit>(form, "tcognome"), QStringLiteral("Bianchi"));
+    click(form, "PreviousEntity");
+    QCOMPARE(shownCode(form), QStringLiteral("2"));
+    click(form, "PreviousEntity");
+    QCOMPARE(shownCode(form), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(form, "tcognome")->text(), QStringLiteral("Rossi"));
+    QCOMPARE(child<QComboBox>(form, "wd01")->currentIndex(), 1);
+    QVERIFY(child<QCheckBox>(form, "escludi")->isChecked());
+    lookAt(form, QStringLiteral("ucm_employee"));
+    click(form, "PreviousEntity"); // the first worker stays shown, the next press says so
+    QCOMPARE(f.takeMessages(), QStringList());
+    QCOMPARE(shownCode(form), QStringLiteral("1"));
+    click(form, "PreviousEntity");
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Prima Scheda dell'Archivio") });
+
+    // A modification is stored in place, notes included.
+    click(form, "ModifyEntity");
+    QCOMPARE(child<QLabel>(form, "LabelStatus")->text(), QStringLiteral("Modifica"));
+    QVERIFY(!child<QPlainTextEdit>(form, "annota")->isReadOnly());
+    auto* name = child<QLineEdit>(form, "tnome");
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Maria Grazia"));
+    QTest::keyClick(child<QPlainTextEdit>(form, "annota"), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(child<QPlainTextEdit>(form, "annota"), QStringLiteral(", mai notti"));
+    click(form, "PreviousEntity");
+    QCOMPARE(form.mode(), EmployeeForm::Mode::Looking);
+    auto again = f.db().selectAll(QStringLiteral("employee"), QStringLiteral("codice"));
+    QCOMPARE(again->first().text(QStringLiteral("tnome")), QStringLiteral("Maria Grazia"));
+    QCOMPARE(again->first().text(QStringLiteral("annota")), QStringLiteral("solo mattine, mai notti"));
+    QCOMPARE(again->size(), 2);
+}
+
+void TestEmployeeForm::browseFollowsTextOrder()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    for (qint64 code : { 2, 10, 1 })
+        QVERIFY(f.storeWorker(code, QStringLiteral("W%1").arg(code), QString()));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+    QStringList visited { shownCode(form) };
+    for (int i = 0; i < 3; ++i) {
+        click(form, "NextEntity");
+        visited << shownCode(form);
+    }
+    QCOMPARE(
+        visited, (QStringList { QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("2") }));
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Ultima Scheda dell'Archivio") });
+    QCOMPARE(f.shown.size(), 0);
+}
+
+void TestEmployeeForm::cancelDiscards()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("VERDI"), QStringLiteral("LUCA")));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+
+    click(form, "NewEntity");
+    QTest::keyClicks(child<QLineEdit>(form, "tcognome"), QStringLiteral("Neri"));
+    click(form, "NextEntity");
+    QCOMPARE(form.mode(), EmployeeForm::Mode::Looking);
+    QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(1));
+    QCOMPARE(child<QLineEdit>(form, "tcognome")->text(), QStringLiteral("VERDI")); // back on the worker shown before
+
+    click(form, "ModifyEntity");
+    child<QLineEdit>(form, "tcognome")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(form, "tcognome"), QStringLiteral("Gialli"));
+    choose(child<QComboBox>(form, "wd03"), 5);
+    click(form, "NextEntity");
+    QCOMPARE(child<QLineEdit>(form, "tcognome")->text(), QStringLiteral("VERDI"));
+    QCOMPARE(child<QComboBox>(form, "wd03")->currentIndex(), 0);
+    QCOMPARE(f.db().selectAll(QStringLiteral("employee"))->first().text(QStringLiteral("tcognome")),
+        QStringLiteral("VERDI"));
+    QCOMPARE(f.session->transactionLevel(), 0);
+    QVERIFY(!f.table("employee").isModified());
+}
+
+void TestEmployeeForm::deleteAsks()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    for (qint64 code : { 1, 2, 3 })
+        QVERIFY(f.storeWorker(code, QStringLiteral("W%1").arg(code), QString()));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+    click(form, "NextEntity");
+    QCOMPARE(shownCode(form), QStringLiteral("2"));
+
+    DecisionDialog::setNextAnswers({ Answer::Fail, Answer::Success });
+    click(form, "KillEntity");
+    QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(3));
+    QCOMPARE(shownCode(form), QStringLiteral("2"));
+    QCOMPARE(f.session->transactionLevel(), 0);
+    click(form, "KillEntity");
+    QCOMPARE(DecisionDialog::askedQuestions(),
+        QStringList(2, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? ")));
+    QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(2));
+    QCOMPARE(shownCode(form), QStringLiteral("1")); // one back in code order
+    QCOMPARE(f.session->transactionLevel(), 0);
+}
+
+void TestEmployeeForm::buttonsFollowRights_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("every right shows every command") << true << true << true;
+    QTest::newRow("no right leaves search, browse and close") << false << false << false;
+    QTest::newRow("modification alone shows Modify alone") << false << true << false;
+}
+
+void TestEmployeeForm::buttonsFollowRights()
+{
+    QFETCH(bool, insert);
+    QFETCH(bool, modify);
+    QFETCH(bool, kill);
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    f.session->gs_new = insert;
+    f.session->gs_modify = modify;
+    f.session->gs_kill = kill;
+    EmployeeForm form(*f.session);
+    form.show();
+    QCOMPARE(child<QPushButton>(form, "NewEntity")->isVisible(), insert);
+    QCOMPARE(child<QPushButton>(form, "ModifyEntity")->isVisible(), modify);
+    QCOMPARE(child<QPushButton>(form, "KillEntity")->isVisible(), kill);
+    for (const char* always : { "SelectEntity", "PreviousEntity", "NextEntity", "CloseExit" })
+        QVERIFY2(child<QPushButton>(form, always)->isVisible(), always);
+}
+
+QTEST_MAIN(TestEmployeeForm)
+#include "tst_employee_form.moc"

@@ -1,0 +1,150 @@
+#include "ArchiveFixture.h"
+
+#include "archives/forms/EmployeeFinder.h"
+#include "archives/forms/GlobalOptionsForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+QColor background(EmployeeFinder& finder, int row)
+{
+    return child<QTableView>(finder, "List")->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
+}
+} // namespace
+
+class TestFinderOptionsForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void finderKeys_data();
+    void finderKeys();
+    void optionsShowAndSave();
+};
+
+void TestFinderOptionsForms::finderKeys_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("finalKey");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("opening on a name puts the highlight on it and ENTER confirms it") << QStringLiteral(
+        "VERDILUCA") << QString() << int(Qt::Key_Return) << int(Answer::Success) << QStringLiteral("VERDI");
+    QTest::newRow("a name no key begins with opens on the first worker")
+        << QStringLiteral("ZZZ") << QString() << int(Qt::Key_Return) << int(Answer::Success)
+        << QStringLiteral("BIANCHI");
+    QTest::newRow("typing the beginning of a surname reaches it")
+        << QString() << QStringLiteral("ros") << int(Qt::Key_Enter) << int(Answer::Success) << QStringLiteral("ROSSI");
+    QTest::newRow("a letter no name continues leaves ENTER on the highlighted worker")
+        << QString() << QStringLiteral("rossx") << int(Qt::Key_Return) << int(Answer::Success)
+        << QStringLiteral("ROSSI");
+    QTest::newRow("ESC returns to the worker current before opening")
+        << QStringLiteral("VERDILUCA") << QStringLiteral("b") << int(Qt::Key_Escape) << int(Answer::Fail)
+        << QStringLiteral("NERI");
+}
+
+void TestFinderOptionsForms::finderKeys()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(int, finalKey);
+    QFETCH(int, answer);
+    QFETCH(QString, current);
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    int code = 0;
+    for (const char* name : { "VERDI", "ROSSI", "BIANCHI", "NERI" })
+        QVERIFY(f.storeWorker(++code, QString::fromLatin1(name), QStringLiteral("LUCA")));
+    Cursor& employee = f.table("employee");
+    QVERIFY(employee.requery());
+    QVERIFY(employee.seek(QStringLiteral("4"), Cursor::Match::Exact)); // NERI is shown by the registry
+
+    EmployeeFinder finder(*f.session, 2, start);
+    finder.show();
+    QCOMPARE(finder.windowTitle(), QStringLiteral("Seleziona TURNISTA  [ INVIO: Conferma   ESC: Annulla ]"));
+    auto* text = child<QLineEdit>(finder, "Text1");
+    QTest::keyClicks(text, typed);
+    QCOMPARE(text->text(), typed.toUpper());
+    // The highlight is where the table stands, in light green; the other rows are white.
+    const int highlighted = child<QTableView>(finder, "List")
+                                ->model()
+                                ->match(child<QTableView>(finder, "List")->model()->index(0, 0),
+                                    Qt::DisplayRole,
+                                    employee.trimmed(QStringLiteral("tcognome")))
+                                .value(0)
+                                .row();
+    QCOMPARE(background(finder, highlighted), QColor(144, 238, 144));
+    QCOMPARE(background(finder, highlighted == 0 ? 1 : 0), QColor(Qt::white));
+    if (typed == QLatin1String("ros"))
+        lookAt(finder, QStringLiteral("fis_employee"));
+    QTest::keyClick(text, Qt::Key(finalKey));
+    QCOMPARE(int(finder.answer()), answer);
+    QVERIFY(!finder.isVisible());
+    QCOMPARE(employee.trimmed(QStringLiteral("tcognome")), current);
+    QCOMPARE(employee.order(), QStringLiteral("v2"));
+}
+
+void TestFinderOptionsForms::optionsShowAndSave()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    Cursor& g = f.table("gmemory");
+    g.first();
+    g.setValue(QStringLiteral("n_matg"), 1234.5);
+    QVERIFY(g.commit());
+
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* matg = child<QLineEdit>(form, "n_matg");
+        auto* notg = child<QLineEdit>(form, "h_notg");
+        QCOMPARE(matg->text(), QStringLiteral("1 234.50"));
+        QCOMPARE(notg->text(), QString()); // zero shows blank
+        QCOMPARE(child<QLineEdit>(form, "orga")->text(), QStringLiteral("Organizzazione A"));
+        QCOMPARE(f.session->transactionLevel(), 1);
+
+        notg->setFocus();
+        QTest::keyClicks(notg, QStringLiteral("6,5"));
+        child<QLineEdit>(form, "orga01")->setFocus();
+        QCOMPARE(notg->text(), QStringLiteral("6.50"));
+        matg->setFocus();
+        QCOMPARE(matg->text(), QStringLiteral("1234.50"));
+        matg->selectAll();
+        QTest::keyClicks(matg, QStringLiteral("123456789")); // the ninth digit is not taken
+        child<QLineEdit>(form, "orga")->setFocus();
+        QCOMPARE(matg->text(), QStringLiteral("12 345 678.00"));
+        lookAt(form, QStringLiteral("gsets"));
+        // The close box saves as CloseExit does.
+        form.close();
+        QVERIFY(form.saved());
+    }
+    QCOMPARE(f.session->transactionLevel(), 0);
+    auto rows = f.db().selectAll(QStringLiteral("gmemory"));
+    QCOMPARE(rows->first().number(QStringLiteral("h_notg")), 6.5);
+    QCOMPARE(rows->first().number(QStringLiteral("n_matg")), 12345678.0);
+
+    // Another station changed the options meanwhile: the save fails with its message and the form closes.
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        auto other = f.db().exec(QStringLiteral("UPDATE gmemory SET orga = 'ALTRA', rowversion = rowversion + 1"));
+        QVERIFY(other);
+        QTest::keyClicks(child<QLineEdit>(form, "orga"), QStringLiteral(" X"));
+        QTest::mouseClick(child<QPushButton>(form, "CloseExit"), Qt::LeftButton);
+        QVERIFY(!form.saved());
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(f.shown.first().icon, Messages::Icon::Exclamation);
+    QCOMPARE(f.shown.first().title, QStringLiteral("Messaggio per l'Utente"));
+    QCOMPARE(f.shown.first().lines,
+        (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("Riprovare più tardi ...") }));
+    QCOMPARE(f.session->transactionLevel(), 0);
+}
+
+QTEST_MAIN(TestFinderOptionsForms)
+#include "tst_finder_options_forms.moc"

@@ -1,0 +1,215 @@
+#include "access/PasswordHash.h"
+#include "infobase/Database.h"
+#include "infobase/Location.h"
+#include "shell/Vocabulary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+} // namespace
+
+class TestCliArchives : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void holidayCommands();
+    void refusals_data();
+    void refusals();
+    void employeeList_data();
+    void employeeList();
+
+private:
+    Run cli(const QStringList& args, const QString& user = QStringLiteral("AMMINISTRATORE"));
+    std::unique_ptr<Database> base();
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_password;
+};
+
+Run TestCliArchives::cli(const QStringList& args, const QString& user)
+{
+    QProcess p;
+    QStringList all { QStringLiteral("--home"), m_home->path() };
+    all << args;
+    if (!user.isEmpty())
+        all << QStringLiteral("--user") << user << QStringLiteral("--password-file") << m_password;
+    p.start(QStringLiteral(BRIVO_CLI_PATH), all);
+    p.waitForFinished(60000);
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+std::unique_ptr<Database> TestCliArchives::base()
+{
+    auto loc = Location::fromIbpath(m_home->filePath(QStringLiteral("ib")), m_home->path());
+    auto db = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("test"));
+    return db ? std::move(db.value()) : nullptr;
+}
+
+void TestCliArchives::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    m_password = m_home->filePath(QStringLiteral("password.txt"));
+    QFile pw(m_password);
+    QVERIFY(pw.open(QIODevice::WriteOnly));
+    pw.write("segreta\n");
+    pw.close();
+    const Run made = cli({ QStringLiteral("init"),
+                             QStringLiteral("--infobase"),
+                             m_home->filePath(QStringLiteral("ib")),
+                             QStringLiteral("--admin-password-file"),
+                             m_password },
+        QString());
+    QVERIFY2(made.code == 0, qPrintable(made.err));
+
+    // A user who may only look.
+    auto db = base();
+    QVERIFY(db);
+    Record u(&Schema::users());
+    u.setValue(QStringLiteral("uname"), QStringLiteral("LETTORE"));
+    u.setValue(QStringLiteral("upass"), PasswordHash::hash(QStringLiteral("segreta")));
+    u.setValue(QStringLiteral("urights"), QStringLiteral("000000").leftJustified(17, QLatin1Char(' ')));
+    u.setValue(QStringLiteral("uprofile"), QStringLiteral("CONSULTAZIONE"));
+    u.setValue(QStringLiteral("vdal"), QDate(2000, 1, 1));
+    u.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
+    QVERIFY(db->insert(u));
+}
+
+void TestCliArchives::holidayCommands()
+{
+    Run r = cli({ QStringLiteral("holiday"),
+        QStringLiteral("add"),
+        QStringLiteral("16-08-2024"),
+        QStringLiteral("san rocco") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Festività del 16-08-2024 aggiunta.\n"));
+
+    r = cli(
+        { QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("2024-08-16"), QStringLiteral("doppio") });
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("Codice già presente.\n"));
+
+    QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("2025-08-16") }).code, 0);
+    QCOMPARE(cli({ QStringLiteral("holiday"),
+                     QStringLiteral("add"),
+                     QStringLiteral("01-11-2024"),
+                     QStringLiteral("tutti"),
+                     QStringLiteral("i"),
+                     QStringLiteral("santi") })
+                 .code,
+        0);
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("list") });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("16-08-2024  SAN ROCCO\n01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
+
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("2024-08-16") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Festività del 16-08-2024 eliminata.\n"));
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("16-08-2024") });
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("Festività del 16-08-2024 non presente.\n"));
+    QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("list") }, QStringLiteral("LETTORE")).out,
+        QStringLiteral("01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
+}
+
+void TestCliArchives::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a user without the insertion right cannot add a holiday")
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("08-12-2024") }
+        << QStringLiteral("LETTORE") << 1 << QStringLiteral("Inserimento Dati");
+    QTest::newRow("a user without the deletion right cannot delete a holiday")
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("08-12-2024") }
+        << QStringLiteral("LETTORE") << 1 << QStringLiteral("Eliminazione");
+    QTest::newRow("an unknown user lists nothing")
+        << QStringList { QStringLiteral("employee"), QStringLiteral("list") } << QStringLiteral("NESSUNO") << 1
+        << QStringLiteral("Nome Utente Errato !!!");
+    QTest::newRow("a date the calendar does not have is wrong usage")
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("add"), QStringLiteral("31-02-2024") }
+        << QStringLiteral("AMMINISTRATORE") << 2 << QStringLiteral("Data non valida");
+    QTest::newRow("an unknown holiday action is wrong usage")
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("purge") } << QStringLiteral("AMMINISTRATORE") << 2
+        << QStringLiteral("Uso: brivo-cli holiday");
+    QTest::newRow("an unknown list format is wrong usage") << QStringList {
+        QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), QStringLiteral("xml")
+    } << QStringLiteral("AMMINISTRATORE") << 2 << QStringLiteral("Uso: brivo-cli employee");
+}
+
+void TestCliArchives::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, user);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    const Run r = cli(args, user);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    auto db = base();
+    QCOMPARE(db->count(QStringLiteral("lmh")).value(), qint64(0));
+}
+
+void TestCliArchives::employeeList_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    const QString patterns
+        = QStringLiteral("wd01,wd02,wd03,wd04,wd05,wd06,wd07,wd101,wd102,wd103,wd104,wd105,wd106,wd107");
+    QTest::newRow("csv quotes a name holding a comma and keeps empty days empty")
+        << QStringLiteral("csv")
+        << QStringLiteral("codice,tcognome,tnome,escludi,") + patterns + QLatin1Char('\n')
+            + QStringLiteral("1,ROSSI,\"Anna, detta Annina\",0,Mattino Guardia,,,,,,,,,,,,,Notte Guardia\n")
+            + QStringLiteral("2,VERDI,Luca,1,,,,,,,,,,,,,,\n");
+    QTest::newRow("text lines up the columns with a dash for a day without shift")
+        << QStringLiteral("text")
+        << QStringLiteral(
+               "codice  tcognome  tnome               escludi  wd01             wd02  wd03  wd04  wd05  wd06  "
+               "wd07  wd101  wd102  wd103  wd104  wd105  wd106  wd107\n"
+               "     1  ROSSI     Anna, detta Annina  0        Mattino Guardia  -     -     -     -     -     "
+               "-     -      -      -      -      -      -      Notte Guardia\n"
+               "     2  VERDI     Luca                1        -                -     -     -     -     -     "
+               "-     -      -      -      -      -      -      -\n");
+}
+
+void TestCliArchives::employeeList()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    auto db = base();
+    const std::tuple<int, const char*, const char*, int> workers[]
+        = { { 2, "VERDI", "Luca", 1 }, { 1, "ROSSI", "Anna, detta Annina", 0 } };
+    for (const auto& [code, surname, name, excluded] : workers) {
+        Record r(&Schema::employee());
+        r.setValue(QStringLiteral("codice"), code);
+        r.setValue(QStringLiteral("tcognome"), QString::fromLatin1(surname));
+        r.setValue(QStringLiteral("tnome"), QString::fromLatin1(name));
+        r.setValue(QStringLiteral("escludi"), excluded);
+        if (code == 1) {
+            r.setValue(QStringLiteral("wd01"), Support().service.at(1));
+            r.setValue(QStringLiteral("wd107"), Support().service.at(5));
+        }
+        QVERIFY(db->insert(r));
+    }
+    const Run r = cli({ QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), format },
+        QStringLiteral("LETTORE"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, expected);
+}
+
+QTEST_GUILESS_MAIN(TestCliArchives)
+#include "tst_cli_archives.moc"
