@@ -66,6 +66,10 @@ public:
     int year() const;
     int month() const;
     const MonthLabels& labels() const { return m_labels; }
+    // The day rows of organisation A ('A') or B, as the arrays hold them now.
+    const DayArray& days(char page) const { return page == 'A' ? m_wt : m_wtk; }
+    Cursor& monthcrd() const { return m_monthcrd; }
+    Cursor& employee() const { return m_employee; }
 
     // Moving in Looking. Previous goes to newer months, Next to older ones. The result says which
     // message the form shows; the card is moved and loaded either way.
