@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/SetupCommands.h"
 #include "shell/ProgramFolder.h"
@@ -17,6 +18,9 @@ struct CommandEntry
 const CommandEntry kCommands[] = {
     {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI]"},
+    {"card", cmdCard,
+     "card list | show ANNO MESE [--org A|B] [--format text|csv] | new ANNO MESE [--generate] | generate ANNO MESE | "
+     "delete ANNO MESE  --user CODICE [--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)
