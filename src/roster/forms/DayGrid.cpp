@@ -46,6 +46,9 @@ QWidget* DayGrid::openCell(int day, int column)
 void DayGrid::showEditable(bool editable)
 {
     // A card being edited reads differently from a card on view.
+    if (property("editable").isValid() && property("editable").toBool() == editable)
+        return; // a style sheet change re-polishes the whole grid
+    setProperty("editable", editable);
     setStyleSheet(editable ? QStringLiteral("QTableView { background-color: rgb(255, 255, 230); }") : QString());
 }
 

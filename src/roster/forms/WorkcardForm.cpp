@@ -40,12 +40,15 @@ void setCaption(QPushButton* b, const QString& caption)
 {
     QString text = caption;
     text.insert(4, QLatin1Char('&'));
-    b->setText(text);
+    if (b->text() != text)
+        b->setText(text);
 }
 
 // A picture from the picture folder when the site keeps one there, else the style's own.
 void setPicture(QPushButton* b, const Session& s, const QString& name, QStyle::StandardPixmap fallback)
 {
+    if (!name.isEmpty() && b->property("picture").toString() == name)
+        return; // pictures are read from disk: only when they change
     const QString file = s.gs_imago + name;
     b->setIcon(!name.isEmpty() && QFile::exists(file) ? QIcon(file) : b->style()->standardIcon(fallback));
     b->setProperty("picture", name);
