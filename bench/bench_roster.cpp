@@ -139,7 +139,7 @@ void BM_RawUpdate(benchmark::State& state)
     QStringList sets;
     QVariantList binds;
     DayArray wt;
-    for (QChar page : {QLatin1Char('g'), QLatin1Char('k')}) {
+    for (QChar page : { QLatin1Char('g'), QLatin1Char('k') }) {
         for (int d = 1; d <= 31; ++d) {
             sets << Schema::dayField(page, d) + QStringLiteral(" = ?");
             binds << CardStore::encodeDay(wt, d);

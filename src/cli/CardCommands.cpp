@@ -28,9 +28,13 @@ int show(CliContext& ctx, Workcard& card, const QString& org, const QString& for
     card.GetData();
     const MonthLabels& labels = card.ShowMonth();
     const DayArray& days = card.days(org == QLatin1String("B") ? 'B' : 'A');
-    const QStringList heading{QStringLiteral("GG"), QStringLiteral("Mattino Guardia"), QStringLiteral("Pomeriggio Guardia"),
-                              QStringLiteral("Notte Guardia"), QStringLiteral("Mattino Servizio"),
-                              QStringLiteral("Pomeriggio Servizio"), QStringLiteral("Nota")};
+    const QStringList heading { QStringLiteral("GG"),
+        QStringLiteral("Mattino Guardia"),
+        QStringLiteral("Pomeriggio Guardia"),
+        QStringLiteral("Notte Guardia"),
+        QStringLiteral("Mattino Servizio"),
+        QStringLiteral("Pomeriggio Servizio"),
+        QStringLiteral("Nota") };
     const bool csv = format == QLatin1String("csv");
     auto line = [&](const QStringList& cells) {
         if (csv) {
@@ -49,8 +53,8 @@ int show(CliContext& ctx, Workcard& card, const QString& org, const QString& for
     for (int d = 1; d <= DayArray::Days; ++d) {
         if (!labels[d - 1].inMonth)
             continue;
-        QStringList cells{labels[d - 1].text};
-        for (int column : {1, 2, 3, 6, 7})
+        QStringList cells { labels[d - 1].text };
+        for (int column : { 1, 2, 3, 6, 7 })
             cells << days.text(d, column).trimmed();
         cells << days.text(d, 4).trimmed();
         line(cells);
@@ -83,7 +87,8 @@ int cmdCard(CliContext& ctx)
             month = ctx.args.takeFirst().toInt(&okMonth);
         }
         if (!okYear || !okMonth || year < 1 || year > 9999 || month < 1 || month > 12)
-            return ctx.usage(QStringLiteral("Indicare l'anno (1-9999) e il mese (1-12). %1").arg(QString::fromUtf8(kUsage)));
+            return ctx.usage(
+                QStringLiteral("Indicare l'anno (1-9999) e il mese (1-12). %1").arg(QString::fromUtf8(kUsage)));
     }
     if (!ctx.args.isEmpty())
         return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
@@ -105,11 +110,11 @@ int cmdCard(CliContext& ctx)
         for (const NavEntry& e : card.navList()) {
             card.goToCard(e.anno, e.mese);
             const Record& c = card.card();
-            ctx.out << monthText(e.anno, e.mese) << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni")
-                                                        .arg(c.trimmed(QStringLiteral("modifyby")),
-                                                             c.dateTime(QStringLiteral("modify"))
-                                                                 .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
-                                                        .arg(c.integer(QStringLiteral("howmany")))
+            ctx.out << monthText(e.anno, e.mese)
+                    << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni")
+                           .arg(c.trimmed(QStringLiteral("modifyby")),
+                               c.dateTime(QStringLiteral("modify")).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                           .arg(c.integer(QStringLiteral("howmany")))
                     << Qt::endl;
         }
         return 0;
@@ -135,8 +140,8 @@ int cmdCard(CliContext& ctx)
         if (auto r = card.confirm(Clock::now()); !r) {
             card.annul();
             return ctx.fail(r.kind() == ErrorKind::DuplicateKey
-                                ? r.message()
-                                : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
+                    ? r.message()
+                    : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
         }
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata.").arg(monthText(year, month)) << Qt::endl;
         return 0;
@@ -148,7 +153,8 @@ int cmdCard(CliContext& ctx)
             return ctx.fail(missing);
         card.GetData();
         if (auto r = card.makeTurn(Clock::now()); !r)
-            return ctx.fail(QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
+            return ctx.fail(
+                QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Turni generati sulla Scheda Lavoro Mensile %1.").arg(monthText(year, month))
                 << Qt::endl;
         return 0;

@@ -46,9 +46,19 @@ int serviceRow(const QString& pattern)
 
 namespace {
 // Columns of each shift kind, 0 for none; row 0 and 1 fill nothing.
-constexpr std::array<std::array<int, 2>, 11> kColumns{{
-    {0, 0}, {0, 0}, {1, 0}, {6, 0}, {2, 0}, {7, 0}, {3, 0}, {1, 7}, {1, 2}, {6, 7}, {6, 2},
-}};
+constexpr std::array<std::array<int, 2>, 11> kColumns { {
+    { 0, 0 },
+    { 0, 0 },
+    { 1, 0 },
+    { 6, 0 },
+    { 2, 0 },
+    { 7, 0 },
+    { 3, 0 },
+    { 1, 7 },
+    { 1, 2 },
+    { 6, 7 },
+    { 6, 2 },
+} };
 } // namespace
 
 QVector<int> serviceColumns(int row)
@@ -95,14 +105,15 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    QStringList fields{QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome")};
+    QStringList fields { QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome") };
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd0%1").arg(d);
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd10%1").arg(d);
     if (!q.exec(QStringLiteral("SELECT %1 FROM employee WHERE deleted = 0 AND escludi = 0 ORDER BY codice, id")
                     .arg(fields.join(QStringLiteral(", ")))))
-        return makeError(ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     QVector<StaffMember> staff;
     while (q.next()) {
         StaffMember m;

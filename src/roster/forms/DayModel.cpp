@@ -19,13 +19,13 @@ DayModel::DayModel(Workcard& card, char page, QObject* parent)
 
 int DayModel::arrayColumn(int column)
 {
-    static const int map[ColumnCount] = {0, 1, 2, 3, 4, 6, 7};
+    static const int map[ColumnCount] = { 0, 1, 2, 3, 4, 6, 7 };
     return column >= 0 && column < ColumnCount ? map[column] : 0;
 }
 
 QString DayModel::cellName(int column, int day)
 {
-    static const char* const prefix[ColumnCount] = {"d", "m", "p", "n", "a", "ms", "ps"};
+    static const char* const prefix[ColumnCount] = { "d", "m", "p", "n", "a", "ms", "ps" };
     return QString::fromLatin1(prefix[column]) + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
 }
 
@@ -37,20 +37,11 @@ void DayModel::setEditable(bool editable)
     refresh();
 }
 
-void DayModel::refresh()
-{
-    emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
-}
+void DayModel::refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1)); }
 
-int DayModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 31;
-}
+int DayModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 31; }
 
-int DayModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int DayModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant DayModel::data(const QModelIndex& index, int role) const
 {

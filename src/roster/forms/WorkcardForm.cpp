@@ -142,7 +142,7 @@ void WorkcardForm::build()
     m_current->setObjectName(QStringLiteral("current"));
     m_total = new QLineEdit(content);
     m_total->setObjectName(QStringLiteral("total"));
-    for (QLineEdit* e : {m_current, m_total}) {
+    for (QLineEdit* e : { m_current, m_total }) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setAlignment(Qt::AlignRight);
@@ -215,14 +215,14 @@ void WorkcardForm::build()
         return b;
     };
     m_new = button("NewEntity", "Alt+A", "Genera Scheda di Lavoro Anno e Mese correnti", QStyle::SP_FileIcon);
-    m_nextMonth = button("NextMonthEntity", "Alt+N", "Genera la Scheda di Lavoro per il Prossimo Mese",
-                         QStyle::SP_FileDialogNewFolder);
+    m_nextMonth = button(
+        "NextMonthEntity", "Alt+N", "Genera la Scheda di Lavoro per il Prossimo Mese", QStyle::SP_FileDialogNewFolder);
     m_modify = button("ModifyEntity", "Alt+M", "Modifica", QStyle::SP_FileDialogDetailedView);
     m_makeTurn = button("MakeTurn", "Alt+R", "Aggiungi Turni di Lavoro", QStyle::SP_BrowserReload);
     m_kill = button("KillEntity", "Alt+E", "Elimina", QStyle::SP_TrashIcon);
     m_print = button("PrintEntity", "Alt+H", "Stampa Foglio di Lavoro Mensile", QStyle::SP_FileDialogContentsView);
-    m_status2 = button("GetStatus", "Alt+Q", "Stampa/Visualizza Sinossi Foglio di Lavoro Mensile",
-                       QStyle::SP_FileDialogInfoView);
+    m_status2 = button(
+        "GetStatus", "Alt+Q", "Stampa/Visualizza Sinossi Foglio di Lavoro Mensile", QStyle::SP_FileDialogInfoView);
     m_addTurn = button("AddTurn", "Alt+T", "Aggiungi Turnista", QStyle::SP_DialogYesButton);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
@@ -311,18 +311,18 @@ void WorkcardForm::setPageCaptions()
 void WorkcardForm::refresh()
 {
     const Record& card = m_card.card();
-    m_creation->setText(QStringLiteral("Creata da %1 il %2")
-                            .arg(card.trimmed(QStringLiteral("createdby")),
-                                 stampTime(card.dateTime(QStringLiteral("created")))));
-    m_modification->setText(QStringLiteral("Modificata da %1 il %2")
-                                .arg(card.trimmed(QStringLiteral("modifyby")),
-                                     stampTime(card.dateTime(QStringLiteral("modify")))));
+    m_creation->setText(
+        QStringLiteral("Creata da %1 il %2")
+            .arg(card.trimmed(QStringLiteral("createdby")), stampTime(card.dateTime(QStringLiteral("created")))));
+    m_modification->setText(
+        QStringLiteral("Modificata da %1 il %2")
+            .arg(card.trimmed(QStringLiteral("modifyby")), stampTime(card.dateTime(QStringLiteral("modify")))));
 
     const Workcard::Mode mode = m_card.mode();
     const bool looking = mode == Workcard::Mode::Looking;
-    m_status->setText(looking ? QStringLiteral("Visione")
-                              : mode == Workcard::Mode::Editing ? QStringLiteral("Modifica SCHEDA")
-                                                                : QStringLiteral("Inserimento SCHEDA"));
+    m_status->setText(looking                 ? QStringLiteral("Visione")
+            : mode == Workcard::Mode::Editing ? QStringLiteral("Modifica SCHEDA")
+                                              : QStringLiteral("Inserimento SCHEDA"));
     m_new->setVisible(looking && m_session.gs_new);
     m_nextMonth->setVisible(looking && m_session.gs_new);
     m_modify->setVisible(looking && m_session.gs_modify);
@@ -393,10 +393,7 @@ void WorkcardForm::focusFirstSlot()
     m_gridA->setCurrentIndex(m_modelA->index(0, DayModel::MorningGuard));
 }
 
-void WorkcardForm::menus(const QString& context)
-{
-    Forms::DBMCT(m_session, m_window, context);
-}
+void WorkcardForm::menus(const QString& context) { Forms::DBMCT(m_session, m_window, context); }
 
 void WorkcardForm::closeForm()
 {
@@ -464,10 +461,12 @@ void WorkcardForm::onConfirm()
         if (r.kind() == ErrorKind::DuplicateKey) {
             Messages::stop(this, Workcard::kDuplicate);
         } else {
-            Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                           {adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
-                                   : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                            kRetry});
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio per l'Utente"),
+                { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
+                         : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                    kRetry });
         }
         refresh();
         return;
@@ -495,8 +494,10 @@ void WorkcardForm::onKill()
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
         == Answer::Success) {
         if (auto r = m_card.deleteCurrent(); !r)
-            Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio"),
-                           {QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry});
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio"),
+                { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
     }
     m_inCommand = false;
     refresh();
@@ -511,13 +512,15 @@ void WorkcardForm::onMakeTurn()
     if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
         Result<void> r;
         {
-            InfoMsg::Scoped progress(QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease,
-                                     this);
+            InfoMsg::Scoped progress(
+                QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease, this);
             r = m_card.makeTurn(Clock::now());
         }
         if (!r)
-            Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                           {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry});
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio per l'Utente"),
+                { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
     }
     m_inCommand = false;
     refresh();
@@ -528,8 +531,8 @@ void WorkcardForm::onAddTurn()
     if (m_card.mode() == Workcard::Mode::Looking)
         return;
     Cursor& employee = m_card.employee();
-    const QString start = employee.trimmed(QStringLiteral("tcognome")).toUpper()
-        + employee.trimmed(QStringLiteral("tnome")).toUpper();
+    const QString start
+        = employee.trimmed(QStringLiteral("tcognome")).toUpper() + employee.trimmed(QStringLiteral("tnome")).toUpper();
     const Answer answer = Forms::runEmployeeFinder(m_session, this, 2, start);
 
     // The wait message closes itself after a second; the work does not wait for it.
@@ -562,9 +565,6 @@ void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
 
 namespace Forms {
 
-QWidget* createWorkcard(Session& session, MainWindow& window)
-{
-    return new WorkcardForm(session, window);
-}
+QWidget* createWorkcard(Session& session, MainWindow& window) { return new WorkcardForm(session, window); }
 
 } // namespace Forms

@@ -23,10 +23,7 @@
 #include <QTest>
 
 namespace {
-QString caption(QPushButton* b)
-{
-    return b->text().remove(QLatin1Char('&'));
-}
+QString caption(QPushButton* b) { return b->text().remove(QLatin1Char('&')); }
 } // namespace
 
 class TestWorkcardForm : public QObject
@@ -133,12 +130,13 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
 
     // New card of October: generated after the question, shown before the confirm.
     Clock::setFixed(QDateTime(QDate(2019, 10, 15), QTime(11, 0)));
-    DecisionDialog::setNextAnswers({Answer::Success});
+    DecisionDialog::setNextAnswers({ Answer::Success });
     button("NewEntity")->click();
-    QCOMPARE(DecisionDialog::askedQuestions(), QStringList{QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?")});
+    QCOMPARE(DecisionDialog::askedQuestions(),
+        QStringList { QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?") });
     QCOMPARE(text("LabelStatus"), QStringLiteral("Inserimento SCHEDA"));
-    QCOMPARE(visibleButtons(), (QStringList{QStringLiteral("AddTurn"), QStringLiteral("NextEntity"),
-                                            QStringLiteral("PreviousEntity")}));
+    QCOMPARE(visibleButtons(),
+        (QStringList { QStringLiteral("AddTurn"), QStringLiteral("NextEntity"), QStringLiteral("PreviousEntity") }));
     QCOMPARE(caption(button("PreviousEntity")), QStringLiteral("Alt+C"));
     QCOMPARE(button("PreviousEntity")->toolTip(), QStringLiteral("Conferma e Registra"));
     QCOMPARE(button("PreviousEntity")->property("picture").toString(), QStringLiteral("A_SAVE1.BMP"));
@@ -188,7 +186,7 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     QCOMPARE(text("current"), QStringLiteral("2"));
     button("NextEntity")->click();
     QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.first().lines, QStringList{QStringLiteral("Ultima Scheda dell'Archivio")});
+    QCOMPARE(m_shown.first().lines, QStringList { QStringLiteral("Ultima Scheda dell'Archivio") });
     QCOMPARE(m_shown.first().title, QStringLiteral("ATTENZIONE !!!"));
     button("PreviousEntity")->click();
     QCOMPARE(f->card().month(), 10);
@@ -197,8 +195,8 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     button("ModifyEntity")->click();
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
     QCOMPARE(button("PreviousEntity")->toolTip(), QStringLiteral("Conferma Modifiche"));
-    QVERIFY(f->grid('A')->dayModel()->setData(f->grid('A')->dayModel()->index(0, DayModel::MorningGuard),
-                                              QStringLiteral("VERDI Giuseppe")));
+    QVERIFY(f->grid('A')->dayModel()->setData(
+        f->grid('A')->dayModel()->index(0, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
     QCOMPARE(m_session->wt.text(1, 1), QStringLiteral("VERDI Giuseppe"));
     button("NextEntity")->click();
     QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
@@ -206,10 +204,10 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     QCOMPARE(m_session->transactionLevel(), 0);
 
     // A second card of October is refused with the duplicate message and stays in Adding.
-    DecisionDialog::setNextAnswers({Answer::Fail});
+    DecisionDialog::setNextAnswers({ Answer::Fail });
     button("NewEntity")->click();
     button("PreviousEntity")->click();
-    QCOMPARE(m_shown.last().lines, QStringList{QStringLiteral("Scheda Lavoro Mensile già presente.")});
+    QCOMPARE(m_shown.last().lines, QStringList { QStringLiteral("Scheda Lavoro Mensile già presente.") });
     QCOMPARE(text("LabelStatus"), QStringLiteral("Inserimento SCHEDA"));
     button("NextEntity")->click();
     QCOMPARE(f->card().month(), 9); // annulled: the earliest card
@@ -232,7 +230,7 @@ void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
     QVERIFY(monthcrd.open(QStringLiteral("v1")));
     QVERIFY(employee.open(QStringLiteral("v1")));
     DayArray wt, wtk;
-    DayLabels dd{};
+    DayLabels dd {};
     Workcard second(*other.value(), monthcrd, employee, wt, wtk, dd);
     QVERIFY(second.load());
     second.showNavEntry();
@@ -244,8 +242,9 @@ void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.first().icon, Messages::Icon::Exclamation);
     QCOMPARE(m_shown.first().title, QStringLiteral("Messaggio per l'Utente"));
-    QCOMPARE(m_shown.first().lines, (QStringList{QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                                                QStringLiteral("Riprovare più tardi ...")}));
+    QCOMPARE(m_shown.first().lines,
+        (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("Riprovare più tardi ...") }));
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("GRECO Davide"));
     QCOMPARE(m_session->transactionLevel(), 1);
@@ -261,16 +260,19 @@ void TestWorkcardForm::commandsFollowTheRights_data()
     QTest::addColumn<bool>("mayModify");
     QTest::addColumn<bool>("mayKill");
     QTest::addColumn<QStringList>("visible");
-    const QStringList always{QStringLiteral("GetStatus"), QStringLiteral("NextEntity"), QStringLiteral("PrintEntity"),
-                             QStringLiteral("PreviousEntity")};
+    const QStringList always { QStringLiteral("GetStatus"),
+        QStringLiteral("NextEntity"),
+        QStringLiteral("PrintEntity"),
+        QStringLiteral("PreviousEntity") };
     QTest::newRow("rights 1, 0, 1 show insert and delete but neither modify nor generation")
         << true << false << true
-        << QStringList(always + QStringList{QStringLiteral("KillEntity"), QStringLiteral("NewEntity"),
-                                            QStringLiteral("NextMonthEntity")});
+        << QStringList(always
+               + QStringList {
+                   QStringLiteral("KillEntity"), QStringLiteral("NewEntity"), QStringLiteral("NextMonthEntity") });
     QTest::newRow("no rights leave printing, statistics and browsing") << false << false << false << always;
     QTest::newRow("rights 0, 1, 0 show modify and generation")
         << false << true << false
-        << QStringList(always + QStringList{QStringLiteral("MakeTurn"), QStringLiteral("ModifyEntity")});
+        << QStringList(always + QStringList { QStringLiteral("MakeTurn"), QStringLiteral("ModifyEntity") });
 }
 
 void TestWorkcardForm::commandsFollowTheRights()
@@ -304,13 +306,13 @@ void TestWorkcardForm::look()
     auto* pages = f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"));
     m_window->resize(1366, 768);
     QApplication::processEvents();
-    for (int page : {0, 1}) {
+    for (int page : { 0, 1 }) {
         pages->setCurrentIndex(page);
         QApplication::processEvents();
         m_window->grab().save(QStringLiteral("%1/ucm_workcard_looking_%2.png").arg(dir).arg(page + 1));
     }
     button("ModifyEntity")->click();
-    for (int page : {0, 1}) {
+    for (int page : { 0, 1 }) {
         pages->setCurrentIndex(page);
         f->grid(page == 0 ? 'A' : 'B')->openCell(9, DayModel::NightGuard);
         QApplication::processEvents();
