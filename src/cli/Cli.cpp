@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/ArchiveCommands.h"
+#include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/SetupCommands.h"
 #include "shell/ProgramFolder.h"
@@ -20,6 +21,9 @@ const CommandEntry kCommands[] = {
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"},
     {"employee", cmdEmployee, "employee list [--format text|csv] --user CODICE [--password-file FILE]"},
     {"holiday", cmdHoliday, "holiday list | add DATA [DESCRIZIONE] | delete DATA --user CODICE [--password-file FILE]"},
+    {"card", cmdCard,
+     "card list | show ANNO MESE [--org A|B] [--format text|csv] | new ANNO MESE [--generate] | generate ANNO MESE | "
+     "delete ANNO MESE  --user CODICE [--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)

@@ -30,38 +30,46 @@ int serviceRow(const QString& pattern)
     const QString value = pattern.trimmed().toUpper();
     if (value.isEmpty())
         return 0;
-    const QStringList& service = Support().service;
-    for (int row = 2; row <= service.size(); ++row) {
-        if (service.at(row - 1).trimmed().toUpper() == value)
+    // The vocabulary never changes: compare with it trimmed and upper-cased once.
+    static const QStringList rows = [] {
+        QStringList out;
+        for (const QString& s : Support().service)
+            out << s.trimmed().toUpper();
+        return out;
+    }();
+    for (int row = 2; row <= rows.size(); ++row) {
+        if (rows.at(row - 1) == value)
             return row;
     }
     return 0;
 }
 
+namespace {
+// Columns of each shift kind, 0 for none; row 0 and 1 fill nothing.
+constexpr std::array<std::array<int, 2>, 11> kColumns { {
+    { 0, 0 },
+    { 0, 0 },
+    { 1, 0 },
+    { 6, 0 },
+    { 2, 0 },
+    { 7, 0 },
+    { 3, 0 },
+    { 1, 7 },
+    { 1, 2 },
+    { 6, 7 },
+    { 6, 2 },
+} };
+} // namespace
+
 QVector<int> serviceColumns(int row)
 {
-    switch (row) {
-    case 2:
-        return {1};
-    case 3:
-        return {6};
-    case 4:
-        return {2};
-    case 5:
-        return {7};
-    case 6:
-        return {3};
-    case 7:
-        return {1, 7};
-    case 8:
-        return {1, 2};
-    case 9:
-        return {6, 7};
-    case 10:
-        return {6, 2};
-    default:
-        return {};
+    QVector<int> out;
+    if (row >= 0 && row < int(kColumns.size())) {
+        for (int c : kColumns[row])
+            if (c != 0)
+                out << c;
     }
+    return out;
 }
 
 StaffMember staffMember(const Record& employee)
@@ -83,10 +91,12 @@ void assign(const StaffMember& worker, int year, int month, DayArray& wt, DayArr
         return;
     int weekday = QDate(year, month, 1).dayOfWeek(); // 1 Monday .. 7 Sunday
     for (int j = 1; j <= days; ++j) {
-        for (int column : serviceColumns(worker.a[weekday - 1]))
-            wt.setText(j, column, worker.name);
-        for (int column : serviceColumns(worker.b[weekday - 1]))
-            wtk.setText(j, column, worker.name);
+        for (int column : kColumns[worker.a[weekday - 1]])
+            if (column != 0)
+                wt.setText(j, column, worker.name);
+        for (int column : kColumns[worker.b[weekday - 1]])
+            if (column != 0)
+                wtk.setText(j, column, worker.name);
         weekday = weekday % 7 + 1;
     }
 }
@@ -95,14 +105,15 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    QStringList fields{QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome")};
+    QStringList fields { QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome") };
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd0%1").arg(d);
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd10%1").arg(d);
     if (!q.exec(QStringLiteral("SELECT %1 FROM employee WHERE deleted = 0 AND escludi = 0 ORDER BY codice, id")
                     .arg(fields.join(QStringLiteral(", ")))))
-        return makeError(ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     QVector<StaffMember> staff;
     while (q.next()) {
         StaffMember m;

@@ -30,8 +30,8 @@ struct StaffMember
 {
     qint64 codice = 0;
     QString name; // display name
-    std::array<int, 7> a{}; // wd01..wd07
-    std::array<int, 7> b{}; // wd101..wd107
+    std::array<int, 7> a {}; // wd01..wd07
+    std::array<int, 7> b {}; // wd101..wd107
 };
 StaffMember staffMember(const Record& employee);
 

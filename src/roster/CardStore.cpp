@@ -28,8 +28,9 @@ int slotStart(int column)
 QString encodeDay(const DayArray& days, int day)
 {
     QString text(DayTextLength, QLatin1Char(' '));
-    for (int column : {1, 2, 3, 4, 6, 7}) {
-        const QString value = days.text(day, column).trimmed().left(SlotWidth).leftJustified(SlotWidth, QLatin1Char(' '));
+    for (int column : { 1, 2, 3, 4, 6, 7 }) {
+        const QString value
+            = days.text(day, column).trimmed().left(SlotWidth).leftJustified(SlotWidth, QLatin1Char(' '));
         text.replace(slotStart(column) - 1, SlotWidth, value);
     }
     return text;
@@ -37,7 +38,7 @@ QString encodeDay(const DayArray& days, int day)
 
 void decodeDay(const QString& text, DayArray& days, int day)
 {
-    for (int column : {1, 2, 3, 4, 6, 7})
+    for (int column : { 1, 2, 3, 4, 6, 7 })
         days.setText(day, column, text.mid(slotStart(column) - 1, SlotWidth));
 }
 

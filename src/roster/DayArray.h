@@ -26,8 +26,8 @@ public:
     bool operator==(const DayArray&) const = default;
 
 private:
-    std::array<std::array<QString, Columns>, Days> m_text{};
-    std::array<int, Days> m_holiday{};
+    std::array<std::array<QString, Columns>, Days> m_text {};
+    std::array<int, Days> m_holiday {};
 };
 
 using DayLabels = std::array<QString, DayArray::Days>; // dd

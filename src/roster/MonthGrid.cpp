@@ -4,8 +4,7 @@
 
 namespace MonthGrid {
 
-MonthLabels ShowMonth(int year, int month, const QSet<QDate>& localHolidays, DayArray& wt, DayArray& wtk,
-                      DayLabels& dd)
+MonthLabels ShowMonth(int year, int month, const QSet<QDate>& localHolidays, DayArray& wt, DayArray& wtk, DayLabels& dd)
 {
     const int days = GetDaysOfMonth(year, month);
     MonthLabels labels;

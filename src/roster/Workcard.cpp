@@ -15,10 +15,7 @@ const QString kAnno = QStringLiteral("anno");
 const QString kMese = QStringLiteral("mese");
 const QString kV1 = QStringLiteral("v1");
 
-Error refused()
-{
-    return makeError(ErrorKind::Refused, QStringLiteral("Operazione non consentita all'utente."));
-}
+Error refused() { return makeError(ErrorKind::Refused, QStringLiteral("Operazione non consentita all'utente.")); }
 } // namespace
 
 Workcard::Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd)
@@ -32,8 +29,12 @@ Workcard::Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& w
 }
 
 Workcard::Workcard(Session& session)
-    : Workcard(*session.infoBase(), *session.table(QStringLiteral("monthcrd")), *session.table(QStringLiteral("employee")),
-               session.wt, session.wtk, session.dd)
+    : Workcard(*session.infoBase(),
+        *session.table(QStringLiteral("monthcrd")),
+        *session.table(QStringLiteral("employee")),
+        session.wt,
+        session.wtk,
+        session.dd)
 {
     user = session.gs_username;
     mayNew = session.gs_new;
@@ -47,14 +48,17 @@ Result<void> Workcard::load()
     QSqlQuery q(m_db.sql());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT codice, tcognome, tnome FROM employee WHERE deleted = 0 ORDER BY id")))
-        return makeError(ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     m_workers.clear();
     while (q.next())
-        m_workers.push_back({Assignment::displayName(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong()});
+        m_workers.push_back(
+            { Assignment::displayName(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong() });
     q.finish();
 
     if (!q.exec(QStringLiteral("SELECT anno, mese FROM monthcrd WHERE deleted = 0 ORDER BY anno DESC, mese DESC, id")))
-        return makeError(ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
     m_nav.clear();
     while (q.next()) {
         NavEntry e;
@@ -74,25 +78,13 @@ Result<void> Workcard::load()
     return {};
 }
 
-QString Workcard::navIndex() const
-{
-    return m_navEntry < m_nav.size() ? m_nav.at(m_navEntry).NavKey : QString();
-}
+QString Workcard::navIndex() const { return m_navEntry < m_nav.size() ? m_nav.at(m_navEntry).NavKey : QString(); }
 
-const Record& Workcard::card() const
-{
-    return m_monthcrd.record();
-}
+const Record& Workcard::card() const { return m_monthcrd.record(); }
 
-int Workcard::year() const
-{
-    return int(card().integer(kAnno));
-}
+int Workcard::year() const { return int(card().integer(kAnno)); }
 
-int Workcard::month() const
-{
-    return int(card().integer(kMese));
-}
+int Workcard::month() const { return int(card().integer(kMese)); }
 
 void Workcard::setNavTo(int entry)
 {
@@ -181,15 +173,9 @@ void Workcard::reload()
     ShowMonth();
 }
 
-void Workcard::GetData()
-{
-    CardStore::GetData(card(), m_wt, m_wtk);
-}
+void Workcard::GetData() { CardStore::GetData(card(), m_wt, m_wtk); }
 
-void Workcard::RecordData()
-{
-    CardStore::RecordData(m_monthcrd, m_wt, m_wtk);
-}
+void Workcard::RecordData() { CardStore::RecordData(m_monthcrd, m_wt, m_wtk); }
 
 QSet<QDate> Workcard::localHolidays() const
 {
@@ -216,15 +202,9 @@ const MonthLabels& Workcard::ShowMonth()
     return m_labels;
 }
 
-bool Workcard::setYear(int year)
-{
-    return m_mode != Mode::Looking && m_monthcrd.setValue(kAnno, year);
-}
+bool Workcard::setYear(int year) { return m_mode != Mode::Looking && m_monthcrd.setValue(kAnno, year); }
 
-bool Workcard::setMonth(int month)
-{
-    return m_mode != Mode::Looking && m_monthcrd.setValue(kMese, month);
-}
+bool Workcard::setMonth(int month) { return m_mode != Mode::Looking && m_monthcrd.setValue(kMese, month); }
 
 bool Workcard::setNote(const QString& note)
 {
@@ -258,10 +238,7 @@ Result<void> Workcard::beginAdding(int year, int month)
     return {};
 }
 
-Result<void> Workcard::beginNew(const QDate& today)
-{
-    return beginAdding(today.year(), today.month());
-}
+Result<void> Workcard::beginNew(const QDate& today) { return beginAdding(today.year(), today.month()); }
 
 Result<void> Workcard::beginNextMonth()
 {
@@ -306,7 +283,7 @@ Result<qint64> Workcard::duplicates() const
     // Every station's stored cards of that month other than this one, plus this one as now edited.
     auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM monthcrd WHERE deleted = 0 AND anno = ? AND mese = ? "
                                         "AND id <> ?"),
-                         {qlonglong(year()), qlonglong(month()), m_monthcrd.recno()});
+        { qlonglong(year()), qlonglong(month()), m_monthcrd.recno() });
     if (!n)
         return n.error();
     return n.value().toLongLong() + 1;
@@ -407,7 +384,7 @@ Result<void> Workcard::createGenerated(Database& db, int year, int month, const 
     if (auto r = employee.open(QStringLiteral("v1")); !r)
         return r;
     DayArray wt, wtk;
-    DayLabels dd{};
+    DayLabels dd {};
     Workcard card(db, monthcrd, employee, wt, wtk, dd);
     card.user = user;
     if (auto r = card.load(); !r)

@@ -57,7 +57,7 @@ public:
     const QVector<NavEntry>& navList() const { return m_nav; }
     int navTotal() const { return int(m_nav.size()); }
     int navCurrent() const { return m_navCurrent; } // 1-based, as the counter shows it
-    int navEntry() const { return m_navEntry; }     // 0-based current entry of the list
+    int navEntry() const { return m_navEntry; } // 0-based current entry of the list
     bool navBeforeFirst() const { return m_navBof; }
     QString navIndex() const; // NavKey of the current entry
 
@@ -66,6 +66,10 @@ public:
     int year() const;
     int month() const;
     const MonthLabels& labels() const { return m_labels; }
+    // The day rows of organisation A ('A') or B, as the arrays hold them now.
+    const DayArray& days(char page) const { return page == 'A' ? m_wt : m_wtk; }
+    Cursor& monthcrd() const { return m_monthcrd; }
+    Cursor& employee() const { return m_employee; }
 
     // Moving in Looking. Previous goes to newer months, Next to older ones. The result says which
     // message the form shows; the card is moved and loaded either way.
@@ -95,7 +99,7 @@ public:
 
     // Commands. Each begin* opens the session transaction and changes the mode.
     Result<void> beginNew(const QDate& today); // the card of today's year and month
-    Result<void> beginNextMonth();             // the month after the card on display
+    Result<void> beginNextMonth(); // the month after the card on display
     Result<void> beginModify();
     // The whole-staff generation into the arrays only (after the new-card question).
     Result<void> generateIntoArrays();
@@ -136,5 +140,5 @@ private:
     int m_navCurrent = 1;
     bool m_navBof = true;
     qint64 m_baseHowmany = 0; // howmany when the edit began: a repeated confirm adds 1 only once
-    MonthLabels m_labels{};
+    MonthLabels m_labels {};
 };

@@ -26,14 +26,14 @@ void TestCardStore::dayText_data()
     const QString long45 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopq");
     QTest::newRow("a 45-character name in the morning guard is cut to its first 39")
         << 1 << long45 << 1 << long45.left(39);
-    QTest::newRow("the afternoon guard abuts the morning guard at 40") << 2 << QStringLiteral("ROSSI Mario") << 40
-                                                                         << QStringLiteral("ROSSI Mario");
-    QTest::newRow("the night guard starts at 80") << 3 << QStringLiteral("VERDI Giuseppe") << 80
-                                                   << QStringLiteral("VERDI Giuseppe");
+    QTest::newRow("the afternoon guard abuts the morning guard at 40")
+        << 2 << QStringLiteral("ROSSI Mario") << 40 << QStringLiteral("ROSSI Mario");
+    QTest::newRow("the night guard starts at 80")
+        << 3 << QStringLiteral("VERDI Giuseppe") << 80 << QStringLiteral("VERDI Giuseppe");
     QTest::newRow("a note typed with two leading blanks starts at the first position of its slot")
         << 4 << QStringLiteral("  ferie") << 120 << QStringLiteral("ferie");
-    QTest::newRow("the morning service starts at 160") << 6 << QStringLiteral("BRUNO Elena") << 160
-                                                        << QStringLiteral("BRUNO Elena");
+    QTest::newRow("the morning service starts at 160")
+        << 6 << QStringLiteral("BRUNO Elena") << 160 << QStringLiteral("BRUNO Elena");
     QTest::newRow("the afternoon service starts at 200 and ends at 238")
         << 7 << QString(39, QLatin1Char('Z')) << 200 << QString(39, QLatin1Char('Z'));
 }
@@ -69,7 +69,7 @@ void TestCardStore::separatorsAreBlankWhateverTheFieldHeld()
     CardStore::decodeDay(QString(254, QLatin1Char('x')), days, 1);
     const QString text = CardStore::encodeDay(days, 1);
     QCOMPARE(text.size(), 254);
-    for (int position : {79, 119, 159, 199})
+    for (int position : { 79, 119, 159, 199 })
         QCOMPARE(text.at(position - 1), QLatin1Char(' '));
     QCOMPARE(text.mid(238), QString(16, QLatin1Char(' ')));
     QCOMPARE(text.count(QLatin1Char('x')), 6 * 39);
@@ -102,22 +102,23 @@ void TestCardStore::showMonth_data()
     QTest::addColumn<QString>("dd1");
 
     QTest::newRow("April has 30 days and its weekends are holidays")
-        << 2019 << 4 << QList<QDate>{} << 30 << QList<int>{6, 7, 13, 14, 20, 21, 27, 28} << QStringLiteral("01 Lu")
+        << 2019 << 4 << QList<QDate> {} << 30 << QList<int> { 6, 7, 13, 14, 20, 21, 27, 28 } << QStringLiteral("01 Lu")
         << QStringLiteral("01 Lu Lu");
     QTest::newRow("February of a leap year shows 29 days")
-        << 2020 << 2 << QList<QDate>{} << 29 << QList<int>{1, 2, 8, 9, 15, 16, 22, 23, 29} << QStringLiteral("01 Sa")
-        << QStringLiteral("01 Sa Sa");
+        << 2020 << 2 << QList<QDate> {} << 29 << QList<int> { 1, 2, 8, 9, 15, 16, 22, 23, 29 }
+        << QStringLiteral("01 Sa") << QStringLiteral("01 Sa Sa");
     QTest::newRow("February of a common year shows 28 days")
-        << 2019 << 2 << QList<QDate>{} << 28 << QList<int>{2, 3, 9, 10, 16, 17, 23, 24} << QStringLiteral("01 Ve")
+        << 2019 << 2 << QList<QDate> {} << 28 << QList<int> { 2, 3, 9, 10, 16, 17, 23, 24 } << QStringLiteral("01 Ve")
         << QStringLiteral("01 Ve Ve");
     QTest::newRow("15 August is a holiday even on a Thursday")
-        << 2019 << 8 << QList<QDate>{} << 31 << QList<int>{3, 4, 10, 11, 15, 17, 18, 24, 25, 31}
+        << 2019 << 8 << QList<QDate> {} << 31 << QList<int> { 3, 4, 10, 11, 15, 17, 18, 24, 25, 31 }
         << QStringLiteral("01 Gi") << QStringLiteral("01 Gi Gi");
     QTest::newRow("25 and 26 December are holidays, a weekday of the archive too")
-        << 2019 << 12 << QList<QDate>{QDate(2019, 12, 9), QDate(2019, 11, 4)} << 31
-        << QList<int>{1, 7, 8, 9, 14, 15, 21, 22, 25, 26, 28, 29} << QStringLiteral("01 Do") << QStringLiteral("01 Do Do");
-    QTest::newRow("a card of month 0 has no days") << 2019 << 0 << QList<QDate>{} << 0 << QList<int>{}
-                                                    << QStringLiteral("01") << QString();
+        << 2019 << 12 << QList<QDate> { QDate(2019, 12, 9), QDate(2019, 11, 4) } << 31
+        << QList<int> { 1, 7, 8, 9, 14, 15, 21, 22, 25, 26, 28, 29 } << QStringLiteral("01 Do")
+        << QStringLiteral("01 Do Do");
+    QTest::newRow("a card of month 0 has no days")
+        << 2019 << 0 << QList<QDate> {} << 0 << QList<int> {} << QStringLiteral("01") << QString();
 }
 
 void TestCardStore::showMonth()

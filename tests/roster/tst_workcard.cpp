@@ -26,7 +26,7 @@ struct Station
     Cursor monthcrd;
     Cursor employee;
     DayArray wt, wtk;
-    DayLabels dd{};
+    DayLabels dd {};
     Workcard card;
 };
 
@@ -87,7 +87,7 @@ void TestWorkcard::navigation()
     QFETCH(QString, backend);
     BRIVO_FETCH_INFOBASE(ib, backend);
     Station s(ib->connect());
-    for (int m : {2, 1, 3})
+    for (int m : { 2, 1, 3 })
         QVERIFY(s.db->insert(cardRecord(2019, m, QStringLiteral("M%1").arg(m))));
     QVERIFY(s.monthcrd.requery());
     QVERIFY(s.card.load());
@@ -190,7 +190,7 @@ void TestWorkcard::modifyAnnulAndDelete()
     QFETCH(QString, backend);
     BRIVO_FETCH_INFOBASE(ib, backend);
     Station s(ib->connect());
-    for (int m : {5, 6, 7})
+    for (int m : { 5, 6, 7 })
         QVERIFY(s.db->insert(cardRecord(2018, m, QStringLiteral("STORED %1").arg(m))));
     QVERIFY(s.monthcrd.requery());
     QVERIFY(s.card.load());
@@ -245,7 +245,8 @@ void TestWorkcard::generationOverwritesOnlyCoveredSlots()
     QCOMPARE(s.db->transactionLevel(), 0);
     auto stored = s.db->readRow(Schema::monthcrd(), s.monthcrd.recno());
     QCOMPARE(stored->text(QStringLiteral("g01")).left(39).trimmed(), QStringLiteral("BY HAND"));
-    QCOMPARE(stored->text(QStringLiteral("g01")).mid(79, 39).trimmed(), QStringLiteral("ROSSI Nome")); // 1 July 2019 is a Monday
+    QCOMPARE(stored->text(QStringLiteral("g01")).mid(79, 39).trimmed(),
+        QStringLiteral("ROSSI Nome")); // 1 July 2019 is a Monday
     QCOMPARE(stored->integer(QStringLiteral("howmany")), 5);
     QCOMPARE(stored->trimmed(QStringLiteral("modifyby")), QStringLiteral("OPERATORE"));
 }
@@ -257,7 +258,7 @@ void TestWorkcard::secondStationConfirmFails()
     Station one(ib->connect());
     Station two(ib->connect());
     QVERIFY(one.db->insert(cardRecord(2019, 9, QStringLiteral("ORIGINAL"))));
-    for (Station* s : {&one, &two}) {
+    for (Station* s : { &one, &two }) {
         QVERIFY(s->monthcrd.requery());
         QVERIFY(s->card.load());
         s->card.showNavEntry();

@@ -61,14 +61,6 @@ void openHelp(Session&, QWidget* parent)
     notYet(parent, QStringLiteral("La guida"));
 }
 
-QWidget* createWorkcard(Session&, MainWindow& window)
-{
-    auto* label = new QLabel(QStringLiteral("La scheda di lavoro mensile non è ancora disponibile in questa versione."),
-                             &window);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 void runWorksheetPrint(Session&, QWidget* parent)
 {
     notYet(parent, QStringLiteral("La stampa del foglio di lavoro"));

@@ -1,0 +1,173 @@
+#include "cli/CardCommands.h"
+
+#include "cli/CliSession.h"
+#include "infobase/Cursor.h"
+#include "roster/Workcard.h"
+#include "shell/Clock.h"
+
+namespace {
+
+const char* const kUsage = "Uso: brivo-cli card list | show ANNO MESE [--org A|B] [--format text|csv] | "
+                           "new ANNO MESE [--generate] | generate ANNO MESE | delete ANNO MESE "
+                           "(--user CODICE [--password-file FILE])";
+
+QString monthText(int year, int month)
+{
+    return QStringLiteral("%1 - %2").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'));
+}
+
+QString csvField(const QString& s)
+{
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')))
+        return s;
+    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+int show(CliContext& ctx, Workcard& card, const QString& org, const QString& format)
+{
+    card.GetData();
+    const MonthLabels& labels = card.ShowMonth();
+    const DayArray& days = card.days(org == QLatin1String("B") ? 'B' : 'A');
+    const QStringList heading { QStringLiteral("GG"),
+        QStringLiteral("Mattino Guardia"),
+        QStringLiteral("Pomeriggio Guardia"),
+        QStringLiteral("Notte Guardia"),
+        QStringLiteral("Mattino Servizio"),
+        QStringLiteral("Pomeriggio Servizio"),
+        QStringLiteral("Nota") };
+    const bool csv = format == QLatin1String("csv");
+    auto line = [&](const QStringList& cells) {
+        if (csv) {
+            QStringList quoted;
+            for (const QString& c : cells)
+                quoted << csvField(c);
+            ctx.out << quoted.join(QLatin1Char(',')) << Qt::endl;
+        } else {
+            QString text = cells.first().leftJustified(7);
+            for (int i = 1; i < cells.size() - 1; ++i)
+                text += cells.at(i).leftJustified(24) + QLatin1Char(' ');
+            ctx.out << (text + cells.last()).trimmed() << Qt::endl;
+        }
+    };
+    line(heading);
+    for (int d = 1; d <= DayArray::Days; ++d) {
+        if (!labels[d - 1].inMonth)
+            continue;
+        QStringList cells { labels[d - 1].text };
+        for (int column : { 1, 2, 3, 6, 7 })
+            cells << days.text(d, column).trimmed();
+        cells << days.text(d, 4).trimmed();
+        line(cells);
+    }
+    return 0;
+}
+
+} // namespace
+
+int cmdCard(CliContext& ctx)
+{
+    if (ctx.args.isEmpty())
+        return ctx.usage(QString::fromUtf8(kUsage));
+    const QString action = ctx.args.takeFirst();
+    const QString org = ctx.take(QStringLiteral("--org")).toUpper();
+    const QString format = ctx.take(QStringLiteral("--format")).toLower();
+    const bool generate = ctx.takeFlag(QStringLiteral("--generate"));
+    const bool hasOrg = !org.isEmpty(), hasFormat = !format.isEmpty();
+
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.message());
+
+    int year = 0, month = 0;
+    const bool needsMonth = action != QLatin1String("list");
+    if (needsMonth) {
+        bool okYear = false, okMonth = false;
+        if (ctx.args.size() >= 2) {
+            year = ctx.args.takeFirst().toInt(&okYear);
+            month = ctx.args.takeFirst().toInt(&okMonth);
+        }
+        if (!okYear || !okMonth || year < 1 || year > 9999 || month < 1 || month > 12)
+            return ctx.usage(
+                QStringLiteral("Indicare l'anno (1-9999) e il mese (1-12). %1").arg(QString::fromUtf8(kUsage)));
+    }
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
+    if ((hasOrg || hasFormat) && action != QLatin1String("show"))
+        return ctx.usage(QStringLiteral("--org e --format valgono solo per card show."));
+    if (generate && action != QLatin1String("new"))
+        return ctx.usage(QStringLiteral("--generate vale solo per card new."));
+    if (hasOrg && org != QLatin1String("A") && org != QLatin1String("B"))
+        return ctx.usage(QStringLiteral("--org vale A o B."));
+    if (hasFormat && format != QLatin1String("text") && format != QLatin1String("csv"))
+        return ctx.usage(QStringLiteral("--format vale text o csv."));
+
+    Session& s = *session.value();
+    Workcard card(s);
+    if (auto r = card.load(); !r)
+        return ctx.fail(r.message());
+
+    if (action == QLatin1String("list")) {
+        for (const NavEntry& e : card.navList()) {
+            card.goToCard(e.anno, e.mese);
+            const Record& c = card.card();
+            ctx.out << monthText(e.anno, e.mese)
+                    << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni")
+                           .arg(c.trimmed(QStringLiteral("modifyby")),
+                               c.dateTime(QStringLiteral("modify")).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                           .arg(c.integer(QStringLiteral("howmany")))
+                    << Qt::endl;
+        }
+        return 0;
+    }
+
+    const QString missing = QStringLiteral("Scheda Lavoro Mensile %1 non presente.").arg(monthText(year, month));
+    if (action == QLatin1String("show")) {
+        if (!card.goToCard(year, month))
+            return ctx.fail(missing);
+        return show(ctx, card, org, format);
+    }
+    if (action == QLatin1String("new")) {
+        if (auto r = requireRight(s, 1); !r)
+            return ctx.fail(r.message());
+        if (auto r = card.beginNew(QDate(year, month, 1)); !r)
+            return ctx.fail(r.message());
+        if (generate) {
+            if (auto r = card.generateIntoArrays(); !r) {
+                card.annul();
+                return ctx.fail(r.message());
+            }
+        }
+        if (auto r = card.confirm(Clock::now()); !r) {
+            card.annul();
+            return ctx.fail(r.kind() == ErrorKind::DuplicateKey
+                    ? r.message()
+                    : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
+        }
+        ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata.").arg(monthText(year, month)) << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("generate")) {
+        if (auto r = requireRight(s, 2); !r)
+            return ctx.fail(r.message());
+        if (!card.goToCard(year, month))
+            return ctx.fail(missing);
+        card.GetData();
+        if (auto r = card.makeTurn(Clock::now()); !r)
+            return ctx.fail(
+                QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
+        ctx.out << QStringLiteral("Turni generati sulla Scheda Lavoro Mensile %1.").arg(monthText(year, month))
+                << Qt::endl;
+        return 0;
+    }
+    if (action == QLatin1String("delete")) {
+        if (auto r = requireRight(s, 3); !r)
+            return ctx.fail(r.message());
+        if (!card.goToCard(year, month))
+            return ctx.fail(missing);
+        if (auto r = card.deleteCurrent(); !r)
+            return ctx.fail(QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
+        ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 eliminata.").arg(monthText(year, month)) << Qt::endl;
+        return 0;
+    }
+    return ctx.usage(QString::fromUtf8(kUsage));
+}

@@ -1,0 +1,125 @@
+#include "roster/forms/DayModel.h"
+
+#include "roster/Workcard.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+const QColor kHoliday(255, 0, 0);
+const QColor kWorkday(0, 128, 0);
+} // namespace
+
+DayModel::DayModel(Workcard& card, char page, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_card(card)
+    , m_page(page)
+{
+}
+
+int DayModel::arrayColumn(int column)
+{
+    static const int map[ColumnCount] = { 0, 1, 2, 3, 4, 6, 7 };
+    return column >= 0 && column < ColumnCount ? map[column] : 0;
+}
+
+QString DayModel::cellName(int column, int day)
+{
+    static const char* const prefix[ColumnCount] = { "d", "m", "p", "n", "a", "ms", "ps" };
+    return QString::fromLatin1(prefix[column]) + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+}
+
+void DayModel::setEditable(bool editable)
+{
+    if (m_editable == editable)
+        return;
+    m_editable = editable;
+    refresh();
+}
+
+void DayModel::refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1)); }
+
+int DayModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 31; }
+
+int DayModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant DayModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int day = index.row() + 1;
+    if (index.column() == Day) {
+        const DayLabel& label = m_card.labels()[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+            return label.text;
+        case Qt::BackgroundRole:
+            return QBrush(!label.inMonth ? QColor(Qt::white) : label.holiday ? kHoliday : kWorkday);
+        case Qt::ForegroundRole:
+            return QBrush(Qt::white);
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        case Qt::ToolTipRole:
+            return label.inMonth && label.holiday ? QStringLiteral("Festivo") : QVariant();
+        default:
+            return {};
+        }
+    }
+    const QString value = m_card.days(m_page).text(day, arrayColumn(index.column()));
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        // Loaded slots carry their trailing blanks; nothing else reads them.
+        int end = int(value.size());
+        while (end > 0 && value.at(end - 1).isSpace())
+            --end;
+        return value.left(end);
+    }
+    case Qt::EditRole:
+        return value;
+    default:
+        return {};
+    }
+}
+
+bool DayModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (!m_card.setCell(m_page, index.row() + 1, arrayColumn(index.column()), value.toString()))
+        return false;
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags DayModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() == Day)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant DayModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Day:
+        return QStringLiteral("GG");
+    case MorningGuard:
+        return QStringLiteral("Mattino Guardia");
+    case AfternoonGuard:
+        return QStringLiteral("Pomeriggio Guardia");
+    case NightGuard:
+        return QStringLiteral("Notte Guardia");
+    case MorningService:
+        return QStringLiteral("Mattino Servizio");
+    case AfternoonService:
+        return QStringLiteral("Pomeriggio Servizio");
+    default:
+        return QString();
+    }
+}

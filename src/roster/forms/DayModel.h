@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class Workcard;
+
+// The 31 day rows of one organisation page over the card's arrays (wt for A, wtk for B). The day
+// label column is never enabled; the other six are editable only while the card is edited.
+class DayModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Day, MorningGuard, AfternoonGuard, NightGuard, Note, MorningService, AfternoonService, ColumnCount };
+
+    DayModel(Workcard& card, char page, QObject* parent = nullptr);
+
+    char page() const { return m_page; }
+    Workcard& card() const { return m_card; }
+    static int arrayColumn(int column); // 1, 2, 3, 4, 6, 7; 0 for the label
+    static bool isDuty(int column) { return column != Day && column != Note; }
+    // The control family of a cell: "m05", "ps31", "a12", "d01".
+    static QString cellName(int column, int day);
+
+    void setEditable(bool editable);
+    bool editable() const { return m_editable; }
+    // Every cell redrawn from the arrays and the month layout.
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    Workcard& m_card;
+    char m_page;
+    bool m_editable = false;
+};

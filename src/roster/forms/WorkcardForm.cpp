@@ -1,0 +1,570 @@
+#include "roster/forms/WorkcardForm.h"
+
+#include "infobase/Cursor.h"
+#include "roster/forms/DayGrid.h"
+#include "roster/forms/DayModel.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/Vocabulary.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/Messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRetry = QStringLiteral("Riprovare più tardi ...");
+const QString kGenerate = QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?");
+
+// "Alt+A" with A as the access key.
+void setCaption(QPushButton* b, const QString& caption)
+{
+    QString text = caption;
+    text.insert(4, QLatin1Char('&'));
+    if (b->text() != text)
+        b->setText(text);
+}
+
+// A picture from the picture folder when the site keeps one there, else the style's own.
+void setPicture(QPushButton* b, const Session& s, const QString& name, QStyle::StandardPixmap fallback)
+{
+    if (!name.isEmpty() && b->property("picture").toString() == name)
+        return; // pictures are read from disk: only when they change
+    const QString file = s.gs_imago + name;
+    b->setIcon(!name.isEmpty() && QFile::exists(file) ? QIcon(file) : b->style()->standardIcon(fallback));
+    b->setProperty("picture", name);
+}
+
+QString stampTime(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+}
+
+} // namespace
+
+WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
+    : QWidget(&window)
+    , m_session(session)
+    , m_window(window)
+    , m_card(session)
+{
+    setObjectName(QStringLiteral("ucm_workcard"));
+    setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
+    if (auto r = m_card.load(); !r)
+        Messages::stop(this, r.message());
+    build();
+    setPageCaptions();
+    m_card.GetData();
+    refresh();
+}
+
+WorkcardForm::~WorkcardForm() = default;
+
+void WorkcardForm::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+
+    auto* main = new QHBoxLayout(content);
+    main->setContentsMargins(6, 4, 6, 4);
+    auto* left = new QVBoxLayout;
+    main->addLayout(left, 1);
+
+    // Heading, card identity, navigation and stamps in one band above the pages.
+    auto* top = new QHBoxLayout;
+    left->addLayout(top);
+    auto* heading = new QLabel(QStringLiteral("Scheda\nLavoro"), content);
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSizeF(hf.pointSizeF() * 1.3);
+    heading->setFont(hf);
+    top->addWidget(heading);
+    top->addSpacing(12);
+
+    auto* ident = new QGridLayout;
+    top->addLayout(ident);
+    auto* annoLabel = new QLabel(QStringLiteral("Anno"), content);
+    m_anno = new QSpinBox(content);
+    m_anno->setObjectName(QStringLiteral("anno"));
+    m_anno->setRange(0, 9999);
+    m_anno->setKeyboardTracking(false);
+    m_anno->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_anno->setFixedWidth(m_anno->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    annoLabel->setBuddy(m_anno);
+    auto* meseLabel = new QLabel(QStringLiteral("Mese"), content);
+    m_mese = new QComboBox(content);
+    m_mese->setObjectName(QStringLiteral("mese"));
+    for (const QString& name : Support().yearmonth)
+        m_mese->addItem(name.trimmed());
+    meseLabel->setBuddy(m_mese);
+    ident->addWidget(annoLabel, 0, 0);
+    ident->addWidget(m_anno, 1, 0);
+    ident->addWidget(meseLabel, 0, 1);
+    ident->addWidget(m_mese, 1, 1);
+    top->addSpacing(12);
+
+    auto* nav = new QGridLayout;
+    top->addLayout(nav);
+    m_navBar = new QComboBox(content);
+    m_navBar->setObjectName(QStringLiteral("NavBar"));
+    m_navBar->setToolTip(QStringLiteral("Schede di Lavoro"));
+    for (const NavEntry& e : m_card.navList())
+        m_navBar->addItem(e.NavKey);
+    m_navBar->installEventFilter(this);
+    m_current = new QLineEdit(content);
+    m_current->setObjectName(QStringLiteral("current"));
+    m_total = new QLineEdit(content);
+    m_total->setObjectName(QStringLiteral("total"));
+    for (QLineEdit* e : { m_current, m_total }) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    }
+    auto* counter = new QHBoxLayout;
+    counter->addWidget(m_current);
+    counter->addWidget(new QLabel(QStringLiteral("di"), content));
+    counter->addWidget(m_total);
+    counter->addStretch();
+    nav->addWidget(m_navBar, 0, 0);
+    nav->addLayout(counter, 1, 0);
+    top->addSpacing(12);
+
+    auto* info = new QVBoxLayout;
+    top->addLayout(info, 1);
+    m_status = new QLabel(content);
+    m_status->setObjectName(QStringLiteral("LabelStatus"));
+    QFont sf = m_status->font();
+    sf.setBold(true);
+    m_status->setFont(sf);
+    m_creation = new QLabel(content);
+    m_creation->setObjectName(QStringLiteral("Creation"));
+    m_modification = new QLabel(content);
+    m_modification->setObjectName(QStringLiteral("Modification"));
+    info->addWidget(m_status);
+    info->addWidget(m_creation);
+    info->addWidget(m_modification);
+    auto* version = new QLabel(QStringLiteral("Ver. 006.20190907"), content);
+    version->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    top->addWidget(version);
+
+    m_pages = new QTabWidget(content);
+    m_pages->setObjectName(QStringLiteral("Pageframe1"));
+    left->addWidget(m_pages, 1);
+    m_modelA = new DayModel(m_card, 'A', this);
+    m_modelB = new DayModel(m_card, 'B', this);
+    auto page = [&](const char* name, DayModel* model, DayGrid*& grid) {
+        auto* w = new QWidget(m_pages);
+        w->setObjectName(QString::fromLatin1(name));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(2, 2, 2, 2);
+        grid = new DayGrid(model, w);
+        grid->setObjectName(QStringLiteral("Days"));
+        l->addWidget(grid);
+        m_pages->addTab(w, QStringLiteral("Turni"));
+    };
+    page("Page1", m_modelA, m_gridA);
+    page("Page3", m_modelB, m_gridB);
+    auto* notes = new QWidget(m_pages);
+    notes->setObjectName(QStringLiteral("Page2"));
+    auto* nl = new QVBoxLayout(notes);
+    m_annota = new QPlainTextEdit(notes);
+    m_annota->setObjectName(QStringLiteral("annota"));
+    m_annota->setTabChangesFocus(true);
+    nl->addWidget(m_annota);
+    m_pages->addTab(notes, QStringLiteral("Note"));
+
+    // Commands in one column on the right, confirm and annul at its foot.
+    auto* buttons = new QVBoxLayout;
+    main->addLayout(buttons);
+    auto button = [&](const char* name, const char* caption, const char* tip, QStyle::StandardPixmap icon) {
+        auto* b = new QPushButton(content);
+        b->setObjectName(QString::fromLatin1(name));
+        setCaption(b, QString::fromLatin1(caption));
+        b->setToolTip(QString::fromUtf8(tip));
+        setPicture(b, m_session, QString(), icon);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Alt+M")) + 44);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_new = button("NewEntity", "Alt+A", "Genera Scheda di Lavoro Anno e Mese correnti", QStyle::SP_FileIcon);
+    m_nextMonth = button(
+        "NextMonthEntity", "Alt+N", "Genera la Scheda di Lavoro per il Prossimo Mese", QStyle::SP_FileDialogNewFolder);
+    m_modify = button("ModifyEntity", "Alt+M", "Modifica", QStyle::SP_FileDialogDetailedView);
+    m_makeTurn = button("MakeTurn", "Alt+R", "Aggiungi Turni di Lavoro", QStyle::SP_BrowserReload);
+    m_kill = button("KillEntity", "Alt+E", "Elimina", QStyle::SP_TrashIcon);
+    m_print = button("PrintEntity", "Alt+H", "Stampa Foglio di Lavoro Mensile", QStyle::SP_FileDialogContentsView);
+    m_status2 = button(
+        "GetStatus", "Alt+Q", "Stampa/Visualizza Sinossi Foglio di Lavoro Mensile", QStyle::SP_FileDialogInfoView);
+    m_addTurn = button("AddTurn", "Alt+T", "Aggiungi Turnista", QStyle::SP_DialogYesButton);
+    buttons->addStretch();
+    m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
+    m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
+
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        if (m_card.mode() == Workcard::Mode::Looking)
+            onPrevious();
+        else
+            onConfirm();
+    });
+    connect(m_nextEntity, &QPushButton::clicked, this, [this] {
+        if (m_card.mode() == Workcard::Mode::Looking)
+            onNext();
+        else
+            onAnnul();
+    });
+    connect(m_new, &QPushButton::clicked, this, [this] { startAdding(false); });
+    connect(m_nextMonth, &QPushButton::clicked, this, [this] { startAdding(true); });
+    connect(m_modify, &QPushButton::clicked, this, &WorkcardForm::onModify);
+    connect(m_kill, &QPushButton::clicked, this, &WorkcardForm::onKill);
+    connect(m_makeTurn, &QPushButton::clicked, this, &WorkcardForm::onMakeTurn);
+    connect(m_addTurn, &QPushButton::clicked, this, &WorkcardForm::onAddTurn);
+    connect(m_print, &QPushButton::clicked, this, [this] { runHidden(&Forms::runWorksheetPrint); });
+    connect(m_status2, &QPushButton::clicked, this, [this] { runHidden(&Forms::runStatistics); });
+
+    connect(m_anno, &QSpinBox::valueChanged, this, [this](int year) {
+        if (!m_updating && m_card.setYear(year))
+            refresh(); // the days follow the year at once
+    });
+    connect(m_mese, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_updating && index >= 0 && m_card.setMonth(index + 1))
+            refresh();
+    });
+    connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_updating)
+            m_card.setNote(m_annota->toPlainText());
+    });
+    connect(m_navBar, &QComboBox::activated, this, [this](int index) {
+        if (m_card.chooseNavEntry(index))
+            m_navChosen = true;
+    });
+}
+
+bool WorkcardForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The chosen entry is shown when the focus leaves the box.
+    if (watched == m_navBar && event->type() == QEvent::FocusOut && m_navChosen) {
+        m_navChosen = false;
+        if (m_card.mode() == Workcard::Mode::Looking) {
+            m_card.showNavEntry();
+            refresh();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkcardForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        activate();
+}
+
+void WorkcardForm::activate()
+{
+    setPageCaptions();
+    // Only a card on view is reloaded: in the edit modes the arrays hold the work not yet stored,
+    // and closing the program's own dialogs must never throw it away.
+    if (m_card.mode() == Workcard::Mode::Looking && !m_inCommand)
+        m_card.reload();
+    refresh();
+}
+
+void WorkcardForm::setPageCaptions()
+{
+    Cursor* g = m_session.table(QStringLiteral("gmemory"));
+    if (!g || g->eof())
+        return;
+    const QString a = g->trimmed(QStringLiteral("orga"));
+    const QString b = g->trimmed(QStringLiteral("orga01"));
+    m_pages->setTabText(0, a.isEmpty() ? QStringLiteral("Turni") : a);
+    m_pages->setTabText(1, b.isEmpty() ? QStringLiteral("Turni") : b);
+}
+
+void WorkcardForm::refresh()
+{
+    const Record& card = m_card.card();
+    m_creation->setText(
+        QStringLiteral("Creata da %1 il %2")
+            .arg(card.trimmed(QStringLiteral("createdby")), stampTime(card.dateTime(QStringLiteral("created")))));
+    m_modification->setText(
+        QStringLiteral("Modificata da %1 il %2")
+            .arg(card.trimmed(QStringLiteral("modifyby")), stampTime(card.dateTime(QStringLiteral("modify")))));
+
+    const Workcard::Mode mode = m_card.mode();
+    const bool looking = mode == Workcard::Mode::Looking;
+    m_status->setText(looking                 ? QStringLiteral("Visione")
+            : mode == Workcard::Mode::Editing ? QStringLiteral("Modifica SCHEDA")
+                                              : QStringLiteral("Inserimento SCHEDA"));
+    m_new->setVisible(looking && m_session.gs_new);
+    m_nextMonth->setVisible(looking && m_session.gs_new);
+    m_modify->setVisible(looking && m_session.gs_modify);
+    m_makeTurn->setVisible(looking && m_session.gs_modify);
+    m_kill->setVisible(looking && m_session.gs_kill);
+    m_print->setVisible(looking);
+    m_status2->setVisible(looking);
+    m_addTurn->setVisible(!looking);
+    if (looking) {
+        setCaption(m_previous, QStringLiteral("Alt+P"));
+        setPicture(m_previous, m_session, QStringLiteral("ALEFT.BMP"), QStyle::SP_ArrowLeft);
+        m_previous->setToolTip(QStringLiteral("Precedente"));
+        setCaption(m_nextEntity, QStringLiteral("Alt+S"));
+        setPicture(m_nextEntity, m_session, QStringLiteral("ARIGHT.BMP"), QStyle::SP_ArrowRight);
+        m_nextEntity->setToolTip(QStringLiteral("Successivo"));
+    } else {
+        setCaption(m_previous, QStringLiteral("Alt+C"));
+        setPicture(m_previous, m_session, QStringLiteral("A_SAVE1.BMP"), QStyle::SP_DialogSaveButton);
+        m_previous->setToolTip(mode == Workcard::Mode::Editing ? QStringLiteral("Conferma Modifiche")
+                                                               : QStringLiteral("Conferma e Registra"));
+        setCaption(m_nextEntity, QStringLiteral("Alt+A"));
+        setPicture(m_nextEntity, m_session, QStringLiteral("A_EXIT1.BMP"), QStyle::SP_DialogCancelButton);
+        m_nextEntity->setToolTip(QStringLiteral("Annulla"));
+    }
+    m_card.ShowMonth();
+    ShowData(!looking);
+    RefreshData();
+    redrawNavigation();
+}
+
+void WorkcardForm::ShowData(bool editable)
+{
+    m_anno->setEnabled(editable);
+    m_mese->setEnabled(editable);
+    m_modelA->setEditable(editable);
+    m_modelB->setEditable(editable);
+    m_gridA->showEditable(editable);
+    m_gridB->showEditable(editable);
+    m_annota->setReadOnly(!editable);
+}
+
+void WorkcardForm::RefreshData()
+{
+    m_updating = true;
+    m_anno->setValue(m_card.year());
+    m_mese->setCurrentIndex(m_card.month() >= 1 && m_card.month() <= 12 ? m_card.month() - 1 : -1);
+    const QString note = m_card.card().text(QStringLiteral("annota"));
+    if (m_annota->toPlainText() != note)
+        m_annota->setPlainText(note);
+    m_updating = false;
+    m_modelA->refresh();
+    m_modelB->refresh();
+}
+
+void WorkcardForm::redrawNavigation()
+{
+    // Locked while a card is added or modified: choosing another card would discard the work.
+    m_navBar->setEnabled(m_card.mode() == Workcard::Mode::Looking);
+    m_navBar->setCurrentIndex(m_card.navTotal() > 0 ? std::min(m_card.navEntry(), m_card.navTotal() - 1) : -1);
+    m_current->setText(QString::number(m_card.navCurrent()));
+    m_total->setText(QString::number(m_card.navTotal()));
+}
+
+void WorkcardForm::focusFirstSlot()
+{
+    m_pages->setCurrentIndex(0);
+    m_gridA->setFocus();
+    m_gridA->setCurrentIndex(m_modelA->index(0, DayModel::MorningGuard));
+}
+
+void WorkcardForm::menus(const QString& context) { Forms::DBMCT(m_session, m_window, context); }
+
+void WorkcardForm::closeForm()
+{
+    // The main loop opens a fresh form, with its lists rebuilt, once this one is gone.
+    m_window.releaseManager();
+}
+
+void WorkcardForm::onPrevious()
+{
+    if (m_card.previous() == Workcard::Move::FirstCard)
+        Messages::stop(this, QStringLiteral("Prima Scheda dell'Archivio"));
+    refresh();
+}
+
+void WorkcardForm::onNext()
+{
+    if (m_card.next() == Workcard::Move::LastCard)
+        Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
+    refresh();
+}
+
+void WorkcardForm::startAdding(bool nextMonth)
+{
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_new)
+        return;
+    menus(QStringLiteral("BASE_BASE"));
+    auto r = nextMonth ? m_card.beginNextMonth() : m_card.beginNew(Clock::today());
+    if (!r) {
+        menus(QStringLiteral("BASE_CONTEXT"));
+        Messages::stop(this, r.message());
+        return;
+    }
+    refresh();
+    if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
+        if (auto g = m_card.generateIntoArrays(); !g)
+            Messages::stop(this, g.message());
+    }
+    // The generated rows show at once; they reach the card with the confirm.
+    refresh();
+    focusFirstSlot();
+}
+
+void WorkcardForm::onModify()
+{
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify)
+        return;
+    menus(QStringLiteral("BASE_BASE"));
+    if (auto r = m_card.beginModify(); !r) {
+        menus(QStringLiteral("BASE_CONTEXT"));
+        Messages::stop(this, r.message());
+        return;
+    }
+    refresh();
+    focusFirstSlot();
+}
+
+void WorkcardForm::onConfirm()
+{
+    // An editor still open hands its value over first.
+    if (QWidget* f = QApplication::focusWidget(); f && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f)))
+        f->clearFocus();
+    const bool adding = m_card.mode() == Workcard::Mode::Adding;
+    auto r = m_card.confirm(Clock::now());
+    if (!r) {
+        if (r.kind() == ErrorKind::DuplicateKey) {
+            Messages::stop(this, Workcard::kDuplicate);
+        } else {
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio per l'Utente"),
+                { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
+                         : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                    kRetry });
+        }
+        refresh();
+        return;
+    }
+    menus(QStringLiteral("BASE_CONTEXT"));
+    if (adding) {
+        closeForm();
+        return;
+    }
+    refresh();
+}
+
+void WorkcardForm::onAnnul()
+{
+    m_card.annul();
+    menus(QStringLiteral("BASE_CONTEXT"));
+    refresh();
+}
+
+void WorkcardForm::onKill()
+{
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_kill)
+        return;
+    m_inCommand = true;
+    if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
+        == Answer::Success) {
+        if (auto r = m_card.deleteCurrent(); !r)
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio"),
+                { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
+    }
+    m_inCommand = false;
+    refresh();
+    closeForm();
+}
+
+void WorkcardForm::onMakeTurn()
+{
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify)
+        return;
+    m_inCommand = true;
+    if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
+        Result<void> r;
+        {
+            InfoMsg::Scoped progress(
+                QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease, this);
+            r = m_card.makeTurn(Clock::now());
+        }
+        if (!r)
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio per l'Utente"),
+                { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
+    }
+    m_inCommand = false;
+    refresh();
+}
+
+void WorkcardForm::onAddTurn()
+{
+    if (m_card.mode() == Workcard::Mode::Looking)
+        return;
+    Cursor& employee = m_card.employee();
+    const QString start
+        = employee.trimmed(QStringLiteral("tcognome")).toUpper() + employee.trimmed(QStringLiteral("tnome")).toUpper();
+    const Answer answer = Forms::runEmployeeFinder(m_session, this, 2, start);
+
+    // The wait message closes itself after a second; the work does not wait for it.
+    auto* wait = new InfoMsg(QStringLiteral(" Aggiornamento SCHEDE DI LAVORO in corso ... "), m_session.vrelease, this);
+    wait->setAttribute(Qt::WA_DeleteOnClose);
+    wait->show();
+    QTimer::singleShot(1000, wait, &QWidget::close);
+
+    // Only a confirmed choice of an actual worker adds anyone.
+    if (answer == Answer::Success && !employee.eof())
+        m_card.addWorker(employee.record().integer(QStringLiteral("codice")));
+    RefreshData();
+}
+
+void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
+{
+    QList<QWidget*> hidden;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->inherits("QMenu")) {
+            hidden << w;
+            w->hide();
+        }
+    }
+    m_inCommand = true;
+    form(m_session, this);
+    m_inCommand = false;
+    for (QWidget* w : std::as_const(hidden))
+        w->show();
+}
+
+namespace Forms {
+
+QWidget* createWorkcard(Session& session, MainWindow& window) { return new WorkcardForm(session, window); }
+
+} // namespace Forms

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "roster/Workcard.h"
+
+#include <QWidget>
+
+class DayGrid;
+class DayModel;
+class MainWindow;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class Session;
+
+// ucm_workcard: the month card on display with its commands, the main window's central widget.
+// Unsaved work (the edit modes) is never reloaded away: activation reloads the arrays only in
+// Looking, and the navigation box is locked while a card is added or modified.
+class WorkcardForm : public QWidget
+{
+    Q_OBJECT
+public:
+    WorkcardForm(Session& session, MainWindow& window);
+    ~WorkcardForm() override;
+
+    Workcard& card() { return m_card; }
+    const Workcard& card() const { return m_card; }
+    DayGrid* grid(char page) const { return page == 'A' ? m_gridA : m_gridB; }
+
+    // The refresh: stamps, mode, commands, month layout, editability, every bound control.
+    void refresh();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void activate();
+    void setPageCaptions();
+    void ShowData(bool editable);
+    void RefreshData();
+    void redrawNavigation();
+    void focusFirstSlot();
+    void menus(const QString& context);
+    void closeForm();
+
+    void onPrevious();
+    void onNext();
+    void startAdding(bool nextMonth);
+    void onModify();
+    void onConfirm();
+    void onAnnul();
+    void onKill();
+    void onMakeTurn();
+    void onAddTurn();
+    void runHidden(void (*form)(Session&, QWidget*));
+
+    Session& m_session;
+    MainWindow& m_window;
+    Workcard m_card;
+    bool m_updating = false;
+    bool m_inCommand = false;
+    bool m_navChosen = false;
+
+    QSpinBox* m_anno = nullptr;
+    QComboBox* m_mese = nullptr;
+    QComboBox* m_navBar = nullptr;
+    QLineEdit* m_current = nullptr;
+    QLineEdit* m_total = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_creation = nullptr;
+    QLabel* m_modification = nullptr;
+    QTabWidget* m_pages = nullptr;
+    DayModel* m_modelA = nullptr;
+    DayModel* m_modelB = nullptr;
+    DayGrid* m_gridA = nullptr;
+    DayGrid* m_gridB = nullptr;
+    QPlainTextEdit* m_annota = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_nextMonth = nullptr;
+    QPushButton* m_modify = nullptr;
+    QPushButton* m_makeTurn = nullptr;
+    QPushButton* m_kill = nullptr;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_status2 = nullptr;
+    QPushButton* m_addTurn = nullptr;
+    QPushButton* m_previous = nullptr;
+    QPushButton* m_nextEntity = nullptr;
+};

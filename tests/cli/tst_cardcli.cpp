@@ -1,0 +1,138 @@
+#include "access/PasswordHash.h"
+#include "infobase/Database.h"
+#include "infobase/Location.h"
+#include "infobase/Schema.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCardCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commands();
+
+private:
+    struct Run
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+    Run
+    run(const QStringList& args, const QString& passwordFile, const QString& user = QStringLiteral("AMMINISTRATORE"))
+    {
+        QProcess p;
+        p.start(QStringLiteral(BRIVO_CLI_PATH),
+            QStringList { QStringLiteral("--home"), m_home.path() } + args
+                + QStringList { QStringLiteral("--user"), user, QStringLiteral("--password-file"), passwordFile });
+        p.waitForFinished(60000);
+        return {
+            p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())
+        };
+    }
+    QTemporaryDir m_home;
+    QString m_adminPw;
+    QString m_readerPw;
+};
+
+void TestCardCli::initTestCase()
+{
+    QProcess demo;
+    demo.start(QStringLiteral(BRIVO_CLI_PATH), { QStringLiteral("--home"), m_home.path(), QStringLiteral("demo") });
+    QVERIFY(demo.waitForFinished(60000));
+    QCOMPARE(demo.exitCode(), 0);
+    const auto m
+        = QRegularExpression(QStringLiteral("Password: (\\S+)")).match(QString::fromUtf8(demo.readAllStandardOutput()));
+    QVERIFY(m.hasMatch());
+    m_adminPw = m_home.filePath(QStringLiteral("admin.pw"));
+    m_readerPw = m_home.filePath(QStringLiteral("reader.pw"));
+    for (const auto& [file, text] :
+        { std::pair { m_adminPw, m.captured(1) }, std::pair { m_readerPw, QStringLiteral("LETTORE") } }) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8() + "\n");
+    }
+    // A user who may only look: rights 000 (no insertion, modification or deletion).
+    auto db = Database::openInfoBase(Location::fromIbpath(QString(), m_home.path()).value());
+    QVERIFY(db);
+    Record u(&Schema::users());
+    u.setValue(QStringLiteral("uname"), QStringLiteral("LETTORE"));
+    u.setValue(QStringLiteral("upass"), PasswordHash::hash(QStringLiteral("LETTORE")));
+    u.setValue(QStringLiteral("urights"), QStringLiteral("000100"));
+    u.setValue(QStringLiteral("uprofile"), QStringLiteral("CONSULTAZIONE"));
+    u.setValue(QStringLiteral("vdal"), QDate(2000, 1, 1));
+    u.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
+    QVERIFY(db.value()->insert(u));
+}
+
+void TestCardCli::commands()
+{
+    struct Step
+    {
+        const char* sentence;
+        const char* args;
+        bool reader;
+        int code;
+        const char* out; // expected in stdout
+        const char* err; // expected in stderr
+    };
+    const Step steps[] = {
+        { "a new generated card is stored",
+            "card new 2019 9 --generate",
+            false,
+            0,
+            "Scheda Lavoro Mensile 09 - 2019 creata.",
+            "" },
+        { "its days show with label, five slots and note", "card show 2019 9", false, 0, "02 Lu  BRUNO Elena", "" },
+        { "organisation B shows as CSV",
+            "card show 2019 9 --org B --format csv",
+            false,
+            0,
+            "02 Lu,COLOMBO Francesca,MARINO Chiara,RICCI Paolo,ROMANO Luca,GRECO Davide,",
+            "" },
+        { "a second card of the month is refused",
+            "card new 2019 9",
+            false,
+            1,
+            "",
+            "Scheda Lavoro Mensile già presente." },
+        { "a blank card of another month is stored", "card new 2019 10", false, 0, "creata", "" },
+        { "the list names both cards", "card list", false, 0, "10 - 2019\tmodificata da AMMINISTRATORE", "" },
+        { "a user without the insertion right is refused", "card new 2019 11", true, 1, "", "Inserimento Dati" },
+        { "a user without the modification right cannot generate",
+            "card generate 2019 10",
+            true,
+            1,
+            "",
+            "Variazione Dati" },
+        { "a user without the deletion right cannot delete", "card delete 2019 10", true, 1, "", "Eliminazione" },
+        { "a user who may only look can list", "card list", true, 0, "09 - 2019", "" },
+        { "the generation fills the blank card", "card generate 2019 10", false, 0, "Turni generati", "" },
+        { "the generated card shows its turns", "card show 2019 10", false, 0, "01 Ma  ROSSI Mario", "" },
+        { "the generation counts as a save", "card list", false, 0, "10 - 2019\tmodificata da AMMINISTRATORE il", "" },
+        { "the deletion removes the card", "card delete 2019 10", false, 0, "eliminata", "" },
+        { "a deleted card is not there to show", "card show 2019 10", false, 1, "", "non presente" },
+        { "a thirteenth month is wrong usage", "card show 2019 13", false, 2, "", "mese" },
+        { "a wrong format is wrong usage", "card show 2019 9 --format xml", false, 2, "", "--format" },
+    };
+    for (const Step& s : steps) {
+        const QStringList args = QString::fromLatin1(s.args).split(QLatin1Char(' '));
+        const Run r = run(args,
+            s.reader ? m_readerPw : m_adminPw,
+            s.reader ? QStringLiteral("LETTORE") : QStringLiteral("AMMINISTRATORE"));
+        const QByteArray what = QByteArray(s.sentence) + ": " + r.out.toUtf8() + r.err.toUtf8();
+        QVERIFY2(r.code == s.code, what.constData());
+        QVERIFY2(r.out.contains(QString::fromUtf8(s.out)), what.constData());
+        QVERIFY2(r.err.contains(QString::fromUtf8(s.err)), what.constData());
+    }
+    const Run list = run({ QStringLiteral("card"), QStringLiteral("list") }, m_adminPw);
+    QVERIFY(list.out.contains(QStringLiteral("09 - 2019\tmodificata da AMMINISTRATORE")));
+    QVERIFY(!list.out.contains(QStringLiteral("10 - 2019")));
+}
+
+QTEST_GUILESS_MAIN(TestCardCli)
+#include "tst_cardcli.moc"

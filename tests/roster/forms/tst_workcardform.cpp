@@ -1,0 +1,325 @@
+#include "infobase/Cursor.h"
+#include "infobase/Location.h"
+#include "roster/Workcard.h"
+#include "roster/forms/DayGrid.h"
+#include "roster/forms/DayModel.h"
+#include "roster/forms/WorkcardForm.h"
+#include "shell/Clock.h"
+#include "shell/Resources.h"
+#include "shell/Session.h"
+#include "shell/Setup.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/Messages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString caption(QPushButton* b) { return b->text().remove(QLatin1Char('&')); }
+} // namespace
+
+class TestWorkcardForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void newCardGeneratedEditedConfirmedBrowsedAndAnnulled();
+    void secondStationMakesTheConfirmFailWithoutLosingTheEdits();
+    void commandsFollowTheRights_data();
+    void commandsFollowTheRights();
+    void look();
+
+private:
+    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
+    QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QString text(const char* name) const
+    {
+        if (auto* l = form()->findChild<QLabel*>(QString::fromLatin1(name)))
+            return l->text();
+        return form()->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+    }
+    QStringList visibleButtons() const
+    {
+        QStringList out;
+        for (auto* b : form()->findChildren<QPushButton*>())
+            if (b->isVisibleTo(form()))
+                out << b->objectName();
+        out.sort();
+        return out;
+    }
+    WorkcardForm* waitForNewForm(WorkcardForm* old)
+    {
+        QPointer<WorkcardForm> gone(old);
+        [&] { QTRY_VERIFY(gone.isNull() && form() != nullptr); }();
+        return form();
+    }
+    QString cell(char page, int day, int column) const
+    {
+        return form()->grid(page)->dayModel()->index(day - 1, column).data().toString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MainWindow> m_window;
+    QList<Messages::Shown> m_shown;
+};
+
+void TestWorkcardForm::initTestCase()
+{
+    initBrivoResources();
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
+}
+
+void TestWorkcardForm::init()
+{
+    // The demo holds the workers, the holidays and the generated card of September 2019.
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
+    m_home = std::make_unique<QTemporaryDir>();
+    auto demo = Setup::createDemo(m_home->path());
+    QVERIFY2(demo, qPrintable(demo.message()));
+    m_session = std::make_unique<Session>(m_home->path());
+    QVERIFY(m_session->openStation());
+    QVERIFY(m_session->openInfoBase());
+    QVERIFY(m_session->openAllTables());
+    m_session->gs_username = Setup::kAdmin;
+    m_window = std::make_unique<MainWindow>(*m_session);
+    m_window->setManagerFactory(Forms::createWorkcard);
+    m_window->resize(1366, 768);
+    m_window->show();
+    m_window->startMainLoop();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(form());
+    m_shown.clear();
+    DecisionDialog::clearTestState();
+}
+
+void TestWorkcardForm::cleanup()
+{
+    if (m_window)
+        m_window->allowClose();
+    m_window.reset();
+    m_session.reset();
+    m_home.reset();
+    Clock::setFixed({});
+}
+
+void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
+{
+    WorkcardForm* f = form();
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+    QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("NavBar"))->currentText(), QStringLiteral(" 09 - 2019"));
+    QCOMPARE(text("current") + QStringLiteral(" di ") + text("total"), QStringLiteral("1 di 1"));
+    QCOMPARE(f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"))->tabText(0), QStringLiteral("Clinica San Marco"));
+    QVERIFY(text("Creation").startsWith(QStringLiteral("Creata da AMMINISTRATORE il 07/09/2019")));
+    QCOMPARE(cell('A', 2, DayModel::Day), QStringLiteral("02 Lu"));
+    QCOMPARE(cell('A', 31, DayModel::Day), QString());
+    QCOMPARE(cell('A', 2, DayModel::MorningGuard), QStringLiteral("BRUNO Elena")); // Monday: code 10 wins over code 1
+    QVERIFY(!(f->grid('A')->dayModel()->flags(f->grid('A')->dayModel()->index(1, 1)) & Qt::ItemIsEditable));
+
+    // New card of October: generated after the question, shown before the confirm.
+    Clock::setFixed(QDateTime(QDate(2019, 10, 15), QTime(11, 0)));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    button("NewEntity")->click();
+    QCOMPARE(DecisionDialog::askedQuestions(),
+        QStringList { QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?") });
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Inserimento SCHEDA"));
+    QCOMPARE(visibleButtons(),
+        (QStringList { QStringLiteral("AddTurn"), QStringLiteral("NextEntity"), QStringLiteral("PreviousEntity") }));
+    QCOMPARE(caption(button("PreviousEntity")), QStringLiteral("Alt+C"));
+    QCOMPARE(button("PreviousEntity")->toolTip(), QStringLiteral("Conferma e Registra"));
+    QCOMPARE(button("PreviousEntity")->property("picture").toString(), QStringLiteral("A_SAVE1.BMP"));
+    QCOMPARE(caption(button("NextEntity")), QStringLiteral("Alt+A"));
+    QVERIFY(!f->findChild<QComboBox*>(QStringLiteral("NavBar"))->isEnabled());
+    QCOMPARE(f->findChild<QSpinBox*>(QStringLiteral("anno"))->value(), 2019);
+    QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("mese"))->currentText(), QStringLiteral("Ottobre"));
+    QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("ROSSI Mario")); // 1 October 2019 is a Tuesday
+    QCOMPARE(cell('A', 31, DayModel::Day), QStringLiteral("31 Gi"));
+
+    // The focus waits on m01 of the first page; Enter opens it, type-ahead picks, Enter stores.
+    DayGrid* grid = f->grid('A');
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(grid->currentIndex(), grid->dayModel()->index(0, DayModel::MorningGuard));
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* combo = grid->findChild<QComboBox*>(QStringLiteral("m01"));
+    QVERIFY(combo);
+    QCOMPARE(combo->currentText(), QStringLiteral("ROSSI Mario"));
+    QTest::keyClicks(combo, QStringLiteral("BIA"));
+    QCOMPARE(combo->currentText(), QStringLiteral("BIANCHI Laura"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_COMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("BIANCHI Laura"));
+    // A long note is held to what the card keeps.
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* note = grid->findChild<QLineEdit*>(QStringLiteral("a01"));
+    QVERIFY(note);
+    QTest::keyClicks(note, QString(50, QLatin1Char('x')));
+    QTest::keyClick(note, Qt::Key_Return);
+    QTRY_COMPARE(cell('A', 1, DayModel::Note), QString(39, QLatin1Char('x')));
+
+    // Confirm: the form closes and comes back on the new card with the lists rebuilt.
+    button("PreviousEntity")->click();
+    QVERIFY(m_shown.isEmpty());
+    f = waitForNewForm(f);
+    QCOMPARE(text("current") + QStringLiteral(" di ") + text("total"), QStringLiteral("1 di 2"));
+    QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("NavBar"))->currentText(), QStringLiteral(" 10 - 2019"));
+    QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("BIANCHI Laura"));
+    QCOMPARE(f->card().card().integer(QStringLiteral("howmany")), 1);
+    QCOMPARE(text("Modification"), QStringLiteral("Modificata da AMMINISTRATORE il 15/10/2019 11:00:00"));
+
+    // Browsing: Next goes to the older card, then says it is the last.
+    button("NextEntity")->click();
+    QCOMPARE(f->card().month(), 9);
+    QCOMPARE(text("current"), QStringLiteral("2"));
+    button("NextEntity")->click();
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().lines, QStringList { QStringLiteral("Ultima Scheda dell'Archivio") });
+    QCOMPARE(m_shown.first().title, QStringLiteral("ATTENZIONE !!!"));
+    button("PreviousEntity")->click();
+    QCOMPARE(f->card().month(), 10);
+
+    // A modification annulled shows the stored card again.
+    button("ModifyEntity")->click();
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(button("PreviousEntity")->toolTip(), QStringLiteral("Conferma Modifiche"));
+    QVERIFY(f->grid('A')->dayModel()->setData(
+        f->grid('A')->dayModel()->index(0, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
+    QCOMPARE(m_session->wt.text(1, 1), QStringLiteral("VERDI Giuseppe"));
+    button("NextEntity")->click();
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+    QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("BIANCHI Laura"));
+    QCOMPARE(m_session->transactionLevel(), 0);
+
+    // A second card of October is refused with the duplicate message and stays in Adding.
+    DecisionDialog::setNextAnswers({ Answer::Fail });
+    button("NewEntity")->click();
+    button("PreviousEntity")->click();
+    QCOMPARE(m_shown.last().lines, QStringList { QStringLiteral("Scheda Lavoro Mensile già presente.") });
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Inserimento SCHEDA"));
+    button("NextEntity")->click();
+    QCOMPARE(f->card().month(), 9); // annulled: the earliest card
+    QCOMPARE(m_session->infoBase()->count(QStringLiteral("monthcrd")).value(), 2);
+}
+
+void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
+{
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    DayModel* model = f->grid('B')->dayModel();
+    QVERIFY(model->setData(model->index(4, DayModel::NightGuard), QStringLiteral("GRECO Davide")));
+
+    // Another station stores its own change of the same card meanwhile.
+    auto loc = Location::fromIbpath(QString(), m_home->path());
+    auto other = Database::openInfoBase(loc.value());
+    QVERIFY(other);
+    Cursor monthcrd(*other.value(), QStringLiteral("monthcrd"));
+    Cursor employee(*other.value(), QStringLiteral("employee"));
+    QVERIFY(monthcrd.open(QStringLiteral("v1")));
+    QVERIFY(employee.open(QStringLiteral("v1")));
+    DayArray wt, wtk;
+    DayLabels dd {};
+    Workcard second(*other.value(), monthcrd, employee, wt, wtk, dd);
+    QVERIFY(second.load());
+    second.showNavEntry();
+    QVERIFY(second.beginModify());
+    QVERIFY(second.setCell('B', 5, 3, QStringLiteral("ALTRA Stazione")));
+    QVERIFY(second.confirm(Clock::now()));
+
+    button("PreviousEntity")->click();
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().icon, Messages::Icon::Exclamation);
+    QCOMPARE(m_shown.first().title, QStringLiteral("Messaggio per l'Utente"));
+    QCOMPARE(m_shown.first().lines,
+        (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("Riprovare più tardi ...") }));
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("GRECO Davide"));
+    QCOMPARE(m_session->transactionLevel(), 1);
+
+    button("NextEntity")->click();
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
+    QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardForm::commandsFollowTheRights_data()
+{
+    QTest::addColumn<bool>("mayNew");
+    QTest::addColumn<bool>("mayModify");
+    QTest::addColumn<bool>("mayKill");
+    QTest::addColumn<QStringList>("visible");
+    const QStringList always { QStringLiteral("GetStatus"),
+        QStringLiteral("NextEntity"),
+        QStringLiteral("PrintEntity"),
+        QStringLiteral("PreviousEntity") };
+    QTest::newRow("rights 1, 0, 1 show insert and delete but neither modify nor generation")
+        << true << false << true
+        << QStringList(always
+               + QStringList {
+                   QStringLiteral("KillEntity"), QStringLiteral("NewEntity"), QStringLiteral("NextMonthEntity") });
+    QTest::newRow("no rights leave printing, statistics and browsing") << false << false << false << always;
+    QTest::newRow("rights 0, 1, 0 show modify and generation")
+        << false << true << false
+        << QStringList(always + QStringList { QStringLiteral("MakeTurn"), QStringLiteral("ModifyEntity") });
+}
+
+void TestWorkcardForm::commandsFollowTheRights()
+{
+    QFETCH(bool, mayNew);
+    QFETCH(bool, mayModify);
+    QFETCH(bool, mayKill);
+    QFETCH(QStringList, visible);
+    m_session->gs_new = mayNew;
+    m_session->gs_modify = mayModify;
+    m_session->gs_kill = mayKill;
+    WorkcardForm* f = form();
+    m_window->releaseManager();
+    f = waitForNewForm(f);
+    visible.sort();
+    QCOMPARE(visibleButtons(), visible);
+    QCOMPARE(caption(button("PreviousEntity")), QStringLiteral("Alt+P"));
+    QCOMPARE(button("PreviousEntity")->property("picture").toString(), QStringLiteral("ALEFT.BMP"));
+    QCOMPARE(button("NextEntity")->toolTip(), QStringLiteral("Successivo"));
+    QCOMPARE(caption(button("NewEntity")), QStringLiteral("Alt+A"));
+    QCOMPARE(caption(button("GetStatus")), QStringLiteral("Alt+Q"));
+}
+
+void TestWorkcardForm::look()
+{
+    const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
+    if (dir.isEmpty())
+        QSKIP("BRIVO_LOOK_DIR not set");
+    QDir().mkpath(dir);
+    WorkcardForm* f = form();
+    auto* pages = f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"));
+    m_window->resize(1366, 768);
+    QApplication::processEvents();
+    for (int page : { 0, 1 }) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        m_window->grab().save(QStringLiteral("%1/ucm_workcard_looking_%2.png").arg(dir).arg(page + 1));
+    }
+    button("ModifyEntity")->click();
+    for (int page : { 0, 1 }) {
+        pages->setCurrentIndex(page);
+        f->grid(page == 0 ? 'A' : 'B')->openCell(9, DayModel::NightGuard);
+        QApplication::processEvents();
+        m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_%2.png").arg(dir).arg(page + 1));
+    }
+    button("NextEntity")->click();
+}
+
+QTEST_MAIN(TestWorkcardForm)
+#include "tst_workcardform.moc"
