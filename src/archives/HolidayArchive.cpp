@@ -35,19 +35,26 @@ Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId)
     return n.value().toLongLong() > 0;
 }
 
+std::function<Result<void>()> uniqueDate(const Database& db, const QDate& date, qint64 exceptId)
+{
+    return [&db, date, exceptId]() -> Result<void> {
+        auto taken = dateTaken(db, date, exceptId);
+        if (!taken)
+            return taken.error();
+        if (taken.value())
+            return makeError(ErrorKind::DuplicateKey, QStringLiteral("Codice già presente."));
+        return {};
+    };
+}
+
 Result<void> add(Cursor& lmh, const QDate& date, const QString& description)
 {
     if (!date.isValid())
         return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
-    auto taken = dateTaken(*lmh.database(), date);
-    if (!taken)
-        return taken.error();
-    if (taken.value())
-        return makeError(ErrorKind::DuplicateKey, QStringLiteral("Codice già presente."));
     lmh.append();
     lmh.setValue(QStringLiteral("hdate"), date);
     lmh.setValue(QStringLiteral("hdesc"), description.trimmed().toUpper());
-    if (auto r = lmh.commit(); !r) {
+    if (auto r = lmh.commit({}, uniqueDate(*lmh.database(), date)); !r) {
         lmh.revert();
         return r;
     }

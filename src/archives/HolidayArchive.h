@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class Cursor;
 class Database;
 
@@ -23,6 +25,8 @@ Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId = 
 
 // Adds one holiday through the cursor and commits it. Refuses a date already present with
 // ErrorKind::DuplicateKey and "Codice già presente."; nothing is left in the buffer on failure.
+// The same test as a check run inside the commit's write, so two stations cannot store one date.
+std::function<Result<void>()> uniqueDate(const Database& db, const QDate& date, qint64 exceptId = 0);
 Result<void> add(Cursor& lmh, const QDate& date, const QString& description);
 // Deletes the holiday of `date`; ErrorKind::NotFound when there is none.
 Result<void> remove(Cursor& lmh, const QDate& date);

@@ -318,12 +318,18 @@ QVector<Record> Cursor::rows() const
 
 Result<void> Cursor::commit(const QString& assignCode)
 {
+    return commit(assignCode, {});
+}
+
+Result<void> Cursor::commit(const QString& assignCode, const std::function<Result<void>()>& insideWrite)
+{
     if (!m_db)
         return makeError(ErrorKind::Database, QStringLiteral("Base di informazioni chiusa."));
     if (m_buffer.isEmpty())
         return {};
     const int codeField = assignCode.isEmpty() ? -1 : m_def->fieldIndex(assignCode);
-    if (auto r = m_db->beginWrite(codeField >= 0 ? QStringList{m_def->name()} : QStringList{}); !r)
+    const bool lockTable = codeField >= 0 || insideWrite;
+    if (auto r = m_db->beginWrite(lockTable ? QStringList{m_def->name()} : QStringList{}); !r)
         return r;
 
     QVector<qint64> assigned; // appended rows whose code this commit gave, reset if it fails
@@ -334,6 +340,10 @@ Result<void> Cursor::commit(const QString& assignCode)
         return e;
     };
 
+    if (insideWrite) {
+        if (auto r = insideWrite(); !r)
+            return fail(r.error());
+    }
     if (codeField >= 0) {
         // The new code is read and written while the table is locked (on SQLite the whole file is,
         // from BEGIN IMMEDIATE), so two stations can never take the same one.

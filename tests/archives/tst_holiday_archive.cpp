@@ -14,6 +14,8 @@ private slots:
     void deleteQuestion();
     void addAndRemove_data();
     void addAndRemove();
+    void secondStationCannotStoreTheSameDate_data() { addAndRemove_data(); }
+    void secondStationCannotStoreTheSameDate();
 };
 
 void TestHolidayArchive::parseDate_data()
@@ -78,6 +80,27 @@ void TestHolidayArchive::addAndRemove()
     QCOMPARE(db->count(QStringLiteral("lmh")).value(), qint64(1));
     // A deleted date may be entered again.
     QVERIFY(HolidayArchive::add(lmh, QDate(2024, 8, 16), QStringLiteral("DI NUOVO")));
+}
+
+void TestHolidayArchive::secondStationCannotStoreTheSameDate()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto a = ib->connect(QStringLiteral("a"));
+    auto b = ib->connect(QStringLiteral("b"));
+    Cursor ca(*a, QStringLiteral("lmh"));
+    Cursor cb(*b, QStringLiteral("lmh"));
+    QVERIFY(ca.open(QStringLiteral("hdate")).ok());
+    QVERIFY(cb.open(QStringLiteral("hdate")).ok());
+    const QDate date(2025, 5, 21);
+    // A has typed the date and is about to save when B stores the same date.
+    ca.append();
+    ca.setValue(QStringLiteral("hdate"), date);
+    QVERIFY(HolidayArchive::add(cb, date, QStringLiteral("san zeno")).ok());
+    auto r = ca.commit({}, HolidayArchive::uniqueDate(*a, date));
+    QCOMPARE(r.kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(r.message(), QStringLiteral("Codice già presente."));
+    QCOMPARE(a->count(QStringLiteral("lmh")).value(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHolidayArchive)

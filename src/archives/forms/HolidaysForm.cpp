@@ -283,11 +283,14 @@ void HolidaysForm::confirm()
         }
         m_lmh.setValue(kHdate, date);
         m_lmh.setValue(kHdesc, desc);
-        if (auto r = m_lmh.commit(); r) {
+        if (auto r = m_lmh.commit({}, HolidayArchive::uniqueDate(*db, date, m_editingId)); r) {
             db->endTransaction();
         } else {
             db->rollbackAll();
-            failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+            if (r.kind() == ErrorKind::DuplicateKey)
+                Messages::stop(this, QStringLiteral("Codice già presente."));
+            else
+                failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
         }
         setMode(Mode::Looking);
         redraw();
@@ -307,10 +310,13 @@ void HolidaysForm::confirm()
     m_lmh.append();
     m_lmh.setValue(kHdate, date);
     m_lmh.setValue(kHdesc, desc);
-    if (auto r = m_lmh.commit(); !r) {
+    if (auto r = m_lmh.commit({}, HolidayArchive::uniqueDate(*db, date)); !r) {
         // The values typed stay in the boxes; the addition goes on in a fresh transaction.
         db->rollbackAll();
-        failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+        if (r.kind() == ErrorKind::DuplicateKey)
+            Messages::stop(this, QStringLiteral("Codice già presente."));
+        else
+            failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
         db->beginTransaction();
         return;
     }
