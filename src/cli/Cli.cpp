@@ -2,6 +2,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/SetupCommands.h"
+#include "cli/ShellCommands.h"
 #include "shell/ProgramFolder.h"
 
 namespace {
@@ -17,6 +18,8 @@ struct CommandEntry
 const CommandEntry kCommands[] = {
     {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI]"},
+    {"check", cmdCheck, "check [--verify-only] [--user CODICE --password-file FILE]"},
+    {"backup", cmdBackup, "backup [--to CARTELLA] --user CODICE [--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)
