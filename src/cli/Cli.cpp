@@ -4,6 +4,7 @@
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/SetupCommands.h"
+#include "cli/ShellCommands.h"
 #include "shell/ProgramFolder.h"
 
 namespace {
@@ -24,6 +25,8 @@ const CommandEntry kCommands[] = {
     {"card", cmdCard,
      "card list | show ANNO MESE [--org A|B] [--format text|csv] | new ANNO MESE [--generate] | generate ANNO MESE | "
      "delete ANNO MESE  --user CODICE [--password-file FILE]"},
+    {"check", cmdCheck, "check [--verify-only] [--user CODICE --password-file FILE]"},
+    {"backup", cmdBackup, "backup [--to CARTELLA] --user CODICE [--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)

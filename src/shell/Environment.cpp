@@ -1,9 +1,24 @@
 #include "shell/Environment.h"
 
+#include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
+#include "shell/Vocabulary.h"
 
-Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath)
+#include <QLocale>
+
+const WorkingEnvironment& workingEnvironment()
 {
-    Q_UNUSED(xi_ibpath);
+    static const WorkingEnvironment env;
+    return env;
+}
+
+Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath, const ProgressHook& progress)
+{
+    Q_UNUSED(xi_ibpath); // the session's gs_infopath names the same base; a URI is not a folder
+    // Dates, numbers and texts are read and written the Italian way for the whole session.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    Support();
+    if (session.gs_ibcheck && session.gs_isserver)
+        InfoBaseCheck::runAtStartup(session, progress);
     return session.openAllTables();
 }

@@ -4,8 +4,28 @@
 
 #include <QString>
 
+#include <functional>
+
 class Session;
 
-// Working environment for the session and, when the login asked for it, the check and rebuild of
-// the information base; then every table is opened.
-Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath);
+// The settings every form of the session works under. Fixed for the whole session.
+struct WorkingEnvironment
+{
+    QString dateFormat = QStringLiteral("dd-MM-yyyy");        // four-digit years, day first
+    QString timeFormat = QStringLiteral("hh:mm:ss AP");       // 12-hour clock
+    QString dateTimeFormat = QStringLiteral("dd-MM-yyyy hh:mm:ss AP");
+    int decimals = 4;            // computed numbers show at least four decimals
+    bool deletedHidden = true;   // rows marked deleted are never seen (the cursors' rule)
+    bool exactComparison = false; // "=" on texts compares as far as the right-hand text reaches
+    bool nearSeek = false;
+};
+const WorkingEnvironment& workingEnvironment();
+
+// Called with a short line of what the check is doing, so a window can keep its progress alive.
+using ProgressHook = std::function<void(const QString& line)>;
+
+// Working environment for the session and, when the login asked for it (gs_ibcheck on a server
+// station), the check, repair and rebuild of the information base; then every table is opened.
+// Errors of the rebuild are recorded by SetErrorMonitor and do not stop it; a failure to open the
+// tables afterwards is returned.
+Result<void> SetCustomEnv(Session& session, const QString& xi_ibpath, const ProgressHook& progress = {});

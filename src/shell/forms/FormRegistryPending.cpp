@@ -18,18 +18,6 @@ void notYet(QWidget* parent, const QString& what)
 
 namespace Forms {
 
-void runSessionStart(Session&, QWidget*) {}
-
-QWidget* showSplash(Session&)
-{
-    return nullptr;
-}
-
-void runStationSettings(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La Stazione di Lavoro"));
-}
-
 QString runLogin(Session&, QWidget* parent, const QString&, int, int, const QString&, const QString&, const QString&)
 {
     notYet(parent, QStringLiteral("L'accesso riservato"));
@@ -42,23 +30,6 @@ QString runLogin(Session&, QWidget* parent, const QString&, int, int, const QStr
 void runUserManagement(Session&, QWidget* parent, const QString&)
 {
     notYet(parent, QStringLiteral("La gestione utenti"));
-}
-
-void DBMCT(Session&, MainWindow&, const QString&) {}
-
-int runEndWork(Session&, QWidget*)
-{
-    return 2;
-}
-
-void runSigillum(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("Sigillum"));
-}
-
-void openHelp(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La guida"));
 }
 
 void runWorksheetPrint(Session&, QWidget* parent)

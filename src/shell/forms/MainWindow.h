@@ -31,6 +31,7 @@ public:
     void buildMenus(const QString& context);
 
     void allowClose() { m_closeAllowed = true; }
+    bool closeAllowed() const { return m_closeAllowed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

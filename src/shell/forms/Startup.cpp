@@ -1,11 +1,14 @@
 #include "shell/forms/Startup.h"
 
+#include "shell/Environment.h"
+#include "shell/LiveSession.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
-#include "shell/Environment.h"
 #include "shell/StartupSteps.h"
 #include "shell/Vocabulary.h"
 #include "shell/forms/FormRegistry.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
 
@@ -13,14 +16,22 @@
 #include <QDir>
 #include <QMenuBar>
 
+#include <memory>
+
 int runBrivo(QApplication& app, QStringList args)
 {
     const QString home = ProgramFolder::resolve(args);
     QDir().mkpath(home);
-    QDir::setCurrent(home);
+    QDir::setCurrent(home); // forms, pictures and reports resolve from the program folder
     Session session(home);
 
+    // The session's keys, on whatever window has the focus.
+    KeyFilter keys(session);
+    app.installEventFilter(&keys);
+
     MainWindow window(session);
+    keys.setMainWindow(&window);
+    window.setWindowTitle(QString());
     window.showMaximized();
     window.setWindowTitle(QStringLiteral("|| Brivo - Ardesco ||"));
     session.xapptitle = window.windowTitle();
@@ -35,18 +46,18 @@ int runBrivo(QApplication& app, QStringList args)
     Support();
 
     Forms::runSessionStart(session, &window);
-
     session.computeInfoPath();
     session.gs_isserver = true;
     session.gs_anno = int(session.memory().record().integer(QStringLiteral("gsanno")));
 
-    if (auto r = session.openInfoBase(); !r) {
-        QStringList lines{r.message()};
-        lines << QStringLiteral("Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
-        Messages::show(&window, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
-        return 1;
+    if (!session.table(QStringLiteral("USERS"))) {
+        if (auto r = session.openInfoBase(); !r) {
+            QStringList lines{r.message()};
+            lines << QStringLiteral("Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
+            Messages::show(&window, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
+            return 1;
+        }
     }
-
     session.gs_username.clear();
     session.gs_sigla.clear();
     session.gs_clist.clear();
@@ -54,31 +65,44 @@ int runBrivo(QApplication& app, QStringList args)
     session.gs_new = session.gs_modify = session.gs_kill = true;
     session.isl_ruoli = Session::roles();
 
-    QWidget* splash = Forms::showSplash(session);
+    std::unique_ptr<QWidget> splash(Forms::showSplash(session));
     for (;;) {
         const QString result = Forms::runLogin(session, &window, QStringLiteral("Digitare i codici di accesso riservati"),
                                                1, session.gs_isserver ? 1 : 2,
                                                session.memory().trimmed(QStringLiteral("uname")), QString(),
                                                session.memory().trimmed(QStringLiteral("uprofile")));
         const auto outcome = StartupSteps::applyLoginResult(session, result);
-        if (outcome == StartupSteps::LoginOutcome::Cancelled) {
-            delete splash;
+        if (outcome == StartupSteps::LoginOutcome::Cancelled)
             return 0;
-        }
         if (outcome == StartupSteps::LoginOutcome::Accepted)
             break;
     }
-    delete splash;
+    splash.reset();
 
     StartupSteps::storeLastUser(session);
     session.allocateDayArrays();
-    if (auto r = SetCustomEnv(session, session.gs_infopath); !r) {
-        Messages::stop(&window, r.message());
+    Result<void> env;
+    if (session.gs_ibcheck && session.gs_isserver) {
+        // The check may take a while: the progress message stays up until every table is open.
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), session.vrelease, &window);
+        env = SetCustomEnv(session, session.gs_infopath, [](const QString&) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } else {
+        env = SetCustomEnv(session, session.gs_infopath);
+    }
+    if (!env) {
+        Messages::stop(&window, env.message());
         return 1;
     }
+    // Other stations see this session while it lasts; a check elsewhere leaves its tables alone.
+    LiveSession live(session);
 
     window.setManagerFactory(Forms::createWorkcard);
     window.setMenuBuilder(Forms::DBMCT);
+    session.gs_manager.clear();
     window.startMainLoop();
-    return app.exec();
+    const int code = app.exec();
+    live.end();
+    return code;
 }

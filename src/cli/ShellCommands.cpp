@@ -1,0 +1,133 @@
+#include "cli/ShellCommands.h"
+
+#include "access/Authentication.h"
+#include "cli/CliSession.h"
+#include "infobase/Database.h"
+#include "infobase/Location.h"
+#include "shell/Clock.h"
+#include "shell/InfoBaseCheck.h"
+#include "shell/Mirroring.h"
+#include "shell/Session.h"
+#include "shell/Setup.h"
+
+#include <QDir>
+
+namespace {
+
+// The user rows as far as they can be read: the repair must be possible when a table is damaged.
+Result<QVector<Record>> readableUsers(const QString& ibpath, const QString& programFolder)
+{
+    auto loc = Location::fromIbpath(ibpath, programFolder);
+    if (!loc)
+        return loc.error();
+    QVector<Record> users;
+    if (loc->isPostgres()) {
+        auto db = Database::openInfoBase(loc.value(), Database::Open::Existing);
+        if (!db)
+            return db.error();
+        auto rows = db.value()->selectAll(QStringLiteral("USERS"));
+        if (!rows)
+            return rows.error();
+        return rows.value();
+    }
+    const TableDef& def = Schema::users();
+    for (const QVariantList& row : InfoBaseCheck::salvageRows(loc->file, def).rows) {
+        if (row.value(2).toInt() != 0)
+            continue;
+        Record r(&def);
+        r.setId(row.value(0).toLongLong());
+        r.setRowVersion(row.value(1).toLongLong());
+        for (int i = 0; i < def.fields().size(); ++i)
+            r.setValue(i, Database::fromStorage(def.field(i).type, row.value(i + 3)));
+        users.push_back(r);
+    }
+    return users;
+}
+
+Result<void> authenticateAdministrator(CliContext& ctx, const QString& ibpath)
+{
+    const QString code = ctx.take(QStringLiteral("--user"));
+    const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
+    if (code.trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è "
+                                                            "riservata all'utente AMMINISTRATORE)."));
+    QString password;
+    if (!passwordFile.isEmpty()) {
+        QString error;
+        if (!CliInput::readPasswordFile(passwordFile, password, error))
+            return makeError(ErrorKind::Io, error);
+    } else {
+        password = CliInput::promptPassword(QStringLiteral("Chiave di Accesso: "), ctx.err);
+    }
+    auto users = readableUsers(ibpath, ctx.programFolder);
+    if (!users)
+        return users.error();
+    const LoginDecision d = Authentication::decideExternal(users.value(), code, password, Clock::today());
+    if (d.outcome != LoginDecision::Outcome::Accepted)
+        return makeError(ErrorKind::Refused, d.message);
+    Session probe(ctx.programFolder);
+    probe.gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
+    return requireAdministrator(probe);
+}
+
+} // namespace
+
+int cmdCheck(CliContext& ctx)
+{
+    const bool verifyOnly = ctx.takeFlag(QStringLiteral("--verify-only"));
+    QString ibpath;
+    {
+        Session station(ctx.programFolder);
+        if (auto r = station.openStation(); !r)
+            return ctx.fail(r.message());
+        ibpath = station.gs_infopath;
+    }
+    if (!verifyOnly) {
+        if (auto r = authenticateAdministrator(ctx, ibpath); !r)
+            return ctx.fail(r.message());
+    }
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Uso: brivo-cli check [--verify-only] [--user CODICE --password-file FILE]"));
+
+    InfoBaseCheck::Options options;
+    options.verifyOnly = verifyOnly;
+    options.progress = [&](const QString& line) { ctx.out << line << Qt::endl; };
+    const InfoBaseCheck::Report report = InfoBaseCheck::run(ctx.programFolder, ibpath, options);
+    if (verifyOnly && report.damaged)
+        return ctx.fail(QStringLiteral("La base di informazioni è danneggiata: nulla è stato modificato. "
+                                       "Eseguire brivo-cli check (senza --verify-only) per ripararla."));
+    if (!report.ok())
+        return ctx.fail(QStringLiteral("Controllo terminato con %1 errori; l'ultimo: %2")
+                            .arg(report.errors.size())
+                            .arg(report.errors.last().message));
+    ctx.out << (report.repaired ? QStringLiteral("Controllo terminato: base di informazioni riparata e ricostruita.")
+                                : verifyOnly ? QStringLiteral("Controllo terminato: base di informazioni integra.")
+                                             : QStringLiteral("Controllo terminato: base di informazioni ricostruita."))
+            << Qt::endl;
+    return 0;
+}
+
+int cmdBackup(CliContext& ctx)
+{
+    const QString to = ctx.take(QStringLiteral("--to"));
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.message());
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Uso: brivo-cli backup [--to CARTELLA] --user CODICE [--password-file FILE]"));
+    Session& s = *session.value();
+    const QString destination = to.trimmed().isEmpty() ? Mirroring::destinationFolder(s) : to.trimmed();
+    ctx.out << QStringLiteral("Duplica su %1 in corso ...").arg(destination) << Qt::endl;
+    Mirroring::Report report;
+    PH_InfoBaseMirroring(s, Mirroring::sourceFolder(s), destination, {}, &report);
+    for (const QString& t : std::as_const(report.copied))
+        ctx.out << QStringLiteral("%1: copiata").arg(t) << Qt::endl;
+    for (const QString& f : std::as_const(report.failed))
+        ctx.err << QStringLiteral("%1: NON copiata").arg(f) << Qt::endl;
+    if (!report.ok())
+        return ctx.fail(QStringLiteral("Copia incompleta: %1 tabelle non copiate (vedere %2).")
+                            .arg(report.failed.size())
+                            .arg(QDir::toNativeSeparators(Mirroring::logFile(s))));
+    ctx.out << QStringLiteral("Copia terminata: %1 tabelle in %2.").arg(report.copied.size()).arg(destination) << Qt::endl;
+    return 0;
+}

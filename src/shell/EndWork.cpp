@@ -1,0 +1,44 @@
+#include "shell/EndWork.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "shell/Session.h"
+
+namespace {
+const char* const kTables[] = {"MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee"};
+}
+
+namespace EndWork {
+
+Result<void> commitOpenWork(Session& session)
+{
+    Database* ib = session.infoBase();
+    if (!ib || ib->transactionLevel() == 0)
+        return {};
+    for (const char* name : kTables) {
+        Cursor* c = session.table(QString::fromLatin1(name));
+        if (c && c->isModified()) {
+            if (auto r = c->commit(); !r)
+                return makeError(r.kind(), QStringLiteral("Tabella %1: %2").arg(QLatin1String(name), r.message()),
+                                 r.error().cause);
+        }
+    }
+    while (ib->transactionLevel() > 0)
+        ib->endTransaction();
+    return {};
+}
+
+void abandonOpenWork(Session& session)
+{
+    if (Database* ib = session.infoBase())
+        ib->rollbackAll();
+}
+
+Mirroring::Report mirror(Session& session, const Mirroring::Hook& hook)
+{
+    Mirroring::Report report;
+    PH_InfoBaseMirroring(session, Mirroring::sourceFolder(session), Mirroring::destinationFolder(session), hook, &report);
+    return report;
+}
+
+} // namespace EndWork

@@ -1,0 +1,202 @@
+#include "shell/SqliteFiles.h"
+
+#include "infobase/Database.h"
+#include "shell/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString columnType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QStringLiteral("TEXT NOT NULL DEFAULT ''");
+    case FieldType::Int:
+        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    case FieldType::Num:
+        return QStringLiteral("REAL NOT NULL DEFAULT 0");
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return QStringLiteral("TEXT DEFAULT NULL");
+    }
+    return {};
+}
+
+Error sqlFail(const QString& message, const QSqlError& e)
+{
+    return makeError(ErrorKind::Database, message, e.text());
+}
+} // namespace
+
+namespace SqliteFiles {
+
+Result<void> replaceWith(const QString& source, const QString& target, const WriteHook& hook)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return makeError(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
+                         in.errorString());
+    QSaveFile out(target);
+    // The target's folder must hold the file aside: a plain copy over the target would leave half a
+    // file behind when the work is cut short.
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        return makeError(ErrorKind::Io,
+                         QStringLiteral("Impossibile scrivere in %1").arg(QDir::toNativeSeparators(QFileInfo(target).path())),
+                         out.errorString());
+    qint64 written = 0;
+    QByteArray chunk;
+    while (!(chunk = in.read(64 * 1024)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return makeError(ErrorKind::Io,
+                             QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+                             out.errorString());
+        }
+        written += chunk.size();
+        if (hook)
+            hook(written);
+    }
+    if (in.error() != QFile::NoError) {
+        out.cancelWriting();
+        return makeError(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
+                         in.errorString());
+    }
+    if (!out.commit())
+        return makeError(ErrorKind::Io, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+                         out.errorString());
+    return {};
+}
+
+QStringList storedColumns(const TableDef& def)
+{
+    QStringList cols{QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted")};
+    for (const FieldDef& f : def.fields())
+        cols << Database::quoted(f.name);
+    return cols;
+}
+
+Result<void> createStandalone(const QString& file, const QVector<const TableDef*>& tables, const QString& connectionName)
+{
+    if (QFileInfo::exists(file))
+        return makeError(ErrorKind::Refused, QStringLiteral("Il file %1 esiste già.").arg(QDir::toNativeSeparators(file)));
+    Result<void> result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(file);
+        if (!db.open())
+            return sqlFail(QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError());
+        QStringList statements{QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA synchronous=FULL"),
+                               QStringLiteral("BEGIN"),
+                               QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)"),
+                               QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::currentVersion)};
+        for (const TableDef* t : tables) {
+            QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
+                             QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
+                             QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0")};
+            for (const FieldDef& f : t->fields())
+                cols << Database::quoted(f.name) + QLatin1Char(' ') + columnType(f.type);
+            statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoted(t->name()), cols.join(QStringLiteral(", ")));
+        }
+        statements << QStringLiteral("COMMIT");
+        QSqlQuery q(db);
+        for (const QString& s : std::as_const(statements)) {
+            if (!q.exec(s)) {
+                result = sqlFail(QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError());
+                break;
+            }
+        }
+        q.finish();
+        if (!result)
+            db.rollback();
+    }
+    if (!result) {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+        QFile::remove(file);
+    }
+    return result;
+}
+
+Result<void> insertRows(const QString& connection, const TableDef& def, const QVector<QVariantList>& rows)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const QStringList cols = storedColumns(def);
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(Database::quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
+        const QSqlError e = q.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+    }
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < cols.size(); ++i)
+            q.bindValue(i, row.value(i));
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            q.finish();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+        }
+    }
+    q.finish();
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError e = commit.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+    }
+    return {};
+}
+
+Result<qint64> copyRows(const Database& source, const TableDef& def, const QString& targetConnection)
+{
+    QVector<QVariantList> rows;
+    {
+        QSqlQuery q(source.sql());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id")
+                        .arg(storedColumns(def).join(QStringLiteral(", ")), Database::quoted(def.name()))))
+            return sqlFail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
+        const int n = storedColumns(def).size();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << q.value(i);
+            rows.push_back(std::move(row));
+        }
+        const QSqlError e = q.lastError();
+        q.finish();
+        if (e.isValid())
+            return sqlFail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name()), e);
+    }
+    if (auto r = insertRows(targetConnection, def, rows); !r)
+        return r.error();
+    return qint64(rows.size());
+}
+
+QString asideName(const QString& file, const QString& what)
+{
+    const QFileInfo fi(file);
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString base = QStringLiteral("%1.%2-%3").arg(fi.completeBaseName(), what, stamp);
+    QString candidate = fi.dir().filePath(base + QLatin1Char('.') + fi.suffix());
+    for (int i = 2; QFileInfo::exists(candidate); ++i)
+        candidate = fi.dir().filePath(QStringLiteral("%1-%2.%3").arg(base).arg(i).arg(fi.suffix()));
+    return candidate;
+}
+
+} // namespace SqliteFiles

@@ -1,0 +1,103 @@
+#include "shell/StatusReport.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "shell/Clock.h"
+#include "shell/Environment.h"
+#include "shell/ProgramFolder.h"
+#include "shell/Session.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("sì") : QStringLiteral("no");
+}
+
+// A station's ibpath may be typed with credentials in it; only the part that may be shown is written.
+QString shownPath(const QString& path, const QString& programFolder)
+{
+    if (!Location::isPostgresUri(path))
+        return path;
+    auto loc = Location::fromIbpath(path, programFolder);
+    return loc ? loc->display : QStringLiteral("(indirizzo PostgreSQL non valido)");
+}
+} // namespace
+
+namespace StatusReport {
+
+QString text(const Session& s)
+{
+    QStringList out;
+    out << QStringLiteral("Stato dell'ambiente di lavoro - %1").arg(Clock::now().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")));
+    out << s.vrelease << QString();
+    out << QStringLiteral("[Sessione]");
+    out << QStringLiteral("gs_lrp        = %1").arg(s.gs_lrp);
+    out << QStringLiteral("gs_logicpath  = %1").arg(s.gs_logicpath);
+    out << QStringLiteral("gs_imago      = %1").arg(s.gs_imago);
+    out << QStringLiteral("gs_infopath   = %1").arg(shownPath(s.gs_infopath, s.programFolder()));
+    out << QStringLiteral("gs_ibtype     = %1").arg(s.gs_ibtype);
+    out << QStringLiteral("gs_isserver   = %1").arg(yesNo(s.gs_isserver));
+    out << QStringLiteral("gs_ibcheck    = %1").arg(yesNo(s.gs_ibcheck));
+    out << QStringLiteral("gs_anno       = %1").arg(s.gs_anno);
+    out << QStringLiteral("gs_manager    = %1").arg(s.gs_manager);
+    out << QStringLiteral("gs_username   = %1").arg(s.gs_username);
+    out << QStringLiteral("gs_ruolo      = %1").arg(s.gs_ruolo);
+    out << QStringLiteral("gs_new/gs_modify/gs_kill = %1/%2/%3").arg(yesNo(s.gs_new), yesNo(s.gs_modify), yesNo(s.gs_kill));
+    out << QStringLiteral("em_number     = %1").arg(s.em_number);
+    out << QStringLiteral("em_msg        = %1").arg(s.em_msg);
+    out << QStringLiteral("livello transazioni = %1").arg(s.transactionLevel());
+    out << QString() << QStringLiteral("[Ambiente]");
+    const WorkingEnvironment& env = workingEnvironment();
+    out << QStringLiteral("formato date  = %1").arg(env.dateFormat);
+    out << QStringLiteral("formato ore   = %1").arg(env.timeFormat);
+    out << QStringLiteral("decimali      = %1").arg(env.decimals);
+    out << QStringLiteral("record eliminati visibili = %1").arg(yesNo(!env.deletedHidden));
+    out << QStringLiteral("confronto esatto = %1").arg(yesNo(env.exactComparison));
+    out << QString() << QStringLiteral("[Tabelle aperte]");
+    for (const char* name : {"MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee"}) {
+        const Cursor* c = s.table(QString::fromLatin1(name));
+        if (!c) {
+            out << QStringLiteral("%1: chiusa").arg(QLatin1String(name));
+            continue;
+        }
+        const QString where = c->database() ? c->database()->location().display : QStringLiteral("?");
+        out << QStringLiteral("%1: %2 righe, record corrente %3, ordine %4, modifiche in sospeso %5, in %6")
+                   .arg(QLatin1String(name))
+                   .arg(c->count())
+                   .arg(c->recno())
+                   .arg(c->order().isEmpty() ? QStringLiteral("(naturale)") : c->order(), yesNo(c->isModified()), where);
+    }
+    if (const Cursor* m = s.table(QStringLiteral("MEMORY")); m && !m->eof()) {
+        out << QString() << QStringLiteral("[Stazione di lavoro]");
+        for (const char* f : {"ibpath", "ibbackup", "wsname", "gsanno", "garbage", "manager", "uname", "uprofile"}) {
+            QString v = m->value(QString::fromLatin1(f)).toString().trimmed();
+            if (qstrcmp(f, "ibpath") == 0)
+                v = shownPath(v, s.programFolder());
+            out << QStringLiteral("%1 = %2").arg(QLatin1String(f), v);
+        }
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+Result<QString> write(const Session& session)
+{
+    const QString folder = ProgramFolder::developerFolder(session.programFolder());
+    if (!QDir().mkpath(folder))
+        return makeError(ErrorKind::Io,
+                         QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder)));
+    const QString file = QDir(folder).filePath(QStringLiteral("infobase.txt"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return makeError(ErrorKind::Io, QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
+                         out.errorString());
+    out.write(text(session).toUtf8());
+    if (!out.commit())
+        return makeError(ErrorKind::Io, QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
+                         out.errorString());
+    return QDir::toNativeSeparators(file);
+}
+
+} // namespace StatusReport

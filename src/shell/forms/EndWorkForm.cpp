@@ -1,0 +1,101 @@
+#include "shell/forms/EndWorkForm.h"
+
+#include "shell/EndWork.h"
+#include "shell/Session.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+EndWorkForm::EndWorkForm(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("endwork"));
+    setModal(true);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setLineWidth(2);
+    auto* heading = new QLabel(QStringLiteral("Termina Attività"), frame);
+    heading->setObjectName(QStringLiteral("heading"));
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSizeF(hf.pointSizeF() * 1.5);
+    heading->setFont(hf);
+    heading->setAlignment(Qt::AlignCenter);
+
+    auto* end = new QPushButton(QStringLiteral("Fine Sessione di Lavoro"), frame);
+    end->setObjectName(QStringLiteral("fine"));
+    end->setToolTip(QStringLiteral("Registra, copia la base di informazioni e termina il programma"));
+    auto* back = new QPushButton(QStringLiteral("Rientra in Brivo"), frame);
+    back->setObjectName(QStringLiteral("rientra"));
+    back->setToolTip(QStringLiteral("Torna al lavoro"));
+    back->setDefault(true); // Enter alone never ends the session
+    m_noCopy = new QCheckBox(QStringLiteral("DISABILITA LA COPIA"), frame);
+    m_noCopy->setObjectName(QStringLiteral("disabilita"));
+    m_noCopy->setVisible(session.gs_ibtype.trimmed().toUpper() == QLatin1String("BASE INFORMATIVA CENTRALE"));
+    for (QPushButton* b : {end, back})
+        b->setMinimumWidth(260);
+
+    connect(end, &QPushButton::clicked, this, &EndWorkForm::endSession);
+    connect(back, &QPushButton::clicked, this, [this] {
+        m_result = 1;
+        accept();
+    });
+
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(24, 16, 24, 16);
+    inner->addWidget(heading);
+    inner->addSpacing(12);
+    inner->addWidget(end, 0, Qt::AlignCenter);
+    inner->addWidget(back, 0, Qt::AlignCenter);
+    inner->addSpacing(8);
+    inner->addWidget(m_noCopy, 0, Qt::AlignCenter);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+}
+
+void EndWorkForm::endSession()
+{
+    if (auto r = EndWork::commitOpenWork(m_session); !r) {
+        // Ending anyway would silently drop the user's unsaved changes: they decide.
+        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                       {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), r.message()});
+        if (DecisionDialog::ask(this, QStringLiteral("Terminare comunque la sessione lasciando le modifiche non "
+                                                     "registrate?"))
+            != Answer::Success) {
+            m_result = 1;
+            accept();
+            return;
+        }
+        EndWork::abandonOpenWork(m_session);
+    }
+    if (!m_noCopy->isChecked()) {
+        // Failures are recorded (error record, log file) and the session still ends.
+        InfoMsg::Scoped progress(QStringLiteral("Duplica su %1 in corso ...").arg(Mirroring::destinationFolder(m_session)),
+                                 m_session.vrelease, this);
+        EndWork::mirror(m_session, [](const QString&, qint64) {
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    m_result = 2;
+    accept();
+}
+
+namespace Forms {
+int runEndWork(Session& session, QWidget* parent)
+{
+    EndWorkForm form(session, parent);
+    form.exec();
+    return form.result();
+}
+} // namespace Forms

@@ -1,0 +1,186 @@
+#include "shell/forms/Menus.h"
+
+#include "shell/Session.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QVector>
+
+namespace {
+QVector<QPointer<QWidget>>& hiddenWindows()
+{
+    static QVector<QPointer<QWidget>> w;
+    return w;
+}
+
+QAction* bar(QMenu* menu, const QString& name, const QString& prompt, std::function<void()> action)
+{
+    QAction* a = menu->addAction(prompt);
+    a->setObjectName(name);
+    QObject::connect(a, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+    return a;
+}
+
+QMenu* pad(QMenuBar* menuBar, const QString& module, const QString& popup, const QString& prompt)
+{
+    QMenu* m = menuBar->addMenu(prompt);
+    m->setObjectName(popup);
+    m->menuAction()->setObjectName(module);
+    return m;
+}
+
+// Archive command: the roster card is released, every window hidden, the form run modally, the
+// windows shown again; the main loop then brings a freshly loaded roster card back.
+std::function<void()> archive(Session& s, MainWindow& w, void (*form)(Session&, QWidget*))
+{
+    return [&s, &w, form] {
+        w.releaseManager();
+        Menus::withWindowsHidden([&] { form(s, &w); });
+    };
+}
+
+void editCommand(const char* slot)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus)
+        QMetaObject::invokeMethod(focus, slot);
+}
+
+void firstMenu(Session& s, MainWindow& w, QMenuBar* menuBar)
+{
+    const bool admin = Menus::isAdministrator(s);
+    QMenu* m = pad(menuBar, admin ? QStringLiteral("MENU01") : QStringLiteral("MENU01User"), QStringLiteral("fendra"),
+                   QStringLiteral("Fendra"));
+    // "Fendra" has no P: its Alt+P is a window shortcut that opens the pad.
+    auto* open = new QAction(&w);
+    open->setObjectName(QStringLiteral("padshortcut"));
+    open->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    QObject::connect(open, &QAction::triggered, menuBar, [menuBar, m] { menuBar->setActiveAction(m->menuAction()); });
+    w.addAction(open);
+
+    bar(m, QStringLiteral("sigillum"), QStringLiteral("Sigillum ..."), [&s, &w] { Forms::runSigillum(s, &w); });
+    if (admin) {
+        m->addSeparator();
+        bar(m, QStringLiteral("sicurezza"), QStringLiteral("Sicurezza/Privatezza ..."), [&s, &w] {
+            Menus::withWindowsHidden([&] { Forms::runUserManagement(s, &w, s.gs_username); });
+        });
+        m->addSeparator();
+        bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] { Forms::runStationSettings(s, &w); });
+        bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni Globali ..."),
+            [&s, &w] { Forms::runGlobalOptions(s, &w); });
+    } else {
+        bar(m, QStringLiteral("help"), QStringLiteral("Informazioni sul Prodotto/ HELP ..."), [&s, &w] { Forms::openHelp(s, &w); });
+        m->addSeparator();
+        bar(m, QStringLiteral("calendario"), QStringLiteral("Calendario ..."), [&s, &w] { Forms::runCalendar(s, &w); });
+        bar(m, QStringLiteral("calcolatrice"), QStringLiteral("Calcolatrice ..."), [&s, &w] { Forms::runCalculator(s, &w); });
+        m->addSeparator();
+        bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] { Forms::runStationSettings(s, &w); });
+        bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni ..."), [&s, &w] { Forms::runGlobalOptions(s, &w); });
+    }
+    m->addSeparator();
+    bar(m, QStringLiteral("fineattivita"), QStringLiteral("Fine Attività ..."), [&s, &w] { Menus::endOfWork(s, w); });
+}
+
+void editMenu(QMenuBar* menuBar)
+{
+    QMenu* m = pad(menuBar, QStringLiteral("MENU02"), QStringLiteral("modifica"), QStringLiteral("&Modifica"));
+    m->addSeparator();
+    const struct
+    {
+        const char* name;
+        const char* prompt;
+        QKeySequence::StandardKey key;
+        const char* slot;
+    } items[] = {{"taglia", "Taglia\tCTRL+X", QKeySequence::Cut, "cut"},
+                 {"copia", "Copia\tCTRL+C", QKeySequence::Copy, "copy"},
+                 {"incolla", "Incolla\tCTRL+V", QKeySequence::Paste, "paste"}};
+    for (const auto& it : items) {
+        QAction* a = bar(m, QString::fromLatin1(it.name), QString::fromLatin1(it.prompt), [slot = it.slot] { editCommand(slot); });
+        a->setShortcut(it.key);
+    }
+}
+} // namespace
+
+namespace Menus {
+
+bool isAdministrator(const Session& session)
+{
+    return session.gs_ruolo.trimmed().toUpper() == QLatin1String("AMMINISTRATORE");
+}
+
+void hideAllWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->inherits("QMenu")) {
+            hiddenWindows().push_back(w);
+            w->hide();
+        }
+    }
+}
+
+void showHiddenWindows()
+{
+    for (const QPointer<QWidget>& w : std::as_const(hiddenWindows())) {
+        if (w)
+            w->show();
+    }
+    hiddenWindows().clear();
+}
+
+void endOfWork(Session& session, MainWindow& window)
+{
+    if (Forms::runEndWork(session, &window) != 2)
+        return;
+    window.allowClose();
+    window.close();
+    QCoreApplication::quit();
+}
+
+} // namespace Menus
+
+namespace Forms {
+
+void DBMCT(Session& s, MainWindow& w, const QString& context)
+{
+    const bool known = context == QLatin1String("BASE_CONTEXT") || context == QLatin1String("BASE_BASE")
+        || context == QLatin1String("NULL");
+    if (!known)
+        return;
+    QMenuBar* menuBar = w.menuBar();
+    menuBar->clear();
+    // The popups of the earlier set go with it (clear() leaves them to the bar).
+    for (QMenu* old : menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    for (QAction* a : w.actions()) {
+        if (a->objectName() == QLatin1String("padshortcut")) {
+            w.removeAction(a);
+            a->deleteLater();
+        }
+    }
+    menuBar->show();
+    if (context == QLatin1String("NULL")) {
+        QAction* a = menuBar->addAction(QStringLiteral("&Caricamento/Editing Pratica"));
+        a->setObjectName(QStringLiteral("MENUNULL"));
+        return;
+    }
+    firstMenu(s, w, menuBar);
+    editMenu(menuBar);
+    if (context == QLatin1String("BASE_CONTEXT")) {
+        QMenu* archives = pad(menuBar, QStringLiteral("MENU08"), QStringLiteral("archividib"), QStringLiteral("&Archivi di Base"));
+        bar(archives, QStringLiteral("festivita"), QStringLiteral("Festività Locali e Mobili ..."), archive(s, w, Forms::runHolidays));
+        archives->addSeparator();
+        bar(archives, QStringLiteral("turnisti"), QStringLiteral("Turnisti ..."), archive(s, w, Forms::runEmployees));
+        QMenu* prints = pad(menuBar, QStringLiteral("MENU09"), QStringLiteral("stampe"), QStringLiteral("&Stampe"));
+        bar(prints, QStringLiteral("elencoturnisti"), QStringLiteral("Elenco Turnisti ..."), archive(s, w, Forms::runWorkerList));
+    }
+}
+
+} // namespace Forms

@@ -1,0 +1,292 @@
+#include "shell/forms/StationForms.h"
+
+#include "infobase/Cursor.h"
+#include "infobase/Location.h"
+#include "shell/Session.h"
+#include "shell/StationRules.h"
+#include "shell/forms/FolderChoice.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Messages.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QString blankWhenZero(qint64 v)
+{
+    return v == 0 ? QString() : QString::number(v);
+}
+
+QLabel* titleLabel(const QString& text, double scale, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* pictureLabel(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("picture"));
+    l->setPixmap(QPixmap(QStringLiteral(":/brivo/brivo.png")));
+    return l;
+}
+
+Cursor& station(Session& s)
+{
+    return s.memory();
+}
+} // namespace
+
+QLineEdit* makeYearBox(QWidget* parent, qint64 value)
+{
+    auto* box = new QLineEdit(blankWhenZero(value), parent);
+    box->setValidator(new QIntValidator(0, 9999, box));
+    box->setMaxLength(4);
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    return box;
+}
+
+SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("access"));
+    setModal(true);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setLineWidth(2);
+
+    auto* title = titleLabel(QStringLiteral("Ardesco"), 2.0, frame);
+    title->setObjectName(QStringLiteral("title"));
+    auto* year = makeYearBox(frame, station(session).record().integer(QStringLiteral("gsanno")));
+    year->setObjectName(QStringLiteral("gsanno"));
+    connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
+        station(m_session).setValue(QStringLiteral("gsanno"), t.trimmed().toLongLong());
+    });
+    auto* settings = new QPushButton(QStringLiteral("Imposta ..."), frame);
+    settings->setObjectName(QStringLiteral("imposta"));
+    settings->setToolTip(QStringLiteral("Impostazioni della Stazione di Lavoro"));
+    auto* start = new QPushButton(QStringLiteral("Inizio Sessione Lavoro >>"), frame);
+    start->setObjectName(QStringLiteral("inizio"));
+    start->setToolTip(QStringLiteral("Conferma l'anno e inizia la sessione"));
+    start->setDefault(true);
+    connect(settings, &QPushButton::clicked, this, [this] {
+        m_settings = true;
+        accept();
+    });
+    connect(start, &QPushButton::clicked, this, [this] {
+        (void)station(m_session).commit(); // as the form always did: nothing is shown
+        accept();
+    });
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(pictureLabel(frame));
+    head->addWidget(title);
+    head->addStretch();
+    auto* yearRow = new QHBoxLayout;
+    auto* yearLabel = new QLabel(QStringLiteral("Anno di Lavoro"), frame);
+    yearLabel->setBuddy(year);
+    yearRow->addWidget(yearLabel);
+    yearRow->addWidget(year);
+    yearRow->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(settings);
+    buttons->addStretch();
+    buttons->addWidget(start);
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(18, 14, 18, 14);
+    inner->addLayout(head);
+    inner->addSpacing(10);
+    inner->addLayout(yearRow);
+    inner->addSpacing(10);
+    inner->addLayout(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    setMinimumWidth(420);
+    year->setFocus();
+}
+
+SplashForm::SplashForm(Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("topgate"));
+    setStyleSheet(QStringLiteral("QWidget#topgate { background-color: #dfe6ee; }"));
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(3);
+    auto* title = titleLabel(QStringLiteral("Ardesco"), 3.0, frame);
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* inFrame = new QVBoxLayout(frame);
+    inFrame->setContentsMargins(40, 16, 40, 16);
+    inFrame->addWidget(title);
+    auto* version = new QLineEdit(session.vrelease, this);
+    version->setObjectName(QStringLiteral("vrelease"));
+    version->setReadOnly(true);
+    version->setFocusPolicy(Qt::NoFocus);
+    version->setAlignment(Qt::AlignCenter);
+    version->setMinimumWidth(version->fontMetrics().horizontalAdvance(session.vrelease) + 40);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(frame, 0, Qt::AlignCenter);
+    layout->addSpacing(16);
+    layout->addWidget(pictureLabel(this), 0, Qt::AlignCenter);
+    layout->addSpacing(16);
+    layout->addWidget(version, 0, Qt::AlignCenter);
+    layout->addStretch();
+}
+
+StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("sets"));
+    setWindowTitle(QStringLiteral("Stazione di Lavoro"));
+    setModal(true);
+    auto* grid = new QGridLayout;
+    addFolderRow(grid, 0, QStringLiteral("Percorso della Base di Informazioni CENTRALE"), QStringLiteral("ibpath"),
+                 QStringLiteral("pickIbpath"), QStringLiteral("Seleziona la Base Informativa Centrale"))
+        ->setToolTip(QStringLiteral("Cartella della base di informazioni, oppure postgresql://utente@host:porta/base"));
+    addFolderRow(grid, 1, QStringLiteral("Percorso Copia di Riserva della Base di Informazioni"),
+                 QStringLiteral("ibbackup"), QStringLiteral("pickIbbackup"),
+                 QStringLiteral("Seleziona la cartella della Copia di Riserva"));
+
+    const Record& r = station(session).record();
+    auto* wsname = new QLineEdit(blankWhenZero(r.integer(QStringLiteral("wsname"))), this);
+    wsname->setObjectName(QStringLiteral("wsname"));
+    wsname->setValidator(new QIntValidator(0, 999999, wsname));
+    wsname->setFixedWidth(wsname->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
+    connect(wsname, &QLineEdit::textEdited, this, [this](const QString& t) {
+        station(m_session).setValue(QStringLiteral("wsname"), t.trimmed().toLongLong());
+    });
+    auto* wsLabel = new QLabel(QStringLiteral("Numero Stazione di Lavoro"), this);
+    wsLabel->setBuddy(wsname);
+    grid->addWidget(wsLabel, 2, 0);
+    grid->addWidget(wsname, 2, 1, Qt::AlignLeft);
+
+    auto* year = makeYearBox(this, r.integer(QStringLiteral("gsanno")));
+    year->setObjectName(QStringLiteral("gsanno"));
+    connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
+        station(m_session).setValue(QStringLiteral("gsanno"), t.trimmed().toLongLong());
+    });
+    auto* yearLabel = new QLabel(QStringLiteral("Anno di Lavoro"), this);
+    yearLabel->setBuddy(year);
+    grid->addWidget(yearLabel, 3, 0);
+    grid->addWidget(year, 3, 1, Qt::AlignLeft);
+
+    addFolderRow(grid, 4, QStringLiteral("Cartella di Appoggio Elaborazioni"), QStringLiteral("garbage"),
+                 QStringLiteral("pickGarbage"), QStringLiteral("Seleziona la Cartella di Appoggio"));
+
+    auto* close = new QPushButton(QStringLiteral("Alt+&X"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setToolTip(QStringLiteral("Chiude"));
+    connect(close, &QPushButton::clicked, this, &StationSettingsForm::closeWithSequence);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setMinimumWidth(760);
+}
+
+QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid, int row, const QString& label, const QString& field,
+                                             const QString& pickName, const QString& tip)
+{
+    auto* edit = new QLineEdit(station(m_session).trimmed(field), this);
+    edit->setObjectName(field);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& t) { station(m_session).setValue(field, t); });
+    auto* pick = new QToolButton(this);
+    pick->setObjectName(pickName);
+    pick->setToolTip(tip);
+    pick->setIcon(QIcon(QStringLiteral(":/imago/folder.png")));
+    pick->setAutoRaise(false);
+    connect(pick, &QToolButton::clicked, this, [this, edit, field] { chooseFolder(edit, field); });
+    auto* l = new QLabel(label, this);
+    l->setBuddy(edit);
+    grid->addWidget(l, row, 0);
+    auto* h = new QHBoxLayout;
+    h->addWidget(edit, 1);
+    h->addWidget(pick);
+    grid->addLayout(h, row, 1);
+    return edit;
+}
+
+void StationSettingsForm::chooseFolder(QLineEdit* edit, const QString& field)
+{
+    QString start = edit->text().trimmed();
+    if (start.isEmpty() || Location::isPostgresUri(start))
+        start = QDir::currentPath();
+    QString chosen = FolderChoice::choose(this, QStringLiteral("Scegliere la cartella"), Location::folderPath(start));
+    // A cancelled choice gives the current folder, normally the program folder.
+    if (chosen.isEmpty())
+        chosen = QDir::currentPath();
+    const QString text = StationRules::folderText(chosen);
+    station(m_session).setValue(field, text);
+    edit->setText(text);
+}
+
+void StationSettingsForm::closeWithSequence()
+{
+    Cursor& m = station(m_session);
+    const QString ibpath = m.trimmed(QStringLiteral("ibpath"));
+    if (Location::isPostgresUri(ibpath) && !QUrl(ibpath).password().isEmpty()) {
+        // The station record is plain text on disk: a server password never goes there.
+        Messages::stop(this, QStringLiteral("La password del server non va scritta nel percorso: va nel file .pgpass "
+                                            "dell'utente."));
+        return;
+    }
+    m_session.gs_anno = int(m.record().integer(QStringLiteral("gsanno")));
+    const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")));
+    if (backup != m.trimmed(QStringLiteral("ibbackup")))
+        m.setValue(QStringLiteral("ibbackup"), backup);
+    (void)m.commit(); // not checked: the edits stay in the buffer when it fails
+    accept();
+}
+
+namespace Forms {
+
+void runSessionStart(Session& session, QWidget* parent)
+{
+    bool settings = false;
+    {
+        SessionStartForm form(session, parent);
+        form.exec();
+        settings = form.settingsChosen();
+    }
+    if (settings)
+        runStationSettings(session, parent);
+}
+
+QWidget* showSplash(Session& session)
+{
+    auto* splash = new SplashForm(session);
+    splash->showMaximized();
+    return splash;
+}
+
+void runStationSettings(Session& session, QWidget* parent)
+{
+    StationSettingsForm form(session, parent);
+    form.exec();
+}
+
+} // namespace Forms

@@ -1,0 +1,165 @@
+#include "../shell/ShellFixture.h"
+
+#include "infobase/Location.h"
+#include "shell/InfoBaseCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Run
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Run cli(const QString& home, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList{QStringLiteral("--home"), home} + args);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A station with a fresh information base holding some rows; returns the base's file.
+QString prepare(const QTemporaryDir& dir, QString* passwordFile)
+{
+    *passwordFile = dir.filePath(QStringLiteral("pw.txt"));
+    QFile pw(*passwordFile);
+    pw.open(QIODevice::WriteOnly);
+    pw.write("SEGRETA1\n");
+    pw.close();
+    const QString ib = dir.filePath(QStringLiteral("ib"));
+    if (cli(dir.path(), {QStringLiteral("init"), QStringLiteral("--infobase"), ib, QStringLiteral("--admin-password-file"),
+                         *passwordFile})
+            .code
+        != 0)
+        return {};
+    auto loc = Location::fromIbpath(ib, dir.path());
+    auto db = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("fill"));
+    if (!db || !ShellFixture::fill(*db.value(), 200, 12))
+        return {};
+    return loc->file;
+}
+
+void damage(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadWrite);
+    f.seek(f.size() / 2 / 4096 * 4096);
+    f.write(QByteArray(4096, '\x5a'));
+}
+} // namespace
+
+class TestCliShell : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkFindsRepairsAndConfirms();
+    void repairNeedsTheAdministrator_data();
+    void repairNeedsTheAdministrator();
+    void backupCopiesOrSaysWhyNot();
+};
+
+void TestCliShell::checkFindsRepairsAndConfirms()
+{
+    QTemporaryDir dir;
+    QString pw;
+    const QString file = prepare(dir, &pw);
+    QVERIFY(!file.isEmpty());
+    damage(file);
+    const QByteArray damaged = bytes(file);
+
+    const Run verify = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
+    QCOMPARE(verify.code, 1);
+    QVERIFY2(verify.err.contains(QStringLiteral("danneggiata")), qPrintable(verify.err));
+    QVERIFY(verify.out.contains(QStringLiteral("DANNEGGIATO")));
+    QCOMPARE(bytes(file), damaged);
+
+    const Run repair = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
+                                        QStringLiteral("--password-file"), pw});
+    QVERIFY2(repair.code == 0, qPrintable(repair.out + repair.err));
+    QVERIFY(repair.out.contains(QStringLiteral("conservato in")));
+    QVERIFY(repair.out.contains(QStringLiteral("riparata")));
+
+    const Run again = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
+    QVERIFY2(again.code == 0, qPrintable(again.out + again.err));
+    QVERIFY(again.out.contains(QStringLiteral("integra")));
+}
+
+void TestCliShell::repairNeedsTheAdministrator_data()
+{
+    QTest::addColumn<QStringList>("login");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("without a user the repair is refused") << QStringList() << QStringLiteral("--user");
+    QTest::newRow("a wrong password is refused")
+        << QStringList{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
+                       QStringLiteral("@wrong")}
+        << QString();
+    QTest::newRow("an ordinary user is refused")
+        << QStringList{QStringLiteral("--user"), QStringLiteral("UTENTE1"), QStringLiteral("--password-file"), QStringLiteral("@wrong")}
+        << QString();
+}
+
+void TestCliShell::repairNeedsTheAdministrator()
+{
+    QFETCH(QStringList, login);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString pw;
+    const QString file = prepare(dir, &pw);
+    QVERIFY(!file.isEmpty());
+    damage(file);
+    const QByteArray damaged = bytes(file);
+    const QString wrong = dir.filePath(QStringLiteral("wrong.txt"));
+    QFile w(wrong);
+    w.open(QIODevice::WriteOnly);
+    w.write("SBAGLIATA\n");
+    w.close();
+    login.replaceInStrings(QStringLiteral("@wrong"), wrong);
+    const Run r = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
+    QCOMPARE(r.code, 1);
+    QVERIFY(!r.err.trimmed().isEmpty());
+    if (!message.isEmpty())
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(bytes(file), damaged);
+}
+
+void TestCliShell::backupCopiesOrSaysWhyNot()
+{
+    QTemporaryDir dir;
+    QString pw;
+    QVERIFY(!prepare(dir, &pw).isEmpty());
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+    const QString to = dir.filePath(QStringLiteral("copia"));
+    const Run done = cli(dir.path(), QStringList{QStringLiteral("backup"), QStringLiteral("--to"), to} + login);
+    QVERIFY2(done.code == 0, qPrintable(done.out + done.err));
+    for (const char* t : {"USERS", "gmemory", "lmh", "monthcrd", "employee"})
+        QVERIFY(InfoBaseCheck::checkFile(QDir(to).filePath(QLatin1String(t) + QStringLiteral(".sqlite"))).consistent);
+
+    // A folder under a plain file can never be made.
+    QFile plain(dir.filePath(QStringLiteral("file")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const Run failed = cli(dir.path(), QStringList{QStringLiteral("backup"), QStringLiteral("--to"),
+                                                   dir.filePath(QStringLiteral("file/copia"))} + login);
+    QCOMPARE(failed.code, 1);
+    QVERIFY2(failed.err.contains(QStringLiteral("Copia incompleta")), qPrintable(failed.err));
+
+    const Run noLogin = cli(dir.path(), {QStringLiteral("backup"), QStringLiteral("--to"), to});
+    QCOMPARE(noLogin.code, 1);
+}
+
+QTEST_GUILESS_MAIN(TestCliShell)
+#include "tst_cli_shell.moc"

@@ -1,0 +1,29 @@
+// Another process making the end-of-work copy of the information base of a program folder; it
+// stops dead in the middle of writing the named table's file, so a test can kill it there.
+#include "shell/Mirroring.h"
+#include "shell/Session.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    Session session(QString::fromLocal8Bit(argv[1]));
+    if (!session.openStation() || !session.openInfoBase() || !session.openAllTables())
+        return 3;
+    const QString stopAt = QString::fromLocal8Bit(argv[3]);
+    PH_InfoBaseMirroring(session, session.gs_infopath, QString::fromLocal8Bit(argv[2]), [&](const QString& table, qint64 written) {
+        if (table == stopAt && written > 0) {
+            std::printf("SCRITTURA %s\n", qPrintable(table));
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        }
+    });
+    return 0;
+}

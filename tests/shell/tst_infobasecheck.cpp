@@ -1,0 +1,272 @@
+#include "ShellFixture.h"
+#include "common/TestInfoBase.h"
+
+#include "infobase/Location.h"
+#include "shell/Clock.h"
+#include "shell/InfoBaseCheck.h"
+#include "shell/Session.h"
+#include "shell/StationSessions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Page numbers of one b-tree (a table or an index) of a SQLite file.
+QList<int> pagesOf(const QString& file, const QString& name, const QString& pageType)
+{
+    QList<int> pages;
+    const QString conn = QStringLiteral("pages");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = ? ORDER BY pageno"));
+        q.addBindValue(name);
+        q.addBindValue(pageType);
+        q.exec();
+        while (q.next())
+            pages << q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return pages;
+}
+
+bool overwrite(const QString& file, qint64 offset, int length)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset))
+        return false;
+    return f.write(QByteArray(length, '\x5a')) == length;
+}
+
+qint64 rawCount(Database& db, const QString& table, bool deletedToo)
+{
+    auto v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                           .arg(Database::quoted(table), deletedToo ? QString() : QStringLiteral(" WHERE deleted = 0")));
+    return v ? v.value().toLongLong() : -1;
+}
+} // namespace
+
+class TestInfoBaseCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setFixed({}); }
+    void damagedFileIsRepairedKeepingEveryReadableRow_data();
+    void damagedFileIsRepairedKeepingEveryReadableRow();
+    void verifyOnlyReportsDamageAndChangesNothing();
+    void unreadableFileIsLeftAsItIs();
+    void rebuildPurgesDeletedRowsAndLeavesACopy_data();
+    void rebuildPurgesDeletedRowsAndLeavesACopy();
+    void tablesOfAnotherLiveStationAreSkipped_data();
+    void tablesOfAnotherLiveStationAreSkipped();
+};
+
+void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow_data()
+{
+    QTest::addColumn<QString>("btree");    // whose page is overwritten; empty: the middle of the file
+    QTest::addColumn<QString>("pageType");
+    QTest::addColumn<bool>("everyRowKept");
+    QTest::newRow("a page in the middle of the file overwritten") << QString() << QString() << false;
+    QTest::newRow("a data page of the workers overwritten") << QStringLiteral("employee") << QStringLiteral("leaf") << false;
+    QTest::newRow("a page of an index overwritten keeps every row")
+        << QStringLiteral("employee_v2") << QStringLiteral("leaf") << true;
+}
+
+void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow()
+{
+    QFETCH(QString, btree);
+    QFETCH(QString, pageType);
+    QFETCH(bool, everyRowKept);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    std::map<QString, std::map<qint64, QVariantList>> before;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 24));
+    }
+    for (const TableDef* t : Schema::infoBaseTables())
+        before[t->name()] = ShellFixture::rawRows(file, *t);
+
+    const qint64 size = QFileInfo(file).size();
+    if (btree.isEmpty()) {
+        QVERIFY(overwrite(file, size / 2 / 4096 * 4096, 4096));
+    } else {
+        QList<int> pages = pagesOf(file, btree, pageType);
+        if (pages.isEmpty())
+            pages = pagesOf(file, btree, QStringLiteral("internal"));
+        QVERIFY2(!pages.isEmpty(), qPrintable(btree));
+        QVERIFY(overwrite(file, qint64(pages.at(pages.size() / 2) - 1) * 4096 + 100, 3000));
+    }
+    const QByteArray damaged = readAll(file);
+    const QString oracleFile = QDir(ib->programFolder()).filePath(QStringLiteral("oracle.sqlite"));
+    QVERIFY(QFile::copy(file, oracleFile));
+
+    const auto found = InfoBaseCheck::checkFile(file);
+    QVERIFY(found.exists);
+    QVERIFY2(!found.consistent, "the check must report the damage");
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.damaged, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+
+    // The repaired file opens, passes the check and holds every row that could be read.
+    QVERIFY(InfoBaseCheck::checkFile(file).consistent);
+    auto reopened = Database::openInfoBase(ib->location(), Database::Open::Existing);
+    QVERIFY2(reopened.ok(), qPrintable(reopened.message()));
+    reopened.value().reset();
+    for (const TableDef* t : Schema::infoBaseTables()) {
+        const qint64 highest = before[t->name()].empty() ? 0 : before[t->name()].rbegin()->first;
+        const auto readable = ShellFixture::rawRows(oracleFile, *t, true, highest);
+        const auto after = ShellFixture::rawRows(file, *t);
+        for (const auto& [id, row] : readable) {
+            QVERIFY2(after.count(id) == 1, qPrintable(QStringLiteral("%1 row %2 lost").arg(t->name()).arg(id)));
+            QCOMPARE(after.at(id), row);
+        }
+        if (everyRowKept)
+            QCOMPARE(after.size(), before[t->name()].size());
+    }
+    // The damaged file is kept aside, exactly as it was found.
+    const QStringList aside = QDir(ib->location().folder).entryList({QStringLiteral("INFOBASE.danneggiato-*.sqlite")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAll(QDir(ib->location().folder).filePath(aside.first())), damaged);
+}
+
+void TestInfoBaseCheck::verifyOnlyReportsDamageAndChangesNothing()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 200, 12));
+    }
+    QVERIFY(overwrite(file, QFileInfo(file).size() / 2 / 4096 * 4096, 4096));
+    const QByteArray damaged = readAll(file);
+    InfoBaseCheck::Options options;
+    options.verifyOnly = true;
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), options);
+    QVERIFY(report.damaged);
+    QVERIFY(!report.repaired);
+    QCOMPARE(readAll(file), damaged);
+    QVERIFY(QDir(ib->location().folder).entryList({QStringLiteral("*danneggiato*")}).isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(ib->location().folder).filePath(QStringLiteral("IBBK.sqlite"))));
+}
+
+void TestInfoBaseCheck::unreadableFileIsLeftAsItIs()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 10, 2));
+    }
+    // The header and the schema page gone: nothing can be read, so nothing may replace the file.
+    QVERIFY(overwrite(file, 0, 8192));
+    const QByteArray damaged = readAll(file);
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY(report.damaged);
+    QVERIFY(!report.repaired);
+    QVERIFY(!report.ok());
+    QCOMPARE(readAll(file), damaged);
+}
+
+void TestInfoBaseCheck::rebuildPurgesDeletedRowsAndLeavesACopy_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(QStringLiteral("on %1 the rows marked deleted are gone and IBBK holds the rest").arg(b))) << b;
+}
+
+void TestInfoBaseCheck::rebuildPurgesDeletedRowsAndLeavesACopy()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 20, 3));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {2, 5, 7}));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("lmh"), {1}));
+    }
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.ok(), qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QVERIFY(!report.damaged);
+    auto db = ib->connect();
+    for (const TableDef* t : Schema::infoBaseTables())
+        QCOMPARE(rawCount(*db, t->name(), true), rawCount(*db, t->name(), false));
+    QCOMPARE(rawCount(*db, QStringLiteral("employee"), true), 17);
+
+    const QString copy = QDir(backend == QLatin1String("sqlite") ? ib->location().folder : ib->programFolder())
+                             .filePath(QStringLiteral("IBBK.sqlite"));
+    Location loc;
+    loc.folder = QFileInfo(copy).path();
+    loc.file = copy;
+    loc.display = copy;
+    auto ibbk = Database::openInfoBase(loc, Database::Open::Existing, QStringLiteral("ibbk"));
+    QVERIFY2(ibbk.ok(), qPrintable(ibbk.message()));
+    for (const TableDef* t : Schema::infoBaseTables())
+        QCOMPARE(ibbk.value()->count(t->name()).value(), db->count(t->name()).value());
+}
+
+void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("heartbeatAgeSeconds");
+    QTest::addColumn<bool>("skipped");
+    for (const QString& b : TestInfoBase::backends()) {
+        QTest::newRow(qPrintable(QStringLiteral("on %1 a live station keeps its tables from the rebuild").arg(b)))
+            << b << 10 << true;
+        QTest::newRow(qPrintable(QStringLiteral("on %1 a station silent for an hour no longer counts").arg(b)))
+            << b << 3600 << false;
+    }
+}
+
+void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, heartbeatAgeSeconds);
+    QFETCH(bool, skipped);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    const QDateTime now(QDate(2011, 10, 21), QTime(9, 0));
+    {
+        auto other = ib->connect();
+        QVERIFY(ShellFixture::fill(*other, 10, 2));
+        QVERIFY(ShellFixture::markDeleted(*other, QStringLiteral("employee"), {3}));
+        Clock::setFixed(now.addSecs(-heartbeatAgeSeconds));
+        QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
+    }
+    Clock::setFixed(now);
+
+    // The start-up check of a session on this station, with the error record of the session.
+    Session session(ib->programFolder());
+    QVERIFY(session.openStation().ok());
+    session.gs_infopath = ib->ibpath();
+    QVERIFY(session.openInfoBase().ok());
+    const auto report = InfoBaseCheck::runAtStartup(session);
+    QVERIFY(session.openAllTables().ok());
+
+    auto db = ib->connect();
+    QCOMPARE(rawCount(*db, QStringLiteral("employee"), true), skipped ? 10 : 9);
+    QCOMPARE(report.ok(), !skipped);
+    if (skipped) {
+        QCOMPARE(session.em_number, InfoBaseCheck::errorNumber(ErrorKind::Busy));
+        QVERIFY2(session.em_msg.contains(QStringLiteral("stazione 7")), qPrintable(session.em_msg));
+    } else {
+        QCOMPARE(session.em_number, 0);
+    }
+    // The session works on after the check either way.
+    QCOMPARE(session.table(QStringLiteral("employee"))->count(), 9);
+}
+
+QTEST_GUILESS_MAIN(TestInfoBaseCheck)
+#include "tst_infobasecheck.moc"

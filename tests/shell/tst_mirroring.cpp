@@ -1,0 +1,234 @@
+#include "ShellFixture.h"
+#include "common/TestInfoBase.h"
+
+#include "shell/EndWork.h"
+#include "shell/InfoBaseCheck.h"
+#include "shell/Mirroring.h"
+#include "shell/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+std::unique_ptr<Session> openSession(const TestInfoBase& ib, const QString& backup)
+{
+    auto s = std::make_unique<Session>(ib.programFolder());
+    if (!s->openStation())
+        return nullptr;
+    s->memory().setValue(QStringLiteral("ibpath"), ib.ibpath());
+    s->memory().setValue(QStringLiteral("ibbackup"), backup);
+    if (!s->memory().commit())
+        return nullptr;
+    s->computeInfoPath();
+    if (!s->openInfoBase() || !s->openAllTables())
+        return nullptr;
+    return s;
+}
+
+// The rows of a copy, opened the way the program opens a container of that one table.
+qint64 rowsInCopy(const QString& folder, const QString& table)
+{
+    const QString file = QDir(folder).filePath(table + QStringLiteral(".sqlite"));
+    if (!InfoBaseCheck::checkFile(file).consistent)
+        return -1;
+    Location loc;
+    loc.folder = folder;
+    loc.file = file;
+    loc.display = file;
+    auto db = Database::open(loc, {Schema::find(table)}, Database::Open::Existing, QStringLiteral("copy"));
+    if (!db)
+        return -1;
+    auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoted(table)));
+    return n ? n.value().toLongLong() : -1;
+}
+
+QByteArray bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A folder that nobody may write into, root included; lifted again at the end of the test.
+class Unwritable
+{
+public:
+    explicit Unwritable(const QString& folder)
+        : m_folder(folder)
+    {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup);
+        if (writable())
+            m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+    }
+    ~Unwritable()
+    {
+        if (m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool writable() const
+    {
+        QFile probe(QDir(m_folder).filePath(QStringLiteral("probe")));
+        const bool ok = probe.open(QIODevice::WriteOnly);
+        if (ok) {
+            probe.close();
+            probe.remove();
+        }
+        return ok;
+    }
+
+private:
+    QString m_folder;
+    bool m_immutable = false;
+};
+} // namespace
+
+class TestMirroring : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyTableIsCopiedWithoutDeletedRows_data();
+    void everyTableIsCopiedWithoutDeletedRows();
+    void oneTableFailingLeavesTheOthersCopied();
+    void unwritableDestinationKeepsTheEarlierBackup();
+    void killedCopyLeavesThePreviousBackupUsable();
+};
+
+void TestMirroring::everyTableIsCopiedWithoutDeletedRows_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(QStringLiteral("from %1 each table becomes its own file, a second copy replaces the first").arg(b)))
+            << b;
+}
+
+void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 10, 3));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {4}));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    auto s = openSession(*ib, backup);
+    QVERIFY(s);
+    // A stray file in the backup folder is none of the copy's business.
+    QDir().mkpath(backup);
+    auto report = EndWork::mirror(*s);
+    QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
+    QCOMPARE(report.copied, QStringLiteral("USERS gmemory lmh monthcrd employee").split(QLatin1Char(' ')));
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 9);
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 3);
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("USERS")), 3);
+    QVERIFY(!QFileInfo::exists(QDir(backup).filePath(QStringLiteral("MEMORY.sqlite"))));
+    QVERIFY(s->memory().record().dateTime(QStringLiteral("ibbktime")).isValid());
+
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {5, 6}));
+    }
+    report = EndWork::mirror(*s);
+    QVERIFY(report.ok());
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 7);
+}
+
+void TestMirroring::oneTableFailingLeavesTheOthersCopied()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 5, 1));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    // A folder where the copy of lmh should go: that one file cannot be written.
+    QVERIFY(QDir().mkpath(QDir(backup).filePath(QStringLiteral("lmh.sqlite/occupato"))));
+    auto s = openSession(*ib, backup);
+    QVERIFY(s);
+    const auto report = EndWork::mirror(*s);
+    QCOMPARE(report.copied, QStringLiteral("USERS gmemory monthcrd employee").split(QLatin1Char(' ')));
+    QCOMPARE(report.failed.size(), 1);
+    QVERIFY(report.failed.first().startsWith(QLatin1String("lmh: ")));
+    QVERIFY(s->em_number != 0);
+    QVERIFY(s->em_msg.startsWith(QLatin1String("lmh: ")));
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 5);
+}
+
+void TestMirroring::unwritableDestinationKeepsTheEarlierBackup()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 6, 2));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    auto s = openSession(*ib, backup);
+    QVERIFY(s);
+    QVERIFY(EndWork::mirror(*s).ok());
+    const QByteArray earlier = bytes(QDir(backup).filePath(QStringLiteral("employee.sqlite")));
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {1, 2, 3}));
+    }
+    s->table(QStringLiteral("employee"))->last();
+    s->table(QStringLiteral("employee"))->setValue(QStringLiteral("tnome"), QStringLiteral("In sospeso"));
+    s->infoBase()->beginTransaction();
+
+    Unwritable lock(backup);
+    if (lock.writable())
+        QSKIP("no way to make a folder unwritable here");
+    QVERIFY(EndWork::commitOpenWork(*s).ok());
+    QCOMPARE(s->transactionLevel(), 0);
+    QVERIFY(!s->table(QStringLiteral("employee"))->isModified());
+    const auto report = EndWork::mirror(*s);
+    QCOMPARE(report.copied, QStringList());
+    QCOMPARE(report.failed.size(), 5);
+    // The failure is recorded: in the session's error record and in the log of the program folder.
+    QVERIFY(s->em_number != 0);
+    QVERIFY(bytes(Mirroring::logFile(*s)).contains("NON COPIATA"));
+    QCOMPARE(bytes(QDir(backup).filePath(QStringLiteral("employee.sqlite"))), earlier);
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 6);
+}
+
+void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 8, 40));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    {
+        auto s = openSession(*ib, backup);
+        QVERIFY(s);
+        QVERIFY(EndWork::mirror(*s).ok());
+    }
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("monthcrd"), {1, 2, 3, 4, 5}));
+    }
+    QProcess other;
+    other.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_mirror")));
+    other.setArguments({ib->programFolder(), backup, QStringLiteral("monthcrd")});
+    other.start();
+    QVERIFY(other.waitForStarted());
+    QByteArray said;
+    for (int i = 0; i < 100 && !said.contains("SCRITTURA"); ++i) {
+        other.waitForReadyRead(200);
+        said += other.readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("SCRITTURA monthcrd"), said.constData());
+    other.kill();
+    QVERIFY(other.waitForFinished());
+
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 40); // the previous copy, whole
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 8);
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("USERS")), 3);
+}
+
+QTEST_GUILESS_MAIN(TestMirroring)
+#include "tst_mirroring.moc"
