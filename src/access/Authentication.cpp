@@ -1,6 +1,10 @@
 #include "access/Authentication.h"
 
 #include "access/PasswordHash.h"
+#include "access/Passwords.h"
+#include "access/Rights.h"
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
 
 namespace Authentication {
 
@@ -15,12 +19,12 @@ bool isValidOn(const Record& user, const QDate& today)
 
 bool hasRight(const QString& rights, int position)
 {
-    return position >= 1 && position <= rights.size() && rights.at(position - 1) == QLatin1Char('1');
+    return Rights::granted(rights, position);
 }
 
 bool checkPassword(const Record& user, const QString& typed)
 {
-    return PasswordHash::verify(user.text(QStringLiteral("upass")), typed);
+    return Passwords::check(user, typed);
 }
 
 int findUser(const QVector<Record>& users, const QString& code)
@@ -62,6 +66,66 @@ LoginDecision decideExternal(const QVector<Record>& users, const QString& code, 
     }
     d.outcome = LoginDecision::Outcome::Accepted;
     return d;
+}
+
+LoginDecision decideInternal(const QVector<Record>& users, const QString& code, const QString& password)
+{
+    LoginDecision d;
+    const int i = findUser(users, code);
+    if (i < 0) {
+        d.outcome = LoginDecision::Outcome::UnknownUser;
+        return d;
+    }
+    d.user = users.at(i);
+    d.outcome = checkPassword(d.user, PasswordHash::normalise(password)) ? LoginDecision::Outcome::Accepted
+                                                                         : LoginDecision::Outcome::WrongPassword;
+    return d;
+}
+
+LoginResult resultOf(const LoginDecision& decision, const QString& typedCode)
+{
+    LoginResult r;
+    switch (decision.outcome) {
+    case LoginDecision::Outcome::EmptyPassword:
+        r.outcome = ResultOutcome::Refused;
+        break;
+    case LoginDecision::Outcome::UnknownUser:
+    case LoginDecision::Outcome::WrongPassword:
+        r.code = typedCode.toUpper();
+        r.outcome = ResultOutcome::Refused;
+        break;
+    case LoginDecision::Outcome::Inactive:
+        break;
+    case LoginDecision::Outcome::Accepted:
+        r.code = typedCode.toUpper();
+        r.outcome = ResultOutcome::Confirmed;
+        r.rights = decision.user.trimmed(QStringLiteral("urights"));
+        r.role = decision.user.trimmed(QStringLiteral("uprofile"));
+        r.sigla = decision.user.trimmed(QStringLiteral("sigla"));
+        r.clist = decision.user.trimmed(QStringLiteral("clist"));
+        break;
+    }
+    return r;
+}
+
+Result<void> upgradeStoredPassword(Cursor& users, qint64 id, const QString& typed, const QDateTime& now)
+{
+    if (!users.goTo(id))
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    if (!Passwords::needsUpgrade(users.record()))
+        return {};
+    Database* db = users.database();
+    db->beginTransaction();
+    if (!Passwords::write(users, typed, now)) {
+        db->rollbackAll();
+        return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
+    }
+    if (auto r = users.commit(); !r) {
+        db->rollbackAll();
+        return r;
+    }
+    db->endTransaction();
+    return {};
 }
 
 } // namespace Authentication

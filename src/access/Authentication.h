@@ -1,10 +1,15 @@
 #pragma once
 
+#include "access/LoginResult.h"
 #include "infobase/Record.h"
+#include "shell/Result.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVector>
+
+class Cursor;
 
 // The external login's decision over the USERS rows (in table order, deleted rows left out).
 struct LoginDecision
@@ -26,4 +31,14 @@ bool checkPassword(const Record& user, const QString& typed);
 int findUser(const QVector<Record>& users, const QString& code);
 LoginDecision decideExternal(const QVector<Record>& users, const QString& code, const QString& password,
                              const QDate& today);
+// The internal login (user management): no empty-password or validity check, no messages.
+// Accepted or UnknownUser/WrongPassword.
+LoginDecision decideInternal(const QVector<Record>& users, const QString& code, const QString& password);
+// The login result of a decision: code as typed (upper case) after a lookup, the record's
+// rights, role, sign and list text on acceptance, outcome "1" or "2" (blank when inactive).
+LoginResult resultOf(const LoginDecision& decision, const QString& typedCode);
+// After an accepted login: a record that still holds the older digest (or a hash of older
+// costs) gets an Argon2id hash of the same password, with today's date and time. Changes
+// nothing and reports the failure when the commit fails; the login stays accepted either way.
+Result<void> upgradeStoredPassword(Cursor& users, qint64 id, const QString& typed, const QDateTime& now);
 } // namespace Authentication

@@ -32,6 +32,8 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
         const LoginDecision d = Authentication::decideExternal(users->rows(), code, password, Clock::today());
         if (d.outcome != LoginDecision::Outcome::Accepted)
             return makeError(ErrorKind::Refused, d.message);
+        // An older digest becomes an Argon2id hash now; a failed write leaves it for next time.
+        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
         const QString rights = d.user.trimmed(QStringLiteral("urights"));
         session->gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
         session->gs_ruolo = d.user.trimmed(QStringLiteral("uprofile"));

@@ -1,25 +1,27 @@
 #include "shell/StartupSteps.h"
 
+#include "access/LoginResult.h"
+#include "access/Rights.h"
 #include "shell/Session.h"
 
 namespace StartupSteps {
 
 LoginOutcome applyLoginResult(Session& session, const QString& loginResult)
 {
-    const QString r = loginResult.leftJustified(240, QLatin1Char(' '));
-    const QChar outcome = r.at(41);
-    if (outcome == QLatin1Char('3'))
+    const LoginResult r = LoginResult::decode(loginResult);
+    if (r.outcome == ResultOutcome::Cancelled)
         return LoginOutcome::Cancelled;
-    if (outcome != QLatin1Char('1'))
+    if (r.outcome != ResultOutcome::Confirmed)
         return LoginOutcome::Again;
-    session.gs_username = r.mid(0, 20).trimmed();
-    session.gs_ibcheck = r.at(40) == QLatin1Char('1');
-    session.gs_new = r.at(42) == QLatin1Char('1');
-    session.gs_modify = r.at(43) == QLatin1Char('1');
-    session.gs_kill = r.at(44) == QLatin1Char('1');
-    session.gs_ruolo = r.mid(60, 39).trimmed();
-    session.gs_sigla = r.mid(119, 10).trimmed();
-    session.gs_clist = r.mid(200, 40).trimmed();
+    session.gs_username = r.code;
+    session.gs_ibcheck = r.checkFlag == QLatin1Char('1');
+    session.gs_new = Rights::granted(r.rights, 1);
+    session.gs_modify = Rights::granted(r.rights, 2);
+    session.gs_kill = Rights::granted(r.rights, 3);
+    session.urights = r.rights;
+    session.gs_ruolo = r.role;
+    session.gs_sigla = r.sigla;
+    session.gs_clist = r.clist;
     return LoginOutcome::Accepted;
 }
 
@@ -28,10 +30,14 @@ void storeLastUser(Session& session)
     Cursor* memory = session.table(QStringLiteral("MEMORY"));
     if (!memory || memory->eof())
         return;
+    Database* station = session.station();
+    station->beginTransaction();
     memory->setValue(QStringLiteral("uprofile"), session.gs_ruolo);
     memory->setValue(QStringLiteral("uname"), session.gs_username);
-    if (!memory->commit())
-        memory->revert();
+    if (memory->commit())
+        station->endTransaction();
+    else
+        station->rollbackAll(); // silently: the session goes on with the values in memory
 }
 
 } // namespace StartupSteps

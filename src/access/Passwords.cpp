@@ -1,0 +1,50 @@
+#include "access/Passwords.h"
+
+#include "access/PasswordHash.h"
+#include "access/Sac.h"
+#include "infobase/Cursor.h"
+
+namespace Passwords {
+
+QString timeText(const QTime& t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+Stamp make(const QString& typed, const QDateTime& now)
+{
+    return Stamp{PasswordHash::hash(typed), now.date(), timeText(now.time())};
+}
+
+bool check(const Record& user, const QString& typed)
+{
+    const QString stored = user.trimmed(QStringLiteral("upass"));
+    if (PasswordHash::isArgon2(stored))
+        return PasswordHash::verify(stored, typed);
+    // An older record: only digits are a digest; anything else can match no password.
+    if (stored.isEmpty())
+        return false;
+    for (QChar c : stored) {
+        if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return false;
+    }
+    const QString digest =
+        SAC_CRYPTOR(PasswordHash::normalise(typed), user.date(QStringLiteral("udata")), user.text(QStringLiteral("utime")));
+    return Sac::numericValue(digest) == Sac::numericValue(stored);
+}
+
+bool needsUpgrade(const Record& user)
+{
+    return PasswordHash::needsRehash(user.trimmed(QStringLiteral("upass")));
+}
+
+bool write(Cursor& users, const QString& typed, const QDateTime& now)
+{
+    const Stamp s = make(typed, now);
+    if (s.upass.isEmpty())
+        return false;
+    return users.setValue(QStringLiteral("upass"), s.upass) && users.setValue(QStringLiteral("udata"), s.udata)
+           && users.setValue(QStringLiteral("utime"), s.utime);
+}
+
+} // namespace Passwords

@@ -1,0 +1,40 @@
+#include "access/Rights.h"
+
+namespace Rights {
+
+const QStringList& captions()
+{
+    static const QStringList c{QStringLiteral("Inserimento Dati"),       QStringLiteral("Variazione Dati"),
+                               QStringLiteral("Eliminazione"),           QStringLiteral("Stampa Reports"),
+                               QStringLiteral("Visione Dati Riservati"), QStringLiteral("Ins. Note/Scadenze")};
+    return c;
+}
+
+bool granted(const QString& rights, int position)
+{
+    return position >= 1 && position <= kCount && position <= rights.size()
+           && rights.at(position - 1) == QLatin1Char('1');
+}
+
+std::array<bool, kCount> flags(const QString& rights)
+{
+    std::array<bool, kCount> f{};
+    for (int i = 0; i < kCount; ++i)
+        f[static_cast<std::size_t>(i)] = granted(rights, i + 1);
+    return f;
+}
+
+QString fromFlags(const std::array<bool, kCount>& flags)
+{
+    QString s;
+    for (bool f : flags)
+        s += f ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+QString stored(const QString& six)
+{
+    return six.left(kCount).leftJustified(17, QLatin1Char(' '));
+}
+
+} // namespace Rights

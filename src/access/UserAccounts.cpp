@@ -1,0 +1,149 @@
+#include "access/UserAccounts.h"
+
+#include "access/Passwords.h"
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kCommitFailed = QStringLiteral("Registrazione modifiche momentaneamente non possibile.");
+
+QString upperTrim(const QString& s)
+{
+    return s.trimmed().toUpper();
+}
+
+// Commits the USERS buffer as one session transaction; a failure rolls every buffer back.
+Result<void> commitAll(Cursor& users)
+{
+    Database* db = users.database();
+    if (auto r = users.commit(); !r) {
+        db->rollbackAll();
+        return makeError(r.kind(), kCommitFailed, r.error().cause);
+    }
+    db->endTransaction();
+    return {};
+}
+
+bool moveTo(Cursor& users, qint64 id)
+{
+    return users.recno() == id || users.goTo(id);
+}
+
+} // namespace
+
+namespace UserAccounts {
+
+bool isAdministrator(const QString& userAtWork)
+{
+    return upperTrim(userAtWork) == kAdministrator;
+}
+
+int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QString& role)
+{
+    const QString c = upperTrim(code);
+    const QString r = upperTrim(role);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (upperTrim(rows.at(i).text(QStringLiteral("uname"))) == c
+            && upperTrim(rows.at(i).text(QStringLiteral("uprofile"))) == r)
+            return i;
+    }
+    return -1;
+}
+
+Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
+{
+    if (findByCodeAndRole(users.rows(), e.code, e.role) >= 0)
+        return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
+    Database* db = users.database();
+    db->beginTransaction();
+    users.append();
+    users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));
+    users.setValue(QStringLiteral("uname"), upperTrim(e.code));
+    users.setValue(QStringLiteral("luname"), upperTrim(e.luname));
+    users.setValue(QStringLiteral("urights"), e.rights);
+    users.setValue(QStringLiteral("sigla"), upperTrim(e.sigla));
+    users.setValue(QStringLiteral("vdal"), e.vdal);
+    users.setValue(QStringLiteral("val"), e.val);
+    users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
+    if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
+        db->rollbackAll();
+        return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
+    }
+    return commitAll(users);
+}
+
+Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator,
+                    const QDateTime& now)
+{
+    const QVector<Record> rows = users.rows();
+    const int found = findByCodeAndRole(rows, e.code, e.role);
+    if (found < 0)
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    if (rows.at(found).id() != selectedId)
+        return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
+    if (!moveTo(users, selectedId))
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    Database* db = users.database();
+    db->beginTransaction();
+    users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));
+    users.setValue(QStringLiteral("uname"), upperTrim(e.code));
+    users.setValue(QStringLiteral("luname"), upperTrim(e.luname));
+    users.setValue(QStringLiteral("sigla"), upperTrim(e.sigla));
+    if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
+        db->rollbackAll();
+        return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
+    }
+    if (administrator) {
+        users.setValue(QStringLiteral("vdal"), e.vdal);
+        users.setValue(QStringLiteral("val"), e.val);
+        users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
+        users.setValue(QStringLiteral("urights"), e.rights);
+    }
+    return commitAll(users);
+}
+
+Result<void> remove(Cursor& users, qint64 id)
+{
+    if (!moveTo(users, id))
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    if (upperTrim(users.record().text(QStringLiteral("uname"))) == kAdministrator)
+        return makeError(ErrorKind::Refused, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
+    users.database()->beginTransaction();
+    users.markDeleted();
+    return commitAll(users);
+}
+
+Result<void> setPassword(Cursor& users, qint64 id, const QString& password, const QDateTime& now)
+{
+    if (!moveTo(users, id))
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    Database* db = users.database();
+    db->beginTransaction();
+    if (!Passwords::write(users, password, now)) {
+        db->rollbackAll();
+        return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
+    }
+    return commitAll(users);
+}
+
+QVector<Record> printList(QVector<Record> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
+        const QString ra = upperTrim(a.text(QStringLiteral("uprofile")));
+        const QString rb = upperTrim(b.text(QStringLiteral("uprofile")));
+        if (ra != rb)
+            return ra < rb;
+        return upperTrim(a.text(QStringLiteral("uname"))) < upperTrim(b.text(QStringLiteral("uname")));
+    });
+    return rows;
+}
+
+QStringList commitFailureLines()
+{
+    return {kCommitFailed, QStringLiteral("Riprovare più tardi ...")};
+}
+
+} // namespace UserAccounts

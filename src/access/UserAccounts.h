@@ -1,0 +1,43 @@
+#pragma once
+
+#include "access/EditorResult.h"
+#include "infobase/Record.h"
+#include "shell/Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class Cursor;
+
+// The writes of the user management over the open USERS table. Each runs as one session
+// transaction with one non-forced commit; on failure the buffer is rolled back and the Result
+// carries the Italian message to show (commitFailureLines() for a failed commit).
+namespace UserAccounts {
+inline const QString kAdministrator = QStringLiteral("AMMINISTRATORE");
+
+bool isAdministrator(const QString& userAtWork);
+// The first row whose code and role (trimmed, upper case) are these; -1 when none.
+int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QString& role);
+
+// A new user from a confirmed editor result. DuplicateKey when code and role exist already. An
+// empty password stores no password at all: nobody can log in as that user until one is set.
+Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now);
+// Writes the editor's values into the selected record. NotFound when no record has the returned
+// code and role; DuplicateKey when they name another record than the selected one. Both password
+// boxes empty keep the stored password. Rights, list text and the validity period are stored only
+// for the administrator. The selected row must have been read when the modification began, so
+// that a change made meanwhile by another station makes the commit fail.
+Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator,
+                    const QDateTime& now);
+// Marks the user deleted; Refused for the user AMMINISTRATORE.
+Result<void> remove(Cursor& users, qint64 id);
+// Sets a new password (digest, day and time in one update).
+Result<void> setPassword(Cursor& users, qint64 id, const QString& password, const QDateTime& now);
+
+// The records of the printed list: ordered by role, then code.
+QVector<Record> printList(QVector<Record> rows);
+
+QStringList commitFailureLines();
+} // namespace UserAccounts

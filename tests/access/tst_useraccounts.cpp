@@ -1,0 +1,312 @@
+#include "access/Authentication.h"
+#include "access/PasswordHash.h"
+#include "access/Passwords.h"
+#include "access/Sac.h"
+#include "access/UserAccounts.h"
+#include "common/TestInfoBase.h"
+#include "infobase/Cursor.h"
+
+#include <QTest>
+
+namespace {
+const QDateTime kNow(QDate(2011, 10, 8), QTime(14, 35, 27));
+
+Record user(const QString& code, const QString& role, const QString& password)
+{
+    Record r(&Schema::users());
+    r.setValue(QStringLiteral("uname"), code);
+    r.setValue(QStringLiteral("luname"), code + QStringLiteral(" MARIO"));
+    r.setValue(QStringLiteral("uprofile"), role);
+    r.setValue(QStringLiteral("urights"), QStringLiteral("100000           "));
+    r.setValue(QStringLiteral("sigla"), code.left(2));
+    r.setValue(QStringLiteral("clist"), QStringLiteral("PRIMA"));
+    r.setValue(QStringLiteral("vdal"), QDate(2011, 1, 1));
+    r.setValue(QStringLiteral("val"), QDate(2011, 12, 31));
+    const Passwords::Stamp s = Passwords::make(password, QDateTime(QDate(2010, 2, 3), QTime(8, 9, 10)));
+    r.setValue(QStringLiteral("upass"), s.upass);
+    r.setValue(QStringLiteral("udata"), s.udata);
+    r.setValue(QStringLiteral("utime"), s.utime);
+    return r;
+}
+
+EditorResult edit(const QString& code, const QString& role, const QString& password = {})
+{
+    EditorResult e;
+    e.outcome = ResultOutcome::Confirmed;
+    e.code = code;
+    e.role = role;
+    e.password = password;
+    e.luname = QStringLiteral("nome nuovo");
+    e.sigla = QStringLiteral("nn");
+    e.rights = QStringLiteral("111111           ");
+    e.vdal = QDate(2011, 2, 1);
+    e.val = QDate(2013, 1, 31);
+    e.clist = QStringLiteral("lista nuova");
+    return e;
+}
+
+std::unique_ptr<Cursor> openUsers(Database& db)
+{
+    auto c = std::make_unique<Cursor>(db, QStringLiteral("USERS"));
+    if (!c->open())
+        return nullptr;
+    return c;
+}
+
+const QString kCommitFailed = QStringLiteral("Registrazione modifiche momentaneamente non possibile.");
+} // namespace
+
+class TestUserAccounts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void backends_data();
+    void olderDigestIsRehashedAtFirstLogin_data() { backends_data(); }
+    void olderDigestIsRehashedAtFirstLogin();
+    void addKeepsCodeAndRoleUnique_data() { backends_data(); }
+    void addKeepsCodeAndRoleUnique();
+    void modify_data();
+    void modify();
+    void modifyIsAddressedByCodeAndRole_data() { backends_data(); }
+    void modifyIsAddressedByCodeAndRole();
+    void deleteSparesTheAdministrator_data() { backends_data(); }
+    void deleteSparesTheAdministrator();
+    void secondOfTwoStationsFailsAndNothingIsLost_data() { backends_data(); }
+    void secondOfTwoStationsFailsAndNothingIsLost();
+};
+
+void TestUserAccounts::backends_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestUserAccounts::olderDigestIsRehashedAtFirstLogin()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect(QStringLiteral("a"));
+    Record old = user(QStringLiteral("VERDI"), QStringLiteral("SUPER UTENTE"), QString());
+    old.setValue(QStringLiteral("udata"), QDate(2009, 5, 17));
+    old.setValue(QStringLiteral("utime"), QStringLiteral("09:41:03"));
+    old.setValue(QStringLiteral("upass"), SAC_CRYPTOR(QStringLiteral("VECCHIA"), QDate(2009, 5, 17),
+                                                      QStringLiteral("09:41:03")));
+    QVERIFY(db->insert(old));
+    auto users = openUsers(*db);
+    QVERIFY(users);
+
+    const LoginDecision d =
+        Authentication::decideExternal(users->rows(), QStringLiteral("verdi"), QStringLiteral("vecchia"), kNow.date());
+    QCOMPARE(d.outcome, LoginDecision::Outcome::Accepted);
+    QVERIFY(Passwords::needsUpgrade(d.user));
+    QVERIFY(Authentication::upgradeStoredPassword(*users, d.user.id(), QStringLiteral("vecchia"), kNow));
+
+    // Another station sees the new form, stamped with the moment of the login.
+    auto other = ib->connect(QStringLiteral("b"));
+    auto stored = other->readRow(Schema::users(), d.user.id());
+    QVERIFY(stored);
+    QVERIFY(PasswordHash::isArgon2(stored->text(QStringLiteral("upass"))));
+    QVERIFY(!stored->text(QStringLiteral("upass")).contains(QLatin1String("VECCHIA")));
+    QCOMPARE(stored->date(QStringLiteral("udata")), kNow.date());
+    QCOMPARE(stored->text(QStringLiteral("utime")), QStringLiteral("14:35:27"));
+    QVERIFY(!Passwords::needsUpgrade(stored.value()));
+    QVERIFY(Passwords::check(stored.value(), QStringLiteral("VECCHIA")));
+    QVERIFY(!Passwords::check(stored.value(), QStringLiteral("VECCHIAX")));
+    // Upgrading a record that needs nothing writes nothing.
+    QVERIFY(Authentication::upgradeStoredPassword(*users, d.user.id(), QStringLiteral("vecchia"), kNow.addDays(1)));
+    QCOMPARE(other->readRow(Schema::users(), d.user.id())->date(QStringLiteral("udata")), kNow.date());
+}
+
+void TestUserAccounts::addKeepsCodeAndRoleUnique()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect(QStringLiteral("a"));
+    auto users = openUsers(*db);
+    QVERIFY(users);
+
+    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral(" rossi "), QStringLiteral("UTENTE OPERATIVO"),
+                                           QStringLiteral("uno")),
+                              kNow));
+    auto again = UserAccounts::add(*users, edit(QStringLiteral("ROSSI"), QStringLiteral("utente operativo")), kNow);
+    QCOMPARE(again.kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(again.message(), QStringLiteral("Utente Autorizzato già presente !"));
+    QCOMPARE(users->count(), 1);
+    // The same code under another role is a second record.
+    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral("ROSSI"), QStringLiteral("CONSULTAZIONE"),
+                                           QStringLiteral("due")),
+                              kNow));
+    // A deleted record does not count.
+    users->first();
+    QVERIFY(UserAccounts::remove(*users, users->recno()));
+    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"),
+                                           QStringLiteral("tre")),
+                              kNow));
+    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral("ANNA"), QStringLiteral("UTENTE OPERATIVO")), kNow));
+    QCOMPARE(db->transactionLevel(), 0);
+
+    auto rows = db->selectAll(QStringLiteral("USERS"));
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 3);
+    const Record& r = rows->at(1); // ROSSI / UTENTE OPERATIVO, added again
+    QCOMPARE(r.text(QStringLiteral("uname")), QStringLiteral("ROSSI"));
+    QCOMPARE(r.text(QStringLiteral("luname")), QStringLiteral("NOME NUOVO"));
+    QCOMPARE(r.text(QStringLiteral("sigla")), QStringLiteral("NN"));
+    QCOMPARE(r.text(QStringLiteral("clist")), QStringLiteral("LISTA NUOVA"));
+    QCOMPARE(r.text(QStringLiteral("urights")), QStringLiteral("111111           "));
+    QCOMPARE(r.date(QStringLiteral("udata")), kNow.date());
+    QCOMPARE(r.text(QStringLiteral("utime")), QStringLiteral("14:35:27"));
+    QVERIFY(Passwords::check(r, QStringLiteral("TRE")));
+    // Added without a password: nobody can log in as that user, not even with an empty one.
+    const Record& anna = rows->at(2);
+    QVERIFY(anna.trimmed(QStringLiteral("upass")).isEmpty());
+    QVERIFY(!Passwords::check(anna, QString()));
+
+    const QVector<Record> printed = UserAccounts::printList(rows.value());
+    QStringList order;
+    for (const Record& p : printed)
+        order << p.trimmed(QStringLiteral("uprofile")) + QLatin1Char('/') + p.trimmed(QStringLiteral("uname"));
+    QCOMPARE(order, QStringList({QStringLiteral("CONSULTAZIONE/ROSSI"), QStringLiteral("UTENTE OPERATIVO/ANNA"),
+                                 QStringLiteral("UTENTE OPERATIVO/ROSSI")}));
+}
+
+void TestUserAccounts::modify_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("password");
+    for (const QString& b : TestInfoBase::backends()) {
+        QTest::addRow("%s: the administrator stores everything and a new password", qPrintable(b))
+            << b << true << QStringLiteral("NUOVA");
+        QTest::addRow("%s: both password boxes empty keep the stored password", qPrintable(b))
+            << b << true << QString();
+        QTest::addRow("%s: another user stores no rights, list text or period", qPrintable(b))
+            << b << false << QStringLiteral("NUOVA");
+    }
+}
+
+void TestUserAccounts::modify()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, administrator);
+    QFETCH(QString, password);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect(QStringLiteral("a"));
+    const Record before = user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("VECCHIA"));
+    auto id = db->insert(before);
+    QVERIFY(id);
+    auto users = openUsers(*db);
+    QVERIFY(users);
+    QVERIFY(users->goTo(id.value()));
+
+    QVERIFY(UserAccounts::modify(*users, id.value(), edit(QStringLiteral("rossi"), QStringLiteral("UTENTE OPERATIVO"),
+                                                          password),
+                                 administrator, kNow));
+    const Record r = db->readRow(Schema::users(), id.value()).value();
+    QCOMPARE(r.text(QStringLiteral("luname")), QStringLiteral("NOME NUOVO"));
+    QCOMPARE(r.text(QStringLiteral("sigla")), QStringLiteral("NN"));
+    if (password.isEmpty()) {
+        QCOMPARE(r.text(QStringLiteral("upass")), before.text(QStringLiteral("upass")));
+        QCOMPARE(r.date(QStringLiteral("udata")), before.date(QStringLiteral("udata")));
+        QCOMPARE(r.text(QStringLiteral("utime")), before.text(QStringLiteral("utime")));
+        QVERIFY(Passwords::check(r, QStringLiteral("VECCHIA")));
+    } else {
+        QVERIFY(Passwords::check(r, password));
+        QCOMPARE(r.date(QStringLiteral("udata")), kNow.date());
+        QCOMPARE(r.text(QStringLiteral("utime")), QStringLiteral("14:35:27"));
+    }
+    if (administrator) {
+        QCOMPARE(r.text(QStringLiteral("urights")), QStringLiteral("111111           "));
+        QCOMPARE(r.text(QStringLiteral("clist")), QStringLiteral("LISTA NUOVA"));
+        QCOMPARE(r.date(QStringLiteral("val")), QDate(2013, 1, 31));
+    } else {
+        for (const char* f : {"urights", "clist"})
+            QCOMPARE(r.text(QString::fromLatin1(f)), before.text(QString::fromLatin1(f)));
+        QCOMPARE(r.date(QStringLiteral("vdal")), before.date(QStringLiteral("vdal")));
+        QCOMPARE(r.date(QStringLiteral("val")), before.date(QStringLiteral("val")));
+    }
+}
+
+void TestUserAccounts::modifyIsAddressedByCodeAndRole()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect(QStringLiteral("a"));
+    auto rossi = db->insert(user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("A")));
+    QVERIFY(rossi);
+    QVERIFY(db->insert(user(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("B"))));
+    auto users = openUsers(*db);
+    QVERIFY(users);
+    QVERIFY(users->goTo(rossi.value()));
+
+    auto renamed = UserAccounts::modify(*users, rossi.value(),
+                                        edit(QStringLiteral("ROSSINI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow);
+    QCOMPARE(renamed.message(), QStringLiteral("Utente Autorizzato non presente !"));
+    auto other = UserAccounts::modify(*users, rossi.value(),
+                                      edit(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO")), false, kNow);
+    QCOMPARE(other.message(), QStringLiteral("Utente Autorizzato già presente !"));
+    // Neither touched a record.
+    const auto rows = db->selectAll(QStringLiteral("USERS"));
+    QVERIFY(rows);
+    for (const Record& r : rows.value())
+        QCOMPARE(r.rowVersion(), qint64(1));
+    QCOMPARE(db->transactionLevel(), 0);
+}
+
+void TestUserAccounts::deleteSparesTheAdministrator()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect(QStringLiteral("a"));
+    auto admin = db->insert(user(QStringLiteral("AMMINISTRATORE"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("A")));
+    auto rossi = db->insert(user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("B")));
+    QVERIFY(admin && rossi);
+    auto users = openUsers(*db);
+    QVERIFY(users);
+    auto refused = UserAccounts::remove(*users, admin.value());
+    QCOMPARE(refused.message(), QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
+    QVERIFY(UserAccounts::remove(*users, rossi.value()));
+    QCOMPARE(db->count(QStringLiteral("USERS")).value(), qint64(1));
+    QCOMPARE(users->count(), 1);
+}
+
+void TestUserAccounts::secondOfTwoStationsFailsAndNothingIsLost()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto dbA = ib->connect(QStringLiteral("a"));
+    auto dbB = ib->connect(QStringLiteral("b"));
+    auto id = dbA->insert(user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("A")));
+    QVERIFY(id);
+    auto usersA = openUsers(*dbA);
+    auto usersB = openUsers(*dbB);
+    QVERIFY(usersA && usersB);
+
+    // Both stations begin modifying the same user.
+    QVERIFY(usersA->goTo(id.value()));
+    QVERIFY(usersB->goTo(id.value()));
+    EditorResult fromB = edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"));
+    fromB.luname = QStringLiteral("SCRITTO DA B");
+    QVERIFY(UserAccounts::modify(*usersB, id.value(), fromB, true, kNow));
+
+    EditorResult fromA = edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("NUOVA"));
+    fromA.luname = QStringLiteral("SCRITTO DA A");
+    auto second = UserAccounts::modify(*usersA, id.value(), fromA, true, kNow);
+    QCOMPARE(second.kind(), ErrorKind::Conflict);
+    QCOMPARE(second.message(), kCommitFailed);
+    QCOMPARE(UserAccounts::commitFailureLines(),
+             QStringList({kCommitFailed, QStringLiteral("Riprovare più tardi ...")}));
+    QVERIFY(!usersA->isModified());
+    QCOMPARE(dbA->transactionLevel(), 0);
+
+    const Record r = dbA->readRow(Schema::users(), id.value()).value();
+    QCOMPARE(r.text(QStringLiteral("luname")), QStringLiteral("SCRITTO DA B"));
+    QVERIFY(Passwords::check(r, QStringLiteral("A"))); // A's new password did not land either
+    // A's cursor shows B's values now.
+    QVERIFY(usersA->goTo(id.value()));
+    QCOMPARE(usersA->trimmed(QStringLiteral("luname")), QStringLiteral("SCRITTO DA B"));
+}
+
+QTEST_GUILESS_MAIN(TestUserAccounts)
+#include "tst_useraccounts.moc"
