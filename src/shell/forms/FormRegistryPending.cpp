@@ -90,26 +90,6 @@ QWidget* createWorkcard(Session&, MainWindow& window)
     return label;
 }
 
-void runWorksheetPrint(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La stampa del foglio di lavoro"));
-}
-
-void runStatistics(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La sinossi del foglio di lavoro"));
-}
-
-void runWorkerList(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("L'elenco dei turnisti"));
-}
-
-void printUserList(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La stampa degli utenti"));
-}
-
 void runCalendar(Session&, QWidget* parent)
 {
     notYet(parent, QStringLiteral("Il calendario"));
