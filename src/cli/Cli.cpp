@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliContext.h"
+#include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "shell/ProgramFolder.h"
 
@@ -17,6 +18,10 @@ struct CommandEntry
 const CommandEntry kCommands[] = {
     {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI]"},
+    {"stats", cmdStats, "stats ANNO MESE [--format text|csv] [--output FILE] --user CODICE [--password-file FILE]"},
+    {"print", cmdPrint,
+     "print worksheet ANNO MESE --org A|B | stats ANNO MESE | workers | users  --output FILE.pdf --user CODICE "
+     "[--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)
