@@ -15,12 +15,11 @@ namespace {
 
 const QString kStatsUsage = QStringLiteral("Uso: brivo-cli stats ANNO MESE [--format text|csv] [--output FILE] "
                                            "--user CODICE [--password-file FILE]");
-const QString kPrintUsage = QStringLiteral(
-    "Uso: brivo-cli print worksheet ANNO MESE --org A|B --output FILE.pdf\n"
-    "     brivo-cli print stats ANNO MESE --output FILE.pdf\n"
-    "     brivo-cli print workers --output FILE.pdf\n"
-    "     brivo-cli print users --output FILE.pdf\n"
-    "     (sempre con --user CODICE [--password-file FILE])");
+const QString kPrintUsage = QStringLiteral("Uso: brivo-cli print worksheet ANNO MESE --org A|B --output FILE.pdf\n"
+                                           "     brivo-cli print stats ANNO MESE --output FILE.pdf\n"
+                                           "     brivo-cli print workers --output FILE.pdf\n"
+                                           "     brivo-cli print users --output FILE.pdf\n"
+                                           "     (sempre con --user CODICE [--password-file FILE])");
 
 // The words of the command line that are not options, leaving the login options to the session.
 QStringList positionals(const CliContext& ctx)
@@ -76,14 +75,14 @@ Result<LoadedCard> loadCard(Session& session, int year, int month)
 {
     Cursor* cards = session.table(QStringLiteral("monthcrd"));
     if (!cards->seek(CardStore::cardKey(year, month), Cursor::Match::Exact))
-        return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda di lavoro per %1.")
-                                                  .arg(ReportLayouts::period(year, month)));
+        return makeError(ErrorKind::NotFound,
+            QStringLiteral("Nessuna scheda di lavoro per %1.").arg(ReportLayouts::period(year, month)));
     LoadedCard card;
     card.record = cards->record();
     CardStore::GetData(card.record, card.wt, card.wtk);
     DayLabels dd;
-    MonthGrid::ShowMonth(year, month, ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows()), card.wt,
-                         card.wtk, dd);
+    MonthGrid::ShowMonth(
+        year, month, ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows()), card.wt, card.wtk, dd);
     return card;
 }
 
@@ -97,9 +96,11 @@ Record options(Session& session)
 QVector<ShiftStatistics::StatusRow> statistics(Session& session, const LoadedCard& card)
 {
     const Record o = options(session);
-    return ShiftStatistics::sorted(ShiftStatistics::count(card.wt, card.wtk, o.trimmed(QStringLiteral("orga")),
-                                                          o.trimmed(QStringLiteral("orga01")),
-                                                          ShiftStatistics::ShiftValues::fromOptions(o)));
+    return ShiftStatistics::sorted(ShiftStatistics::count(card.wt,
+        card.wtk,
+        o.trimmed(QStringLiteral("orga")),
+        o.trimmed(QStringLiteral("orga01")),
+        ShiftStatistics::ShiftValues::fromOptions(o)));
 }
 
 QString cellText(const ShiftStatistics::StatusRow& row, int column)
@@ -165,8 +166,8 @@ Result<void> writeText(const QString& path, const QString& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
-                         file.errorString());
+            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+            file.errorString());
     return {};
 }
 
@@ -174,7 +175,8 @@ Result<void> writeText(const QString& path, const QString& text)
 
 int cmdStats(CliContext& ctx)
 {
-    const QString format = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
+    const QString format
+        = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
     const QString output = ctx.take(QStringLiteral("--output"));
     QString unknown;
     if (!knownOptionsOnly(ctx, unknown))
@@ -201,8 +203,8 @@ int cmdStats(CliContext& ctx)
     }
     if (auto r = writeText(output, text); !r)
         return ctx.fail(r.message());
-    ctx.out << QStringLiteral("Sinossi di %1 scritta in %2.").arg(ReportLayouts::period(year, month),
-                                                                   QDir::toNativeSeparators(output))
+    ctx.out << QStringLiteral("Sinossi di %1 scritta in %2.")
+                   .arg(ReportLayouts::period(year, month), QDir::toNativeSeparators(output))
             << Qt::endl;
     return 0;
 }
@@ -256,21 +258,22 @@ int cmdPrint(CliContext& ctx)
         if (!list)
             return ctx.fail(list.message());
         const Record o = options(session);
-        report = ReportLayouts::workers(list.value(), o.trimmed(QStringLiteral("orga")),
-                                        o.trimmed(QStringLiteral("orga01")), Clock::now());
+        report = ReportLayouts::workers(
+            list.value(), o.trimmed(QStringLiteral("orga")), o.trimmed(QStringLiteral("orga01")), Clock::now());
     } else {
         auto card = loadCard(session, year, month);
         if (!card)
             return ctx.fail(card.message());
         if (what == QLatin1String("stats")) {
-            report = ReportLayouts::sinossi(statistics(session, card.value()), ReportLayouts::period(year, month),
-                                            Clock::now());
+            report = ReportLayouts::sinossi(
+                statistics(session, card.value()), ReportLayouts::period(year, month), Clock::now());
         } else {
             const Record o = options(session);
-            report = ReportLayouts::worksheet(
-                card.value().record, organisation,
+            report = ReportLayouts::worksheet(card.value().record,
+                organisation,
                 o.trimmed(organisation == 2 ? QStringLiteral("orga01") : QStringLiteral("orga")),
-                ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows()), Clock::now());
+                ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows()),
+                Clock::now());
         }
     }
     auto pages = ReportPainter::writePdf(report, output);

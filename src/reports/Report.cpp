@@ -2,7 +2,7 @@
 
 QStringList Report::texts() const
 {
-    QStringList t{title, subtitle};
+    QStringList t { title, subtitle };
     for (const ReportColumn& c : columns)
         t << c.group << c.header;
     for (const ReportRow& r : rows)

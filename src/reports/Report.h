@@ -21,16 +21,16 @@ struct ReportColumn
     QString header;
     double weight = 1.0; // share of the table width
     Qt::Alignment align = Qt::AlignLeft;
-    QString group;       // a heading above consecutive columns that share it
+    QString group; // a heading above consecutive columns that share it
 };
 
 struct ReportRow
 {
     enum class Style {
         Normal,
-        Shaded,  // a marked row (holidays): grey band, first cell in bold
+        Shaded, // a marked row (holidays): grey band, first cell in bold
         Section, // one cell across the table, starting a group of rows
-        Total,   // bold, on a light band under a rule
+        Total, // bold, on a light band under a rule
     };
     ReportRow(QStringList cells_ = {}, Style style_ = Style::Normal)
         : cells(std::move(cells_))
@@ -43,8 +43,8 @@ struct ReportRow
 
 struct Report
 {
-    QString name;     // the layout's name
-    QString title;    // first heading
+    QString name; // the layout's name
+    QString title; // first heading
     QString subtitle; // second heading
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QVector<ReportColumn> columns;
@@ -55,7 +55,7 @@ struct Report
     QDateTime printedAt;
     double bodyPoints = 10.0;
     double cellPaddingMm = 1.0; // above and below the text of a cell
-    QString legend;             // a short key, at the right of the headings
+    QString legend; // a short key, at the right of the headings
     // When above 0, the body text shrinks (not below minBodyPoints) until the report fits this many pages.
     int fitPages = 0;
     double minBodyPoints = 7.0;

@@ -19,14 +19,15 @@ QString period(int year, int month); // "Marzo 2024"
 
 // r01_a_workmonthsheet (organisation 1, days g01..g31) or r01_b_workmonthsheet (2, k01..k31):
 // the month of one card, one row per day of the month, holidays shaded, the card note at the foot.
-Report worksheet(const Record& card, int organisation, const QString& orgName, const QSet<QDate>& localHolidays,
-                 const QDateTime& printedAt);
+Report worksheet(const Record& card,
+    int organisation,
+    const QString& orgName,
+    const QSet<QDate>& localHolidays,
+    const QDateTime& printedAt);
 // r02_workmonthsheet_sinossi: the rows of tlSinossi grouped by organisation, with their totals.
-Report sinossi(const QVector<ShiftStatistics::StatusRow>& tlSinossi, const QString& period,
-               const QDateTime& printedAt);
+Report sinossi(const QVector<ShiftStatistics::StatusRow>& tlSinossi, const QString& period, const QDateTime& printedAt);
 // r02_turnisti: the rows of cListOfT with phones and the weekly pattern of both organisations.
-Report workers(const QVector<Record>& cListOfT, const QString& orga, const QString& orga01,
-               const QDateTime& printedAt);
+Report workers(const QVector<Record>& cListOfT, const QString& orga, const QString& orga01, const QDateTime& printedAt);
 // r02_listautenti: the rows of LUsers; never a password or its digest.
 Report users(const QVector<Record>& lUsers, const QDateTime& printedAt);
 

@@ -59,8 +59,8 @@ public:
             m_colW.push_back(w);
             x += w;
         }
-        m_hasGroups = std::any_of(report.columns.begin(), report.columns.end(),
-                                  [](const ReportColumn& c) { return !c.group.isEmpty(); });
+        m_hasGroups = std::any_of(
+            report.columns.begin(), report.columns.end(), [](const ReportColumn& c) { return !c.group.isEmpty(); });
     }
 
     int run()
@@ -85,8 +85,8 @@ public:
             if (m_painter) {
                 m_painter->setFont(f);
                 m_painter->setPen(Qt::black);
-                m_painter->drawText(QRectF(0, m_y + m_padV, m_width, h), Qt::AlignLeft | Qt::TextWordWrap,
-                                    m_report.emptyText);
+                m_painter->drawText(
+                    QRectF(0, m_y + m_padV, m_width, h), Qt::AlignLeft | Qt::TextWordWrap, m_report.emptyText);
             }
             m_y += h;
         }
@@ -113,8 +113,8 @@ private:
         const QFontMetricsF fm(font, &m_device);
         if (text.isEmpty())
             return fm.height();
-        const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7),
-                                         int(align) | wrapFlags(fm, width, text), text);
+        const QRectF r
+            = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7), int(align) | wrapFlags(fm, width, text), text);
         return std::max(fm.height(), r.height());
     }
 
@@ -153,8 +153,10 @@ private:
     double rowHeight(const ReportRow& row) const
     {
         if (row.style == ReportRow::Style::Section)
-            return textHeight(reportFont(m_report.bodyPoints + 1, true), m_width - 2 * m_pad, row.cells.value(0),
-                              Qt::AlignLeft)
+            return textHeight(reportFont(m_report.bodyPoints + 1, true),
+                       m_width - 2 * m_pad,
+                       row.cells.value(0),
+                       Qt::AlignLeft)
                 + 2 * m_padV + mm(1.5);
         double h = 0;
         for (int c = 0; c < m_report.columns.size(); ++c) {
@@ -210,8 +212,8 @@ private:
         double gh = 0;
         if (m_hasGroups) {
             for (int c = 0; c < n; ++c)
-                gh = std::max(gh, textHeight(m_headFont, m_width, m_report.columns.at(c).group, Qt::AlignCenter)
-                                      + 2 * m_padV);
+                gh = std::max(
+                    gh, textHeight(m_headFont, m_width, m_report.columns.at(c).group, Qt::AlignCenter) + 2 * m_padV);
         }
         for (int c = 0; c < n;) {
             const QString group = m_report.columns.at(c).group;
@@ -253,11 +255,11 @@ private:
         const QLocale it(QLocale::Italian, QLocale::Italy);
         const QString printed = QStringLiteral("Stampato il %1 alle %2")
                                     .arg(it.toString(m_report.printedAt.date(), QStringLiteral("dd/MM/yyyy")),
-                                         m_report.printedAt.time().toString(QStringLiteral("HH:mm")));
+                                        m_report.printedAt.time().toString(QStringLiteral("HH:mm")));
         m_painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, printed);
         m_painter->drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, m_report.title);
-        m_painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter,
-                            QStringLiteral("Pagina %1 di %2").arg(m_page).arg(m_totalPages));
+        m_painter->drawText(
+            r, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Pagina %1 di %2").arg(m_page).arg(m_totalPages));
         m_painter->restore();
     }
 
@@ -272,7 +274,8 @@ private:
             const QFont t = reportFont(15, true);
             const QFont s = reportFont(11);
             const double th = textHeight(t, m_width, m_report.title, Qt::AlignLeft);
-            const double sh = m_report.subtitle.isEmpty() ? 0 : textHeight(s, m_width, m_report.subtitle, Qt::AlignLeft);
+            const double sh
+                = m_report.subtitle.isEmpty() ? 0 : textHeight(s, m_width, m_report.subtitle, Qt::AlignLeft);
             if (m_painter) {
                 m_painter->setPen(Qt::black);
                 m_painter->setFont(t);
@@ -296,8 +299,9 @@ private:
         } else {
             // A running head names the report on every following page.
             const QFont f = reportFont(9, true);
-            const QString head = m_report.subtitle.isEmpty() ? m_report.title
-                                                             : m_report.title + QStringLiteral(" - ") + m_report.subtitle;
+            const QString head = m_report.subtitle.isEmpty()
+                ? m_report.title
+                : m_report.title + QStringLiteral(" - ") + m_report.subtitle;
             const double h = textHeight(f, m_width, head, Qt::AlignLeft);
             if (m_painter) {
                 m_painter->setPen(Qt::black);
@@ -413,8 +417,8 @@ Result<int> writePdf(const Report& report, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
-                         file.errorString());
+            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+            file.errorString());
     int pages = 0;
     {
         QPdfWriter writer(&file);
@@ -430,8 +434,8 @@ Result<int> writePdf(const Report& report, const QString& path)
     }
     if (!file.commit())
         return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
-                         file.errorString());
+            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+            file.errorString());
     return pages;
 }
 

@@ -33,7 +33,7 @@ struct Run
 Run cli(const QString& home, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList{u"--home"_s, home} + args);
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, home } + args);
     Run r;
     if (!p.waitForFinished(120000))
         return r;
@@ -52,7 +52,7 @@ bool writeFile(const QString& path, const QString& text)
 QString pdfText(const QString& file)
 {
     QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    p.start(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -145,9 +145,13 @@ void TestCliReports::initTestCase()
             ibpath = f.ib->ibpath();
             auto db = f.ib->connect();
             QVERIFY(db);
-            for (const QString& t : {u"\"USERS\""_s, u"gmemory"_s, u"lmh"_s, u"monthcrd"_s, u"employee"_s,
-                                     u"station_session"_s, u"schema_version"_s})
-            {
+            for (const QString& t : { u"\"USERS\""_s,
+                     u"gmemory"_s,
+                     u"lmh"_s,
+                     u"monthcrd"_s,
+                     u"employee"_s,
+                     u"station_session"_s,
+                     u"schema_version"_s }) {
                 // Statements of the schema cannot be prepared: run as plain text, names fixed above.
                 QSqlQuery q(db->sql());
                 QVERIFY2(q.exec(u"DROP TABLE IF EXISTS %1 CASCADE"_s.arg(t)), qPrintable(q.lastError().text()));
@@ -156,9 +160,16 @@ void TestCliReports::initTestCase()
         QVERIFY(writeFile(QDir(f.home).filePath(u"admin.pw"_s), u"chiave1\n"_s));
         QVERIFY(writeFile(QDir(f.home).filePath(u"user.pw"_s), u"segreto\n"_s));
         QVERIFY(writeFile(QDir(f.home).filePath(u"wrong.pw"_s), u"sbagliata\n"_s));
-        const Run init = cli(f.home, {u"init"_s, u"--infobase"_s, ibpath, u"--admin-password-file"_s,
-                                      QDir(f.home).filePath(u"admin.pw"_s), u"--orga"_s, u"Clinica Sole"_s,
-                                      u"--orga01"_s, u"Ospedale Civile"_s});
+        const Run init = cli(f.home,
+            { u"init"_s,
+                u"--infobase"_s,
+                ibpath,
+                u"--admin-password-file"_s,
+                QDir(f.home).filePath(u"admin.pw"_s),
+                u"--orga"_s,
+                u"Clinica Sole"_s,
+                u"--orga01"_s,
+                u"Ospedale Civile"_s });
         QVERIFY2(init.exitCode == 0, qPrintable(init.err));
         auto loc = Location::fromIbpath(ibpath, f.home);
         QVERIFY(loc.ok());
@@ -173,7 +184,7 @@ void TestCliReports::runsTheCommand_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QStringList>("args"); // {admin}, {user}, {wrong}: login options; {out}: the output file
-    QTest::addColumn<QString>("file");     // written by the command (checked instead of stdout); empty: stdout
+    QTest::addColumn<QString>("file"); // written by the command (checked instead of stdout); empty: stdout
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
@@ -189,60 +200,78 @@ void TestCliReports::runsTheCommand_data()
             return QTest::newRow(qPrintable(QString::fromUtf8(sentence) + u" ("_s + b + u')')) << b;
         };
         row("stats as csv gives the synopsis columns, dot decimals and two decimals in the totals")
-            << QStringList{u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"csv"_s, u"{admin}"_s} << QString() << 0
-            << QStringList{csv} << QStringList();
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"csv"_s, u"{admin}"_s } << QString() << 0
+            << QStringList { csv } << QStringList();
         row("stats as text lines the workers up under the column names")
-            << QStringList{u"stats"_s, u"2024"_s, u"03"_s, u"{admin}"_s} << QString() << 0
-            << QStringList{u"Struttura"_s, u"Tot_Gen"_s, u"ROSSI Mario"_s, u"60.50"_s, u"Ospedale Civile"_s}
+            << QStringList { u"stats"_s, u"2024"_s, u"03"_s, u"{admin}"_s } << QString() << 0
+            << QStringList { u"Struttura"_s, u"Tot_Gen"_s, u"ROSSI Mario"_s, u"60.50"_s, u"Ospedale Civile"_s }
             << QStringList();
         row("stats into a file writes the csv there")
-            << QStringList{u"stats"_s, u"2024"_s, u"3"_s, u"--format=csv"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s}
-            << u"sinossi.csv"_s << 0 << QStringList{csv} << QStringList();
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format=csv"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
+            << u"sinossi.csv"_s << 0 << QStringList { csv } << QStringList();
         row("stats of a month without a card fails with its message")
-            << QStringList{u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s} << QString() << 1
-            << QStringList{u"Nessuna scheda di lavoro per Aprile 2024."_s} << QStringList();
+            << QStringList { u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s } << QString() << 1
+            << QStringList { u"Nessuna scheda di lavoro per Aprile 2024."_s } << QStringList();
         row("stats of month 13 is a wrong usage")
-            << QStringList{u"stats"_s, u"2024"_s, u"13"_s, u"{admin}"_s} << QString() << 2
-            << QStringList{u"Indicare anno e mese"_s} << QStringList();
+            << QStringList { u"stats"_s, u"2024"_s, u"13"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"Indicare anno e mese"_s } << QStringList();
         row("stats in an unknown format is a wrong usage")
-            << QStringList{u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"xml"_s, u"{admin}"_s} << QString() << 2
-            << QStringList{u"Formato non valido"_s} << QStringList();
-        row("stats with a wrong password is refused")
-            << QStringList{u"stats"_s, u"2024"_s, u"3"_s, u"{wrong}"_s} << QString() << 1 << QStringList()
-            << QStringList{u"ROSSI"_s};
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"xml"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"Formato non valido"_s } << QStringList();
+        row("stats with a wrong password is refused") << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"{wrong}"_s }
+                                                      << QString() << 1 << QStringList() << QStringList { u"ROSSI"_s };
         row("the worksheet of organisation A prints the first page of the card")
-            << QStringList{u"print"_s, u"worksheet"_s, u"2024"_s, u"3"_s, u"--org"_s, u"A"_s, u"--output"_s, u"{out}"_s,
-                           u"{user}"_s}
+            << QStringList { u"print"_s,
+                   u"worksheet"_s,
+                   u"2024"_s,
+                   u"3"_s,
+                   u"--org"_s,
+                   u"A"_s,
+                   u"--output"_s,
+                   u"{out}"_s,
+                   u"{user}"_s }
             << u"a.pdf"_s << 0
-            << QStringList{u"Clinica Sole"_s, u"Foglio di lavoro di Marzo 2024"_s, u"ROSSI Mario"_s, u"BIANCHI, Luca"_s,
-                           u"Pagina 1 di 1"_s}
-            << QStringList{u"VERDI Anna"_s};
-        row("the worksheet of organisation B prints the second page of the card")
-            << QStringList{u"print"_s, u"worksheet"_s, u"2024"_s, u"3"_s, u"--org=b"_s, u"--output"_s, u"{out}"_s,
-                           u"{admin}"_s}
-            << u"b.pdf"_s << 0 << QStringList{u"Ospedale Civile"_s, u"VERDI Anna"_s} << QStringList{u"ROSSI Mario"_s};
+            << QStringList { u"Clinica Sole"_s,
+                   u"Foglio di lavoro di Marzo 2024"_s,
+                   u"ROSSI Mario"_s,
+                   u"BIANCHI, Luca"_s,
+                   u"Pagina 1 di 1"_s }
+            << QStringList { u"VERDI Anna"_s };
+        row("the worksheet of organisation B prints the second page of the card") << QStringList { u"print"_s,
+            u"worksheet"_s,
+            u"2024"_s,
+            u"3"_s,
+            u"--org=b"_s,
+            u"--output"_s,
+            u"{out}"_s,
+            u"{admin}"_s } << u"b.pdf"_s << 0 << QStringList { u"Ospedale Civile"_s, u"VERDI Anna"_s }
+                                                                                  << QStringList { u"ROSSI Mario"_s };
         row("a worksheet without the organisation is a wrong usage")
-            << QStringList{u"print"_s, u"worksheet"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s}
-            << u"none.pdf"_s << 2 << QStringList{u"--org A"_s} << QStringList();
+            << QStringList { u"print"_s, u"worksheet"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
+            << u"none.pdf"_s << 2 << QStringList { u"--org A"_s } << QStringList();
         row("the printed synopsis totals each organisation")
-            << QStringList{u"print"_s, u"stats"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s}
+            << QStringList { u"print"_s, u"stats"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
             << u"stats.pdf"_s << 0
-            << QStringList{u"Sinossi dei fogli di lavoro"_s, u"Marzo 2024"_s, u"Totale Clinica Sole"_s, u"17,75"_s,
-                           u"67,75"_s, u"Totale Ospedale Civile"_s}
+            << QStringList { u"Sinossi dei fogli di lavoro"_s,
+                   u"Marzo 2024"_s,
+                   u"Totale Clinica Sole"_s,
+                   u"17,75"_s,
+                   u"67,75"_s,
+                   u"Totale Ospedale Civile"_s }
             << QStringList();
         row("the worker list prints the registry")
-            << QStringList{u"print"_s, u"workers"_s, u"--output"_s, u"{out}"_s, u"{user}"_s} << u"workers.pdf"_s << 0
-            << QStringList{u"Elenco dei turnisti"_s, u"ROSSI Mario"_s, u"Cell. 333 1234567"_s} << QStringList();
+            << QStringList { u"print"_s, u"workers"_s, u"--output"_s, u"{out}"_s, u"{user}"_s } << u"workers.pdf"_s << 0
+            << QStringList { u"Elenco dei turnisti"_s, u"ROSSI Mario"_s, u"Cell. 333 1234567"_s } << QStringList();
         row("the administrator prints the users without their passwords")
-            << QStringList{u"print"_s, u"users"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s} << u"users.pdf"_s << 0
-            << QStringList{u"AMMINISTRATORE"_s, u"MROSSI"_s, u"MARIO ROSSI"_s, u"Stampa Reports"_s}
-            << QStringList{u"argon2"_s};
+            << QStringList { u"print"_s, u"users"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s } << u"users.pdf"_s << 0
+            << QStringList { u"AMMINISTRATORE"_s, u"MROSSI"_s, u"MARIO ROSSI"_s, u"Stampa Reports"_s }
+            << QStringList { u"argon2"_s };
         row("another user may not print the users")
-            << QStringList{u"print"_s, u"users"_s, u"--output"_s, u"{out}"_s, u"{user}"_s} << u"refused.pdf"_s << 1
-            << QStringList{u"Operazione riservata all'utente AMMINISTRATORE."_s} << QStringList();
+            << QStringList { u"print"_s, u"users"_s, u"--output"_s, u"{out}"_s, u"{user}"_s } << u"refused.pdf"_s << 1
+            << QStringList { u"Operazione riservata all'utente AMMINISTRATORE."_s } << QStringList();
         row("print without an output file is a wrong usage")
-            << QStringList{u"print"_s, u"workers"_s, u"{admin}"_s} << QString() << 2
-            << QStringList{u"--output FILE.pdf"_s} << QStringList();
+            << QStringList { u"print"_s, u"workers"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"--output FILE.pdf"_s } << QStringList();
     }
 }
 
@@ -266,11 +295,13 @@ void TestCliReports::runsTheCommand()
     QStringList expanded;
     for (const QString& a : args) {
         if (a == u"{admin}")
-            expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s << QDir(f.home).filePath(u"admin.pw"_s);
+            expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s
+                     << QDir(f.home).filePath(u"admin.pw"_s);
         else if (a == u"{user}")
             expanded << u"--user"_s << u"mrossi"_s << u"--password-file"_s << QDir(f.home).filePath(u"user.pw"_s);
         else if (a == u"{wrong}")
-            expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s << QDir(f.home).filePath(u"wrong.pw"_s);
+            expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s
+                     << QDir(f.home).filePath(u"wrong.pw"_s);
         else if (a == u"{out}")
             expanded << out;
         else

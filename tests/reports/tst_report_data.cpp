@@ -17,8 +17,8 @@ void TestReportData::listsWorkersAndUsers_data()
 {
     QTest::addColumn<QString>("backend");
     for (const QString& b : TestInfoBase::backends())
-        QTest::newRow(qPrintable(u"workers by surname then name and users by role then code, deleted rows left out, on "_s
-                                 + b))
+        QTest::newRow(
+            qPrintable(u"workers by surname then name and users by role then code, deleted rows left out, on "_s + b))
             << b;
 }
 
@@ -29,8 +29,9 @@ void TestReportData::listsWorkersAndUsers()
     auto db = ib->connect();
     QVERIFY(db);
 
-    const QStringList workers{u"1|ROSSI|Mario|0"_s, u"2|BIANCHI|Luca|1"_s, u"3|ROSSI|Anna|0"_s,
-                              u"4|AAA|Cancellato|0"_s, u"5|de Luca|Pia|0"_s};
+    const QStringList workers {
+        u"1|ROSSI|Mario|0"_s, u"2|BIANCHI|Luca|1"_s, u"3|ROSSI|Anna|0"_s, u"4|AAA|Cancellato|0"_s, u"5|de Luca|Pia|0"_s
+    };
     for (const QString& w : workers) {
         const QStringList f = w.split(u'|');
         Record r(&Schema::employee());
@@ -40,8 +41,11 @@ void TestReportData::listsWorkersAndUsers()
         r.setValue(u"escludi"_s, f.at(3).toInt());
         QVERIFY(db->insert(r).ok());
     }
-    const QStringList users{u"ZETA|UTENTE OPERATIVO"_s, u"AMMINISTRATORE|AMMINISTRATORE"_s, u"ALFA|UTENTE OPERATIVO"_s,
-                            u"VECCHIO|AMMINISTRATORE"_s, u"BETA|CONSULTAZIONE"_s};
+    const QStringList users { u"ZETA|UTENTE OPERATIVO"_s,
+        u"AMMINISTRATORE|AMMINISTRATORE"_s,
+        u"ALFA|UTENTE OPERATIVO"_s,
+        u"VECCHIO|AMMINISTRATORE"_s,
+        u"BETA|CONSULTAZIONE"_s };
     for (const QString& u : users) {
         const QStringList f = u.split(u'|');
         Record r(&Schema::users());
@@ -58,15 +62,18 @@ void TestReportData::listsWorkersAndUsers()
     for (const Record& r : list.value())
         names << r.trimmed(u"tcognome"_s) + u' ' + r.trimmed(u"tnome"_s);
     // As stored: no change of case, so "de Luca" comes after the capitals.
-    QCOMPARE(names, (QStringList{u"BIANCHI Luca"_s, u"ROSSI Anna"_s, u"ROSSI Mario"_s, u"de Luca Pia"_s}));
+    QCOMPARE(names, (QStringList { u"BIANCHI Luca"_s, u"ROSSI Anna"_s, u"ROSSI Mario"_s, u"de Luca Pia"_s }));
 
     auto lusers = ReportData::lUsers(*db);
     QVERIFY2(lusers.ok(), qPrintable(lusers.message()));
     QStringList codes;
     for (const Record& r : lusers.value())
         codes << r.trimmed(u"uprofile"_s) + u'/' + r.trimmed(u"uname"_s);
-    QCOMPARE(codes, (QStringList{u"AMMINISTRATORE/AMMINISTRATORE"_s, u"CONSULTAZIONE/BETA"_s,
-                                 u"UTENTE OPERATIVO/ALFA"_s, u"UTENTE OPERATIVO/ZETA"_s}));
+    QCOMPARE(codes,
+        (QStringList { u"AMMINISTRATORE/AMMINISTRATORE"_s,
+            u"CONSULTAZIONE/BETA"_s,
+            u"UTENTE OPERATIVO/ALFA"_s,
+            u"UTENTE OPERATIVO/ZETA"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestReportData)

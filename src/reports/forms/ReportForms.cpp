@@ -25,8 +25,10 @@ void runStatistics(Session& session, QWidget* parent)
     HiddenWindows hidden;
     StatusForm form(session, parent);
     if (auto r = form.compute(); !r) {
-        Messages::show(parent, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("La sinossi non può essere preparata."), r.message()});
+        Messages::show(parent,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("La sinossi non può essere preparata."), r.message() });
         return;
     }
     form.exec();
@@ -55,12 +57,14 @@ void printUserList(Session& session, QWidget* parent)
         users = ReportData::lUsers(*session.infoBase());
     }
     if (!users) {
-        Messages::show(parent, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("La lista degli utenti non può essere letta."), users.message()});
+        Messages::show(parent,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("La lista degli utenti non può essere letta."), users.message() });
         return;
     }
-    ReportOutput::show(ReportLayouts::users(users.value(), Clock::now()), ReportOutput::Target::Preview, parent,
-                       session.vrelease);
+    ReportOutput::show(
+        ReportLayouts::users(users.value(), Clock::now()), ReportOutput::Target::Preview, parent, session.vrelease);
 }
 
 } // namespace Forms

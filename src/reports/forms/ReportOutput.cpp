@@ -19,17 +19,16 @@ ReportOutput::Recorder& recorder()
 
 void failed(QWidget* parent, const QString& why)
 {
-    Messages::show(parent, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                   {QStringLiteral("La stampa non è riuscita."), why});
+    Messages::show(parent,
+        Messages::Icon::Exclamation,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("La stampa non è riuscita."), why });
 }
 } // namespace
 
 namespace ReportOutput {
 
-void setRecorder(Recorder r)
-{
-    recorder() = std::move(r);
-}
+void setRecorder(Recorder r) { recorder() = std::move(r); }
 
 bool show(const Report& report, Target target, QWidget* parent, const QString& vrelease)
 {

@@ -35,10 +35,7 @@ void SinossiModel::setRows(QVector<ShiftStatistics::StatusRow> rows)
     endResetModel();
 }
 
-int SinossiModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+int SinossiModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int SinossiModel::columnCount(const QModelIndex& parent) const
 {
@@ -103,9 +100,11 @@ Result<void> StatusForm::compute()
         return table.error();
     Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
     const Record options = gmemory ? gmemory->record() : Record();
-    const auto rows = ShiftStatistics::count(m_session.wt, m_session.wtk, options.trimmed(QStringLiteral("orga")),
-                                             options.trimmed(QStringLiteral("orga01")),
-                                             ShiftStatistics::ShiftValues::fromOptions(options));
+    const auto rows = ShiftStatistics::count(m_session.wt,
+        m_session.wtk,
+        options.trimmed(QStringLiteral("orga")),
+        options.trimmed(QStringLiteral("orga01")),
+        ShiftStatistics::ShiftValues::fromOptions(options));
     if (auto r = table.value()->fill(rows); !r)
         return r;
     auto sinossi = table.value()->tlSinossi();
@@ -128,8 +127,8 @@ Report StatusForm::report() const
 {
     QString period;
     if (Cursor* cards = m_session.table(QStringLiteral("monthcrd")); cards && !cards->eof())
-        period = ReportLayouts::period(int(cards->record().integer(QStringLiteral("anno"))),
-                                       int(cards->record().integer(QStringLiteral("mese"))));
+        period = ReportLayouts::period(
+            int(cards->record().integer(QStringLiteral("anno"))), int(cards->record().integer(QStringLiteral("mese"))));
     return ReportLayouts::sinossi(m_model->rows(), period, Clock::now());
 }
 

@@ -40,8 +40,8 @@ Result<Report> WorkerListForm::report() const
         return list.error();
     Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
     const Record options = gmemory ? gmemory->record() : Record();
-    return ReportLayouts::workers(list.value(), options.trimmed(QStringLiteral("orga")),
-                                  options.trimmed(QStringLiteral("orga01")), Clock::now());
+    return ReportLayouts::workers(
+        list.value(), options.trimmed(QStringLiteral("orga")), options.trimmed(QStringLiteral("orga01")), Clock::now());
 }
 
 void WorkerListForm::run(ReportOutput::Target target)
@@ -53,8 +53,10 @@ void WorkerListForm::run(ReportOutput::Target target)
         r = report();
     }
     if (!r) {
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("L'elenco dei turnisti non può essere letto."), r.message()});
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("L'elenco dei turnisti non può essere letto."), r.message() });
         return;
     }
     ReportOutput::show(r.value(), target, this, m_session.vrelease);

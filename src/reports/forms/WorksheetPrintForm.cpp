@@ -40,10 +40,7 @@ WorksheetPrintForm::WorksheetPrintForm(Session& session, QWidget* parent)
     setMinimumWidth(420);
 }
 
-int WorksheetPrintForm::option() const
-{
-    return m_choice->checkedId() == 2 ? 2 : 1;
-}
+int WorksheetPrintForm::option() const { return m_choice->checkedId() == 2 ? 2 : 1; }
 
 void WorksheetPrintForm::refreshCaptions()
 {
@@ -85,8 +82,10 @@ void WorksheetPrintForm::run(ReportOutput::Target target)
         ready = report(r);
     }
     if (!ready) {
-        Messages::show(this, Messages::Icon::Information, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("Nessuna scheda di lavoro da stampare.")});
+        Messages::show(this,
+            Messages::Icon::Information,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Nessuna scheda di lavoro da stampare.") });
         return;
     }
     ReportOutput::show(r, target, this, m_session.vrelease);

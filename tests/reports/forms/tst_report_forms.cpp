@@ -132,7 +132,7 @@ void TestReportForms::init()
     m_main->setObjectName(u"main"_s);
     m_main->show();
     ReportOutput::setRecorder([this](const Report& r, ReportOutput::Target t) {
-        m_reports << Shown{r.name, r.title, r.texts(), t, !m_main->isVisible()};
+        m_reports << Shown { r.name, r.title, r.texts(), t, !m_main->isVisible() };
     });
     Messages::setRecorder([this](const Messages::Shown& m) { m_messages << m; });
 }
@@ -175,14 +175,14 @@ void TestReportForms::statusFormShowsTheCardOnDisplay()
     auto cell = [&](int row, int column) { return grid->model()->index(row, column).data().toString(); };
     QCOMPARE(cell(0, 0), u"Clinica Sole"_s);
     QCOMPARE(cell(0, 1), u"ROSSI Mario"_s);
-    QCOMPARE(cell(0, 2), u"1"_s);     // one working-day morning guard
-    QCOMPARE(cell(0, 5), u"1"_s);     // one afternoon service
+    QCOMPARE(cell(0, 2), u"1"_s); // one working-day morning guard
+    QCOMPARE(cell(0, 5), u"1"_s); // one afternoon service
     QCOMPARE(cell(0, 7), u"17,25"_s);
-    QCOMPARE(cell(0, 8), u"1"_s);     // the Sunday
+    QCOMPARE(cell(0, 8), u"1"_s); // the Sunday
     QCOMPARE(cell(0, 14), u"42,75"_s);
     QCOMPARE(cell(1, 1), u"VERDI Anna"_s);
     const QStringList work = QDir(ProgramFolder::cacheFolder(ib->programFolder()))
-                                 .entryList({u"TLS*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+                                 .entryList({ u"TLS*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(work.size(), 1);
 
     form.show();
@@ -202,9 +202,9 @@ void TestReportForms::statusFormShowsTheCardOnDisplay()
     StatusForm again(*s);
     QVERIFY(again.compute().ok());
     QCOMPARE(QDir(ProgramFolder::cacheFolder(ib->programFolder()))
-                 .entryList({u"TLS*"_s}, QDir::Dirs | QDir::NoDotAndDotDot)
+                 .entryList({ u"TLS*"_s }, QDir::Dirs | QDir::NoDotAndDotDot)
                  .size(),
-             2);
+        2);
 }
 
 void TestReportForms::worksheetOptionsCarryTheOrganisationNames()
@@ -243,7 +243,7 @@ void TestReportForms::worksheetPrintsTheCurrentCardForTheChosenOrganisation()
     QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
     QCOMPARE(m_reports.size(), 0);
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.at(0).lines, QStringList{u"Nessuna scheda di lavoro da stampare."_s});
+    QCOMPARE(m_messages.at(0).lines, QStringList { u"Nessuna scheda di lavoro da stampare."_s });
 
     QVERIFY(writeCard(*s));
     QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
@@ -275,7 +275,8 @@ void TestReportForms::workerListHandsEveryWorkerToItsLayout()
     BRIVO_FETCH_INFOBASE(ib, backend);
     {
         auto db = ib->connect();
-        for (const QString& w : {u"1|ROSSI|Mario|0"_s, u"2|BIANCHI|Luca|1"_s, u"3|ROSSI|Anna|0"_s, u"4|NERI|Ugo|0"_s}) {
+        for (const QString& w :
+            { u"1|ROSSI|Mario|0"_s, u"2|BIANCHI|Luca|1"_s, u"3|ROSSI|Anna|0"_s, u"4|NERI|Ugo|0"_s }) {
             const QStringList f = w.split(u'|');
             Record r(&Schema::employee());
             r.setValue(u"codice"_s, f.at(0).toInt());
@@ -324,7 +325,7 @@ void TestReportForms::userListIsForTheAdministratorOnly()
     QCOMPARE(m_reports.size(), 0);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).lines,
-             QStringList{u"La stampa della lista degli utenti è riservata all'AMMINISTRATORE."_s});
+        QStringList { u"La stampa della lista degli utenti è riservata all'AMMINISTRATORE."_s });
 
     s->gs_username = u"AMMINISTRATORE"_s;
     Forms::printUserList(*s, nullptr);
@@ -342,8 +343,8 @@ void TestReportForms::previewOpensThePreviewWindow()
     ReportOutput::setRecorder(nullptr);
     Report r;
     r.title = u"Prova"_s;
-    r.columns = {{u"Colonna"_s}};
-    r.rows = {{{u"valore"_s}}};
+    r.columns = { { u"Colonna"_s } };
+    r.rows = { { { u"valore"_s } } };
     r.printedAt = Clock::now();
     QString seen;
     QTimer poll;
