@@ -3,6 +3,7 @@
 #include "cli/ArchiveCommands.h"
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
+#include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
 #include "shell/ProgramFolder.h"
@@ -27,6 +28,10 @@ const CommandEntry kCommands[] = {
      "delete ANNO MESE  --user CODICE [--password-file FILE]"},
     {"check", cmdCheck, "check [--verify-only] [--user CODICE --password-file FILE]"},
     {"backup", cmdBackup, "backup [--to CARTELLA] --user CODICE [--password-file FILE]"},
+    {"stats", cmdStats, "stats ANNO MESE [--format text|csv] [--output FILE] --user CODICE [--password-file FILE]"},
+    {"print", cmdPrint,
+     "print worksheet ANNO MESE --org A|B | stats ANNO MESE | workers | users  --output FILE.pdf --user CODICE "
+     "[--password-file FILE]"},
 };
 
 void printUsage(QTextStream& s)

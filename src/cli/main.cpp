@@ -1,12 +1,54 @@
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// The command word: the first argument that is not --home and its folder.
+QString commandWord(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--home")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--home=")))
+            continue;
+        return a;
+    }
+    return {};
+}
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The platform's own notice about a missing runtime folder says nothing to the user of a command.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (g_defaultHandler)
+        g_defaultHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (commandWord(argc, argv) == QLatin1String("print")) {
+        // PDF text needs a GUI application; no window is ever shown.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_defaultHandler = qInstallMessageHandler(quietHandler);
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("fendra"));
     QCoreApplication::setApplicationName(QStringLiteral("brivo"));
     QTextStream out(stdout);

@@ -16,15 +16,12 @@ struct Slot
     int column;
     int kind;
 };
-constexpr Slot kSlots[] = {{1, 0}, {2, 2}, {3, 4}, {6, 1}, {7, 3}};
+constexpr Slot kSlots[] = { { 1, 0 }, { 2, 2 }, { 3, 4 }, { 6, 1 }, { 7, 3 } };
 
-const char* const kWorkingFields[Kinds] = {"n_matg", "n_mats", "n_pomg", "n_poms", "n_notg"};
-const char* const kHolidayFields[Kinds] = {"h_matg", "h_mats", "h_pomg", "h_poms", "h_notg"};
+const char* const kWorkingFields[Kinds] = { "n_matg", "n_mats", "n_pomg", "n_poms", "n_notg" };
+const char* const kHolidayFields[Kinds] = { "h_matg", "h_mats", "h_pomg", "h_poms", "h_notg" };
 
-QString matchKey(const QString& text)
-{
-    return text.trimmed().toCaseFolded();
-}
+QString matchKey(const QString& text) { return text.trimmed().toCaseFolded(); }
 
 } // namespace
 
@@ -40,11 +37,8 @@ ShiftValues ShiftValues::fromOptions(const Record& gmemory)
     return v;
 }
 
-QVector<StatusRow> count(const DayArray& wt,
-                         const DayArray& wtk,
-                         const QString& orga,
-                         const QString& orga01,
-                         const ShiftValues& values)
+QVector<StatusRow>
+count(const DayArray& wt, const DayArray& wtk, const QString& orga, const QString& orga01, const ShiftValues& values)
 {
     QVector<StatusRow> rows;
     // Organisation key + a separator no trimmed name can hold + worker key.
@@ -53,7 +47,7 @@ QVector<StatusRow> count(const DayArray& wt,
     {
         const DayArray* days;
         QString organisation;
-    } pages[] = {{&wt, orga.trimmed()}, {&wtk, orga01.trimmed()}};
+    } pages[] = { { &wt, orga.trimmed() }, { &wtk, orga01.trimmed() } };
     for (const auto& page : pages) {
         const QString orgKey = matchKey(page.organisation) + QChar(0);
         for (int day = 1; day <= DayArray::Days; ++day) {
@@ -101,19 +95,25 @@ QVector<StatusRow> sorted(QVector<StatusRow> rows)
 
 const QStringList& columnNames()
 {
-    static const QStringList names{
-        QStringLiteral("Struttura"),   QStringLiteral("turnista"),    QStringLiteral("Fer_Mat_Gua"),
-        QStringLiteral("Fer_Mat_Ser"), QStringLiteral("Fer_Pom_Gua"), QStringLiteral("Fer_Pom_Ser"),
-        QStringLiteral("Fer_Not_Gua"), QStringLiteral("n_totale"),    QStringLiteral("Fes_Mat_Gua"),
-        QStringLiteral("Fes_Mat_Ser"), QStringLiteral("Fes_Pom_Gua"), QStringLiteral("Fes_Pom_Ser"),
-        QStringLiteral("Fes_Not_Gua"), QStringLiteral("h_totale"),    QStringLiteral("Tot_Gen")};
+    static const QStringList names { QStringLiteral("Struttura"),
+        QStringLiteral("turnista"),
+        QStringLiteral("Fer_Mat_Gua"),
+        QStringLiteral("Fer_Mat_Ser"),
+        QStringLiteral("Fer_Pom_Gua"),
+        QStringLiteral("Fer_Pom_Ser"),
+        QStringLiteral("Fer_Not_Gua"),
+        QStringLiteral("n_totale"),
+        QStringLiteral("Fes_Mat_Gua"),
+        QStringLiteral("Fes_Mat_Ser"),
+        QStringLiteral("Fes_Pom_Gua"),
+        QStringLiteral("Fes_Pom_Ser"),
+        QStringLiteral("Fes_Not_Gua"),
+        QStringLiteral("h_totale"),
+        QStringLiteral("Tot_Gen") };
     return names;
 }
 
-bool isTotalColumn(int column)
-{
-    return column == 7 || column == 13 || column == 14;
-}
+bool isTotalColumn(int column) { return column == 7 || column == 13 || column == 14; }
 
 QVariant columnValue(const StatusRow& row, int column)
 {

@@ -22,8 +22,8 @@ constexpr int Kinds = 5;
 // Shift values in hundredths, so that totals add up exactly.
 struct ShiftValues
 {
-    std::array<qint64, Kinds> working{};
-    std::array<qint64, Kinds> holiday{};
+    std::array<qint64, Kinds> working {};
+    std::array<qint64, Kinds> holiday {};
     // n_matg, n_mats, n_pomg, n_poms, n_notg and their h_ twins of a gmemory record.
     static ShiftValues fromOptions(const Record& gmemory);
 };
@@ -33,8 +33,8 @@ struct StatusRow
 {
     QString oac;
     QString turnista;
-    std::array<int, Kinds> n{};
-    std::array<int, Kinds> h{};
+    std::array<int, Kinds> n {};
+    std::array<int, Kinds> h {};
     qint64 nTotalCents = 0;
     qint64 hTotalCents = 0;
     QString nota;
@@ -49,11 +49,8 @@ struct StatusRow
 // then of wtk (orga01); in each day the slots of columns 1, 2, 3, 6, 7. Names and organisations
 // match after trimming and ignoring case, on their whole length; a row keeps the form met first.
 // Holiday flags are column 5 of each array; rows past the month's end count like any other.
-QVector<StatusRow> count(const DayArray& wt,
-                         const DayArray& wtk,
-                         const QString& orga,
-                         const QString& orga01,
-                         const ShiftValues& values);
+QVector<StatusRow>
+count(const DayArray& wt, const DayArray& wtk, const QString& orga, const QString& orga01, const ShiftValues& values);
 
 // tlSinossi: the rows ordered by organisation, then worker (case ignored; ties keep their order).
 QVector<StatusRow> sorted(QVector<StatusRow> rows);

@@ -9,14 +9,16 @@
 
 namespace {
 
-const char* const kCounts[] = {"matg", "mats", "pomg", "poms", "notg"};
+const char* const kCounts[] = { "matg", "mats", "pomg", "poms", "notg" };
 
 void pruneWorkFolders(const QString& cache, const QString& keepAlways, int keep)
 {
     QDir dir(cache);
     // Names start with the creation time, so name order is age order.
-    const QFileInfoList folders = dir.entryInfoList({QString::fromLatin1(StatusTable::FolderPrefix) + QLatin1Char('*')},
-                                                    QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    const QFileInfoList folders
+        = dir.entryInfoList({ QString::fromLatin1(StatusTable::FolderPrefix) + QLatin1Char('*') },
+            QDir::Dirs | QDir::NoDotAndDotDot,
+            QDir::Name | QDir::Reversed);
     int kept = 0;
     for (const QFileInfo& fi : folders) {
         if (fi.absoluteFilePath() == QFileInfo(keepAlways).absoluteFilePath()) {
@@ -41,49 +43,47 @@ const TableDef& StatusTable::definition()
     static const TableDef def = [] {
         // Names are kept whole (up to the 39 characters of a slot), so a long name is matched and
         // counted on one row like any other.
-        QVector<FieldDef> fields{{QStringLiteral("oac"), FieldType::Text, 0},
-                                 {QStringLiteral("turnista"), FieldType::Text, 39}};
-        for (const char* prefix : {"n_", "h_"}) {
+        QVector<FieldDef> fields { { QStringLiteral("oac"), FieldType::Text, 0 },
+            { QStringLiteral("turnista"), FieldType::Text, 39 } };
+        for (const char* prefix : { "n_", "h_" }) {
             for (const char* kind : kCounts)
-                fields.push_back({QString::fromLatin1(prefix) + QString::fromLatin1(kind), FieldType::Int, 0});
-            fields.push_back({QString::fromLatin1(prefix) + QStringLiteral("totale"), FieldType::Num, 0});
+                fields.push_back({ QString::fromLatin1(prefix) + QString::fromLatin1(kind), FieldType::Int, 0 });
+            fields.push_back({ QString::fromLatin1(prefix) + QStringLiteral("totale"), FieldType::Num, 0 });
         }
-        fields.push_back({QStringLiteral("nota"), FieldType::Text, 60});
+        fields.push_back({ QStringLiteral("nota"), FieldType::Text, 60 });
         return TableDef(QStringLiteral("TLSTATUS"), fields);
     }();
     return def;
 }
 
-QString StatusTable::file() const
-{
-    return QDir(m_folder).filePath(QStringLiteral("TLSTATUS.sqlite"));
-}
+QString StatusTable::file() const { return QDir(m_folder).filePath(QStringLiteral("TLSTATUS.sqlite")); }
 
 Result<std::unique_ptr<StatusTable>> StatusTable::create(const QString& programFolder, int keep)
 {
     const QString cache = ProgramFolder::cacheFolder(programFolder);
     if (!QDir().mkpath(cache))
-        return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile creare la cartella %1.").arg(QDir::toNativeSeparators(cache)));
+        return makeError(
+            ErrorKind::Io, QStringLiteral("Impossibile creare la cartella %1.").arg(QDir::toNativeSeparators(cache)));
     // The creation time first (for pruning by age), then a unique part.
     const QString name = QString::fromLatin1(FolderPrefix)
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QLatin1Char('_')
         + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const QString folder = QDir(cache).filePath(name);
     if (!QDir(cache).mkdir(name))
-        return makeError(ErrorKind::Io, QStringLiteral("Impossibile creare la cartella di lavoro %1.")
-                                            .arg(QDir::toNativeSeparators(folder)));
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Impossibile creare la cartella di lavoro %1.").arg(QDir::toNativeSeparators(folder)));
 
     Location loc;
     loc.kind = Location::Kind::Sqlite;
     loc.folder = folder;
     loc.file = QDir(folder).filePath(QStringLiteral("TLSTATUS.sqlite"));
     loc.display = QDir::toNativeSeparators(loc.file);
-    auto db = Database::open(loc, {&definition()}, Database::Open::Create);
+    auto db = Database::open(loc, { &definition() }, Database::Open::Create);
     if (!db) {
         QDir(folder).removeRecursively();
-        return makeError(ErrorKind::Io, QStringLiteral("Impossibile creare la tabella di lavoro TLSTATUS."),
-                         db.message() + QLatin1Char(' ') + db.error().cause);
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Impossibile creare la tabella di lavoro TLSTATUS."),
+            db.message() + QLatin1Char(' ') + db.error().cause);
     }
     std::unique_ptr<StatusTable> table(new StatusTable);
     table->m_db = std::move(db.value());

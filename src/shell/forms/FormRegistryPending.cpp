@@ -32,24 +32,4 @@ void runUserManagement(Session&, QWidget* parent, const QString&)
     notYet(parent, QStringLiteral("La gestione utenti"));
 }
 
-void runWorksheetPrint(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La stampa del foglio di lavoro"));
-}
-
-void runStatistics(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La sinossi del foglio di lavoro"));
-}
-
-void runWorkerList(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("L'elenco dei turnisti"));
-}
-
-void printUserList(Session&, QWidget* parent)
-{
-    notYet(parent, QStringLiteral("La stampa degli utenti"));
-}
-
 } // namespace Forms

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "cli/CliContext.h"
+
+// stats YEAR MONTH [--format text|csv] [--output FILE]
+int cmdStats(CliContext& ctx);
+// print worksheet YEAR MONTH --org A|B | print stats YEAR MONTH | print workers | print users; --output FILE.pdf
+int cmdPrint(CliContext& ctx);

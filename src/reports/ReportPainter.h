@@ -1,0 +1,18 @@
+#pragma once
+
+#include "reports/Report.h"
+#include "shell/Result.h"
+
+#include <QPageLayout>
+
+class QPagedPaintDevice;
+
+// Paints a report on a paged device whose page layout the caller has set (A4 in the report's
+// orientation by pageLayout(); a preview may have changed it since). Returns the number of pages,
+// or an Io error when the device cannot be painted on.
+namespace ReportPainter {
+QPageLayout pageLayout(const Report& report);
+Result<int> paint(const Report& report, QPagedPaintDevice& device);
+// Writes the report to a PDF file, replacing the file only when the whole document was written.
+Result<int> writePdf(const Report& report, const QString& path);
+} // namespace ReportPainter

@@ -1,0 +1,50 @@
+#include "reports/forms/PrintFormParts.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace PrintFormParts {
+
+QLayout* buttons(QDialog* form, std::function<void(ReportOutput::Target)> run)
+{
+    auto* row = new QHBoxLayout;
+    auto make = [&](const char* name, const char* caption, const char* tip) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), form);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromLatin1(tip));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    QPushButton* preview = make("PreviewInfo", "Alt+&A", "Anteprima Stampa");
+    QPushButton* print = make("PrintInfo", "Alt+&P", "Stampa");
+    row->addStretch();
+    QPushButton* close = make("Command1", "Alt+&X", "Chiude");
+    QObject::connect(close, &QPushButton::clicked, form, &QDialog::reject);
+    QObject::connect(preview, &QPushButton::clicked, form, [run] { run(ReportOutput::Target::Preview); });
+    QObject::connect(print, &QPushButton::clicked, form, [run] { run(ReportOutput::Target::Printer); });
+    return row;
+}
+
+QLabel* versionLabel(QDialog* form, const QString& text)
+{
+    auto* label = new QLabel(text, form);
+    label->setObjectName(QStringLiteral("Version"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    return label;
+}
+
+void dress(QDialog* form, const QString& objectName, const QString& caption)
+{
+    form->setObjectName(objectName);
+    form->setWindowTitle(caption);
+    form->setModal(true);
+    form->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+}
+
+} // namespace PrintFormParts

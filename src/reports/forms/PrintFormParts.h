@@ -1,0 +1,19 @@
+#pragma once
+
+#include "reports/forms/ReportOutput.h"
+
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QLayout;
+class QString;
+
+// The parts every print form shares: the close, preview and print buttons, and the version label.
+namespace PrintFormParts {
+// Command1 "Alt+X" closes the form; PreviewInfo "Alt+A" and PrintInfo "Alt+P" call `run`.
+QLayout* buttons(QDialog* form, std::function<void(ReportOutput::Target)> run);
+QLabel* versionLabel(QDialog* form, const QString& text);
+// Modal, above the other windows, closable.
+void dress(QDialog* form, const QString& objectName, const QString& caption);
+} // namespace PrintFormParts

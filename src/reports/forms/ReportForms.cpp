@@ -1,0 +1,70 @@
+// The report entry points of the form registry.
+#include "shell/forms/FormRegistry.h"
+
+#include "reports/ReportLayouts.h"
+#include "reports/forms/ReportOutput.h"
+#include "reports/forms/StatusForm.h"
+#include "reports/forms/WorkerListForm.h"
+#include "reports/forms/WorksheetPrintForm.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/Messages.h"
+
+namespace Forms {
+
+void runWorksheetPrint(Session& session, QWidget* parent)
+{
+    HiddenWindows hidden;
+    WorksheetPrintForm form(session, parent);
+    form.exec();
+}
+
+void runStatistics(Session& session, QWidget* parent)
+{
+    HiddenWindows hidden;
+    StatusForm form(session, parent);
+    if (auto r = form.compute(); !r) {
+        Messages::show(parent,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("La sinossi non può essere preparata."), r.message() });
+        return;
+    }
+    form.exec();
+}
+
+void runWorkerList(Session& session, QWidget* parent)
+{
+    HiddenWindows hidden;
+    WorkerListForm form(session, parent);
+    form.exec();
+}
+
+void printUserList(Session& session, QWidget* parent)
+{
+    // Only the administrator user prints the users, whoever asks.
+    if (session.gs_username.trimmed().toUpper() != QLatin1String("AMMINISTRATORE")) {
+        Messages::stop(parent, QStringLiteral("La stampa della lista degli utenti è riservata all'AMMINISTRATORE."));
+        return;
+    }
+    if (!session.infoBase())
+        return;
+    HiddenWindows hidden;
+    Result<QVector<Record>> users = QVector<Record>();
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), session.vrelease, parent);
+        users = ReportData::lUsers(*session.infoBase());
+    }
+    if (!users) {
+        Messages::show(parent,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("La lista degli utenti non può essere letta."), users.message() });
+        return;
+    }
+    ReportOutput::show(
+        ReportLayouts::users(users.value(), Clock::now()), ReportOutput::Target::Preview, parent, session.vrelease);
+}
+
+} // namespace Forms

@@ -1,0 +1,96 @@
+#include "reports/forms/ReportOutput.h"
+
+#include "reports/ReportPainter.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/Messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+ReportOutput::Recorder& recorder()
+{
+    static ReportOutput::Recorder r;
+    return r;
+}
+
+void failed(QWidget* parent, const QString& why)
+{
+    Messages::show(parent,
+        Messages::Icon::Exclamation,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("La stampa non è riuscita."), why });
+}
+} // namespace
+
+namespace ReportOutput {
+
+void setRecorder(Recorder r) { recorder() = std::move(r); }
+
+bool show(const Report& report, Target target, QWidget* parent, const QString& vrelease)
+{
+    if (recorder()) {
+        recorder()(report, target);
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ReportPainter::pageLayout(report));
+    printer.setDocName(report.title);
+    if (target == Target::Preview) {
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setObjectName(QStringLiteral("ReportPreview"));
+        preview.setWindowTitle(QStringLiteral("Anteprima Stampa - %1").arg(report.title));
+        preview.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QString error;
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            if (auto r = ReportPainter::paint(report, *p); !r)
+                error = r.message();
+        });
+        preview.resize(1000, 760);
+        preview.exec();
+        if (!error.isEmpty()) {
+            failed(parent, error);
+            return false;
+        }
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Stampa - %1").arg(report.title));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Result<int> painted = 0;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), vrelease, parent);
+        painted = ReportPainter::paint(report, printer);
+    }
+    if (!painted) {
+        failed(parent, painted.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReportOutput
+
+HiddenWindows::HiddenWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isModal())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isModal())
+            continue;
+        m_hidden << w;
+        w->hide();
+    }
+}
+
+HiddenWindows::~HiddenWindows()
+{
+    for (const QPointer<QWidget>& w : std::as_const(m_hidden)) {
+        if (w)
+            w->show();
+    }
+}

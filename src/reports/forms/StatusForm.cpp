@@ -1,0 +1,144 @@
+#include "reports/forms/StatusForm.h"
+
+#include "reports/ReportLayouts.h"
+#include "reports/StatusTable.h"
+#include "reports/forms/PrintFormParts.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/forms/InfoMsg.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// The work table of the latest opening stays open until the next opening closes it.
+std::unique_ptr<StatusTable>& openStatusTable()
+{
+    static std::unique_ptr<StatusTable> table;
+    return table;
+}
+} // namespace
+
+SinossiModel::SinossiModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void SinossiModel::setRows(QVector<ShiftStatistics::StatusRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int SinossiModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int SinossiModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(ShiftStatistics::columnNames().size());
+}
+
+QVariant SinossiModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole)
+        return column < 2 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const QVariant v = ShiftStatistics::columnValue(m_rows.at(index.row()), column);
+    if (ShiftStatistics::isTotalColumn(column))
+        return QLocale(QLocale::Italian, QLocale::Italy).toString(v.toDouble(), 'f', 2);
+    return v;
+}
+
+QVariant SinossiModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return ShiftStatistics::columnNames().value(section);
+    return section + 1;
+}
+
+StatusForm::StatusForm(Session& session, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_model(new SinossiModel(this))
+    , m_grid(new QTableView(this))
+{
+    PrintFormParts::dress(this, QStringLiteral("s01_status"), QStringLiteral("Sinossi FOGLI DI LAVORO"));
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    auto* foot = new QHBoxLayout;
+    foot->addLayout(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }), 1);
+    foot->addWidget(PrintFormParts::versionLabel(this, QStringLiteral("Ver. 005.20111010")));
+    layout->addLayout(foot);
+    resize(1180, 460);
+}
+
+StatusForm::~StatusForm() = default;
+
+Result<void> StatusForm::compute()
+{
+    openStatusTable().reset();
+    auto table = StatusTable::create(m_session.programFolder());
+    if (!table)
+        return table.error();
+    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    const Record options = gmemory ? gmemory->record() : Record();
+    const auto rows = ShiftStatistics::count(m_session.wt,
+        m_session.wtk,
+        options.trimmed(QStringLiteral("orga")),
+        options.trimmed(QStringLiteral("orga01")),
+        ShiftStatistics::ShiftValues::fromOptions(options));
+    if (auto r = table.value()->fill(rows); !r)
+        return r;
+    auto sinossi = table.value()->tlSinossi();
+    if (!sinossi)
+        return sinossi.error();
+    m_model->setRows(sinossi.value());
+    openStatusTable() = std::move(table.value());
+    m_grid->resizeColumnsToContents();
+    // Wide enough for every column when the screen allows it.
+    int width = m_grid->frameWidth() * 2 + 40;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        width += m_grid->columnWidth(c);
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : width;
+    resize(std::max(640, std::min(width, room)), height());
+    return {};
+}
+
+Report StatusForm::report() const
+{
+    QString period;
+    if (Cursor* cards = m_session.table(QStringLiteral("monthcrd")); cards && !cards->eof())
+        period = ReportLayouts::period(
+            int(cards->record().integer(QStringLiteral("anno"))), int(cards->record().integer(QStringLiteral("mese"))));
+    return ReportLayouts::sinossi(m_model->rows(), period, Clock::now());
+}
+
+void StatusForm::run(ReportOutput::Target target)
+{
+    HiddenWindows hidden;
+    Report r;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
+        r = report();
+    }
+    ReportOutput::show(r, target, this, m_session.vrelease);
+}

@@ -1,0 +1,92 @@
+#include "reports/forms/WorksheetPrintForm.h"
+
+#include "reports/ReportLayouts.h"
+#include "reports/forms/PrintFormParts.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/Messages.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+WorksheetPrintForm::WorksheetPrintForm(Session& session, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_choice(new QButtonGroup(this))
+{
+    PrintFormParts::dress(this, QStringLiteral("p01_worksheet"), QStringLiteral("Stampa FOGLIO DI LAVORO"));
+    auto* box = new QGroupBox(QStringLiteral(" Seleziona Organizzazione/Azienda/Clinica "), this);
+    box->setObjectName(QStringLiteral("oac_selector"));
+    m_optionA = new QRadioButton(QStringLiteral(" A"), box);
+    m_optionA->setObjectName(QStringLiteral("Option1"));
+    m_optionB = new QRadioButton(QStringLiteral(" B"), box);
+    m_optionB->setObjectName(QStringLiteral("Option2"));
+    m_choice->addButton(m_optionA, 1);
+    m_choice->addButton(m_optionB, 2);
+    m_optionA->setChecked(true);
+    auto* options = new QVBoxLayout(box);
+    options->addWidget(m_optionA);
+    options->addWidget(m_optionB);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addWidget(PrintFormParts::versionLabel(this, QStringLiteral("Ver. 005.20111021")));
+    layout->addLayout(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
+    setMinimumWidth(420);
+}
+
+int WorksheetPrintForm::option() const { return m_choice->checkedId() == 2 ? 2 : 1; }
+
+void WorksheetPrintForm::refreshCaptions()
+{
+    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    const Record options = gmemory ? gmemory->record() : Record();
+    m_optionA->setText(QLatin1Char(' ') + options.trimmed(QStringLiteral("orga")));
+    m_optionB->setText(QLatin1Char(' ') + options.trimmed(QStringLiteral("orga01")));
+}
+
+bool WorksheetPrintForm::event(QEvent* e)
+{
+    // Every activation, so that names changed meanwhile in the global options show.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        refreshCaptions();
+    return QDialog::event(e);
+}
+
+bool WorksheetPrintForm::report(Report& out) const
+{
+    Cursor* cards = m_session.table(QStringLiteral("monthcrd"));
+    if (!cards || cards->eof())
+        return false;
+    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    const Record options = gmemory ? gmemory->record() : Record();
+    const QString orgName = options.trimmed(option() == 2 ? QStringLiteral("orga01") : QStringLiteral("orga"));
+    Cursor* lmh = m_session.table(QStringLiteral("lmh"));
+    const QSet<QDate> holidays = lmh ? ReportData::localHolidays(lmh->rows()) : QSet<QDate>();
+    out = ReportLayouts::worksheet(cards->record(), option(), orgName, holidays, Clock::now());
+    return true;
+}
+
+void WorksheetPrintForm::run(ReportOutput::Target target)
+{
+    HiddenWindows hidden;
+    Report r;
+    bool ready = false;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
+        ready = report(r);
+    }
+    if (!ready) {
+        Messages::show(this,
+            Messages::Icon::Information,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Nessuna scheda di lavoro da stampare.") });
+        return;
+    }
+    ReportOutput::show(r, target, this, m_session.vrelease);
+}

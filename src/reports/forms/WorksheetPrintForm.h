@@ -1,0 +1,34 @@
+#pragma once
+
+#include "reports/Report.h"
+#include "reports/forms/ReportOutput.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QRadioButton;
+class Session;
+
+// p01_worksheet: the month worksheet of organisation A or B for the current card of monthcrd.
+class WorksheetPrintForm : public QDialog
+{
+    Q_OBJECT
+public:
+    WorksheetPrintForm(Session& session, QWidget* parent = nullptr);
+
+    int option() const; // 1 organisation A, 2 organisation B
+    // The captions of the organisation choice from the global options: a blank and the name.
+    void refreshCaptions();
+    // The layout for the selected option over the current card; false when there is no card.
+    bool report(Report& out) const;
+    void run(ReportOutput::Target target);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    Session& m_session;
+    QButtonGroup* m_choice;
+    QRadioButton* m_optionA;
+    QRadioButton* m_optionB;
+};

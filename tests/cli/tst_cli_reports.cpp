@@ -1,0 +1,334 @@
+#include "access/PasswordHash.h"
+#include "common/TestInfoBase.h"
+#include "infobase/Cursor.h"
+#include "roster/CardStore.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture
+{
+    std::unique_ptr<TestInfoBase> ib;
+    QString home;
+    QString why;
+};
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QString& home, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, home } + args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
+}
+
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// March 2024 on a base made by init: a Sunday (3rd), an archive holiday (5th), a name with a comma.
+bool fill(Database& db)
+{
+    Cursor g(db, u"gmemory"_s);
+    if (!g.open().ok())
+        return false;
+    g.first();
+    g.setValue(u"n_matg"_s, 10.5);
+    g.setValue(u"h_matg"_s, 20.0);
+    g.setValue(u"n_poms"_s, 7.25);
+    g.setValue(u"h_pomg"_s, 30.0);
+    g.setValue(u"n_notg"_s, 12.0);
+    if (!g.commit().ok())
+        return false;
+
+    Record holiday(&Schema::lmh());
+    holiday.setValue(u"hdate"_s, QDate(2024, 3, 5));
+    holiday.setValue(u"hdesc"_s, u"Festa del patrono"_s);
+    if (!db.insert(holiday).ok())
+        return false;
+
+    DayArray wt;
+    DayArray wtk;
+    wt.setText(3, 1, u"ROSSI Mario"_s);
+    wt.setText(4, 1, u"rossi mario"_s);
+    wt.setText(4, 7, u"BIANCHI, Luca"_s);
+    wt.setText(5, 2, u"ROSSI Mario"_s);
+    wtk.setText(11, 3, u"VERDI Anna"_s);
+    Cursor cards(db, u"monthcrd"_s);
+    if (!cards.open(u"v1"_s).ok())
+        return false;
+    cards.append();
+    cards.setValue(u"anno"_s, 2024);
+    cards.setValue(u"mese"_s, 3);
+    CardStore::RecordData(cards, wt, wtk);
+    if (!cards.commit().ok())
+        return false;
+
+    Record worker(&Schema::employee());
+    worker.setValue(u"codice"_s, 1);
+    worker.setValue(u"tcognome"_s, u"ROSSI"_s);
+    worker.setValue(u"tnome"_s, u"Mario"_s);
+    worker.setValue(u"tel_mobile"_s, u"333 1234567"_s);
+    if (!db.insert(worker).ok())
+        return false;
+
+    Record user(&Schema::users());
+    user.setValue(u"uname"_s, u"MROSSI"_s);
+    user.setValue(u"luname"_s, u"MARIO ROSSI"_s);
+    user.setValue(u"uprofile"_s, u"UTENTE OPERATIVO"_s);
+    user.setValue(u"upass"_s, PasswordHash::hash(u"segreto"_s));
+    user.setValue(u"urights"_s, u"000100"_s);
+    user.setValue(u"vdal"_s, QDate(2000, 1, 1));
+    user.setValue(u"val"_s, QDate(2099, 12, 31));
+    return db.insert(user).ok();
+}
+
+} // namespace
+
+class TestCliReports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void runsTheCommand_data();
+    void runsTheCommand();
+
+private:
+    std::map<QString, Fixture> m_fixtures;
+};
+
+void TestCliReports::initTestCase()
+{
+    for (const QString& backend : TestInfoBase::backends()) {
+        Fixture f;
+        f.ib = TestInfoBase::create(backend, &f.why);
+        if (!f.ib) {
+            m_fixtures.emplace(backend, std::move(f));
+            continue;
+        }
+        f.home = QDir(f.ib->programFolder()).filePath(u"home"_s);
+        QVERIFY(QDir().mkpath(f.home));
+        QString ibpath = QDir(f.ib->programFolder()).filePath(u"base"_s);
+        if (backend == u"postgres") {
+            // init makes the base itself: it gets the server's database empty.
+            ibpath = f.ib->ibpath();
+            auto db = f.ib->connect();
+            QVERIFY(db);
+            for (const QString& t : { u"\"USERS\""_s,
+                     u"gmemory"_s,
+                     u"lmh"_s,
+                     u"monthcrd"_s,
+                     u"employee"_s,
+                     u"station_session"_s,
+                     u"schema_version"_s }) {
+                // Statements of the schema cannot be prepared: run as plain text, names fixed above.
+                QSqlQuery q(db->sql());
+                QVERIFY2(q.exec(u"DROP TABLE IF EXISTS %1 CASCADE"_s.arg(t)), qPrintable(q.lastError().text()));
+            }
+        }
+        QVERIFY(writeFile(QDir(f.home).filePath(u"admin.pw"_s), u"chiave1\n"_s));
+        QVERIFY(writeFile(QDir(f.home).filePath(u"user.pw"_s), u"segreto\n"_s));
+        QVERIFY(writeFile(QDir(f.home).filePath(u"wrong.pw"_s), u"sbagliata\n"_s));
+        const Run init = cli(f.home,
+            { u"init"_s,
+                u"--infobase"_s,
+                ibpath,
+                u"--admin-password-file"_s,
+                QDir(f.home).filePath(u"admin.pw"_s),
+                u"--orga"_s,
+                u"Clinica Sole"_s,
+                u"--orga01"_s,
+                u"Ospedale Civile"_s });
+        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+        auto loc = Location::fromIbpath(ibpath, f.home);
+        QVERIFY(loc.ok());
+        auto db = Database::openInfoBase(loc.value());
+        QVERIFY2(db.ok(), qPrintable(db.message()));
+        QVERIFY(fill(*db.value()));
+        m_fixtures.emplace(backend, std::move(f));
+    }
+}
+
+void TestCliReports::runsTheCommand_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("args"); // {admin}, {user}, {wrong}: login options; {out}: the output file
+    QTest::addColumn<QString>("file"); // written by the command (checked instead of stdout); empty: stdout
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString csv = u"Struttura,turnista,Fer_Mat_Gua,Fer_Mat_Ser,Fer_Pom_Gua,Fer_Pom_Ser,Fer_Not_Gua,n_totale,"
+                        "Fes_Mat_Gua,Fes_Mat_Ser,Fes_Pom_Gua,Fes_Pom_Ser,Fes_Not_Gua,h_totale,Tot_Gen\n"
+                        "Clinica Sole,\"BIANCHI, Luca\",0,0,0,1,0,7.25,0,0,0,0,0,0.00,7.25\n"
+                        "Clinica Sole,ROSSI Mario,1,0,0,0,0,10.50,1,0,1,0,0,50.00,60.50\n"
+                        "Ospedale Civile,VERDI Anna,0,0,0,0,1,12.00,0,0,0,0,0,0.00,12.00\n"_s;
+
+    for (const QString& b : TestInfoBase::backends()) {
+        auto row = [&](const char* sentence) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromUtf8(sentence) + u" ("_s + b + u')')) << b;
+        };
+        row("stats as csv gives the synopsis columns, dot decimals and two decimals in the totals")
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"csv"_s, u"{admin}"_s } << QString() << 0
+            << QStringList { csv } << QStringList();
+        row("stats as text lines the workers up under the column names")
+            << QStringList { u"stats"_s, u"2024"_s, u"03"_s, u"{admin}"_s } << QString() << 0
+            << QStringList { u"Struttura"_s, u"Tot_Gen"_s, u"ROSSI Mario"_s, u"60.50"_s, u"Ospedale Civile"_s }
+            << QStringList();
+        row("stats into a file writes the csv there")
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format=csv"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
+            << u"sinossi.csv"_s << 0 << QStringList { csv } << QStringList();
+        row("stats of a month without a card fails with its message")
+            << QStringList { u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s } << QString() << 1
+            << QStringList { u"Nessuna scheda di lavoro per Aprile 2024."_s } << QStringList();
+        row("stats of month 13 is a wrong usage")
+            << QStringList { u"stats"_s, u"2024"_s, u"13"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"Indicare anno e mese"_s } << QStringList();
+        row("stats in an unknown format is a wrong usage")
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"xml"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"Formato non valido"_s } << QStringList();
+        row("stats with a wrong password is refused") << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"{wrong}"_s }
+                                                      << QString() << 1 << QStringList() << QStringList { u"ROSSI"_s };
+        row("the worksheet of organisation A prints the first page of the card")
+            << QStringList { u"print"_s,
+                   u"worksheet"_s,
+                   u"2024"_s,
+                   u"3"_s,
+                   u"--org"_s,
+                   u"A"_s,
+                   u"--output"_s,
+                   u"{out}"_s,
+                   u"{user}"_s }
+            << u"a.pdf"_s << 0
+            << QStringList { u"Clinica Sole"_s,
+                   u"Foglio di lavoro di Marzo 2024"_s,
+                   u"ROSSI Mario"_s,
+                   u"BIANCHI, Luca"_s,
+                   u"Pagina 1 di 1"_s }
+            << QStringList { u"VERDI Anna"_s };
+        row("the worksheet of organisation B prints the second page of the card") << QStringList { u"print"_s,
+            u"worksheet"_s,
+            u"2024"_s,
+            u"3"_s,
+            u"--org=b"_s,
+            u"--output"_s,
+            u"{out}"_s,
+            u"{admin}"_s } << u"b.pdf"_s << 0 << QStringList { u"Ospedale Civile"_s, u"VERDI Anna"_s }
+                                                                                  << QStringList { u"ROSSI Mario"_s };
+        row("a worksheet without the organisation is a wrong usage")
+            << QStringList { u"print"_s, u"worksheet"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
+            << u"none.pdf"_s << 2 << QStringList { u"--org A"_s } << QStringList();
+        row("the printed synopsis totals each organisation")
+            << QStringList { u"print"_s, u"stats"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
+            << u"stats.pdf"_s << 0
+            << QStringList { u"Sinossi dei fogli di lavoro"_s,
+                   u"Marzo 2024"_s,
+                   u"Totale Clinica Sole"_s,
+                   u"17,75"_s,
+                   u"67,75"_s,
+                   u"Totale Ospedale Civile"_s }
+            << QStringList();
+        row("the worker list prints the registry")
+            << QStringList { u"print"_s, u"workers"_s, u"--output"_s, u"{out}"_s, u"{user}"_s } << u"workers.pdf"_s << 0
+            << QStringList { u"Elenco dei turnisti"_s, u"ROSSI Mario"_s, u"Cell. 333 1234567"_s } << QStringList();
+        row("the administrator prints the users without their passwords")
+            << QStringList { u"print"_s, u"users"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s } << u"users.pdf"_s << 0
+            << QStringList { u"AMMINISTRATORE"_s, u"MROSSI"_s, u"MARIO ROSSI"_s, u"Stampa Reports"_s }
+            << QStringList { u"argon2"_s };
+        row("another user may not print the users")
+            << QStringList { u"print"_s, u"users"_s, u"--output"_s, u"{out}"_s, u"{user}"_s } << u"refused.pdf"_s << 1
+            << QStringList { u"Operazione riservata all'utente AMMINISTRATORE."_s } << QStringList();
+        row("print without an output file is a wrong usage")
+            << QStringList { u"print"_s, u"workers"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"--output FILE.pdf"_s } << QStringList();
+    }
+}
+
+void TestCliReports::runsTheCommand()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    const Fixture& f = m_fixtures.at(backend);
+    if (!f.ib) {
+        if (backend == u"postgres" && !TestInfoBase::postgresRequired())
+            QSKIP(qPrintable(f.why));
+        QFAIL(qPrintable(f.why));
+    }
+    QTemporaryDir outDir;
+    const QString out = file.isEmpty() ? QString() : outDir.filePath(file);
+    QStringList expanded;
+    for (const QString& a : args) {
+        if (a == u"{admin}")
+            expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s
+                     << QDir(f.home).filePath(u"admin.pw"_s);
+        else if (a == u"{user}")
+            expanded << u"--user"_s << u"mrossi"_s << u"--password-file"_s << QDir(f.home).filePath(u"user.pw"_s);
+        else if (a == u"{wrong}")
+            expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s
+                     << QDir(f.home).filePath(u"wrong.pw"_s);
+        else if (a == u"{out}")
+            expanded << out;
+        else
+            expanded << a;
+    }
+    const Run r = cli(f.home, expanded);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(u"exit %1: %2%3"_s.arg(r.exitCode).arg(r.out, r.err)));
+    QString text = exitCode == 0 ? r.out : r.err;
+    if (exitCode != 0) {
+        QVERIFY(!r.err.trimmed().isEmpty());
+        if (!out.isEmpty())
+            QVERIFY2(!QFileInfo::exists(out), "a refused command leaves no file");
+    } else if (!out.isEmpty()) {
+        QVERIFY(QFileInfo::exists(out));
+        if (out.endsWith(u".pdf"_s)) {
+            text = pdfText(out);
+        } else {
+            QFile in(out);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(in.readAll());
+        }
+    }
+    for (const QString& s : present)
+        QVERIFY2(text.contains(s), qPrintable(u"missing: "_s + s + u"\n"_s + text));
+    for (const QString& s : absent)
+        QVERIFY2(!(r.out + text).contains(s), qPrintable(u"unexpected: "_s + s));
+}
+
+QTEST_GUILESS_MAIN(TestCliReports)
+#include "tst_cli_reports.moc"

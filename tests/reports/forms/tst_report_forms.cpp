@@ -1,0 +1,366 @@
+#include "common/TestInfoBase.h"
+#include "reports/forms/ReportOutput.h"
+#include "reports/forms/StatusForm.h"
+#include "reports/forms/WorkerListForm.h"
+#include "reports/forms/WorksheetPrintForm.h"
+#include "roster/CardStore.h"
+#include "roster/MonthGrid.h"
+#include "shell/Clock.h"
+#include "shell/ProgramFolder.h"
+#include "shell/Session.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Messages.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Shown
+{
+    QString name;
+    QString title;
+    QStringList texts;
+    ReportOutput::Target target;
+    bool othersHidden;
+};
+
+std::unique_ptr<Session> openSession(const TestInfoBase& ib, const QString& orga, const QString& orga01)
+{
+    {
+        auto db = ib.connect();
+        Record options(&Schema::gmemory());
+        options.setValue(u"orga"_s, orga);
+        options.setValue(u"orga01"_s, orga01);
+        options.setValue(u"n_matg"_s, 10.0);
+        options.setValue(u"h_matg"_s, 25.5);
+        options.setValue(u"n_poms"_s, 7.25);
+        if (!db || !db->insert(options).ok())
+            return nullptr;
+    }
+    auto s = std::make_unique<Session>(ib.programFolder());
+    if (!s->openStation().ok())
+        return nullptr;
+    s->memory().setValue(u"ibpath"_s, ib.ibpath());
+    if (!s->memory().commit().ok())
+        return nullptr;
+    s->computeInfoPath();
+    if (!s->openAllTables().ok())
+        return nullptr;
+    s->table(u"gmemory"_s)->first();
+    s->gs_username = u"AMMINISTRATORE"_s;
+    return s;
+}
+
+// The March 2024 card: ROSSI Mario on the first page, VERDI Anna on the second.
+bool writeCard(Session& s)
+{
+    DayArray wt;
+    DayArray wtk;
+    wt.setText(3, 1, u"ROSSI Mario"_s);
+    wt.setText(4, 1, u"rossi mario "_s);
+    wt.setText(4, 7, u"ROSSI Mario"_s);
+    wtk.setText(10, 3, u"VERDI Anna"_s);
+    Cursor* cards = s.table(u"monthcrd"_s);
+    cards->append();
+    cards->setValue(u"anno"_s, 2024);
+    cards->setValue(u"mese"_s, 3);
+    CardStore::RecordData(*cards, wt, wtk);
+    cards->setValue(u"annota"_s, u"Nota della scheda"_s);
+    if (!cards->commit().ok())
+        return false;
+    if (!cards->requery().ok())
+        return false;
+    cards->first();
+    return !cards->eof();
+}
+
+void addBackends()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void look(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name + u".png"_s));
+}
+
+} // namespace
+
+class TestReportForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void statusFormShowsTheCardOnDisplay_data() { addBackends(); }
+    void statusFormShowsTheCardOnDisplay();
+    void worksheetOptionsCarryTheOrganisationNames_data() { addBackends(); }
+    void worksheetOptionsCarryTheOrganisationNames();
+    void worksheetPrintsTheCurrentCardForTheChosenOrganisation_data() { addBackends(); }
+    void worksheetPrintsTheCurrentCardForTheChosenOrganisation();
+    void workerListHandsEveryWorkerToItsLayout_data() { addBackends(); }
+    void workerListHandsEveryWorkerToItsLayout();
+    void userListIsForTheAdministratorOnly_data() { addBackends(); }
+    void userListIsForTheAdministratorOnly();
+    void previewOpensThePreviewWindow();
+
+private:
+    QList<Shown> m_reports;
+    QList<Messages::Shown> m_messages;
+    QWidget* m_main = nullptr;
+};
+
+void TestReportForms::init()
+{
+    m_reports.clear();
+    m_messages.clear();
+    Clock::setFixed(QDateTime(QDate(2024, 3, 20), QTime(8, 15)));
+    // A window standing for the main window: hidden while a report is prepared and shown.
+    m_main = new QWidget;
+    m_main->setObjectName(u"main"_s);
+    m_main->show();
+    ReportOutput::setRecorder([this](const Report& r, ReportOutput::Target t) {
+        m_reports << Shown { r.name, r.title, r.texts(), t, !m_main->isVisible() };
+    });
+    Messages::setRecorder([this](const Messages::Shown& m) { m_messages << m; });
+}
+
+void TestReportForms::cleanup()
+{
+    ReportOutput::setRecorder(nullptr);
+    Messages::setRecorder(nullptr);
+    Clock::setFixed(QDateTime());
+    delete m_main;
+    m_main = nullptr;
+}
+
+void TestReportForms::statusFormShowsTheCardOnDisplay()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    QVERIFY(writeCard(*s));
+    // The arrays of the card on display, with flags as the month grid set them: 3 March is a Sunday.
+    s->wt.setText(3, 1, u"ROSSI Mario"_s);
+    s->wt.setText(4, 1, u" rossi mario"_s);
+    s->wt.setText(4, 7, u"ROSSI Mario"_s);
+    s->wtk.setText(10, 3, u"VERDI Anna"_s);
+    MonthGrid::ShowMonth(2024, 3, {}, s->wt, s->wtk, s->dd);
+
+    StatusForm form(*s);
+    QVERIFY(form.compute().ok());
+    QCOMPARE(form.windowTitle(), u"Sinossi FOGLI DI LAVORO"_s);
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    auto* grid = form.findChild<QTableView*>(u"Grid"_s);
+    QVERIFY(grid);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList headers;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, ShiftStatistics::columnNames());
+    QCOMPARE(grid->model()->rowCount(), 2);
+    auto cell = [&](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+    QCOMPARE(cell(0, 0), u"Clinica Sole"_s);
+    QCOMPARE(cell(0, 1), u"ROSSI Mario"_s);
+    QCOMPARE(cell(0, 2), u"1"_s); // one working-day morning guard
+    QCOMPARE(cell(0, 5), u"1"_s); // one afternoon service
+    QCOMPARE(cell(0, 7), u"17,25"_s);
+    QCOMPARE(cell(0, 8), u"1"_s); // the Sunday
+    QCOMPARE(cell(0, 14), u"42,75"_s);
+    QCOMPARE(cell(1, 1), u"VERDI Anna"_s);
+    const QStringList work = QDir(ProgramFolder::cacheFolder(ib->programFolder()))
+                                 .entryList({ u"TLS*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(work.size(), 1);
+
+    form.show();
+    look(form, u"s01_status"_s);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PrintInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 2);
+    QCOMPARE(m_reports.at(0).name, u"r02_workmonthsheet_sinossi"_s);
+    QCOMPARE(m_reports.at(0).target, ReportOutput::Target::Preview);
+    QCOMPARE(m_reports.at(1).target, ReportOutput::Target::Printer);
+    QVERIFY(m_reports.at(0).othersHidden);
+    QVERIFY(m_main->isVisible());
+    QVERIFY(m_reports.at(0).texts.contains(u"Marzo 2024"_s));
+    QVERIFY(m_reports.at(0).texts.contains(u"Totale Clinica Sole"_s));
+
+    // A second opening gets a new work folder; the card's arrays are read again.
+    StatusForm again(*s);
+    QVERIFY(again.compute().ok());
+    QCOMPARE(QDir(ProgramFolder::cacheFolder(ib->programFolder()))
+                 .entryList({ u"TLS*"_s }, QDir::Dirs | QDir::NoDotAndDotDot)
+                 .size(),
+        2);
+}
+
+void TestReportForms::worksheetOptionsCarryTheOrganisationNames()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"  Clinica Sole "_s, QString());
+    QVERIFY(s);
+    WorksheetPrintForm form(*s);
+    auto* a = form.findChild<QRadioButton*>(u"Option1"_s);
+    auto* b = form.findChild<QRadioButton*>(u"Option2"_s);
+    QVERIFY(a && b);
+    QCOMPARE(a->text(), u" A"_s);
+    QCOMPARE(b->text(), u" B"_s);
+    form.show();
+    QCOMPARE(a->text(), u" Clinica Sole"_s);
+    QCOMPARE(b->text(), u" "_s);
+    QVERIFY(a->isChecked());
+    QCOMPARE(form.option(), 1);
+
+    s->table(u"gmemory"_s)->setValue(u"orga01"_s, u"Ospedale Civile"_s);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QCOMPARE(b->text(), u" Ospedale Civile"_s);
+    look(form, u"p01_worksheet"_s);
+}
+
+void TestReportForms::worksheetPrintsTheCurrentCardForTheChosenOrganisation()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    WorksheetPrintForm form(*s);
+    form.show();
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 0);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).lines, QStringList { u"Nessuna scheda di lavoro da stampare."_s });
+
+    QVERIFY(writeCard(*s));
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    form.findChild<QRadioButton*>(u"Option2"_s)->click();
+    QCOMPARE(form.option(), 2);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PrintInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 2);
+    const Shown& a = m_reports.at(0);
+    const Shown& b = m_reports.at(1);
+    QCOMPARE(a.name, u"r01_a_workmonthsheet"_s);
+    QCOMPARE(a.title, u"Clinica Sole"_s);
+    QCOMPARE(a.target, ReportOutput::Target::Preview);
+    QVERIFY(a.texts.contains(u"ROSSI Mario"_s));
+    QVERIFY(!a.texts.contains(u"VERDI Anna"_s));
+    QCOMPARE(b.name, u"r01_b_workmonthsheet"_s);
+    QCOMPARE(b.title, u"Ospedale"_s);
+    QCOMPARE(b.target, ReportOutput::Target::Printer);
+    QVERIFY(b.texts.contains(u"Foglio di lavoro di Marzo 2024"_s));
+    QVERIFY(b.texts.contains(u"VERDI Anna"_s));
+    QVERIFY(b.texts.contains(u"Nota della scheda"_s));
+    QVERIFY(!b.texts.contains(u"ROSSI Mario"_s));
+    QVERIFY(b.othersHidden);
+    QVERIFY(m_main->isVisible());
+}
+
+void TestReportForms::workerListHandsEveryWorkerToItsLayout()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    {
+        auto db = ib->connect();
+        for (const QString& w :
+            { u"1|ROSSI|Mario|0"_s, u"2|BIANCHI|Luca|1"_s, u"3|ROSSI|Anna|0"_s, u"4|NERI|Ugo|0"_s }) {
+            const QStringList f = w.split(u'|');
+            Record r(&Schema::employee());
+            r.setValue(u"codice"_s, f.at(0).toInt());
+            r.setValue(u"tcognome"_s, f.at(1));
+            r.setValue(u"tnome"_s, f.at(2));
+            r.setValue(u"escludi"_s, f.at(3).toInt());
+            QVERIFY(db->insert(r).ok());
+        }
+        QCOMPARE(db->exec(u"UPDATE employee SET deleted = 1 WHERE codice = 4"_s).value(), 1);
+    }
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    WorkerListForm form(*s);
+    QCOMPARE(form.windowTitle(), u"Stampa TURNISTI"_s);
+    form.show();
+    look(form, u"p02_turnisti"_s);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.at(0).name, u"r02_turnisti"_s);
+    const QStringList t = m_reports.at(0).texts;
+    const qsizetype bianchi = t.indexOf(u"BIANCHI Luca"_s);
+    const qsizetype anna = t.indexOf(u"ROSSI Anna"_s);
+    const qsizetype mario = t.indexOf(u"ROSSI Mario"_s);
+    QVERIFY(bianchi >= 0 && bianchi < anna && anna < mario);
+    QVERIFY(!t.contains(u"NERI Ugo"_s));
+    QVERIFY(t.contains(u"Turni fissi Clinica Sole"_s));
+}
+
+void TestReportForms::userListIsForTheAdministratorOnly()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    {
+        auto db = ib->connect();
+        Record u(&Schema::users());
+        u.setValue(u"uname"_s, u"AMMINISTRATORE"_s);
+        u.setValue(u"uprofile"_s, u"AMMINISTRATORE"_s);
+        u.setValue(u"luname"_s, u"RESPONSABILE DEL SISTEMA"_s);
+        u.setValue(u"upass"_s, u"$argon2id$v=19$m=8,t=1,p=1$c2FsZQ$aGFzaA"_s);
+        QVERIFY(db->insert(u).ok());
+    }
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    s->gs_username = u"MROSSI"_s;
+    Forms::printUserList(*s, nullptr);
+    QCOMPARE(m_reports.size(), 0);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).lines,
+        QStringList { u"La stampa della lista degli utenti è riservata all'AMMINISTRATORE."_s });
+
+    s->gs_username = u"AMMINISTRATORE"_s;
+    Forms::printUserList(*s, nullptr);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.at(0).name, u"r02_listautenti"_s);
+    QCOMPARE(m_reports.at(0).target, ReportOutput::Target::Preview);
+    QVERIFY(m_reports.at(0).othersHidden);
+    QVERIFY(m_reports.at(0).texts.contains(u"RESPONSABILE DEL SISTEMA"_s));
+    for (const QString& text : m_reports.at(0).texts)
+        QVERIFY(!text.contains(u"argon2"_s));
+}
+
+void TestReportForms::previewOpensThePreviewWindow()
+{
+    ReportOutput::setRecorder(nullptr);
+    Report r;
+    r.title = u"Prova"_s;
+    r.columns = { { u"Colonna"_s } };
+    r.rows = { { { u"valore"_s } } };
+    r.printedAt = Clock::now();
+    QString seen;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
+                seen = d->windowTitle();
+                d->reject();
+            }
+        }
+    });
+    poll.start();
+    QVERIFY(ReportOutput::show(r, ReportOutput::Target::Preview, nullptr));
+    QCOMPARE(seen, u"Anteprima Stampa - Prova"_s);
+}
+
+QTEST_MAIN(TestReportForms)
+#include "tst_report_forms.moc"
