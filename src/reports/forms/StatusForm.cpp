@@ -7,6 +7,7 @@
 #include "shell/Session.h"
 #include "shell/forms/InfoMsg.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +20,12 @@ namespace {
 std::unique_ptr<StatusTable>& openStatusTable()
 {
     static std::unique_ptr<StatusTable> table;
+    // Closed with the application, while the database drivers are still there.
+    static const bool closedAtExit = [] {
+        qAddPostRoutine([] { openStatusTable().reset(); });
+        return true;
+    }();
+    Q_UNUSED(closedAtExit);
     return table;
 }
 } // namespace
