@@ -1,0 +1,512 @@
+#include "../ShellFixture.h"
+#include "common/TestInfoBase.h"
+
+#include "shell/Resources.h"
+#include "shell/Session.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/EndWorkForm.h"
+#include "shell/forms/FolderChoice.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/InfoMsg.h"
+#include "shell/forms/KeyFilter.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/Messages.h"
+#include "shell/forms/SigillumForm.h"
+#include "shell/forms/StationForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+// Runs `step` on the modal window once it is up (the test's thread is inside its exec()).
+void whenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(0, qApp, [step] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            whenModal(step);
+            return;
+        }
+        step(w);
+    });
+}
+
+QString describeMenus(QMenuBar* bar)
+{
+    QStringList pads;
+    for (QAction* pad : bar->actions()) {
+        QStringList bars;
+        if (QMenu* m = pad->menu()) {
+            for (QAction* a : m->actions())
+                bars << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        pads << pad->text() + QLatin1Char('|') + bars.join(QLatin1Char(','));
+    }
+    return pads.join(QLatin1Char(';'));
+}
+
+// Test-side receiver of the help page's address.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+QStringList ctx(const char* names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '));
+}
+
+const QString kAdminFirst = QStringLiteral(
+    "Fendra|Sigillum ...,-,Sicurezza/Privatezza ...,-,Stazione di Lavoro ...,Configurazione ed Opzioni Globali ...,-,"
+    "Fine Attività ...");
+const QString kUserFirst = QStringLiteral(
+    "Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Calendario ...,Calcolatrice ...,-,Stazione di Lavoro ...,"
+    "Configurazione ed Opzioni ...,-,Fine Attività ...");
+const QString kEdit = QStringLiteral("&Modifica|-,Taglia\tCTRL+X,Copia\tCTRL+C,Incolla\tCTRL+V");
+const QString kArchives = QStringLiteral("&Archivi di Base|Festività Locali e Mobili ...,-,Turnisti ...;&Stampe|Elenco Turnisti ...");
+} // namespace
+
+class TestShellForms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void menusFollowContextAndRole_data();
+    void menusFollowContextAndRole();
+    void functionKeysActAsAltKeys_data();
+    void functionKeysActAsAltKeys();
+    void questionCannotBeClosedWithoutAnAnswer();
+    void progressMessageCyclesAndStaysOnTop();
+    void developerKeys();
+    void archiveCommandBringsAFreshRosterBack();
+    void endOfWork_data();
+    void endOfWork();
+    void folderChoiceAndClosingSequence_data();
+    void folderChoiceAndClosingSequence();
+    void sessionStartLeadsToTheSettings();
+    void helpPageIsCopiedAndOpened();
+    void look();
+
+private:
+    std::unique_ptr<TestInfoBase> m_ib;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<KeyFilter> m_keys;
+    QList<Messages::Shown> m_messages;
+};
+
+void TestShellForms::init()
+{
+    initBrivoResources();
+    QString why;
+    m_ib = TestInfoBase::create(QStringLiteral("sqlite"), &why);
+    QVERIFY2(m_ib, qPrintable(why));
+    {
+        auto db = m_ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 5, 1));
+    }
+    m_session = std::make_unique<Session>(m_ib->programFolder());
+    QVERIFY(m_session->openStation().ok());
+    m_session->memory().setValue(QStringLiteral("ibpath"), m_ib->ibpath());
+    QVERIFY(m_session->memory().commit().ok());
+    m_session->computeInfoPath();
+    QVERIFY(m_session->openInfoBase().ok());
+    QVERIFY(m_session->openAllTables().ok());
+    m_session->gs_username = QStringLiteral("AMMINISTRATORE");
+    m_session->gs_ruolo = QStringLiteral("AMMINISTRATORE");
+    m_keys = std::make_unique<KeyFilter>(*m_session);
+    qApp->installEventFilter(m_keys.get());
+    m_messages.clear();
+    Messages::setRecorder([this](const Messages::Shown& m) { m_messages << m; });
+    QDir::setCurrent(m_ib->programFolder());
+}
+
+void TestShellForms::cleanup()
+{
+    qApp->removeEventFilter(m_keys.get());
+    m_keys.reset();
+    Messages::setRecorder({});
+    DecisionDialog::clearTestState();
+    FolderChoice::clearTestState();
+    m_session.reset();
+    m_ib.reset();
+}
+
+void TestShellForms::menusFollowContextAndRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("contexts");
+    QTest::addColumn<QString>("menus");
+    QTest::newRow("the administrator gets his first menu and every pad")
+        << "AMMINISTRATORE" << ctx("BASE_CONTEXT") << kAdminFirst + u';' + kEdit + u';' + kArchives;
+    QTest::newRow("the role is trimmed and upper-cased before the test") << " amministratore " << ctx("BASE_CONTEXT")
+                                                                          << kAdminFirst + u';' + kEdit + u';' + kArchives;
+    QTest::newRow("a super user gets the users' first menu") << "SUPER UTENTE" << ctx("BASE_CONTEXT")
+                                                             << kUserFirst + u';' + kEdit + u';' + kArchives;
+    QTest::newRow("while a record changes only the first menu and the edit menu remain")
+        << "UTENTE OPERATIVO" << ctx("BASE_CONTEXT BASE_BASE") << kUserFirst + u';' + kEdit;
+    QTest::newRow("archives and prints come back when the change ends")
+        << "UTENTE OPERATIVO" << ctx("BASE_BASE BASE_CONTEXT") << kUserFirst + u';' + kEdit + u';' + kArchives;
+    QTest::newRow("the empty context has one pad without action") << "AMMINISTRATORE" << ctx("NULL")
+                                                                   << "&Caricamento/Editing Pratica|";
+    QTest::newRow("an unknown context changes nothing") << "AMMINISTRATORE" << ctx("BASE_BASE ALTRO")
+                                                         << kAdminFirst + u';' + kEdit;
+}
+
+void TestShellForms::menusFollowContextAndRole()
+{
+    QFETCH(QString, role);
+    QFETCH(QStringList, contexts);
+    QFETCH(QString, menus);
+    m_session->gs_ruolo = role;
+    MainWindow window(*m_session);
+    for (const QString& c : contexts)
+        Forms::DBMCT(*m_session, window, c);
+    QCOMPARE(describeMenus(window.menuBar()), menus);
+    QVERIFY(window.menuBar()->isVisibleTo(&window));
+}
+
+void TestShellForms::functionKeysActAsAltKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("clicked");
+    QTest::newRow("F12 presses the button of Alt+X") << int(Qt::Key_F12) << "X";
+    QTest::newRow("F11 presses the button of Alt+A") << int(Qt::Key_F11) << "A";
+    QTest::newRow("F2 presses the button of Alt+2") << int(Qt::Key_F2) << "2";
+    QTest::newRow("F9 presses the button of Alt+I") << int(Qt::Key_F9) << "I";
+    QTest::newRow("F6 is no Alt key") << int(Qt::Key_F6) << "";
+}
+
+void TestShellForms::functionKeysActAsAltKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, clicked);
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    QString pressed;
+    int x = 20;
+    for (const char* letter : {"X", "A", "2", "I"}) {
+        auto* b = new QPushButton(QStringLiteral("Alt+&%1").arg(QLatin1String(letter)), &dialog);
+        b->move(x, 40);
+        x += 80;
+        connect(b, &QPushButton::clicked, &dialog, [&pressed, letter] { pressed += QLatin1String(letter); });
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key));
+    if (clicked.isEmpty())
+        QTest::qWait(300);
+    QTRY_COMPARE(pressed, clicked);
+}
+
+void TestShellForms::questionCannotBeClosedWithoutAnAnswer()
+{
+    {
+        DecisionDialog d(QStringLiteral("Eliminare il turnista?"));
+        QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(d.windowTitle(), QStringLiteral("ATTENZIONE !!!"));
+        QCOMPARE(d.findChild<QPlainTextEdit*>(QStringLiteral("message"))->toPlainText(), QStringLiteral("\nEliminare il turnista?"));
+    }
+    // Esc and the window's close do not answer; F12 confirms, F11 cancels.
+    for (const auto& [key, answer] : {std::pair{Qt::Key_F12, Answer::Success}, std::pair{Qt::Key_F11, Answer::Fail}}) {
+        bool stillOpen = false;
+        whenModal([&, key = key](QWidget* w) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(w, Qt::Key_Escape);
+            w->close();
+            stillOpen = w->isVisible();
+            QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key);
+        });
+        QCOMPARE(DecisionDialog::ask(nullptr, QStringLiteral("Procedere?")), answer);
+        QVERIFY(stillOpen);
+    }
+}
+
+void TestShellForms::progressMessageCyclesAndStaysOnTop()
+{
+    InfoMsg msg(QStringLiteral("  Operazioni in corso ...  "), m_session->vrelease);
+    QVERIFY(msg.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(msg.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(msg.message(), QStringLiteral("Operazioni in corso ..."));
+    QCOMPARE(msg.heading(), QStringLiteral("ATTENDERE PREGO ..."));
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        msg.tick();
+        seen << msg.heading();
+    }
+    QCOMPARE(seen, QStringList({QStringLiteral("ATTENDERE PREGO"), QStringLiteral("ATTENDERE PREGO ."),
+                                QStringLiteral("ATTENDERE PREGO .."), QStringLiteral("ATTENDERE PREGO ..."),
+                                QStringLiteral("ATTENDERE PREGO")}));
+    QCOMPARE(msg.findChild<QLineEdit*>(QStringLiteral("vrelease"))->text(), m_session->vrelease);
+}
+
+void TestShellForms::developerKeys()
+{
+    MainWindow window(*m_session);
+    m_keys->setMainWindow(&window);
+    window.setMenuBuilder(Forms::DBMCT);
+    Forms::DBMCT(*m_session, window, QStringLiteral("BASE_CONTEXT"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_F5, Qt::ControlModifier);
+    const QString report = QDir(m_ib->programFolder()).filePath(QStringLiteral("developer/infobase.txt"));
+    QFile f(report);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains(QStringLiteral("gs_username   = AMMINISTRATORE")));
+    QVERIFY(text.contains(QStringLiteral("employee: 5 righe")));
+    QVERIFY(!text.contains(QStringLiteral("upass")) && !text.contains(QStringLiteral("$argon")));
+
+    m_session->infoBase()->beginTransaction();
+    m_session->infoBase()->beginTransaction();
+    QTest::keyClick(&window, Qt::Key_F8, Qt::ControlModifier);
+    QLabel* level = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("waitwindow") && w->isVisible())
+            level = qobject_cast<QLabel*>(w);
+    QVERIFY(level);
+    QCOMPARE(level->text(), QStringLiteral("2"));
+    QPointer<QLabel> gone = level;
+    QTest::keyClick(level, Qt::Key_Space);
+    QTRY_VERIFY(!gone);
+
+    m_session->em_number = 1702;
+    m_session->em_msg = QStringLiteral("Tabella lmh in uso");
+    QTest::keyClick(&window, Qt::Key_F7, Qt::ControlModifier);
+    QCOMPARE(m_session->em_number, 0);
+    QVERIFY(m_messages.last().lines.contains(QStringLiteral("Tabella lmh in uso")));
+
+    QTest::keyClick(&window, Qt::Key_F6, Qt::ControlModifier);
+    QVERIFY(window.menuBar()->actions().isEmpty());
+    QTest::keyClick(&window, Qt::Key_F6, Qt::ControlModifier);
+    QVERIFY(!window.menuBar()->actions().isEmpty());
+
+    // F7 acts as Alt+P, which opens the first pad.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QAction* opener = nullptr;
+    for (QAction* a : window.actions())
+        if (a->objectName() == QLatin1String("padshortcut"))
+            opener = a;
+    QVERIFY(opener);
+    QSignalSpy opened(opener, &QAction::triggered);
+    QTest::keyClick(&window, Qt::Key_F7);
+    QTRY_COMPARE(opened.count(), 1);
+    QTRY_VERIFY(window.menuBar()->activeAction());
+    QCOMPARE(window.menuBar()->activeAction()->objectName(), QStringLiteral("MENU01"));
+}
+
+void TestShellForms::archiveCommandBringsAFreshRosterBack()
+{
+    MainWindow window(*m_session);
+    int made = 0;
+    window.setManagerFactory([&made](Session&, MainWindow& w) -> QWidget* {
+        ++made;
+        return new QLabel(QStringLiteral("scheda"), &w);
+    });
+    window.setMenuBuilder(Forms::DBMCT);
+    window.show();
+    window.startMainLoop();
+    QCOMPARE(made, 1);
+    QPointer<QWidget> first = window.manager();
+    bool hiddenMeanwhile = false;
+    Messages::setRecorder([&](const Messages::Shown& m) {
+        m_messages << m;
+        hiddenMeanwhile = !window.isVisible();
+    });
+    window.menuBar()->findChild<QMenu*>(QStringLiteral("archividib"))->findChild<QAction*>(QStringLiteral("turnisti"))->trigger();
+    QVERIFY(hiddenMeanwhile);
+    QVERIFY(window.isVisible());
+    QTRY_COMPARE(made, 2);
+    QVERIFY(!first);
+    QVERIFY(window.manager());
+    QVERIFY(window.menuBar()->findChild<QMenu*>(QStringLiteral("archividib")));
+}
+
+void TestShellForms::endOfWork_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("noCopy");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("going back to work changes nothing") << "rientra" << false << false << false;
+    QTest::newRow("ending with the copy disabled commits but copies nothing") << "fine" << true << true << false;
+    QTest::newRow("ending copies every table into the backup folder") << "fine" << false << true << true;
+}
+
+void TestShellForms::endOfWork()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, noCopy);
+    QFETCH(bool, ended);
+    QFETCH(bool, copied);
+    MainWindow window(*m_session);
+    Forms::DBMCT(*m_session, window, QStringLiteral("BASE_CONTEXT"));
+    Cursor* lmh = m_session->table(QStringLiteral("lmh"));
+    m_session->infoBase()->beginTransaction();
+    lmh->setValue(QStringLiteral("hdesc"), QStringLiteral("Patrono"));
+    whenModal([&](QWidget* w) {
+        QCOMPARE(w->objectName(), QStringLiteral("endwork"));
+        QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("disabilita"))->isVisibleTo(w));
+        w->findChild<QCheckBox*>(QStringLiteral("disabilita"))->setChecked(noCopy);
+        w->findChild<QPushButton*>(button)->click();
+    });
+    window.menuBar()->findChild<QMenu*>(QStringLiteral("fendra"))->findChild<QAction*>(QStringLiteral("fineattivita"))->trigger();
+    QCOMPARE(window.closeAllowed(), ended);
+    QCOMPARE(m_session->transactionLevel(), ended ? 0 : 1);
+    QCOMPARE(lmh->isModified(), !ended);
+    const QString backup = QDir(m_ib->programFolder()).filePath(QStringLiteral("DATADUPLEX"));
+    QCOMPARE(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("lmh.sqlite"))), copied);
+}
+
+void TestShellForms::folderChoiceAndClosingSequence_data()
+{
+    QTest::addColumn<QString>("answer");     // "" cancels the dialog
+    QTest::addColumn<bool>("sameAsBase");    // the backup folder typed as the base's own
+    QTest::addColumn<bool>("withButton");    // closed with Alt+X, not the close box
+    QTest::newRow("a chosen folder is written with one separator") << "/srv/dati/" << false << true;
+    QTest::newRow("a cancelled choice gives the current folder") << "" << false << true;
+    QTest::newRow("a backup folder equal to the base becomes its TREMAGO") << "/srv/dati" << true << true;
+    QTest::newRow("the close box skips the closing sequence") << "/srv/dati" << true << false;
+}
+
+void TestShellForms::folderChoiceAndClosingSequence()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, sameAsBase);
+    QFETCH(bool, withButton);
+    m_session->memory().setValue(QStringLiteral("gsanno"), 0);
+    m_session->gs_anno = 1999;
+    StationSettingsForm form(*m_session);
+    QVERIFY(form.findChild<QLineEdit*>(QStringLiteral("gsanno"))->text().isEmpty());
+    FolderChoice::setNextFolders({answer, sameAsBase ? answer : QStringLiteral("/srv/copia")});
+    form.findChild<QToolButton*>(QStringLiteral("pickIbpath"))->click();
+    form.findChild<QToolButton*>(QStringLiteral("pickIbbackup"))->click();
+    const QString expected = answer.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator()
+                                              : QStringLiteral("/srv/dati/");
+    QCOMPARE(form.findChild<QLineEdit*>(QStringLiteral("ibpath"))->text(), expected);
+    QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("gsanno")), QStringLiteral("2012"));
+    if (withButton)
+        form.findChild<QPushButton*>(QStringLiteral("close"))->click();
+    else
+        form.reject();
+    Cursor& m = m_session->memory();
+    QCOMPARE(m.trimmed(QStringLiteral("ibpath")), expected);
+    QCOMPARE(m_session->gs_anno, withButton ? 2012 : 1999);
+    QCOMPARE(m.isModified(), !withButton);
+    if (withButton) {
+        QCOMPARE(m.trimmed(QStringLiteral("ibbackup")), sameAsBase ? QStringLiteral("/srv/dati/TREMAGO/") : QStringLiteral("/srv/copia/"));
+        auto stored = m_session->station()->selectAll(QStringLiteral("MEMORY"));
+        QCOMPARE(stored.value().first().integer(QStringLiteral("gsanno")), 2012);
+    }
+}
+
+void TestShellForms::sessionStartLeadsToTheSettings()
+{
+    QStringList shown;
+    whenModal([&](QWidget* w) {
+        shown << w->objectName();
+        QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("gsanno")), QStringLiteral("2013"));
+        whenModal([&](QWidget* sets) {
+            shown << sets->objectName();
+            QCOMPARE(sets->findChild<QLineEdit*>(QStringLiteral("gsanno"))->text(), QStringLiteral("2013"));
+            sets->findChild<QPushButton*>(QStringLiteral("close"))->click();
+        });
+        w->findChild<QPushButton*>(QStringLiteral("imposta"))->click();
+    });
+    Forms::runSessionStart(*m_session, nullptr);
+    QCOMPARE(shown, QStringList({QStringLiteral("access"), QStringLiteral("sets")}));
+    QCOMPARE(m_session->gs_anno, 2013);
+}
+
+void TestShellForms::helpPageIsCopiedAndOpened()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    Forms::openHelp(*m_session, nullptr);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls.size(), 1);
+    QFile page(catcher.urls.first().toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(page.fileName().startsWith(m_ib->programFolder()));
+    for (const char* topic : {"Accedere", "Creare il mese", "Compilare il mese", "Stampare", "Terminare la sessione"})
+        QVERIFY2(html.contains(QString::fromUtf8(topic)), topic);
+}
+
+void TestShellForms::look()
+{
+    const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
+    if (dir.isEmpty())
+        QSKIP("BRIVO_LOOK_DIR not set");
+    QDir().mkpath(dir);
+    auto save = [&](QWidget* w, const QString& name) {
+        w->show();
+        w->adjustSize();
+        QTest::qWait(50);
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    };
+    DecisionDialog decision(QStringLiteral("Confermare l'eliminazione del turnista selezionato?"));
+    save(&decision, QStringLiteral("decision"));
+    InfoMsg info(QStringLiteral("Operazioni in corso ..."), m_session->vrelease);
+    save(&info, QStringLiteral("infomsg"));
+    SigillumForm sigillum(*m_session);
+    save(&sigillum, QStringLiteral("sigillum"));
+    m_session->memory().setValue(QStringLiteral("gsanno"), 2011);
+    SessionStartForm access(*m_session);
+    save(&access, QStringLiteral("access"));
+    StationSettingsForm sets(*m_session);
+    save(&sets, QStringLiteral("sets"));
+    EndWorkForm endwork(*m_session);
+    save(&endwork, QStringLiteral("endwork"));
+    SplashForm splash(*m_session);
+    splash.resize(900, 600);
+    splash.show();
+    QTest::qWait(50);
+    splash.grab().save(QDir(dir).filePath(QStringLiteral("topgate.png")));
+    for (const char* role : {"AMMINISTRATORE", "UTENTE OPERATIVO"}) {
+        m_session->gs_ruolo = QString::fromLatin1(role);
+        MainWindow window(*m_session);
+        window.setWindowTitle(QStringLiteral("|| Brivo - Ardesco ||"));
+        window.resize(900, 520);
+        Forms::DBMCT(*m_session, window, QStringLiteral("BASE_CONTEXT"));
+        window.setCentralWidget(new QLabel(QStringLiteral("scheda di lavoro mensile"), &window));
+        window.show();
+        QTest::qWait(50);
+        QMenu* fendra = window.menuBar()->findChild<QMenu*>(QStringLiteral("fendra"));
+        fendra->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+        QTest::qWait(50);
+        QPixmap shot = window.grab();
+        QPainter p(&shot);
+        p.drawPixmap(0, window.menuBar()->height(), fendra->grab());
+        p.end();
+        shot.save(QDir(dir).filePath(QStringLiteral("main-%1.png").arg(QString::fromLatin1(role).section(u' ', 0, 0).toLower())));
+        fendra->close();
+    }
+}
+
+QTEST_MAIN(TestShellForms)
+#include "tst_shellforms.moc"
