@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -333,9 +334,12 @@ void TestShellForms::archiveCommandBringsAFreshRosterBack()
     QCOMPARE(made, 1);
     QPointer<QWidget> first = window.manager();
     bool hiddenMeanwhile = false;
-    Messages::setRecorder([&](const Messages::Shown& m) {
-        m_messages << m;
+    // The registry opens modally over hidden windows; close it as soon as it shows.
+    QTimer::singleShot(0, &window, [&] {
         hiddenMeanwhile = !window.isVisible();
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
     });
     window.menuBar()->findChild<QMenu*>(QStringLiteral("archividib"))->findChild<QAction*>(QStringLiteral("turnisti"))->trigger();
     QVERIFY(hiddenMeanwhile);
