@@ -30,20 +30,6 @@ void runStationSettings(Session&, QWidget* parent)
     notYet(parent, QStringLiteral("La Stazione di Lavoro"));
 }
 
-QString runLogin(Session&, QWidget* parent, const QString&, int, int, const QString&, const QString&, const QString&)
-{
-    notYet(parent, QStringLiteral("L'accesso riservato"));
-    // Outcome 3 at position 42: the start-up ends.
-    QString result(240, QLatin1Char(' '));
-    result[41] = QLatin1Char('3');
-    return result;
-}
-
-void runUserManagement(Session&, QWidget* parent, const QString&)
-{
-    notYet(parent, QStringLiteral("La gestione utenti"));
-}
-
 void DBMCT(Session&, MainWindow&, const QString&) {}
 
 int runEndWork(Session&, QWidget*)
