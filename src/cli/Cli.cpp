@@ -2,6 +2,7 @@
 
 #include "cli/CliContext.h"
 #include "cli/SetupCommands.h"
+#include "cli/UserCommands.h"
 #include "shell/ProgramFolder.h"
 
 namespace {
@@ -17,6 +18,9 @@ struct CommandEntry
 const CommandEntry kCommands[] = {
     {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI]"},
+    {"user", cmdUser, "user list --user CODICE [--password-file FILE]   (solo AMMINISTRATORE)"},
+    {"passwd", cmdPasswd,
+     "passwd --user CODICE [--password-file FILE] [--new-password-file FILE]   (vecchia chiave, poi la nuova due volte)"},
 };
 
 void printUsage(QTextStream& s)
