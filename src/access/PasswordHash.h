@@ -7,7 +7,7 @@
 // Stored passwords: Argon2id strings (libsodium). A password is first normalised the way the
 // password boxes do it: at most 20 characters, upper case; surrounding blanks never count.
 namespace PasswordHash {
-// Cost of one hash or check: about 0.18 s on the reference machine (see bench/bench_access.cpp).
+// Cost of one hash or check: 0.14-0.18 s on the reference machine (bench/bench_access.cpp).
 inline constexpr unsigned long long kOpsLimit = 3;
 inline constexpr std::size_t kMemLimit = 64u * 1024u * 1024u;
 

@@ -6,6 +6,7 @@
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
+#include "cli/UserCommands.h"
 #include "shell/ProgramFolder.h"
 
 namespace {
@@ -32,6 +33,9 @@ const CommandEntry kCommands[] = {
     {"print", cmdPrint,
      "print worksheet ANNO MESE --org A|B | stats ANNO MESE | workers | users  --output FILE.pdf --user CODICE "
      "[--password-file FILE]"},
+    {"user", cmdUser, "user list --user CODICE [--password-file FILE]   (solo AMMINISTRATORE)"},
+    {"passwd", cmdPasswd,
+     "passwd --user CODICE [--password-file FILE] [--new-password-file FILE]   (vecchia chiave, poi la nuova due volte)"},
 };
 
 void printUsage(QTextStream& s)

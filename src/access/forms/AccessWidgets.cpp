@@ -1,0 +1,96 @@
+#include "access/forms/AccessWidgets.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QValidator>
+
+namespace {
+// Letters become upper case as they are typed or pasted.
+class UpperCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+} // namespace
+
+namespace AccessWidgets {
+
+QLineEdit* upperBox(QWidget* parent, const QString& name, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setValidator(new UpperCaseValidator(box));
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+QLineEdit* passwordBox(QWidget* parent, const QString& name)
+{
+    QLineEdit* box = upperBox(parent, name, 20);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    return box;
+}
+
+QPushButton* commandButton(QWidget* parent, const QString& name, QChar key, const QString& toolTip)
+{
+    auto* b = new QPushButton(QStringLiteral("Alt+&") + key, parent);
+    b->setObjectName(name);
+    b->setToolTip(toolTip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* roleList(QWidget* parent, const QString& name, const QStringList& roles, const QString& role)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->addItems(roles);
+    list->setCurrentIndex(-1);
+    for (int i = 0; i < roles.size(); ++i) {
+        if (roles.at(i).trimmed().compare(role.trimmed(), Qt::CaseInsensitive) == 0)
+            list->setCurrentIndex(i);
+    }
+    return list;
+}
+
+} // namespace AccessWidgets
+
+namespace {
+const QString kShown = QStringLiteral("dd/MM/yyyy");
+}
+
+DateBox::DateBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99/99/9999;_"));
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+}
+
+void DateBox::setDate(const QDate& d)
+{
+    setText(d.isValid() ? d.toString(kShown) : QString());
+}
+
+QDate DateBox::date() const
+{
+    return QDate::fromString(text(), kShown);
+}
+
+bool DateBox::isEmpty() const
+{
+    QString t = text();
+    t.remove(QLatin1Char('/'));
+    return t.trimmed().isEmpty();
+}
+
+bool DateBox::isReadable() const
+{
+    return isEmpty() || date().isValid();
+}

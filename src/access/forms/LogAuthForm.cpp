@@ -1,0 +1,131 @@
+#include "access/forms/LogAuthForm.h"
+
+#include "access/Rights.h"
+#include "access/forms/AccessWidgets.h"
+#include "shell/forms/Messages.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* parent)
+    : QDialog(parent)
+    , m_input(input)
+{
+    setObjectName(QStringLiteral("logauth"));
+    setWindowTitle(input.title.trimmed());
+    setModal(true);
+
+    auto* ident = new QGroupBox(QStringLiteral(" Codici Identificativi e di Accesso Utente "), this);
+    auto* form = new QFormLayout(ident);
+    m_code = AccessWidgets::upperBox(ident, QStringLiteral("uname"), 20);
+    m_code->setText(input.code.trimmed());
+    m_luname = AccessWidgets::upperBox(ident, QStringLiteral("luname"), 50);
+    m_luname->setText(input.luname.trimmed());
+    m_luname->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+    m_first = AccessWidgets::passwordBox(ident, QStringLiteral("upass"));
+    m_second = AccessWidgets::passwordBox(ident, QStringLiteral("upass2"));
+    m_role = AccessWidgets::roleList(ident, QStringLiteral("uprofile"), roles, input.role);
+    m_sigla = AccessWidgets::upperBox(ident, QStringLiteral("sigla"), 10);
+    m_sigla->setText(input.sigla.trimmed());
+    m_from = new DateBox(ident);
+    m_from->setObjectName(QStringLiteral("vdal"));
+    m_from->setDate(input.vdal);
+    m_to = new DateBox(ident);
+    m_to->setObjectName(QStringLiteral("val"));
+    m_to->setDate(input.val);
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(QStringLiteral("Da"), ident));
+    period->addWidget(m_from);
+    period->addSpacing(12);
+    period->addWidget(new QLabel(QStringLiteral("A"), ident));
+    period->addWidget(m_to);
+    period->addStretch();
+    form->addRow(QStringLiteral("Codice Utente"), m_code);
+    form->addRow(QStringLiteral("Nome Utente"), m_luname);
+    form->addRow(QStringLiteral("Chiave di Accesso"), m_first);
+    form->addRow(QStringLiteral("Ridigita Chiave"), m_second);
+    form->addRow(QStringLiteral("Ruolo Operativo"), m_role);
+    form->addRow(QStringLiteral("Sigla"), m_sigla);
+    form->addRow(QStringLiteral("Attivazione"), period);
+
+    auto* allowed = new QGroupBox(QStringLiteral(" Operazioni Permesse "), this);
+    auto* grid = new QGridLayout(allowed);
+    const auto flags = Rights::flags(input.rights);
+    for (int i = 0; i < Rights::kCount; ++i) {
+        auto* box = new QCheckBox(Rights::captions().at(i), allowed);
+        box->setObjectName(QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        box->setChecked(flags[static_cast<std::size_t>(i)]);
+        grid->addWidget(box, i % 3, i / 3);
+        m_rights[static_cast<std::size_t>(i)] = box;
+    }
+
+    QPushButton* confirm = AccessWidgets::commandButton(this, QStringLiteral("Conferma"), QLatin1Char('C'),
+                                                        QStringLiteral("Conferma quanto digitato"));
+    QPushButton* cancel = AccessWidgets::commandButton(this, QStringLiteral("Annulla"), QLatin1Char('X'),
+                                                       QStringLiteral("Annulla e Chiude"));
+    connect(confirm, &QPushButton::clicked, this, &LogAuthForm::confirm);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_result = EditorResult{};
+        m_result.outcome = ResultOutcome::Cancelled;
+        reject();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ident);
+    layout->addWidget(allowed);
+    layout->addLayout(buttons);
+    m_code->setFocus();
+}
+
+LogAuthForm::~LogAuthForm() = default;
+
+void LogAuthForm::confirm()
+{
+    const QString role = m_role->currentIndex() >= 0 ? m_role->currentText().trimmed() : QString();
+    if (role.isEmpty() || m_code->text().trimmed().isEmpty() || m_sigla->text().trimmed().isEmpty()) {
+        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                       {QStringLiteral("Informazioni specificate incomplete !")});
+        return;
+    }
+    if (!m_from->isReadable() || !m_to->isReadable()) {
+        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                       {QStringLiteral("Data di attivazione non valida !")});
+        return;
+    }
+    m_result = EditorResult{};
+    if (m_first->text().trimmed() != m_second->text().trimmed()) {
+        m_result.outcome = ResultOutcome::Refused;
+        accept();
+        return;
+    }
+    std::array<bool, Rights::kCount> flags{};
+    for (int i = 0; i < Rights::kCount; ++i)
+        flags[static_cast<std::size_t>(i)] = m_rights[static_cast<std::size_t>(i)]->isChecked();
+    m_result.outcome = ResultOutcome::Confirmed;
+    m_result.code = m_code->text().trimmed().toUpper();
+    m_result.password = m_first->text();
+    m_result.rights = Rights::fromFlags(flags);
+    m_result.role = role;
+    m_result.sigla = m_sigla->text();
+    m_result.vdal = m_from->date();
+    m_result.val = m_to->date();
+    m_result.luname = m_luname->text();
+    m_result.clist = m_input.clist; // handed back unchanged
+    accept();
+}
+
+EditorResult LogAuthForm::run(const Input& input, const QStringList& roles, QWidget* parent)
+{
+    LogAuthForm form(input, roles, parent);
+    form.exec();
+    return EditorResult::decode(form.result().encode());
+}

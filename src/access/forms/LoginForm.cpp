@@ -1,0 +1,158 @@
+#include "access/forms/LoginForm.h"
+
+#include "access/Authentication.h"
+#include "access/UserAccounts.h"
+#include "access/forms/AccessWidgets.h"
+#include "access/forms/KeyChangeForm.h"
+#include "infobase/Cursor.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/forms/Messages.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LoginForm::LoginForm(Session& session, const QString& title, int loginType, int stationType,
+                     const QString& defaultUser, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_loginType(loginType)
+    , m_stationType(stationType)
+{
+    setObjectName(QStringLiteral("login"));
+    setWindowTitle(title.trimmed());
+    setModal(true);
+
+    m_code = AccessWidgets::upperBox(this, QStringLiteral("uname"), 20);
+    m_code->setText(defaultUser.toUpper());
+    m_password = AccessWidgets::passwordBox(this, QStringLiteral("upass"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Nome Utente"), m_code);
+    form->addRow(QStringLiteral("Chiave di Accesso"), m_password);
+
+    m_checkIB = new QCheckBox(QStringLiteral("Verifica Base Informativa "), this);
+    m_checkIB->setObjectName(QStringLiteral("CheckIB"));
+    m_changePA = new QCheckBox(QStringLiteral("Cambia Chiave di Accesso"), this);
+    m_changePA->setObjectName(QStringLiteral("ChangePA"));
+    // Every tick or untick is written at once; untouched stays blank.
+    connect(m_checkIB, &QCheckBox::toggled, this,
+            [this](bool on) { m_result.checkFlag = on ? QLatin1Char('1') : QLatin1Char('0'); });
+
+    QPushButton* confirm = AccessWidgets::commandButton(this, QStringLiteral("Conferma"), QLatin1Char('C'),
+                                                        QStringLiteral("Conferma quanto digitato"));
+    QPushButton* cancel = AccessWidgets::commandButton(this, QStringLiteral("Annulla"), QLatin1Char('A'),
+                                                       QStringLiteral("Annulla e Chiude"));
+    confirm->setDefault(true);
+    connect(confirm, &QPushButton::clicked, this, &LoginForm::confirm);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_result.outcome = ResultOutcome::Cancelled;
+        reject();
+    });
+
+    auto* boxes = new QVBoxLayout;
+    boxes->addWidget(m_checkIB);
+    boxes->addWidget(m_changePA);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+}
+
+LoginForm::~LoginForm() = default;
+
+void LoginForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const bool boxes = m_loginType == 1 && m_stationType == 1;
+    m_checkIB->setVisible(boxes);
+    m_changePA->setVisible(boxes);
+    m_code->setFocus();
+}
+
+void LoginForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_code->setFocus();
+}
+
+void LoginForm::stop(const QString& text)
+{
+    Messages::show(this, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), {text});
+}
+
+void LoginForm::confirm()
+{
+    if (!m_session.table(QStringLiteral("USERS")))
+        return; // without the table nothing can be checked: the form stays open
+    if (m_loginType == 1)
+        confirmExternal();
+    else
+        confirmInternal();
+}
+
+void LoginForm::confirmExternal()
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    const QString code = m_code->text();
+    const QString password = m_password->text();
+    const LoginDecision d = Authentication::decideExternal(users->rows(), code, password, Clock::today());
+    if (d.outcome != LoginDecision::Outcome::EmptyPassword && !d.user.isNull())
+        users->goTo(d.user.id());
+    const QChar checkFlag = m_result.checkFlag;
+    m_result = Authentication::resultOf(d, code);
+    m_result.checkFlag = checkFlag;
+    if (d.outcome != LoginDecision::Outcome::Accepted) {
+        stop(d.message);
+        done(QDialog::Rejected);
+        return;
+    }
+    (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
+    if (m_loginType == 1 && m_stationType == 1 && m_changePA->isChecked()) {
+        m_changePA->setChecked(false);
+        m_result.outcome = ResultOutcome::Refused;
+        m_result.checkFlag = QLatin1Char('0');
+        changePassword(d.user.id());
+    }
+    done(QDialog::Accepted);
+}
+
+void LoginForm::changePassword(qint64 id)
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    if (!users->goTo(id))
+        return;
+    const Record& r = users->record();
+    const KeyChangeForm::Input input{QStringLiteral("Modifica Parola Chiave Utente Autorizzato"),
+                                     r.trimmed(QStringLiteral("uname")), r.trimmed(QStringLiteral("uprofile")),
+                                     r.trimmed(QStringLiteral("sigla")), r.date(QStringLiteral("vdal")),
+                                     r.date(QStringLiteral("val"))};
+    const KeyChangeResult k = KeyChangeForm::run(input, m_session.isl_ruoli, this);
+    if (k.outcome != ResultOutcome::Confirmed)
+        return;
+    if (auto saved = UserAccounts::setPassword(*users, id, k.password, Clock::now()); !saved)
+        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                       UserAccounts::commitFailureLines());
+}
+
+void LoginForm::confirmInternal()
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    const QString code = m_code->text();
+    const LoginDecision d = Authentication::decideInternal(users->rows(), code, m_password->text());
+    if (!d.user.isNull())
+        users->goTo(d.user.id());
+    if (d.outcome == LoginDecision::Outcome::Accepted)
+        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now());
+    m_result = Authentication::resultOf(d, code);
+    done(d.outcome == LoginDecision::Outcome::Accepted ? QDialog::Accepted : QDialog::Rejected);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "access/LoginResult.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class Session;
+
+// "login": asks for a user code and a password and checks them against the open USERS table.
+// External (type 1, start-up): empty password, validity period, messages, and on a server
+// station the check boxes for the information-base check and the password change. Internal
+// (type 2, user management): no messages, no period. Every decision closes the form.
+class LoginForm : public QDialog
+{
+    Q_OBJECT
+public:
+    LoginForm(Session& session, const QString& title, int loginType, int stationType, const QString& defaultUser,
+              QWidget* parent = nullptr);
+    ~LoginForm() override;
+
+    const LoginResult& result() const { return m_result; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void confirm();
+    void confirmExternal();
+    void confirmInternal();
+    void changePassword(qint64 id);
+    void stop(const QString& text);
+
+    Session& m_session;
+    int m_loginType;
+    int m_stationType;
+    LoginResult m_result;
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_password = nullptr;
+    QCheckBox* m_checkIB = nullptr;
+    QCheckBox* m_changePA = nullptr;
+};

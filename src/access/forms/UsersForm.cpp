@@ -1,0 +1,277 @@
+#include "access/forms/UsersForm.h"
+
+#include "access/EditorResult.h"
+#include "access/LoginResult.h"
+#include "access/Rights.h"
+#include "access/UserAccounts.h"
+#include "access/forms/AccessWidgets.h"
+#include "access/forms/LogAuthForm.h"
+#include "access/forms/UserListModel.h"
+#include "infobase/Cursor.h"
+#include "shell/Clock.h"
+#include "shell/Session.h"
+#include "shell/forms/DecisionDialog.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Messages.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+const QString kAttention = QStringLiteral("ATTENZIONE !!!");
+}
+
+UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_userAtWork(userAtWork.trimmed().toUpper())
+    , m_administrator(UserAccounts::isAdministrator(userAtWork))
+{
+    setObjectName(QStringLiteral("users"));
+    setWindowTitle(QStringLiteral("Sicurezza e Autorizzazioni"));
+    setModal(true);
+
+    m_model = new UserListModel(this);
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("UserList"));
+    m_list->setModel(m_model);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->setMinimumSize(780, 260);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &UsersForm::currentChanged);
+
+    auto* allowed = new QGroupBox(QStringLiteral("Operazioni Permesse"), this);
+    auto* grid = new QGridLayout(allowed);
+    for (int i = 0; i < Rights::kCount; ++i) {
+        auto* box = new QCheckBox(Rights::captions().at(i), allowed);
+        box->setObjectName(QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        // Shown, never changed here: no focus, no clicks.
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        grid->addWidget(box, 0, i);
+        m_rights[static_cast<std::size_t>(i)] = box;
+    }
+
+    m_new = AccessWidgets::commandButton(this, QStringLiteral("New"), QLatin1Char('I'), QStringLiteral("Aggiungi"));
+    m_modify = AccessWidgets::commandButton(this, QStringLiteral("Modify"), QLatin1Char('M'), QStringLiteral("Modifica"));
+    m_kill = AccessWidgets::commandButton(this, QStringLiteral("Kill"), QLatin1Char('E'), QStringLiteral("Elimina"));
+    m_print = AccessWidgets::commandButton(this, QStringLiteral("PrintList"), QLatin1Char('P'),
+                                           QStringLiteral("Stampa la Lista degli Utenti"));
+    QPushButton* close = AccessWidgets::commandButton(this, QStringLiteral("CloseWindow"), QLatin1Char('X'),
+                                                      QStringLiteral("Chiudi"));
+    connect(m_new, &QPushButton::clicked, this, &UsersForm::addUser);
+    connect(m_modify, &QPushButton::clicked, this, &UsersForm::modifyUser);
+    connect(m_kill, &QPushButton::clicked, this, &UsersForm::killUser);
+    connect(m_print, &QPushButton::clicked, this, [this] { Forms::printUserList(m_session, this); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_new, m_modify, m_kill, m_print})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Lista UTENTI autorizzati"), this));
+    layout->addWidget(m_list);
+    layout->addWidget(allowed);
+    layout->addLayout(buttons);
+
+    // The list shows the table in its own order; the shared table gets its order back on closing.
+    if (Cursor* users = m_session.table(QStringLiteral("USERS"))) {
+        m_savedOrder = users->order();
+        m_savedDescending = users->descending();
+        (void)users->setOrder({});
+        users->first();
+    }
+    reload();
+    setButtonsVisibility();
+}
+
+UsersForm::~UsersForm()
+{
+    if (Cursor* users = m_session.table(QStringLiteral("USERS")))
+        (void)users->setOrder(m_savedOrder, m_savedDescending);
+}
+
+void UsersForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    setButtonsVisibility();
+    m_list->setFocus();
+}
+
+void UsersForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        setButtonsVisibility();
+}
+
+void UsersForm::setButtonsVisibility()
+{
+    m_new->setVisible(m_administrator);
+    m_kill->setVisible(m_administrator);
+    m_print->setVisible(m_administrator);
+    m_modify->setVisible(true);
+}
+
+qint64 UsersForm::currentId() const
+{
+    const int row = m_list->currentIndex().row();
+    return row >= 0 && row < m_model->rowCount() ? m_model->row(row).id() : 0;
+}
+
+void UsersForm::reload(qint64 keepId)
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    if (!users)
+        return;
+    if (keepId == 0)
+        keepId = users->recno();
+    m_model->setRows(users->rows());
+    int row = m_model->rowOf(keepId);
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        m_list->setCurrentIndex(m_model->index(row, 0));
+    else
+        users->goEof();
+    showRights();
+}
+
+void UsersForm::currentChanged()
+{
+    if (Cursor* users = m_session.table(QStringLiteral("USERS")); users && currentId() > 0)
+        users->goTo(currentId());
+    showRights();
+}
+
+void UsersForm::showRights()
+{
+    const int row = m_list->currentIndex().row();
+    const QString rights = row >= 0 && row < m_model->rowCount() ? m_model->row(row).text(QStringLiteral("urights"))
+                                                                 : QString();
+    const auto flags = Rights::flags(rights);
+    for (std::size_t i = 0; i < m_rights.size(); ++i)
+        m_rights[i]->setChecked(flags[i]);
+}
+
+void UsersForm::showFailure(const Error& error)
+{
+    switch (error.kind) {
+    case ErrorKind::DuplicateKey:
+    case ErrorKind::NotFound:
+        Messages::show(this, Messages::Icon::Information, kAttention, {error.message});
+        break;
+    case ErrorKind::Refused:
+        Messages::stop(this, error.message);
+        break;
+    default:
+        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                       UserAccounts::commitFailureLines());
+        break;
+    }
+}
+
+void UsersForm::addUser()
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    if (!users)
+        return;
+    LogAuthForm::Input input;
+    input.title = QStringLiteral("Inserimento Nuovo Utente Autorizzato");
+    input.rights = QString(10, QLatin1Char(' '));
+    const EditorResult e = LogAuthForm::run(input, m_session.isl_ruoli, this);
+    if (e.outcome == ResultOutcome::Refused) {
+        Messages::stop(this, QStringLiteral("Le due Chiavi di Accesso NON SONO UGUALI !"));
+        return;
+    }
+    if (e.outcome != ResultOutcome::Confirmed)
+        return;
+    if (auto r = UserAccounts::add(*users, e, Clock::now()); !r) {
+        showFailure(r.error());
+        return;
+    }
+    reload(users->recno());
+}
+
+void UsersForm::modifyUser()
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    if (!users || currentId() <= 0)
+        return;
+    users->goTo(currentId());
+    if (!m_administrator) {
+        const QString result = Forms::runLogin(m_session, this, QStringLiteral("Digita i codici di accesso riservati"),
+                                               2, m_session.gs_isserver ? 1 : 2, users->trimmed(QStringLiteral("uname")),
+                                               QString(), users->trimmed(QStringLiteral("uprofile")));
+        if (LoginResult::decode(result).outcome != ResultOutcome::Confirmed)
+            return;
+        // The login left the table on the record it matched: that is the one modified.
+    }
+    const qint64 selected = users->recno();
+    if (selected <= 0)
+        return;
+    users->goTo(selected); // read afresh: a change from another station from now on fails the commit
+    const Record r = users->record();
+    LogAuthForm::Input input;
+    input.title = QStringLiteral("Modifica Utente Autorizzato");
+    input.code = r.trimmed(QStringLiteral("uname"));
+    input.luname = r.trimmed(QStringLiteral("luname"));
+    input.rights = r.text(QStringLiteral("urights"));
+    input.role = r.trimmed(QStringLiteral("uprofile"));
+    input.sigla = r.trimmed(QStringLiteral("sigla"));
+    input.vdal = r.date(QStringLiteral("vdal"));
+    input.val = r.date(QStringLiteral("val"));
+    input.clist = r.trimmed(QStringLiteral("clist"));
+    const EditorResult e = LogAuthForm::run(input, m_session.isl_ruoli, this);
+    if (e.outcome == ResultOutcome::Refused) {
+        Messages::stop(this, QStringLiteral("Le due PassWord di Accesso non sono uguali !"));
+        return;
+    }
+    if (e.outcome != ResultOutcome::Confirmed)
+        return;
+    if (auto saved = UserAccounts::modify(*users, selected, e, m_administrator, Clock::now()); !saved) {
+        showFailure(saved.error());
+        if (saved.kind() != ErrorKind::Conflict && saved.kind() != ErrorKind::Database)
+            return;
+    }
+    m_list->setFocus();
+    reload(selected);
+}
+
+void UsersForm::killUser()
+{
+    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    if (!users)
+        return;
+    const qint64 id = currentId();
+    if (id > 0) {
+        const QString code = m_model->row(m_model->rowOf(id)).trimmed(QStringLiteral("uname"));
+        if (code.toUpper() == UserAccounts::kAdministrator) {
+            Messages::stop(this, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
+        } else if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione di ") + code
+                                                 + QStringLiteral(" ? "))
+                   == Answer::Success) {
+            if (auto r = UserAccounts::remove(*users, id); !r)
+                showFailure(r.error());
+        }
+    }
+    users->first();
+    setButtonsVisibility();
+    m_list->setFocus();
+    reload(users->recno());
+}

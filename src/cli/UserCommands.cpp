@@ -1,0 +1,118 @@
+#include "cli/UserCommands.h"
+
+#include "access/Authentication.h"
+#include "access/PasswordHash.h"
+#include "access/UserAccounts.h"
+#include "cli/CliSession.h"
+#include "infobase/Cursor.h"
+#include "shell/Clock.h"
+
+#include <QFile>
+
+namespace {
+
+QString day(const Record& r, const char* field)
+{
+    const QDate d = r.date(QString::fromLatin1(field));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+int userList(CliContext& ctx)
+{
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.message());
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
+    if (auto r = requireAdministrator(*session.value()); !r)
+        return ctx.fail(r.message());
+    Cursor* users = session.value()->table(QStringLiteral("USERS"));
+    (void)users->setOrder({}); // table order, as the users form lists them
+    const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7");
+    ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16), QStringLiteral("Codice Utente").leftJustified(20),
+                        QStringLiteral("Sigla").leftJustified(10), QStringLiteral("Val. Dal").leftJustified(10),
+                        QStringLiteral("Val. Al").leftJustified(10), QStringLiteral("Diritti"),
+                        QStringLiteral("Nome Utente"))
+            << Qt::endl;
+    for (const Record& r : users->rows()) {
+        ctx.out << line.arg(r.trimmed(QStringLiteral("uprofile")).leftJustified(16),
+                            r.trimmed(QStringLiteral("uname")).leftJustified(20),
+                            r.trimmed(QStringLiteral("sigla")).leftJustified(10), day(r, "vdal").leftJustified(10),
+                            day(r, "val").leftJustified(10), r.text(QStringLiteral("urights")).left(6).leftJustified(7),
+                            r.trimmed(QStringLiteral("luname")))
+                << Qt::endl;
+    }
+    return 0;
+}
+
+// The new password typed twice: the first two lines of the file (one line counts as typed
+// twice), or two prompts.
+bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& second)
+{
+    if (file.isEmpty()) {
+        first = CliInput::promptPassword(QStringLiteral("Nuova Chiave di Accesso: "), ctx.err);
+        second = CliInput::promptPassword(QStringLiteral("Ridigita Chiave: "), ctx.err);
+        return true;
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ctx.fail(QStringLiteral("Impossibile leggere il file della password: %1").arg(file));
+        return false;
+    }
+    auto readLine = [&f](bool& present) {
+        QByteArray line = f.readLine();
+        present = !line.isEmpty();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        return PasswordHash::normalise(QString::fromUtf8(line));
+    };
+    bool hasFirst = false, hasSecond = false;
+    first = readLine(hasFirst);
+    second = readLine(hasSecond);
+    if (!hasSecond)
+        second = first;
+    return true;
+}
+
+} // namespace
+
+int cmdUser(CliContext& ctx)
+{
+    const QString sub = ctx.args.isEmpty() ? QString() : ctx.args.takeFirst();
+    if (sub == QLatin1String("list"))
+        return userList(ctx);
+    return ctx.usage(QStringLiteral("Uso: brivo-cli user list --user CODICE [--password-file FILE]"));
+}
+
+int cmdPasswd(CliContext& ctx)
+{
+    if (!ctx.has(QStringLiteral("--user")))
+        return ctx.usage(QStringLiteral(
+            "Uso: brivo-cli passwd --user CODICE [--password-file FILE] [--new-password-file FILE]"));
+    const QString code = ctx.take(QStringLiteral("--user"));
+    ctx.args << QStringLiteral("--user") << code; // the session authenticates it
+    const QString newFile = ctx.take(QStringLiteral("--new-password-file"));
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.message());
+    if (!ctx.args.isEmpty())
+        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
+    QString first, second;
+    if (!newPassword(ctx, newFile, first, second))
+        return 1;
+    if (first.trimmed().isEmpty() || second.trimmed().isEmpty())
+        return ctx.fail(QStringLiteral("Campo/i della parola chiave non specificato !!!"));
+    if (first.trimmed() != second.trimmed())
+        return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
+    Cursor* users = session.value()->table(QStringLiteral("USERS"));
+    (void)users->setOrder({}); // the record the login matched: the first of that code in table order
+    const QVector<Record> rows = users->rows();
+    const int i = Authentication::findUser(rows, code);
+    if (i < 0)
+        return ctx.fail(QStringLiteral("Nome Utente Errato !!!"));
+    if (auto r = UserAccounts::setPassword(*users, rows.at(i).id(), first, Clock::now()); !r)
+        return ctx.fail(UserAccounts::commitFailureLines().join(QLatin1Char(' ')));
+    ctx.out << QStringLiteral("Chiave di Accesso modificata per l'utente %1.").arg(rows.at(i).trimmed(QStringLiteral("uname")))
+            << Qt::endl;
+    return 0;
+}

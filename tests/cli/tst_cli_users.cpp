@@ -1,0 +1,177 @@
+#include "access/Passwords.h"
+#include "infobase/Database.h"
+#include "infobase/Location.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// brivo-cli user list and passwd, run as a real process against an information base made by init.
+class TestCliUsers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void commands_data();
+    void commands();
+    void passwdChangesThePassword_data();
+    void passwdChangesThePassword();
+
+private:
+    struct Run
+    {
+        int exit;
+        QString out;
+        QString err;
+    };
+    Run cli(const QStringList& args, const QByteArray& input = {});
+    QString file(const QString& name, const QByteArray& content);
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+QString TestCliUsers::file(const QString& name, const QByteArray& content)
+{
+    const QString path = QDir(m_home->path()).filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return path;
+}
+
+TestCliUsers::Run TestCliUsers::cli(const QStringList& args, const QByteArray& input)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList{QStringLiteral("--home"), m_home->path()} + args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestCliUsers::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    const QString ib = QDir(m_home->path()).filePath(QStringLiteral("ib"));
+    const Run made = cli({QStringLiteral("init"), QStringLiteral("--infobase"), ib, QStringLiteral("--admin-password-file"),
+                          file(QStringLiteral("admin.txt"), "segreta\n")});
+    QCOMPARE(made.exit, 0);
+
+    // An ordinary user, written straight into the information base.
+    auto loc = Location::fromIbpath(ib, m_home->path());
+    auto db = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("test-writer"));
+    QVERIFY(db);
+    Record r(&Schema::users());
+    const Passwords::Stamp s = Passwords::make(QStringLiteral("ROSSI1"), QDateTime::currentDateTime());
+    r.setValue(QStringLiteral("uname"), QStringLiteral("ROSSI"));
+    r.setValue(QStringLiteral("uprofile"), QStringLiteral("AMMINISTRATORE"));
+    r.setValue(QStringLiteral("urights"), QStringLiteral("111000           "));
+    r.setValue(QStringLiteral("sigla"), QStringLiteral("MR"));
+    r.setValue(QStringLiteral("val"), QDate(2999, 12, 31));
+    r.setValue(QStringLiteral("upass"), s.upass);
+    r.setValue(QStringLiteral("udata"), s.udata);
+    r.setValue(QStringLiteral("utime"), s.utime);
+    QVERIFY(db.value()->insert(r));
+    file(QStringLiteral("rossi.txt"), "rossi1\n");
+    file(QStringLiteral("wrong.txt"), "sbagliata\n");
+}
+
+void TestCliUsers::commands_data()
+{
+    QTest::addColumn<QString>("command"); // words; @name is a file of the program folder
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("the administrator lists the users")
+        << QStringLiteral("user list --user amministratore --password-file @admin.txt") << QByteArray() << 0
+        << "ROSSI" << "";
+    QTest::newRow("the password may be typed at the prompt")
+        << QStringLiteral("user list --user AMMINISTRATORE") << QByteArray("segreta\n") << 0 << "AMMINISTRATORE"
+        << "";
+    QTest::newRow("a wrong password gets the login's message")
+        << QStringLiteral("user list --user AMMINISTRATORE --password-file @wrong.txt") << QByteArray() << 1
+        << "" << "Chiave di Accesso Errata !!!";
+    QTest::newRow("an unknown user gets the login's message")
+        << QStringLiteral("user list --user NESSUNO --password-file @admin.txt") << QByteArray() << 1 << ""
+        << "Nome Utente Errato !!!";
+    QTest::newRow("an empty password gets the login's message")
+        << QStringLiteral("user list --user AMMINISTRATORE") << QByteArray("\n") << 1 << ""
+        << "Specificare una Password !!!";
+    QTest::newRow("the administrator role without the administrator code may not list")
+        << QStringLiteral("user list --user ROSSI --password-file @rossi.txt") << QByteArray() << 1 << ""
+        << "Operazione riservata all'utente AMMINISTRATORE.";
+    QTest::newRow("user without a sub-command is wrong usage") << QStringLiteral("user") << QByteArray() << 2 << ""
+                                                               << "Uso: brivo-cli user list";
+    QTest::newRow("passwd with differing new passwords changes nothing")
+        << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt --new-password-file @differ.txt")
+        << QByteArray() << 1 << "" << "Chiavi di Accesso Diverse !";
+    QTest::newRow("passwd with an empty new password changes nothing")
+        << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt") << QByteArray("\n\n") << 1 << ""
+        << "Campo/i della parola chiave non specificato !!!";
+    QTest::newRow("passwd needs the old password") << QStringLiteral("passwd --user ROSSI --password-file @wrong.txt --new-password-file @new.txt")
+                                                   << QByteArray() << 1 << "" << "Chiave di Accesso Errata !!!";
+}
+
+void TestCliUsers::commands()
+{
+    QFETCH(QString, command);
+    QStringList args = command.split(QLatin1Char(' '));
+    QFETCH(QByteArray, input);
+    QFETCH(int, exit);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    file(QStringLiteral("differ.txt"), "uno\ndue\n");
+    file(QStringLiteral("new.txt"), "nuova\n");
+    for (QString& a : args) {
+        if (a.startsWith(QLatin1Char('@')))
+            a = QDir(m_home->path()).filePath(a.mid(1));
+    }
+    const Run r = cli(args, input);
+    QCOMPARE(r.exit, exit);
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    // Nothing shows a password or its stored form.
+    for (const QString& text : {r.out, r.err}) {
+        QVERIFY(!text.contains(QLatin1String("$argon2")));
+        QVERIFY(!text.contains(QLatin1String("SEGRETA"), Qt::CaseInsensitive));
+        QVERIFY(!text.contains(QLatin1String("ROSSI1"), Qt::CaseInsensitive));
+    }
+}
+
+void TestCliUsers::passwdChangesThePassword_data()
+{
+    QTest::addColumn<QByteArray>("newFile"); // empty: the new password is typed at the prompts
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("new password from a file, typed twice") << QByteArray("nuova\nnuova\n") << QByteArray();
+    QTest::newRow("a file of one line counts as typed twice") << QByteArray("nuova") << QByteArray();
+    QTest::newRow("old and new passwords at the prompts") << QByteArray() << QByteArray("rossi1\nnuova\n nuova\n");
+}
+
+void TestCliUsers::passwdChangesThePassword()
+{
+    QFETCH(QByteArray, newFile);
+    QFETCH(QByteArray, input);
+    QStringList args{QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("rossi")};
+    if (!newFile.isEmpty())
+        args << QStringLiteral("--password-file") << QDir(m_home->path()).filePath(QStringLiteral("rossi.txt"))
+             << QStringLiteral("--new-password-file") << file(QStringLiteral("new.txt"), newFile);
+    const Run changed = cli(args, input);
+    QCOMPARE(changed.exit, 0);
+    QVERIFY(!changed.out.contains(QLatin1String("NUOVA")));
+
+    // The old password no longer opens a session; the new one does (admin's list refuses ROSSI
+    // only after the login, with the rights message).
+    const Run old = cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI")},
+                        "rossi1\n");
+    QVERIFY2(old.err.contains(QLatin1String("Chiave di Accesso Errata !!!")), qPrintable(old.err));
+    const Run fresh = cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI")},
+                          "NUOVA\n");
+    QVERIFY2(fresh.err.contains(QLatin1String("Operazione riservata")), qPrintable(fresh.err));
+}
+
+QTEST_GUILESS_MAIN(TestCliUsers)
+#include "tst_cli_users.moc"
