@@ -5,6 +5,7 @@
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,13 +84,44 @@ QWidget* KeyFilter::showWaitWindow(const QString& text, QWidget* parent)
     return w;
 }
 
+QAbstractButton* KeyFilter::buttonFor(QWidget* window, int key)
+{
+    if (!window || key == 0)
+        return nullptr;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons) {
+        if (b->window() == window && b->isVisible() && b->isEnabled()
+            && QKeySequence::mnemonic(b->text()) == wanted)
+            return b;
+    }
+    return nullptr;
+}
+
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !override) || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = static_cast<QWidget*>(watched);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::AltModifier) {
+        // The buttons captioned "Alt+..." of the window in use come before the menu pads that share
+        // their letter (Alt+P, Alt+M, Alt+A, Alt+S on the roster card), so F7, F8, F10 and F11 move,
+        // modify and add as the card says; a letter no visible button claims still opens its pad.
+        QAbstractButton* button = buttonFor(widget->window(), key->key());
+        if (!button)
+            return false;
+        if (override) {
+            event->accept();
+            return true;
+        }
+        button->click();
+        return true;
+    }
+    if (override)
+        return false;
     if (mods == Qt::ControlModifier && key->key() >= Qt::Key_F5 && key->key() <= Qt::Key_F8) {
         developerKey(key->key(), widget->window());
         return true;

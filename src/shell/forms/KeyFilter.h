@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class MainWindow;
+class QAbstractButton;
 class Session;
 class QWidget;
 
@@ -23,6 +24,9 @@ public:
 
     // Shows a number in a small window that closes at the next key press or click.
     static QWidget* showWaitWindow(const QString& text, QWidget* parent);
+
+    // The visible, enabled button of the window whose access key is Alt+key; nullptr when none.
+    static QAbstractButton* buttonFor(QWidget* window, int key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -97,6 +97,8 @@ private slots:
     void menusFollowContextAndRole();
     void functionKeysActAsAltKeys_data();
     void functionKeysActAsAltKeys();
+    void cardButtonsComeBeforeMenuPads_data();
+    void cardButtonsComeBeforeMenuPads();
     void questionCannotBeClosedWithoutAnAnswer();
     void progressMessageCyclesAndStaysOnTop();
     void developerKeys();
@@ -185,6 +187,66 @@ void TestShellForms::menusFollowContextAndRole()
         Forms::DBMCT(*m_session, window, c);
     QCOMPARE(describeMenus(window.menuBar()), menus);
     QVERIFY(window.menuBar()->isVisibleTo(&window));
+}
+
+void TestShellForms::cardButtonsComeBeforeMenuPads_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("hideButtons");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("pad");
+    QTest::newRow("F7 moves back on the card, not into the Fendra pad") << int(Qt::Key_F7) << 0 << false << "P" << "";
+    QTest::newRow("F8 moves on, not into the Stampe pad") << int(Qt::Key_F8) << 0 << false << "S" << "";
+    QTest::newRow("F10 modifies, not into the Modifica pad") << int(Qt::Key_F10) << 0 << false << "M" << "";
+    QTest::newRow("a typed Alt+A presses the card's button") << int(Qt::Key_A) << int(Qt::AltModifier) << false << "A"
+                                                             << "";
+    QTest::newRow("with the card's buttons hidden F7 opens the Fendra pad")
+        << int(Qt::Key_F7) << 0 << true << "" << "MENU01";
+}
+
+void TestShellForms::cardButtonsComeBeforeMenuPads()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, hideButtons);
+    QFETCH(QString, clicked);
+    QFETCH(QString, pad);
+    MainWindow window(*m_session);
+    m_keys->setMainWindow(&window);
+    QString pressed;
+    window.setManagerFactory([&](Session&, MainWindow& w) -> QWidget* {
+        auto* card = new QWidget(&w);
+        int x = 10;
+        for (const char* letter : {"P", "S", "M", "A"}) {
+            auto* b = new QPushButton(QStringLiteral("Alt+&%1").arg(QLatin1String(letter)), card);
+            b->move(x, 10);
+            b->setVisible(!hideButtons);
+            x += 90;
+            connect(b, &QPushButton::clicked, card, [&pressed, letter] { pressed += QLatin1String(letter); });
+        }
+        auto* edit = new QLineEdit(card);
+        edit->setObjectName(QStringLiteral("typing"));
+        edit->move(10, 60);
+        return card;
+    });
+    window.setMenuBuilder(Forms::DBMCT);
+    window.show();
+    window.startMainLoop();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* edit = window.manager()->findChild<QLineEdit*>(QStringLiteral("typing"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (clicked.isEmpty())
+        QTest::qWait(200);
+    QTRY_COMPARE(pressed, clicked);
+    if (pad.isEmpty()) {
+        QVERIFY(!window.menuBar()->activeAction());
+    } else {
+        QTRY_VERIFY(window.menuBar()->activeAction());
+        QCOMPARE(window.menuBar()->activeAction()->objectName(), pad);
+    }
+    m_keys->setMainWindow(nullptr);
 }
 
 void TestShellForms::functionKeysActAsAltKeys_data()
