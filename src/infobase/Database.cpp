@@ -109,11 +109,13 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
                                                  Open mode,
                                                  const QString& connectionName)
 {
-    const QString name = connectionName.isEmpty()
+    QString name = connectionName.isEmpty()
         ? QStringLiteral("brivo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
         : connectionName;
-    if (QSqlDatabase::contains(name))
-        QSqlDatabase::removeDatabase(name);
+    // A container reopened while the old one still lives (a rebuild, a new station setting) gets a
+    // name of its own, so closing the old one never takes the new connection with it.
+    for (int n = 2; QSqlDatabase::contains(name); ++n)
+        name = connectionName + QLatin1Char('-') + QString::number(n);
 
     const bool pg = location.isPostgres();
     if (!pg) {
