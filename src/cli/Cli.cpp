@@ -20,7 +20,7 @@ struct CommandEntry
 
 // Every command of brivo-cli; each subsystem keeps its commands in its own file.
 const CommandEntry kCommands[] = {
-    {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME]"},
+    {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME] [--admin-only]"},
     {"demo", cmdDemo, "demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"},
     {"employee", cmdEmployee, "employee list [--format text|csv] --user CODICE [--password-file FILE]"},
     {"holiday", cmdHoliday, "holiday list | add DATA [DESCRIZIONE] | delete DATA --user CODICE [--password-file FILE]"},

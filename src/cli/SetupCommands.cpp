@@ -10,9 +10,10 @@ int cmdInit(CliContext& ctx)
     InitOptions o;
     if (!ctx.has(QStringLiteral("--infobase")))
         return ctx.usage(QStringLiteral("Uso: brivo-cli init --infobase CARTELLA|URI [--admin-password-file FILE] "
-                                        "[--orga NOME] [--orga01 NOME]"));
+                                        "[--orga NOME] [--orga01 NOME] [--admin-only]"));
     o.ibpath = ctx.take(QStringLiteral("--infobase"));
     const QString pwFile = ctx.take(QStringLiteral("--admin-password-file"));
+    const bool adminOnly = ctx.takeFlag(QStringLiteral("--admin-only"));
     if (ctx.has(QStringLiteral("--orga")))
         o.orga = ctx.take(QStringLiteral("--orga"));
     if (ctx.has(QStringLiteral("--orga01")))
@@ -33,8 +34,23 @@ int cmdInit(CliContext& ctx)
             return ctx.fail(QStringLiteral("Le due password non coincidono: nulla è stato creato."));
         o.adminPassword = first;
     }
-    if (auto r = Setup::initInfoBase(ctx.programFolder, o); !r)
+    if (adminOnly) {
+        if (auto r = Setup::addAdministrator(ctx.programFolder, o); !r)
+            return ctx.fail(r.message());
+        ctx.out << QStringLiteral("Utente %1 creato. Questa stazione ora usa questa base.").arg(Setup::kAdmin) << Qt::endl;
+        return 0;
+    }
+    if (auto r = Setup::initInfoBase(ctx.programFolder, o); !r) {
+        // A base that is there but has lost its administrator can still be opened again.
+        if (r.kind() == ErrorKind::Refused) {
+            if (auto has = Setup::hasAdministrator(ctx.programFolder, o.ibpath); has && !has.value())
+                return ctx.fail(r.message() + QLatin1Char('\n')
+                                + QStringLiteral("Non contiene l'utente %1: per crearlo usare\n"
+                                                 "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
+                                      .arg(Setup::kAdmin, o.ibpath));
+        }
         return ctx.fail(r.message());
+    }
     auto loc = Location::fromIbpath(o.ibpath, ctx.programFolder);
     ctx.out << QStringLiteral("Base di informazioni creata in %1.").arg(loc ? loc->display : o.ibpath) << Qt::endl;
     ctx.out << QStringLiteral("Utente: %1 (ruolo %1). Questa stazione ora usa la nuova base.").arg(Setup::kAdmin)

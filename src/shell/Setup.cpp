@@ -35,6 +35,37 @@ Result<void> pointStation(const QString& programFolder, const QString& ibpath)
     return memory.commit();
 }
 
+QString stationPath(const QString& typed)
+{
+    QString ibpath = typed.trimmed();
+    if (!ibpath.isEmpty() && !Location::isPostgresUri(ibpath)) {
+        ibpath = QDir::toNativeSeparators(QDir(Location::folderPath(ibpath)).absolutePath());
+        if (!ibpath.endsWith(QDir::separator()))
+            ibpath += QDir::separator();
+    }
+    return ibpath;
+}
+
+Result<Record> administratorRecord(const QString& password)
+{
+    const QDateTime now = Clock::now();
+    Record admin(&Schema::users());
+    const QString hash = PasswordHash::hash(password);
+    if (hash.isEmpty())
+        return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
+    admin.setValue(QStringLiteral("uname"), Setup::kAdmin);
+    admin.setValue(QStringLiteral("luname"), Setup::kAdmin);
+    admin.setValue(QStringLiteral("upass"), hash);
+    admin.setValue(QStringLiteral("udata"), now.date());
+    admin.setValue(QStringLiteral("utime"), now.time().toString(QStringLiteral("HH:mm:ss")));
+    admin.setValue(QStringLiteral("urights"), rightsAll());
+    admin.setValue(QStringLiteral("uprofile"), Setup::kAdmin);
+    admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
+    admin.setValue(QStringLiteral("vdal"), now.date());
+    admin.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
+    return admin;
+}
+
 // Easter Sunday (Gregorian), for the demo's movable holiday.
 QDate easter(int y)
 {
@@ -70,21 +101,9 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
         return created.error();
     Database& db = *created.value();
 
-    const QDateTime now = Clock::now();
-    Record admin(&Schema::users());
-    const QString hash = PasswordHash::hash(options.adminPassword);
-    if (hash.isEmpty())
-        return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
-    admin.setValue(QStringLiteral("uname"), kAdmin);
-    admin.setValue(QStringLiteral("luname"), kAdmin);
-    admin.setValue(QStringLiteral("upass"), hash);
-    admin.setValue(QStringLiteral("udata"), now.date());
-    admin.setValue(QStringLiteral("utime"), now.time().toString(QStringLiteral("HH:mm:ss")));
-    admin.setValue(QStringLiteral("urights"), rightsAll());
-    admin.setValue(QStringLiteral("uprofile"), kAdmin);
-    admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
-    admin.setValue(QStringLiteral("vdal"), now.date());
-    admin.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
+    auto admin = administratorRecord(options.adminPassword);
+    if (!admin)
+        return admin.error();
 
     Record options_(&Schema::gmemory());
     options_.setValue(QStringLiteral("orga"), options.orga.trimmed());
@@ -92,7 +111,7 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
 
     if (auto r = db.beginWrite(); !r)
         return r;
-    for (const Record* rec : {&admin, &options_}) {
+    for (const Record* rec : {&admin.value(), &options_}) {
         if (auto id = db.insertRow(*rec); !id) {
             db.rollbackWrite();
             return id.error();
@@ -101,13 +120,54 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
     if (auto r = db.commitWrite(); !r)
         return r;
 
-    QString ibpath = options.ibpath.trimmed();
-    if (!ibpath.isEmpty() && !Location::isPostgresUri(ibpath)) {
-        ibpath = QDir::toNativeSeparators(QDir(Location::folderPath(ibpath)).absolutePath());
-        if (!ibpath.endsWith(QDir::separator()))
-            ibpath += QDir::separator();
+    return pointStation(programFolder, stationPath(options.ibpath));
+}
+
+Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpath)
+{
+    auto loc = Location::fromIbpath(ibpath, programFolder);
+    if (!loc)
+        return loc.error();
+    auto db = Database::openInfoBase(loc.value());
+    if (!db)
+        return db.error();
+    auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM \"USERS\" WHERE deleted = 0 AND uname = ?"),
+                                {kAdmin});
+    if (!n)
+        return n.error();
+    return n.value().toLongLong() > 0;
+}
+
+Result<void> addAdministrator(const QString& programFolder, const InitOptions& options)
+{
+    if (PasswordHash::normalise(options.adminPassword).trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("La password dell'amministratore non può essere vuota."));
+    auto loc = Location::fromIbpath(options.ibpath, programFolder);
+    if (!loc)
+        return loc.error();
+    auto opened = Database::openInfoBase(loc.value());
+    if (!opened)
+        return opened.error();
+    Database& db = *opened.value();
+    auto admin = administratorRecord(options.adminPassword);
+    if (!admin)
+        return admin.error();
+    // The test and the insert share one write, so two stations cannot both add one.
+    if (auto r = db.beginWrite({QStringLiteral("USERS")}); !r)
+        return r;
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"USERS\" WHERE deleted = 0 AND uname = ?"), {kAdmin});
+    if (!n || n.value().toLongLong() > 0) {
+        db.rollbackWrite();
+        return n ? makeError(ErrorKind::Refused, QStringLiteral("L'utente AMMINISTRATORE esiste già: nulla è stato cambiato."))
+                 : n.error();
     }
-    return pointStation(programFolder, ibpath);
+    if (auto id = db.insertRow(admin.value()); !id) {
+        db.rollbackWrite();
+        return id.error();
+    }
+    if (auto r = db.commitWrite(); !r)
+        return r;
+    return pointStation(programFolder, stationPath(options.ibpath));
 }
 
 Result<QString> createDemo(const QString& programFolder, const QString& ibpath, const QString& adminPassword)

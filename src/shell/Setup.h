@@ -17,6 +17,11 @@ namespace Setup {
 inline const QString kAdmin = QStringLiteral("AMMINISTRATORE");
 // Refuses (nothing changed) when an information base is already there or the password is empty.
 Result<void> initInfoBase(const QString& programFolder, const InitOptions& options);
+// Whether the information base holds the user AMMINISTRATORE (not deleted).
+Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpath);
+// Adds the user AMMINISTRATORE to an existing information base that has none (refused otherwise),
+// and points this station at it.
+Result<void> addAdministrator(const QString& programFolder, const InitOptions& options);
 // init plus demo workers, holidays and options; returns the random administrator password.
 // An empty adminPassword means a random one.
 Result<QString> createDemo(const QString& programFolder, const QString& ibpath = {}, const QString& adminPassword = {});

@@ -45,6 +45,7 @@ private slots:
     void initRefuses_data();
     void initRefuses();
     void demoPrintsPasswordOnce();
+    void baseWithoutAdministratorGetsOneBack();
 };
 
 void TestCliSetup::initCreatesAdministratorAndPointsStation_data()
@@ -172,6 +173,40 @@ void TestCliSetup::demoPrintsPasswordOnce()
     // A second demo over the same folder is refused and keeps the first.
     QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("demo")}).code, 1);
     QVERIFY(db.value()->count(QStringLiteral("employee")).value() >= 10);
+}
+
+void TestCliSetup::baseWithoutAdministratorGetsOneBack()
+{
+    QTemporaryDir home;
+    const QString target = home.filePath(QStringLiteral("ib"));
+    const QString pw = writeFile(home, QStringLiteral("pw.txt"), "vecchia\n");
+    const QString newPw = writeFile(home, QStringLiteral("new.txt"), "nuova\n");
+    const QStringList base{QStringLiteral("--home"), home.path()};
+    QCOMPARE(cli(base + QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), target,
+                                    QStringLiteral("--admin-password-file"), pw})
+                 .code,
+             0);
+    {
+        auto db = Database::openInfoBase(Location::fromIbpath(target, home.path()).value());
+        QVERIFY(db.value()->exec(QStringLiteral("UPDATE \"USERS\" SET deleted = 1")).ok());
+    }
+    // Nobody can log in; init says how to make the administrator again.
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
+                            pw};
+    QCOMPARE(cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list")} + login).code, 1);
+    const Run refused = cli(base + QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), target,
+                                              QStringLiteral("--admin-password-file"), newPw});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(QLatin1String("--admin-only")), qPrintable(refused.err));
+
+    const QStringList addAdmin{QStringLiteral("init"), QStringLiteral("--infobase"), target,
+                               QStringLiteral("--admin-password-file"), newPw, QStringLiteral("--admin-only")};
+    QCOMPARE(cli(base + addAdmin).code, 0);
+    const QStringList newLogin{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
+                               QStringLiteral("--password-file"), newPw};
+    QCOMPARE(cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list")} + newLogin).code, 0);
+    // A second one is refused.
+    QCOMPARE(cli(base + addAdmin).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliSetup)
