@@ -28,8 +28,6 @@ year=$(date +%Y); month=$(date +%-m)
 auth=(--user AMMINISTRATORE --password-file "$pwfile")
 run() { "$cli" --home "$home" "$@" "${auth[@]}"; }
 run card list || true
-run card show "$year" "$month" --org A || true
-run stats "$year" "$month" || true
 run print worksheet "$year" "$month" --org A --output "$out/foglio-A-$year-$month.pdf" || true
 run print worksheet "$year" "$month" --org B --output "$out/foglio-B-$year-$month.pdf" || true
 run print stats "$year" "$month" --output "$out/sinossi-$year-$month.pdf" || true
