@@ -12,7 +12,7 @@ endif
 all: build
 
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh   # apt-get install of the Debian packages that are missing
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
