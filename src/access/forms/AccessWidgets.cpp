@@ -1,22 +1,9 @@
 #include "access/forms/AccessWidgets.h"
 
+#include "shell/forms/UpperCaseValidator.h"
+
 #include <QComboBox>
 #include <QPushButton>
-#include <QValidator>
-
-namespace {
-// Letters become upper case as they are typed or pasted.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
 
 namespace AccessWidgets {
 

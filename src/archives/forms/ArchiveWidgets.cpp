@@ -2,25 +2,11 @@
 
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/UpperCaseValidator.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
-
-namespace {
-// A validator may rewrite what is typed before the box takes it: every letter becomes upper case.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
 
 namespace ArchiveWidgets {
 
