@@ -276,9 +276,9 @@ void runSessionStart(Session& session, QWidget* parent)
         runStationSettings(session, parent);
 }
 
-QWidget* showSplash(Session& session)
+QWidget* showSplash(Session& session, QWidget* mainWindow)
 {
-    auto* splash = new SplashForm(session);
+    auto* splash = new SplashForm(session, mainWindow);
     splash->showMaximized();
     return splash;
 }

@@ -106,6 +106,7 @@ private slots:
     void folderChoiceAndClosingSequence_data();
     void folderChoiceAndClosingSequence();
     void sessionStartLeadsToTheSettings();
+    void splashStaysOverTheMainWindowUnderTheLogin();
     void helpPageIsCopiedAndOpened();
     void look();
 
@@ -444,6 +445,18 @@ void TestShellForms::sessionStartLeadsToTheSettings()
     Forms::runSessionStart(*m_session, nullptr);
     QCOMPARE(shown, QStringList({QStringLiteral("access"), QStringLiteral("sets")}));
     QCOMPARE(m_session->gs_anno, 2013);
+}
+
+void TestShellForms::splashStaysOverTheMainWindowUnderTheLogin()
+{
+    MainWindow window(*m_session);
+    window.show();
+    std::unique_ptr<QWidget> splash(Forms::showSplash(*m_session, &window));
+    // A window of the main window's own is kept above it when a dialog over the main window raises it.
+    QVERIFY(splash->isWindow());
+    QCOMPARE(splash->parentWidget(), &window);
+    QVERIFY(splash->isVisible());
+    QCOMPARE(splash->objectName(), QStringLiteral("topgate"));
 }
 
 void TestShellForms::helpPageIsCopiedAndOpened()
