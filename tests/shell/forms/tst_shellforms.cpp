@@ -454,6 +454,7 @@ void TestShellForms::splashStaysOverTheMainWindowUnderTheLogin()
     std::unique_ptr<QWidget> splash(Forms::showSplash(*m_session, &window));
     // A window of the main window's own is kept above it when a dialog over the main window raises it.
     QVERIFY(splash->isWindow());
+    QCOMPARE(splash->windowType(), Qt::Dialog);
     QCOMPARE(splash->parentWidget(), &window);
     QVERIFY(splash->isVisible());
     QCOMPARE(splash->objectName(), QStringLiteral("topgate"));
