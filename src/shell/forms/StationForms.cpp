@@ -258,7 +258,8 @@ void StationSettingsForm::closeWithSequence()
         return;
     }
     m_session.gs_anno = int(m.record().integer(QStringLiteral("gsanno")));
-    const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")));
+    const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")),
+                                                               m_session.programFolder());
     if (backup != m.trimmed(QStringLiteral("ibbackup")))
         m.setValue(QStringLiteral("ibbackup"), backup);
     (void)m.commit(); // not checked: the edits stay in the buffer when it fails
