@@ -30,6 +30,9 @@
 #include <QSignalSpy>
 #include <QDialog>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -230,6 +233,14 @@ void TestShellForms::questionCannotBeClosedWithoutAnAnswer()
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.windowTitle(), QStringLiteral("ATTENZIONE !!!"));
         QCOMPARE(d.findChild<QPlainTextEdit*>(QStringLiteral("message"))->toPlainText(), QStringLiteral("\nEliminare il turnista?"));
+    }
+    {
+        // The longest question of the roster reads on one line, its question mark not left alone below.
+        DecisionDialog d(QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* box = d.findChild<QPlainTextEdit*>(QStringLiteral("message"));
+        QCOMPARE(box->document()->lastBlock().layout()->lineCount(), 1);
     }
     // Esc and the window's close do not answer; F12 confirms, F11 cancels.
     for (const auto& [key, answer] : {std::pair{Qt::Key_F12, Answer::Success}, std::pair{Qt::Key_F11, Answer::Fail}}) {
