@@ -18,13 +18,14 @@ QString folderText(const QString& folder)
     return t;
 }
 
-QString separateBackup(const QString& ibpath, const QString& ibbackup)
+QString separateBackup(const QString& ibpath, const QString& ibbackup, const QString& programFolder)
 {
     const QString backup = ibbackup.trimmed();
     if (backup.isEmpty() || Location::isPostgresUri(ibpath))
         return backup;
+    const QString base = ibpath.trimmed().isEmpty() ? programFolder : ibpath;
     const auto same = [](const QString& t) { return Location::folderPath(t).toUpper(); };
-    if (same(ibpath) != same(backup))
+    if (same(base) != same(backup))
         return backup;
     return folderText(QDir(Location::folderPath(backup)).filePath(QStringLiteral("TREMAGO")));
 }

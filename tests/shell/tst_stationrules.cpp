@@ -24,6 +24,9 @@ void TestStationRules::backupNeverLandsOnTheBase_data()
     QTest::newRow("a different folder is kept as typed, trimmed") << "/srv/base/" << " /srv/copia/ " << "/srv/copia/";
     QTest::newRow("both empty leave the copy in DATADUPLEX, never the root of the drive") << "" << "" << "";
     QTest::newRow("a server base is never a folder") << "postgresql://brivo@srv/brivo" << "/srv/copia/" << "/srv/copia/";
+    QTest::newRow("an empty base path is the program folder, so a copy there goes to its TREMAGO")
+        << "" << "/prog/brivo/" << "/prog/brivo/TREMAGO/";
+    QTest::newRow("with an empty base path another folder is kept") << "" << "/srv/copia/" << "/srv/copia/";
 }
 
 void TestStationRules::backupNeverLandsOnTheBase()
@@ -31,7 +34,7 @@ void TestStationRules::backupNeverLandsOnTheBase()
     QFETCH(QString, ibpath);
     QFETCH(QString, ibbackup);
     QFETCH(QString, kept);
-    QCOMPARE(StationRules::separateBackup(ibpath, ibbackup), kept);
+    QCOMPARE(StationRules::separateBackup(ibpath, ibbackup, QStringLiteral("/prog/brivo")), kept);
 }
 
 void TestStationRules::chosenFolderEndsInOneSeparator_data()

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -68,9 +69,16 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
     m_list->horizontalHeader()->setSectionsMovable(false);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setSectionsClickable(false);
-    m_list->setColumnWidth(0, 220);
-    m_list->setColumnWidth(1, 180);
-    m_list->setFixedSize(220 + 180 + m_list->verticalScrollBar()->sizeHint().width() + 2 * m_list->frameWidth(), 320);
+    // Wide enough for the whole caption, which tells the two keys, beside the title bar's buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 140;
+    const int extra = qMax(0, captionWidth - (220 + 180 + 40));
+    m_list->setColumnWidth(0, 220 + extra / 2);
+    m_list->setColumnWidth(1, 180 + extra - extra / 2);
+    m_list->setFixedSize(m_list->columnWidth(0) + m_list->columnWidth(1) + m_list->verticalScrollBar()->sizeHint().width()
+                             + 2 * m_list->frameWidth(),
+                         320);
     m_list->installEventFilter(this);
     connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (m_employee.goTo(m_model->idAt(index.row())))
@@ -111,6 +119,12 @@ bool EmployeeFinder::seek(const QString& prefix)
     else
         m_employee.goEof();
     return false;
+}
+
+void EmployeeFinder::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    followTable(); // before the list has its size it cannot scroll the starting worker into view
 }
 
 void EmployeeFinder::followTable()

@@ -8,6 +8,7 @@
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Messages.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -208,6 +209,9 @@ void EmployeeForm::buildForm()
             name = org == 0 ? QStringLiteral("A") : QStringLiteral("B");
         auto* orgLabel = new QLabel(name, this);
         orgLabel->setObjectName(org == 0 ? QStringLiteral("OrgaA") : QStringLiteral("OrgaB"));
+        // A long organisation name takes two lines rather than pushing the week off the screen.
+        orgLabel->setWordWrap(true);
+        orgLabel->setMaximumWidth(orgLabel->fontMetrics().horizontalAdvance(QStringLiteral("Poliambulatorio")) + 12);
         pattern->addWidget(orgLabel, org + 1, 0);
         for (int d = 1; d <= 7; ++d) {
             const QString field = WeeklyPattern::field(org, d);
@@ -215,6 +219,11 @@ void EmployeeForm::buildForm()
             combo->setObjectName(field);
             for (const QString& s : Support().service)
                 combo->addItem(s.trimmed());
+            // Seven days side by side fit a laptop screen; the open list still shows every name whole.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(12);
+            combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
+            connect(combo, &QComboBox::currentTextChanged, combo, &QComboBox::setToolTip);
             connect(combo, &QComboBox::activated, this, [this, field](int i) {
                 fieldEdited(field, Support().service.value(i)); // the row's own text, padded to 20
             });

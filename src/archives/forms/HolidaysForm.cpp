@@ -137,10 +137,13 @@ void HolidaysForm::setMode(Mode mode)
 {
     m_mode = mode;
     const bool looking = mode == Mode::Looking;
-    for (QPushButton* b : { m_add, m_modify, m_delete, m_exitClose, m_closeSelect })
-        b->setVisible(looking);
-    m_confirm->setVisible(!looking);
-    m_annul->setVisible(!looking);
+    // Hide before showing: a button shown while the other set is still up widens the window for good.
+    const QList<QPushButton*> browsing { m_add, m_modify, m_delete, m_exitClose, m_closeSelect };
+    const QList<QPushButton*> entering { m_confirm, m_annul };
+    for (QPushButton* b : looking ? entering : browsing)
+        b->setVisible(false);
+    for (QPushButton* b : looking ? browsing : entering)
+        b->setVisible(true);
     m_date->setEnabled(!looking);
     m_desc->setEnabled(!looking);
     m_list->setEnabled(looking);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +38,15 @@ DecisionDialog::DecisionDialog(const QString& question, QWidget* parent)
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setPlainText(QLatin1Char('\n') + question);
-    text->setMinimumSize(380, 110);
+    // As wide as the longest line of the question (within reason), so it reads unbroken.
+    int longest = 0;
+    for (const QString& line : question.split(QLatin1Char('\n')))
+        longest = qMax(longest, text->fontMetrics().horizontalAdvance(line));
+    const int margins = 2 * text->frameWidth() + 2 * int(text->document()->documentMargin()) + 12;
+    text->setMinimumWidth(qBound(380, longest + margins, 720));
+    // Tall enough for the blank line and the question, not the empty page of a text editor.
+    const int lines = int(question.count(QLatin1Char('\n'))) + 2;
+    text->setFixedHeight(qMax(110, lines * text->fontMetrics().lineSpacing() + margins + 12));
 
     auto* confirm = new QPushButton(QStringLiteral("Alt+&X"), this);
     confirm->setObjectName(QStringLiteral("confirm"));

@@ -14,7 +14,8 @@ namespace Forms {
 
 // Session start (access/sets) and splash (topgate): shell.
 void runSessionStart(Session& session, QWidget* parent);
-QWidget* showSplash(Session& session);
+// The splash belongs to the main window: the login over that window must not bury it.
+QWidget* showSplash(Session& session, QWidget* mainWindow);
 void runStationSettings(Session& session, QWidget* parent); // sets
 
 // Login: access. Returns the login result text (240 characters, outcome at position 42).

@@ -65,7 +65,7 @@ int runBrivo(QApplication& app, QStringList args)
     session.gs_new = session.gs_modify = session.gs_kill = true;
     session.isl_ruoli = Session::roles();
 
-    std::unique_ptr<QWidget> splash(Forms::showSplash(session));
+    std::unique_ptr<QWidget> splash(Forms::showSplash(session, &window));
     for (;;) {
         const QString result = Forms::runLogin(session, &window, QStringLiteral("Digitare i codici di accesso riservati"),
                                                1, session.gs_isserver ? 1 : 2,

@@ -123,7 +123,8 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
 }
 
 SplashForm::SplashForm(Session& session, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog-type window is kept above the window it belongs to; a plain one is not.
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("topgate"));
     setStyleSheet(QStringLiteral("QWidget#topgate { background-color: #dfe6ee; }"));
@@ -142,14 +143,16 @@ SplashForm::SplashForm(Session& session, QWidget* parent)
     version->setFocusPolicy(Qt::NoFocus);
     version->setAlignment(Qt::AlignCenter);
     version->setMinimumWidth(version->fontMetrics().horizontalAdvance(session.vrelease) + 40);
+    // Title and picture above the centre and the version at the foot: the login, centred over the
+    // splash, covers neither.
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
+    layout->addStretch(1);
     layout->addWidget(frame, 0, Qt::AlignCenter);
     layout->addSpacing(16);
     layout->addWidget(pictureLabel(this), 0, Qt::AlignCenter);
-    layout->addSpacing(16);
+    layout->addStretch(9);
     layout->addWidget(version, 0, Qt::AlignCenter);
-    layout->addStretch();
+    layout->addSpacing(32);
 }
 
 StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
@@ -255,7 +258,8 @@ void StationSettingsForm::closeWithSequence()
         return;
     }
     m_session.gs_anno = int(m.record().integer(QStringLiteral("gsanno")));
-    const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")));
+    const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")),
+                                                               m_session.programFolder());
     if (backup != m.trimmed(QStringLiteral("ibbackup")))
         m.setValue(QStringLiteral("ibbackup"), backup);
     (void)m.commit(); // not checked: the edits stay in the buffer when it fails
@@ -276,9 +280,9 @@ void runSessionStart(Session& session, QWidget* parent)
         runStationSettings(session, parent);
 }
 
-QWidget* showSplash(Session& session)
+QWidget* showSplash(Session& session, QWidget* mainWindow)
 {
-    auto* splash = new SplashForm(session);
+    auto* splash = new SplashForm(session, mainWindow);
     splash->showMaximized();
     return splash;
 }

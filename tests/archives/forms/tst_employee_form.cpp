@@ -35,6 +35,7 @@ private slots:
     void deleteAsks();
     void buttonsFollowRights_data();
     void buttonsFollowRights();
+    void fitsALaptopScreenWithLongOrganisationNames();
 };
 
 void TestEmployeeForm::newSaveBrowse()
@@ -237,6 +238,23 @@ void TestEmployeeForm::buttonsFollowRights()
     QCOMPARE(child<QPushButton>(form, "KillEntity")->isVisible(), kill);
     for (const char* always : { "SelectEntity", "PreviousEntity", "NextEntity", "CloseExit" })
         QVERIFY2(child<QPushButton>(form, always)->isVisible(), always);
+}
+
+void TestEmployeeForm::fitsALaptopScreenWithLongOrganisationNames()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    Cursor& gmemory = f.table("gmemory");
+    gmemory.setValue(QStringLiteral("orga"), QStringLiteral("Clinica San Marco"));
+    gmemory.setValue(QStringLiteral("orga01"), QStringLiteral("Poliambulatorio Santa Chiara"));
+    QVERIFY(gmemory.commit().ok());
+    EmployeeForm form(*f.session);
+    form.show();
+    // 1366 by 768 is the screen of many a ward office: every field and button is on it.
+    QVERIFY2(form.sizeHint().width() <= 1366 - 40, qPrintable(QString::number(form.sizeHint().width())));
+    QVERIFY2(form.sizeHint().height() <= 768 - 60, qPrintable(QString::number(form.sizeHint().height())));
+    QVERIFY(form.width() <= 1366 - 40);
+    lookAt(form, QStringLiteral("ucm_employee-orgs"));
 }
 
 QTEST_MAIN(TestEmployeeForm)

@@ -20,6 +20,7 @@ class TestFinderOptionsForms : public QObject
 private slots:
     void finderKeys_data();
     void finderKeys();
+    void finderShowsItsWholeTitleAndTheStartingWorker();
     void optionsShowAndSave();
 };
 
@@ -84,6 +85,27 @@ void TestFinderOptionsForms::finderKeys()
     QVERIFY(!finder.isVisible());
     QCOMPARE(employee.trimmed(QStringLiteral("tcognome")), current);
     QCOMPARE(employee.order(), QStringLiteral("v2"));
+}
+
+void TestFinderOptionsForms::finderShowsItsWholeTitleAndTheStartingWorker()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    // More workers than the list shows at once, the starting one last in name order.
+    for (int code = 1; code <= 16; ++code)
+        QVERIFY(f.storeWorker(code, QStringLiteral("COGNOME%1").arg(code, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("NOME")));
+    QVERIFY(f.table("employee").requery());
+    EmployeeFinder finder(*f.session, 2, QStringLiteral("COGNOME16NOME"));
+    finder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finder));
+    auto* list = child<QTableView>(finder, "List");
+    const int row = list->model()->rowCount() - 1;
+    QCOMPARE(background(finder, row), QColor(144, 238, 144));
+    const QRect shown = list->visualRect(list->model()->index(row, 0));
+    QVERIFY2(list->viewport()->rect().contains(shown), "the highlighted worker is scrolled into view");
+    // The caption tells the two keys: the window is wide enough for all of it.
+    QVERIFY(finder.width() >= finder.fontMetrics().horizontalAdvance(finder.windowTitle()) + 120);
 }
 
 void TestFinderOptionsForms::optionsShowAndSave()

@@ -55,6 +55,7 @@ void TestHolidaysForm::addDuplicateModify()
     QVERIFY(f.open());
     HolidaysForm form(*f.session);
     form.show();
+    const QSize shownSize = form.size();
     QCOMPARE(form.windowTitle(), QStringLiteral("Festività Locale e Mobili"));
     QCOMPARE(visibleButtons(form),
         (QStringList { QStringLiteral("AddEntity"),
@@ -83,6 +84,7 @@ void TestHolidaysForm::addDuplicateModify()
     QVERIFY(desc->text().isEmpty());
     QCOMPARE(f.session->transactionLevel(), 1);
     QCOMPARE(listed(form), QStringList { QStringLiteral("16-08-2024|SAN ROCCO") });
+    QCOMPARE(form.size(), shownSize); // the window does not jump in size while holidays are entered
 
     // The same date again is refused and nothing is written; the addition goes on.
     type(date, QStringLiteral("16082024"));

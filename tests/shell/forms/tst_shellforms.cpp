@@ -30,6 +30,9 @@
 #include <QSignalSpy>
 #include <QDialog>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -108,6 +111,7 @@ private slots:
     void folderChoiceAndClosingSequence_data();
     void folderChoiceAndClosingSequence();
     void sessionStartLeadsToTheSettings();
+    void splashStaysOverTheMainWindowUnderTheLogin();
     void helpPageIsCopiedAndOpened();
     void look();
 
@@ -291,6 +295,14 @@ void TestShellForms::questionCannotBeClosedWithoutAnAnswer()
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.windowTitle(), QStringLiteral("ATTENZIONE !!!"));
         QCOMPARE(d.findChild<QPlainTextEdit*>(QStringLiteral("message"))->toPlainText(), QStringLiteral("\nEliminare il turnista?"));
+    }
+    {
+        // The longest question of the roster reads on one line, its question mark not left alone below.
+        DecisionDialog d(QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* box = d.findChild<QPlainTextEdit*>(QStringLiteral("message"));
+        QCOMPARE(box->document()->lastBlock().layout()->lineCount(), 1);
     }
     // Esc and the window's close do not answer; F12 confirms, F11 cancels.
     for (const auto& [key, answer] : {std::pair{Qt::Key_F12, Answer::Success}, std::pair{Qt::Key_F11, Answer::Fail}}) {
@@ -506,6 +518,19 @@ void TestShellForms::sessionStartLeadsToTheSettings()
     Forms::runSessionStart(*m_session, nullptr);
     QCOMPARE(shown, QStringList({QStringLiteral("access"), QStringLiteral("sets")}));
     QCOMPARE(m_session->gs_anno, 2013);
+}
+
+void TestShellForms::splashStaysOverTheMainWindowUnderTheLogin()
+{
+    MainWindow window(*m_session);
+    window.show();
+    std::unique_ptr<QWidget> splash(Forms::showSplash(*m_session, &window));
+    // A window of the main window's own is kept above it when a dialog over the main window raises it.
+    QVERIFY(splash->isWindow());
+    QCOMPARE(splash->windowType(), Qt::Dialog);
+    QCOMPARE(splash->parentWidget(), &window);
+    QVERIFY(splash->isVisible());
+    QCOMPARE(splash->objectName(), QStringLiteral("topgate"));
 }
 
 void TestShellForms::helpPageIsCopiedAndOpened()
