@@ -69,8 +69,20 @@ Result<void> Workcard::load()
     }
     q.finish();
 
+    // The box and the counter name the card shown (after an archive or a deletion that is not the
+    // newest); the newest entry only when the card shown is not in the list.
     m_navEntry = 0;
-    m_navCurrent = m_nav.isEmpty() ? 0 : 1;
+    if (!m_monthcrd.eof()) {
+        const int anno = int(m_monthcrd.record().integer(kAnno));
+        const int mese = int(m_monthcrd.record().integer(kMese));
+        for (int i = 0; i < m_nav.size(); ++i) {
+            if (m_nav.at(i).anno == anno && m_nav.at(i).mese == mese) {
+                m_navEntry = i;
+                break;
+            }
+        }
+    }
+    m_navCurrent = m_nav.isEmpty() ? 0 : m_navEntry + 1;
     m_navBof = m_nav.isEmpty();
     m_mode = Mode::Looking;
     if (m_monthcrd.order() != kV1 || m_monthcrd.descending())

@@ -93,6 +93,12 @@ void TestWorkcard::navigation()
     QVERIFY(s.card.load());
 
     QCOMPARE(s.card.navTotal(), 3);
+    // The box and the counter name the card shown, here the earliest, where the table stood.
+    QCOMPARE(s.card.month(), 1);
+    QCOMPARE(s.card.navIndex(), QStringLiteral(" 01 - 2019"));
+    QCOMPARE(s.card.navCurrent(), 3);
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
     QCOMPARE(s.card.navIndex(), QStringLiteral(" 03 - 2019"));
     QCOMPARE(s.card.navCurrent(), 1);
     QCOMPARE(s.card.next(), Workcard::Move::Moved);
