@@ -8,6 +8,10 @@
 
 int main(int argc, char** argv)
 {
+    // Qt's own dialogs (the folder choice) take dates from the system locale: Italian ones, whatever
+    // the station's settings, unless the user chose otherwise for every category.
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && !qEnvironmentVariable("LC_TIME").startsWith(QLatin1String("it")))
+        qputenv("LC_TIME", "it_IT.UTF-8");
     QApplication app(argc, argv);
     initBrivoResources();
     QApplication::setOrganizationName(QStringLiteral("fendra"));
