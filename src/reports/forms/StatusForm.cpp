@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -121,7 +122,9 @@ Result<void> StatusForm::compute()
     openStatusTable() = std::move(table.value());
     m_grid->resizeColumnsToContents();
     // Wide enough for every column when the screen allows it.
-    int width = m_grid->frameWidth() * 2 + 40;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    int width = m_grid->frameWidth() * 2 + m_grid->verticalScrollBar()->sizeHint().width() + margins.left()
+        + margins.right() + 8;
     for (int c = 0; c < m_model->columnCount(); ++c)
         width += m_grid->columnWidth(c);
     const QScreen* screen = this->screen();
