@@ -3,9 +3,23 @@
 #include "shell/forms/UpperCaseValidator.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace AccessWidgets {
+
+QHBoxLayout* periodRow(QWidget* parent, QWidget* from, QWidget* to)
+{
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(QStringLiteral("Da"), parent));
+    period->addWidget(from);
+    period->addSpacing(12);
+    period->addWidget(new QLabel(QStringLiteral("A"), parent));
+    period->addWidget(to);
+    period->addStretch();
+    return period;
+}
 
 QLineEdit* upperBox(QWidget* parent, const QString& name, int maxLength)
 {

@@ -39,13 +39,7 @@ KeyChangeForm::KeyChangeForm(const Input& input, const QStringList& roles, QWidg
     to->setObjectName(QStringLiteral("val"));
     to->setDate(input.val);
     to->setEnabled(false);
-    auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("Da"), group));
-    period->addWidget(from);
-    period->addSpacing(12);
-    period->addWidget(new QLabel(QStringLiteral("A"), group));
-    period->addWidget(to);
-    period->addStretch();
+    QHBoxLayout* period = AccessWidgets::periodRow(group, from, to);
     form->addRow(QStringLiteral("Nome Utente"), code);
     form->addRow(QStringLiteral("Chiave di Accesso"), m_first);
     form->addRow(QStringLiteral("Ridigita Chiave"), m_second);

@@ -39,13 +39,7 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
     m_to = new DateBox(ident);
     m_to->setObjectName(QStringLiteral("val"));
     m_to->setDate(input.val);
-    auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("Da"), ident));
-    period->addWidget(m_from);
-    period->addSpacing(12);
-    period->addWidget(new QLabel(QStringLiteral("A"), ident));
-    period->addWidget(m_to);
-    period->addStretch();
+    QHBoxLayout* period = AccessWidgets::periodRow(ident, m_from, m_to);
     form->addRow(QStringLiteral("Codice Utente"), m_code);
     form->addRow(QStringLiteral("Nome Utente"), m_luname);
     form->addRow(QStringLiteral("Chiave di Accesso"), m_first);
