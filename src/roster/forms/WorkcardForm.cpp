@@ -455,6 +455,9 @@ void WorkcardForm::onConfirm()
     // An editor still open hands its value over first.
     if (QWidget* f = QApplication::focusWidget(); f && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f)))
         f->clearFocus();
+    // So does a year still being typed: Alt+C leaves the focus in the box, which hands its text
+    // over only on Enter or when the focus goes.
+    m_anno->interpretText();
     const bool adding = m_card.mode() == Workcard::Mode::Adding;
     auto r = m_card.confirm(Clock::now());
     if (!r) {

@@ -35,6 +35,7 @@ private slots:
     void cleanup();
     void newCardGeneratedEditedConfirmedBrowsedAndAnnulled();
     void secondStationMakesTheConfirmFailWithoutLosingTheEdits();
+    void aYearStillBeingTypedIsStoredByTheConfirmKey();
     void commandsFollowTheRights_data();
     void commandsFollowTheRights();
     void look();
@@ -252,6 +253,23 @@ void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
     button("NextEntity")->click();
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
     QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardForm::aYearStillBeingTypedIsStoredByTheConfirmKey()
+{
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    auto* anno = f->findChild<QSpinBox*>(QStringLiteral("anno"));
+    anno->setFocus();
+    anno->selectAll();
+    QTest::keyClicks(anno, QStringLiteral("2021"));
+    // The shortcut leaves the focus in the box: the year typed has not been handed over yet.
+    QTest::keyClick(anno, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(anno->value(), 2021);
+    QCOMPARE(m_session->infoBase()->scalar(QStringLiteral("SELECT anno FROM monthcrd WHERE deleted = 0")).value().toInt(),
+        2021);
 }
 
 void TestWorkcardForm::commandsFollowTheRights_data()
