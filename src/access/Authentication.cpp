@@ -117,11 +117,11 @@ Result<void> upgradeStoredPassword(Cursor& users, qint64 id, const QString& type
     Database* db = users.database();
     db->beginTransaction();
     if (!Passwords::write(users, typed, now)) {
-        db->rollbackAll();
+        db->rollback(users);
         return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
     }
     if (auto r = users.commit(); !r) {
-        db->rollbackAll();
+        db->rollback(users);
         return r;
     }
     db->endTransaction();

@@ -15,12 +15,12 @@ QString upperTrim(const QString& s)
     return s.trimmed().toUpper();
 }
 
-// Commits the USERS buffer as one session transaction; a failure rolls every buffer back.
+// Commits the USERS buffer as one session transaction; a failure drops that buffer only.
 Result<void> commitAll(Cursor& users)
 {
     Database* db = users.database();
     if (auto r = users.commit(); !r) {
-        db->rollbackAll();
+        db->rollback(users);
         return makeError(r.kind(), kCommitFailed, r.error().cause);
     }
     db->endTransaction();
@@ -69,7 +69,7 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
     users.setValue(QStringLiteral("val"), e.val);
     users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
-        db->rollbackAll();
+        db->rollback(users);
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
     return commitAll(users);
@@ -93,7 +93,7 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
     users.setValue(QStringLiteral("luname"), upperTrim(e.luname));
     users.setValue(QStringLiteral("sigla"), upperTrim(e.sigla));
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
-        db->rollbackAll();
+        db->rollback(users);
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
     if (administrator) {
@@ -123,7 +123,7 @@ Result<void> setPassword(Cursor& users, qint64 id, const QString& password, cons
     Database* db = users.database();
     db->beginTransaction();
     if (!Passwords::write(users, password, now)) {
-        db->rollbackAll();
+        db->rollback(users);
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
     return commitAll(users);

@@ -334,6 +334,12 @@ void Database::rollbackAll()
         c->revert();
 }
 
+void Database::rollback(Cursor& own)
+{
+    own.revert();
+    endTransaction();
+}
+
 void Database::attach(Cursor* cursor)
 {
     m_cursors.push_back(cursor);

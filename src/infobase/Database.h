@@ -51,6 +51,10 @@ public:
     void beginTransaction() { ++m_txLevel; }
     void endTransaction();
     void rollbackAll();
+    // Ends the innermost transaction, dropping only what `own` buffered: a form that fails its own
+    // save must not throw away the work another form still has open (the roster card under a
+    // dialog opened from the menu).
+    void rollback(Cursor& own);
 
     // A short write transaction. SQLite takes the write lock at once (BEGIN IMMEDIATE); on
     // PostgreSQL each table in lockTables is locked whole, in that order.

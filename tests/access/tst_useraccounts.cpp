@@ -73,6 +73,8 @@ private slots:
     void deleteSparesTheAdministrator();
     void secondOfTwoStationsFailsAndNothingIsLost_data() { backends_data(); }
     void secondOfTwoStationsFailsAndNothingIsLost();
+    void aFailedSaveLeavesAnotherFormsWorkAlone_data() { backends_data(); }
+    void aFailedSaveLeavesAnotherFormsWorkAlone();
 };
 
 void TestUserAccounts::backends_data()
@@ -306,6 +308,38 @@ void TestUserAccounts::secondOfTwoStationsFailsAndNothingIsLost()
     // A's cursor shows B's values now.
     QVERIFY(usersA->goTo(id.value()));
     QCOMPARE(usersA->trimmed(QStringLiteral("luname")), QStringLiteral("SCRITTO DA B"));
+}
+
+void TestUserAccounts::aFailedSaveLeavesAnotherFormsWorkAlone()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto dbA = ib->connect(QStringLiteral("a"));
+    auto dbB = ib->connect(QStringLiteral("b"));
+    auto id = dbA->insert(user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("A")));
+    QVERIFY(id);
+    auto usersA = openUsers(*dbA);
+    auto usersB = openUsers(*dbB);
+    QVERIFY(usersA && usersB);
+    QVERIFY(usersA->goTo(id.value()));
+
+    // A roster card is being added on station A when the user accounts are opened from the menu.
+    Cursor card(*dbA, QStringLiteral("monthcrd"));
+    QVERIFY(card.open(QStringLiteral("v1")));
+    dbA->beginTransaction();
+    card.append();
+    card.setValue(QStringLiteral("anno"), 2024);
+
+    QVERIFY(UserAccounts::modify(*usersB, id.value(), edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO")),
+                                 true, kNow));
+    auto failed = UserAccounts::modify(*usersA, id.value(),
+                                       edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow);
+    QCOMPARE(failed.kind(), ErrorKind::Conflict);
+    QVERIFY(!usersA->isModified());
+    QVERIFY(card.isModified());
+    QVERIFY(card.recno() < 0);
+    QCOMPARE(card.record().integer(QStringLiteral("anno")), qint64(2024));
+    QCOMPARE(dbA->transactionLevel(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestUserAccounts)

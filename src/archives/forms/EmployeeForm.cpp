@@ -400,7 +400,7 @@ void EmployeeForm::killEntity()
             m_employee.skip(-1);
         } else {
             failure(this, QStringLiteral("Eliminazione momentaneamente non possibile."));
-            db->rollbackAll();
+            db->rollback(m_employee);
             m_employee.goTo(shown);
         }
     }
@@ -448,7 +448,7 @@ void EmployeeForm::save()
 void EmployeeForm::cancel()
 {
     const bool adding = m_mode == Mode::Adding;
-    m_session.infoBase()->rollbackAll();
+    m_session.infoBase()->rollback(m_employee);
     if (adding && m_beforeAdding > 0)
         m_employee.goTo(m_beforeAdding);
     setMode(Mode::Looking);

@@ -129,7 +129,7 @@ void GlobalOptionsForm::closeExit()
         db->endTransaction();
         m_saved = true;
     } else {
-        db->rollbackAll();
+        db->rollback(m_gmemory);
         Messages::show(this,
             Messages::Icon::Exclamation,
             kUserTitle,

@@ -247,7 +247,7 @@ void HolidaysForm::deleteEntity()
         if (auto r = m_lmh.commit(); r) {
             db->endTransaction();
         } else {
-            db->rollbackAll();
+            db->rollback(m_lmh);
             failed(this, QStringLiteral("Eliminazione momentaneamente non possibile."), QStringLiteral("Messaggio"));
         }
     }
@@ -278,7 +278,7 @@ void HolidaysForm::confirm()
         }
         // Deleted meanwhile by another station: nothing left to modify.
         if (auto still = db->readRow(m_lmh.def(), m_editingId); !still || !m_lmh.goTo(m_editingId)) {
-            db->rollbackAll();
+            db->rollback(m_lmh);
             setMode(Mode::Looking);
             (void)m_lmh.requery();
             redraw();
@@ -289,7 +289,7 @@ void HolidaysForm::confirm()
         if (auto r = m_lmh.commit({}, HolidayArchive::uniqueDate(*db, date, m_editingId)); r) {
             db->endTransaction();
         } else {
-            db->rollbackAll();
+            db->rollback(m_lmh);
             if (r.kind() == ErrorKind::DuplicateKey)
                 Messages::stop(this, QStringLiteral("Codice già presente."));
             else
@@ -315,7 +315,7 @@ void HolidaysForm::confirm()
     m_lmh.setValue(kHdesc, desc);
     if (auto r = m_lmh.commit({}, HolidayArchive::uniqueDate(*db, date)); !r) {
         // The values typed stay in the boxes; the addition goes on in a fresh transaction.
-        db->rollbackAll();
+        db->rollback(m_lmh);
         if (r.kind() == ErrorKind::DuplicateKey)
             Messages::stop(this, QStringLiteral("Codice già presente."));
         else
@@ -334,7 +334,7 @@ void HolidaysForm::annul()
     if (m_mode == Mode::Looking)
         return;
     setMode(Mode::Looking);
-    m_session.infoBase()->rollbackAll();
+    m_session.infoBase()->rollback(m_lmh);
     redraw();
     m_list->setFocus();
 }

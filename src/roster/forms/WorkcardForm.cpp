@@ -450,11 +450,31 @@ void WorkcardForm::onModify()
     focusFirstSlot();
 }
 
-void WorkcardForm::onConfirm()
+void WorkcardForm::handOverEditors()
 {
     // An editor still open hands its value over first.
     if (QWidget* f = QApplication::focusWidget(); f && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f)))
         f->clearFocus();
+    // So does a year still being typed: Alt+C leaves the focus in the box, which hands its text
+    // over only on Enter or when the focus goes.
+    m_anno->interpretText();
+}
+
+Result<void> WorkcardForm::confirmOpenWork()
+{
+    if (m_card.mode() == Workcard::Mode::Looking)
+        return {};
+    handOverEditors();
+    auto r = m_card.confirm(Clock::now());
+    if (r)
+        menus(QStringLiteral("BASE_CONTEXT"));
+    refresh();
+    return r;
+}
+
+void WorkcardForm::onConfirm()
+{
+    handOverEditors();
     const bool adding = m_card.mode() == Workcard::Mode::Adding;
     auto r = m_card.confirm(Clock::now());
     if (!r) {
@@ -566,5 +586,12 @@ void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
 namespace Forms {
 
 QWidget* createWorkcard(Session& session, MainWindow& window) { return new WorkcardForm(session, window); }
+
+Result<void> confirmOpenCard(Session&, QWidget* mainWindow)
+{
+    auto* window = qobject_cast<MainWindow*>(mainWindow);
+    auto* form = window ? qobject_cast<WorkcardForm*>(window->manager()) : nullptr;
+    return form ? form->confirmOpenWork() : Result<void> {};
+}
 
 } // namespace Forms

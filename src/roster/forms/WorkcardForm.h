@@ -32,6 +32,8 @@ public:
 
     // The refresh: stamps, mode, commands, month layout, editability, every bound control.
     void refresh();
+    // The confirm without its messages: nothing to do in Looking.
+    Result<void> confirmOpenWork();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -53,6 +55,7 @@ private:
     void startAdding(bool nextMonth);
     void onModify();
     void onConfirm();
+    void handOverEditors();
     void onAnnul();
     void onKill();
     void onMakeTurn();

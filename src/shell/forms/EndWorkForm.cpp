@@ -66,7 +66,11 @@ EndWorkForm::EndWorkForm(Session& session, QWidget* parent)
 
 void EndWorkForm::endSession()
 {
-    if (auto r = EndWork::commitOpenWork(m_session); !r) {
+    // The roster card's day rows reach its buffer only through its own confirm.
+    Result<void> r = Forms::confirmOpenCard(m_session, parentWidget());
+    if (r)
+        r = EndWork::commitOpenWork(m_session);
+    if (!r) {
         // Ending anyway would silently drop the user's unsaved changes: they decide.
         Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
                        {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), r.message()});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Answer.h"
+#include "shell/Result.h"
 
 #include <QString>
 
@@ -43,6 +44,9 @@ Answer runEmployeeFinder(Session& session, QWidget* parent, int seekMode, const 
 
 // Roster: the manager form, the main window's central widget.
 QWidget* createWorkcard(Session& session, MainWindow& window); // ucm_workcard
+// The card being added or modified on the main window, confirmed as its confirm command would:
+// its day rows live outside the buffers until then, so ending the session must not bypass it.
+Result<void> confirmOpenCard(Session& session, QWidget* mainWindow);
 
 // Reports.
 void runWorksheetPrint(Session& session, QWidget* parent); // p01_worksheet

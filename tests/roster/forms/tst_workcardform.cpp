@@ -1,5 +1,6 @@
 #include "infobase/Cursor.h"
 #include "infobase/Location.h"
+#include "roster/CardStore.h"
 #include "roster/Workcard.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QString caption(QPushButton* b) { return b->text().remove(QLatin1Char('&')); }
@@ -35,6 +37,9 @@ private slots:
     void cleanup();
     void newCardGeneratedEditedConfirmedBrowsedAndAnnulled();
     void secondStationMakesTheConfirmFailWithoutLosingTheEdits();
+    void aYearStillBeingTypedIsStoredByTheConfirmKey();
+    void endingTheSessionStoresTheCardBeingEdited_data();
+    void endingTheSessionStoresTheCardBeingEdited();
     void commandsFollowTheRights_data();
     void commandsFollowTheRights();
     void look();
@@ -252,6 +257,64 @@ void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
     button("NextEntity")->click();
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
     QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardForm::aYearStillBeingTypedIsStoredByTheConfirmKey()
+{
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    auto* anno = f->findChild<QSpinBox*>(QStringLiteral("anno"));
+    anno->setFocus();
+    anno->selectAll();
+    QTest::keyClicks(anno, QStringLiteral("2021"));
+    // The shortcut leaves the focus in the box: the year typed has not been handed over yet.
+    QTest::keyClick(anno, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(anno->value(), 2021);
+    QCOMPARE(m_session->infoBase()->scalar(QStringLiteral("SELECT anno FROM monthcrd WHERE deleted = 0")).value().toInt(),
+        2021);
+}
+
+void TestWorkcardForm::endingTheSessionStoresTheCardBeingEdited_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("a modified card keeps its changed days") << false;
+    QTest::newRow("a new card is stored whole, with its stamps") << true;
+}
+
+void TestWorkcardForm::endingTheSessionStoresTheCardBeingEdited()
+{
+    QFETCH(bool, adding);
+    Clock::setFixed(QDateTime(QDate(2019, 10, 15), QTime(11, 0)));
+    DecisionDialog::setNextAnswers({ Answer::Fail });
+    button(adding ? "NewEntity" : "ModifyEntity")->click();
+    DayModel* model = form()->grid('A')->dayModel();
+    QVERIFY(model->setData(model->index(4, DayModel::NightGuard), QStringLiteral("GRECO Davide")));
+
+    QTimer::singleShot(0, qApp, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        QVERIFY(w && w->objectName() == QStringLiteral("endwork"));
+        w->findChild<QPushButton*>(QStringLiteral("fine"))->click();
+    });
+    QCOMPARE(Forms::runEndWork(*m_session, m_window.get()), 2);
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(m_session->transactionLevel(), 0);
+
+    auto loc = Location::fromIbpath(QString(), m_home->path());
+    auto other = Database::openInfoBase(loc.value());
+    QVERIFY(other);
+    auto cards = other.value()->selectAll(QStringLiteral("monthcrd"));
+    QCOMPARE(cards.value().size(), adding ? 2 : 1);
+    Record stored;
+    for (const Record& r : cards.value())
+        if (r.integer(QStringLiteral("mese")) == (adding ? 10 : 9))
+            stored = r;
+    DayArray wt, wtk;
+    CardStore::GetData(stored, wt, wtk);
+    QCOMPARE(wt.text(5, 3).trimmed(), QStringLiteral("GRECO Davide"));
+    QCOMPARE(stored.trimmed(QStringLiteral("modifyby")), Setup::kAdmin);
+    QCOMPARE(stored.integer(QStringLiteral("howmany")), adding ? 1 : 2);
 }
 
 void TestWorkcardForm::commandsFollowTheRights_data()
