@@ -305,11 +305,6 @@ Result<void> Workcard::confirm(const QDateTime& now)
 {
     if (m_mode == Mode::Looking)
         return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in lavorazione."));
-    auto count = duplicates();
-    if (!count)
-        return count.error();
-    if (count.value() > 1)
-        return makeError(ErrorKind::DuplicateKey, kDuplicate);
     RecordData();
     if (m_mode == Mode::Adding) {
         m_monthcrd.setValue(QStringLiteral("createdby"), user);
@@ -318,7 +313,17 @@ Result<void> Workcard::confirm(const QDateTime& now)
     m_monthcrd.setValue(QStringLiteral("modifyby"), user);
     m_monthcrd.setValue(QStringLiteral("modify"), now);
     m_monthcrd.setValue(QStringLiteral("howmany"), m_baseHowmany + 1);
-    if (auto r = m_monthcrd.commit(); !r)
+    // The one-card-a-month test runs inside the write, under the table lock, so two stations adding
+    // the same month at the same moment cannot both store it.
+    const auto unique = [this]() -> Result<void> {
+        auto count = duplicates();
+        if (!count)
+            return count.error();
+        if (count.value() > 1)
+            return makeError(ErrorKind::DuplicateKey, kDuplicate);
+        return {};
+    };
+    if (auto r = m_monthcrd.commit({}, unique); !r)
         return r;
     m_db.endTransaction();
     m_mode = Mode::Looking;

@@ -72,6 +72,8 @@ private slots:
     void generationOverwritesOnlyCoveredSlots();
     void secondStationConfirmFails_data() { backends(); }
     void secondStationConfirmFails();
+    void twoStationsAddingOneMonthStoreOneCard_data() { backends(); }
+    void twoStationsAddingOneMonthStoreOneCard();
 
 private:
     void backends()
@@ -284,6 +286,24 @@ void TestWorkcard::secondStationConfirmFails()
     two.card.annul();
     QCOMPARE(two.wt.text(1, 1).trimmed(), QStringLiteral("FIRST STATION"));
     QCOMPARE(two.card.card().integer(QStringLiteral("howmany")), 1);
+}
+
+void TestWorkcard::twoStationsAddingOneMonthStoreOneCard()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station a(ib->connect(QStringLiteral("a")));
+    Station b(ib->connect(QStringLiteral("b")));
+    QVERIFY(a.card.load());
+    QVERIFY(b.card.load());
+    QVERIFY(a.card.beginNew(QDate(2024, 10, 1)));
+    QVERIFY(b.card.beginNew(QDate(2024, 10, 1)));
+    QVERIFY(a.card.confirm(QDateTime(QDate(2024, 10, 1), QTime(8, 0))));
+    const auto second = b.card.confirm(QDateTime(QDate(2024, 10, 1), QTime(8, 0, 1)));
+    QCOMPARE(second.kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(second.message(), QStringLiteral("Scheda Lavoro Mensile già presente."));
+    QCOMPARE(b.card.mode(), Workcard::Mode::Adding);
+    QCOMPARE(a.db->count(QStringLiteral("monthcrd")).value(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkcard)
