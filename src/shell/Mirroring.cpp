@@ -84,6 +84,22 @@ QString logFile(const Session& session)
 
 } // namespace Mirroring
 
+namespace {
+// The station file or the information base itself: a copy must never be written over either.
+bool isOpenContainer(const Session& session, const QString& target)
+{
+    const QString wanted = QFileInfo(target).absoluteFilePath();
+    for (const Database* db : {session.station(), session.infoBase()}) {
+        if (!db || db->isPostgres())
+            continue;
+        const QFileInfo open(db->location().file);
+        if (open.absoluteFilePath() == wanted || (open.exists() && open.canonicalFilePath() == QFileInfo(target).canonicalFilePath()))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool PH_SetMirroring(Session& session, const QString& fileName, const QString& destination, const Mirroring::Hook& hook,
                      Mirroring::Report* report)
 {
@@ -116,8 +132,12 @@ bool PH_SetMirroring(Session& session, const QString& fileName, const QString& d
         QSqlDatabase::database(conn, false).close();
         QSqlDatabase::removeDatabase(conn);
     }
+    const QString target = QDir(folder).filePath(table + QStringLiteral(".sqlite"));
+    if (done && isOpenContainer(session, target))
+        done = makeError(ErrorKind::Io,
+                         QStringLiteral("la copia sostituirebbe il file in uso %1: scegliere un'altra cartella di riserva")
+                             .arg(QDir::toNativeSeparators(target)));
     if (done) {
-        const QString target = QDir(folder).filePath(table + QStringLiteral(".sqlite"));
         done = SqliteFiles::replaceWith(temp, target, [&](qint64 written) {
             if (hook)
                 hook(table, written);

@@ -5,11 +5,13 @@
 #include "shell/InfoBaseCheck.h"
 #include "shell/Mirroring.h"
 #include "shell/Session.h"
+#include "shell/Setup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -93,6 +95,7 @@ private slots:
     void everyTableIsCopiedWithoutDeletedRows_data();
     void everyTableIsCopiedWithoutDeletedRows();
     void oneTableFailingLeavesTheOthersCopied();
+    void copyNeverReplacesTheStationFile();
     void unwritableDestinationKeepsTheEarlierBackup();
     void killedCopyLeavesThePreviousBackupUsable();
 };
@@ -156,6 +159,27 @@ void TestMirroring::oneTableFailingLeavesTheOthersCopied()
     QVERIFY(s->em_number != 0);
     QVERIFY(s->em_msg.startsWith(QLatin1String("lmh: ")));
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 5);
+}
+
+void TestMirroring::copyNeverReplacesTheStationFile()
+{
+    // The base in the program folder and the backup folder set to that same folder by hand.
+    QTemporaryDir home;
+    InitOptions o;
+    o.adminPassword = QStringLiteral("PROVA");
+    QVERIFY(Setup::initInfoBase(home.path(), o));
+    Session s(home.path());
+    QVERIFY(s.openStation());
+    s.memory().setValue(QStringLiteral("ibbackup"), home.path());
+    QVERIFY(s.memory().commit());
+    QVERIFY(s.openInfoBase() && s.openAllTables());
+    const QByteArray before = bytes(QDir(home.path()).filePath(QStringLiteral("MEMORY.sqlite")));
+    const auto report = EndWork::mirror(s);
+    QVERIFY(!report.copied.contains(QStringLiteral("MEMORY")));
+    QVERIFY(report.copied.contains(QStringLiteral("USERS")));
+    QCOMPARE(report.failed.size(), 1);
+    QVERIFY(report.failed.first().startsWith(QLatin1String("MEMORY: ")));
+    QCOMPARE(bytes(QDir(home.path()).filePath(QStringLiteral("MEMORY.sqlite"))), before);
 }
 
 void TestMirroring::unwritableDestinationKeepsTheEarlierBackup()
