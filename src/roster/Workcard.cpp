@@ -353,10 +353,12 @@ Result<void> Workcard::deleteCurrent()
         return refused();
     if (m_monthcrd.eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
+    const qint64 shown = m_monthcrd.recno();
     m_db.beginTransaction();
     m_monthcrd.markDeleted();
     if (auto r = m_monthcrd.commit(); !r) {
         m_db.rollbackAll();
+        m_monthcrd.goTo(shown); // the card the user meant to delete stays on screen
         return r;
     }
     m_db.endTransaction();

@@ -74,6 +74,8 @@ private slots:
     void secondStationConfirmFails();
     void twoStationsAddingOneMonthStoreOneCard_data() { backends(); }
     void twoStationsAddingOneMonthStoreOneCard();
+    void failedDeletionKeepsTheCardShown_data() { backends(); }
+    void failedDeletionKeepsTheCardShown();
 
 private:
     void backends()
@@ -304,6 +306,27 @@ void TestWorkcard::twoStationsAddingOneMonthStoreOneCard()
     QCOMPARE(second.message(), QStringLiteral("Scheda Lavoro Mensile già presente."));
     QCOMPARE(b.card.mode(), Workcard::Mode::Adding);
     QCOMPARE(a.db->count(QStringLiteral("monthcrd")).value(), 1);
+}
+
+void TestWorkcard::failedDeletionKeepsTheCardShown()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station one(ib->connect(QStringLiteral("one")));
+    Station two(ib->connect(QStringLiteral("two")));
+    for (int m : {8, 9, 10})
+        QVERIFY(one.db->insert(cardRecord(2019, m, QStringLiteral("M%1").arg(m))));
+    QVERIFY(one.monthcrd.requery());
+    QVERIFY(one.card.load());
+    QVERIFY(one.monthcrd.seek(CardStore::cardKey(2019, 9), Cursor::Match::Exact));
+    // Another station changes September meanwhile: the deletion is refused.
+    QVERIFY(two.monthcrd.requery());
+    QVERIFY(two.monthcrd.seek(CardStore::cardKey(2019, 9), Cursor::Match::Exact));
+    two.monthcrd.setValue(QStringLiteral("annota"), QStringLiteral("altrove"));
+    QVERIFY(two.monthcrd.commit());
+    QCOMPARE(one.card.deleteCurrent().kind(), ErrorKind::Conflict);
+    QCOMPARE(one.card.month(), 9);
+    QCOMPARE(one.db->count(QStringLiteral("monthcrd")).value(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestWorkcard)
