@@ -247,6 +247,10 @@ Result<RepairOutcome> repairFile(const QString& file, const QVector<const TableD
     }
     if (auto r = SqliteFiles::replaceWith(loc.file, file); !r)
         return r.error();
+    // A journal of the damaged file (kept aside with it) would be played back into the new one.
+    const QString journal = file + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal) && QFileInfo::exists(out.asideFile + QStringLiteral("-journal")))
+        QFile::remove(journal);
     return out;
 }
 
