@@ -35,7 +35,8 @@ bench: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	@uri=$$(bash scripts/test-postgres.sh) && \
-	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && BRIVO_TEST_PGURI="$$uri" "$$b"; done
+	for b in $(BUILD)/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then BRIVO_TEST_PGURI="$$uri" "$$b" || exit 1; fi; done
 
 format:
 	cmake --build $(BUILD) --target format
