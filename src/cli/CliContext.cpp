@@ -103,4 +103,15 @@ QString promptPassword(const QString& prompt, QTextStream& err)
     return PasswordHash::normalise(QString::fromStdString(line));
 }
 
+Result<QString> loginPassword(const QString& passwordFile, QTextStream& err)
+{
+    if (passwordFile.isEmpty())
+        return promptPassword(QStringLiteral("Chiave di Accesso: "), err);
+    QString password;
+    QString error;
+    if (!readPasswordFile(passwordFile, password, error))
+        return makeError(ErrorKind::Io, error);
+    return password;
+}
+
 } // namespace CliInput

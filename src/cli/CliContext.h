@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -26,6 +28,8 @@ namespace CliInput {
 bool readPasswordFile(const QString& file, QString& password, QString& error);
 // Asks on the terminal without echo; empty when there is no terminal.
 QString promptPassword(const QString& prompt, QTextStream& err);
+// The login password: the first line of passwordFile when given, else typed at "Chiave di Accesso: ".
+Result<QString> loginPassword(const QString& passwordFile, QTextStream& err);
 } // namespace CliInput
 
 using CliCommand = int (*)(CliContext&);

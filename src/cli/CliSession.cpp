@@ -20,14 +20,10 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
     if (authenticate) {
         if (code.trimmed().isEmpty())
             return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE."));
-        QString password;
-        if (!passwordFile.isEmpty()) {
-            QString error;
-            if (!CliInput::readPasswordFile(passwordFile, password, error))
-                return makeError(ErrorKind::Io, error);
-        } else {
-            password = CliInput::promptPassword(QStringLiteral("Chiave di Accesso: "), ctx.err);
-        }
+        auto typed = CliInput::loginPassword(passwordFile, ctx.err);
+        if (!typed)
+            return typed.error();
+        const QString password = typed.value();
         Cursor* users = session->table(QStringLiteral("USERS"));
         const LoginDecision d = Authentication::decideExternal(users->rows(), code, password, Clock::today());
         if (d.outcome != LoginDecision::Outcome::Accepted)

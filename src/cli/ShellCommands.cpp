@@ -51,14 +51,10 @@ Result<void> authenticateAdministrator(CliContext& ctx, const QString& ibpath)
     if (code.trimmed().isEmpty())
         return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è "
                                                             "riservata all'utente AMMINISTRATORE)."));
-    QString password;
-    if (!passwordFile.isEmpty()) {
-        QString error;
-        if (!CliInput::readPasswordFile(passwordFile, password, error))
-            return makeError(ErrorKind::Io, error);
-    } else {
-        password = CliInput::promptPassword(QStringLiteral("Chiave di Accesso: "), ctx.err);
-    }
+    auto typed = CliInput::loginPassword(passwordFile, ctx.err);
+    if (!typed)
+        return typed.error();
+    const QString password = typed.value();
     auto users = readableUsers(ibpath, ctx.programFolder);
     if (!users)
         return users.error();
