@@ -39,15 +39,6 @@ QLineEdit* passwordBox(QWidget* parent, const QString& name)
     return box;
 }
 
-QPushButton* commandButton(QWidget* parent, const QString& name, QChar key, const QString& toolTip)
-{
-    auto* b = new QPushButton(QStringLiteral("Alt+&") + key, parent);
-    b->setObjectName(name);
-    b->setToolTip(toolTip);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QComboBox* roleList(QWidget* parent, const QString& name, const QStringList& roles, const QString& role)
 {
     auto* list = new QComboBox(parent);

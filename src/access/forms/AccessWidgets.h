@@ -16,7 +16,6 @@ class QHBoxLayout;
 namespace AccessWidgets {
 QLineEdit* upperBox(QWidget* parent, const QString& name, int maxLength = 0);
 QLineEdit* passwordBox(QWidget* parent, const QString& name);
-QPushButton* commandButton(QWidget* parent, const QString& name, QChar key, const QString& toolTip);
 // A drop-down list over the roles list, in its order, starting on `role` (none when not found).
 QComboBox* roleList(QWidget* parent, const QString& name, const QStringList& roles, const QString& role);
 // "Da" from "A" to on one row: the validity period of a user.

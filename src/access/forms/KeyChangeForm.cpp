@@ -1,6 +1,7 @@
 #include "access/forms/KeyChangeForm.h"
 
 #include "access/forms/AccessWidgets.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/Messages.h"
 
 #include <QComboBox>
@@ -47,9 +48,9 @@ KeyChangeForm::KeyChangeForm(const Input& input, const QStringList& roles, QWidg
     form->addRow(QStringLiteral("Sigla"), sigla);
     form->addRow(QStringLiteral("Attivazione"), period);
 
-    QPushButton* confirm = AccessWidgets::commandButton(this, QStringLiteral("Conferma"), QLatin1Char('C'),
+    QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
                                                         QStringLiteral("Conferma quanto digitato"));
-    QPushButton* cancel = AccessWidgets::commandButton(this, QStringLiteral("Annulla"), QLatin1Char('X'),
+    QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'),
                                                        QStringLiteral("Annulla e Chiude"));
     connect(confirm, &QPushButton::clicked, this, &KeyChangeForm::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "access/Rights.h"
 #include "access/forms/AccessWidgets.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/Messages.h"
 
 #include <QComboBox>
@@ -59,9 +60,9 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
         m_rights[static_cast<std::size_t>(i)] = box;
     }
 
-    QPushButton* confirm = AccessWidgets::commandButton(this, QStringLiteral("Conferma"), QLatin1Char('C'),
+    QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
                                                         QStringLiteral("Conferma quanto digitato"));
-    QPushButton* cancel = AccessWidgets::commandButton(this, QStringLiteral("Annulla"), QLatin1Char('X'),
+    QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'),
                                                        QStringLiteral("Annulla e Chiude"));
     connect(confirm, &QPushButton::clicked, this, &LogAuthForm::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] {

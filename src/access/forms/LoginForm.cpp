@@ -7,6 +7,7 @@
 #include "infobase/Cursor.h"
 #include "shell/Clock.h"
 #include "shell/Session.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/Messages.h"
 
 #include <QCheckBox>
@@ -42,9 +43,9 @@ LoginForm::LoginForm(Session& session, const QString& title, int loginType, int 
     connect(m_checkIB, &QCheckBox::toggled, this,
             [this](bool on) { m_result.checkFlag = on ? QLatin1Char('1') : QLatin1Char('0'); });
 
-    QPushButton* confirm = AccessWidgets::commandButton(this, QStringLiteral("Conferma"), QLatin1Char('C'),
+    QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
                                                         QStringLiteral("Conferma quanto digitato"));
-    QPushButton* cancel = AccessWidgets::commandButton(this, QStringLiteral("Annulla"), QLatin1Char('A'),
+    QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('A'),
                                                        QStringLiteral("Annulla e Chiude"));
     confirm->setDefault(true);
     connect(confirm, &QPushButton::clicked, this, &LoginForm::confirm);

@@ -10,6 +10,7 @@
 #include "infobase/Cursor.h"
 #include "shell/Clock.h"
 #include "shell/Session.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Messages.h"
@@ -65,12 +66,12 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
         m_rights[static_cast<std::size_t>(i)] = box;
     }
 
-    m_new = AccessWidgets::commandButton(this, QStringLiteral("New"), QLatin1Char('I'), QStringLiteral("Aggiungi"));
-    m_modify = AccessWidgets::commandButton(this, QStringLiteral("Modify"), QLatin1Char('M'), QStringLiteral("Modifica"));
-    m_kill = AccessWidgets::commandButton(this, QStringLiteral("Kill"), QLatin1Char('E'), QStringLiteral("Elimina"));
-    m_print = AccessWidgets::commandButton(this, QStringLiteral("PrintList"), QLatin1Char('P'),
+    m_new = Commands::button(this, QStringLiteral("New"), QLatin1Char('I'), QStringLiteral("Aggiungi"));
+    m_modify = Commands::button(this, QStringLiteral("Modify"), QLatin1Char('M'), QStringLiteral("Modifica"));
+    m_kill = Commands::button(this, QStringLiteral("Kill"), QLatin1Char('E'), QStringLiteral("Elimina"));
+    m_print = Commands::button(this, QStringLiteral("PrintList"), QLatin1Char('P'),
                                            QStringLiteral("Stampa la Lista degli Utenti"));
-    QPushButton* close = AccessWidgets::commandButton(this, QStringLiteral("CloseWindow"), QLatin1Char('X'),
+    QPushButton* close = Commands::button(this, QStringLiteral("CloseWindow"), QLatin1Char('X'),
                                                       QStringLiteral("Chiudi"));
     connect(m_new, &QPushButton::clicked, this, &UsersForm::addUser);
     connect(m_modify, &QPushButton::clicked, this, &UsersForm::modifyUser);

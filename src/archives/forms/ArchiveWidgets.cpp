@@ -10,21 +10,6 @@
 
 namespace ArchiveWidgets {
 
-QPushButton* commandButton(QWidget* parent, const QString& name, QChar key, const QString& tooltip)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    setCommand(b, key, tooltip);
-    return b;
-}
-
-void setCommand(QPushButton* button, QChar key, const QString& tooltip)
-{
-    button->setText(QStringLiteral("Alt+&") + key);
-    button->setToolTip(tooltip);
-}
-
 void upperCaseAsTyped(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
 void menuContext(Session& session, const QString& context)

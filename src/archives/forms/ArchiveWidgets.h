@@ -10,11 +10,6 @@ class Session;
 // Small pieces every archive form shares.
 namespace ArchiveWidgets {
 
-// A command button captioned with its key combination ("Alt+I"), the letter being its access key.
-QPushButton* commandButton(QWidget* parent, const QString& name, QChar key, const QString& tooltip);
-// Re-captions a command button for another mode.
-void setCommand(QPushButton* button, QChar key, const QString& tooltip);
-
 // Turns what is typed into upper case as it is typed, keeping the cursor where it was.
 void upperCaseAsTyped(QLineEdit* edit);
 

@@ -4,6 +4,7 @@
 #include "archives/forms/ArchiveWidgets.h"
 #include "shell/Session.h"
 #include "shell/Vocabulary.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Messages.h"
@@ -234,13 +235,13 @@ void EmployeeForm::buildForm()
 
     // Commands.
     const QStyle* st = style();
-    m_select = commandButton(this, QStringLiteral("SelectEntity"), QLatin1Char('R'), QStringLiteral("Ricerca"));
-    m_new = commandButton(this, QStringLiteral("NewEntity"), QLatin1Char('I'), QStringLiteral("Inserisci"));
-    m_modify = commandButton(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
-    m_kill = commandButton(this, QStringLiteral("KillEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
-    m_previous = commandButton(this, QStringLiteral("PreviousEntity"), QLatin1Char('P'), QStringLiteral("Precedente"));
-    m_next = commandButton(this, QStringLiteral("NextEntity"), QLatin1Char('S'), QStringLiteral("Successivo"));
-    m_close = commandButton(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Chiudi"));
+    m_select = Commands::button(this, QStringLiteral("SelectEntity"), QLatin1Char('R'), QStringLiteral("Ricerca"));
+    m_new = Commands::button(this, QStringLiteral("NewEntity"), QLatin1Char('I'), QStringLiteral("Inserisci"));
+    m_modify = Commands::button(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
+    m_kill = Commands::button(this, QStringLiteral("KillEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
+    m_previous = Commands::button(this, QStringLiteral("PreviousEntity"), QLatin1Char('P'), QStringLiteral("Precedente"));
+    m_next = Commands::button(this, QStringLiteral("NextEntity"), QLatin1Char('S'), QStringLiteral("Successivo"));
+    m_close = Commands::button(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Chiudi"));
     m_select->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
     m_new->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     m_modify->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -301,13 +302,13 @@ void EmployeeForm::setMode(Mode mode)
     m_close->setVisible(looking);
     const QStyle* st = style();
     if (looking) {
-        setCommand(m_previous, QLatin1Char('P'), QStringLiteral("Precedente"));
-        setCommand(m_next, QLatin1Char('S'), QStringLiteral("Successivo"));
+        Commands::recaption(m_previous, QLatin1Char('P'), QStringLiteral("Precedente"));
+        Commands::recaption(m_next, QLatin1Char('S'), QStringLiteral("Successivo"));
         m_previous->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
         m_next->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
     } else {
-        setCommand(m_previous, QLatin1Char('X'), QStringLiteral("Conferma Modifiche"));
-        setCommand(m_next, QLatin1Char('A'), QStringLiteral("Annulla"));
+        Commands::recaption(m_previous, QLatin1Char('X'), QStringLiteral("Conferma Modifiche"));
+        Commands::recaption(m_next, QLatin1Char('A'), QStringLiteral("Annulla"));
         m_previous->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
         m_next->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
     }

@@ -3,6 +3,7 @@
 #include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "shell/Session.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/Messages.h"
 
 #include <QCloseEvent>
@@ -104,7 +105,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     auto* close
-        = commandButton(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Termina e Chiudi "));
+        = Commands::button(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Termina e Chiudi "));
     close->setText(QStringLiteral("Alt+&X "));
     connect(close, &QPushButton::clicked, this, &GlobalOptionsForm::closeExit);
     auto* bottom = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "archives/forms/ArchiveWidgets.h"
 #include "archives/forms/RecordListModel.h"
 #include "shell/Session.h"
+#include "shell/forms/CommandButton.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/Messages.h"
 
@@ -87,15 +88,15 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     upperCaseAsTyped(m_desc);
     descLabel->setBuddy(m_desc);
 
-    m_add = commandButton(this, QStringLiteral("AddEntity"), QLatin1Char('I'), QStringLiteral("Nuova"));
-    m_modify = commandButton(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
-    m_delete = commandButton(this, QStringLiteral("DeleteEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
-    m_confirm = commandButton(this, QStringLiteral("Confirm"), QLatin1Char('C'), QStringLiteral("Conferma"));
-    m_annul = commandButton(this, QStringLiteral("Annul"), QLatin1Char('A'), QStringLiteral("Annulla"));
+    m_add = Commands::button(this, QStringLiteral("AddEntity"), QLatin1Char('I'), QStringLiteral("Nuova"));
+    m_modify = Commands::button(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
+    m_delete = Commands::button(this, QStringLiteral("DeleteEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
+    m_confirm = Commands::button(this, QStringLiteral("Confirm"), QLatin1Char('C'), QStringLiteral("Conferma"));
+    m_annul = Commands::button(this, QStringLiteral("Annul"), QLatin1Char('A'), QStringLiteral("Annulla"));
     m_exitClose
-        = commandButton(this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
+        = Commands::button(this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
     m_closeSelect
-        = commandButton(this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
+        = Commands::button(this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
     connect(m_add, &QPushButton::clicked, this, &HolidaysForm::addEntity);
     connect(m_modify, &QPushButton::clicked, this, &HolidaysForm::modifyEntity);
     connect(m_delete, &QPushButton::clicked, this, &HolidaysForm::deleteEntity);
