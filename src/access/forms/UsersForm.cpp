@@ -6,11 +6,11 @@
 #include "access/UserAccounts.h"
 #include "access/forms/AccessWidgets.h"
 #include "access/forms/LogAuthForm.h"
-#include "access/forms/UserListModel.h"
 #include "infobase/Cursor.h"
 #include "shell/Clock.h"
 #include "shell/Session.h"
 #include "shell/forms/CommandButton.h"
+#include "shell/forms/RecordListModel.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Messages.h"
@@ -40,7 +40,22 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     setWindowTitle(QStringLiteral("Sicurezza e Autorizzazioni"));
     setModal(true);
 
-    m_model = new UserListModel(this);
+    const auto trimmed = [](const char* field) {
+        return [f = QString::fromLatin1(field)](const Record& r) { return r.trimmed(f); };
+    };
+    const auto day = [](const char* field) {
+        return [f = QString::fromLatin1(field)](const Record& r) {
+            const QDate d = r.date(f);
+            return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        };
+    };
+    m_model = new RecordListModel({{QStringLiteral(" Profile"), trimmed("uprofile")},
+                                   {QStringLiteral(" Codice Utente"), trimmed("uname")},
+                                   {QStringLiteral(" Sigla"), trimmed("sigla")},
+                                   {QStringLiteral(" Val. Dal"), day("vdal")},
+                                   {QStringLiteral(" Val. Al"), day("val")},
+                                   {QStringLiteral(" Nome Utente"), trimmed("luname")}},
+                                  this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("UserList"));
     m_list->setModel(m_model);
@@ -132,7 +147,7 @@ void UsersForm::setButtonsVisibility()
 qint64 UsersForm::currentId() const
 {
     const int row = m_list->currentIndex().row();
-    return row >= 0 && row < m_model->rowCount() ? m_model->row(row).id() : 0;
+    return row >= 0 && row < m_model->rowCount() ? m_model->rows().at(row).id() : 0;
 }
 
 void UsersForm::reload(qint64 keepId)
@@ -163,7 +178,7 @@ void UsersForm::currentChanged()
 void UsersForm::showRights()
 {
     const int row = m_list->currentIndex().row();
-    const QString rights = row >= 0 && row < m_model->rowCount() ? m_model->row(row).text(QStringLiteral("urights"))
+    const QString rights = row >= 0 && row < m_model->rowCount() ? m_model->rows().at(row).text(QStringLiteral("urights"))
                                                                  : QString();
     const auto flags = Rights::flags(rights);
     for (std::size_t i = 0; i < m_rights.size(); ++i)
@@ -261,7 +276,7 @@ void UsersForm::killUser()
         return;
     const qint64 id = currentId();
     if (id > 0) {
-        const QString code = m_model->row(m_model->rowOf(id)).trimmed(QStringLiteral("uname"));
+        const QString code = m_model->rows().at(m_model->rowOf(id)).trimmed(QStringLiteral("uname"));
         if (code.toUpper() == UserAccounts::kAdministrator) {
             Messages::stop(this, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
         } else if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione di ") + code

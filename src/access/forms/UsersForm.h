@@ -10,7 +10,7 @@ class QCheckBox;
 class QPushButton;
 class QTableView;
 class Session;
-class UserListModel;
+class RecordListModel;
 
 // "users" (Sicurezza e Autorizzazioni): the list of USERS with the rights of the current row.
 // The administrator user adds, modifies, deletes and prints; any other user may only modify a
@@ -43,7 +43,7 @@ private:
     bool m_administrator;
     QString m_savedOrder;
     bool m_savedDescending = false;
-    UserListModel* m_model = nullptr;
+    RecordListModel* m_model = nullptr;
     QTableView* m_list = nullptr;
     std::array<QCheckBox*, 6> m_rights{};
     QPushButton* m_new = nullptr;

@@ -1,6 +1,6 @@
 #include "archives/forms/EmployeeFinder.h"
 
-#include "archives/forms/RecordListModel.h"
+#include "shell/forms/RecordListModel.h"
 #include "shell/Session.h"
 
 #include <QCloseEvent>

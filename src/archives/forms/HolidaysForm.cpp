@@ -2,7 +2,7 @@
 
 #include "archives/HolidayArchive.h"
 #include "archives/forms/ArchiveWidgets.h"
-#include "archives/forms/RecordListModel.h"
+#include "shell/forms/RecordListModel.h"
 #include "shell/Session.h"
 #include "shell/forms/CommandButton.h"
 #include "shell/forms/DecisionDialog.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// A read-only list of records for the archive forms: one column per field, optionally with the row
+// A read-only list of records for the forms: one column per field, optionally with the row
 // of one record highlighted.
 class RecordListModel : public QAbstractTableModel
 {

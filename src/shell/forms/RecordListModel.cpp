@@ -1,4 +1,4 @@
-#include "archives/forms/RecordListModel.h"
+#include "shell/forms/RecordListModel.h"
 
 RecordListModel::RecordListModel(QVector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent)
