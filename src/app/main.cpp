@@ -1,3 +1,4 @@
+#include "shell/ProgramFolder.h"
 #include "shell/Resources.h"
 #include "shell/forms/Startup.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    ProgramFolder::restrictNewFiles();
     // Qt's own dialogs (the folder choice) take dates from the system locale: Italian ones, whatever
     // the station's settings, unless the user chose otherwise for every category.
     if (qEnvironmentVariableIsEmpty("LC_ALL") && !qEnvironmentVariable("LC_TIME").startsWith(QLatin1String("it")))

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "shell/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -39,6 +40,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv)
 {
+    ProgramFolder::restrictNewFiles();
     std::unique_ptr<QCoreApplication> app;
     if (commandWord(argc, argv) == QLatin1String("print")) {
         // PDF text needs a GUI application; no window is ever shown.

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace ProgramFolder {
 
 QString resolve(const QString& explicitHome)
@@ -46,6 +50,15 @@ QString defaultBackupFolder(const QString& programFolder)
 QString developerFolder(const QString& programFolder)
 {
     return QDir(programFolder).filePath(QStringLiteral("developer"));
+}
+
+void restrictNewFiles()
+{
+#ifdef Q_OS_UNIX
+    // Also covers what SQLite and QSaveFile create on their own (journals, temporary files).
+    const mode_t current = ::umask(0);
+    ::umask(current | S_IRWXO);
+#endif
 }
 
 } // namespace ProgramFolder

@@ -4,10 +4,15 @@
 #include "shell/InfoBaseCheck.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 struct Run
@@ -70,6 +75,7 @@ private slots:
     void repairNeedsTheAdministrator_data();
     void repairNeedsTheAdministrator();
     void backupCopiesOrSaysWhyNot();
+    void madeFilesStayClosedToOthers();
 };
 
 void TestCliShell::checkFindsRepairsAndConfirms()
@@ -159,6 +165,39 @@ void TestCliShell::backupCopiesOrSaysWhyNot()
 
     const Run noLogin = cli(dir.path(), {QStringLiteral("backup"), QStringLiteral("--to"), to});
     QCOMPARE(noLogin.code, 1);
+}
+
+void TestCliShell::madeFilesStayClosedToOthers()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("mode bits are Unix only");
+#else
+    // The usual desktop umask lets everyone read new files; the programs must not rely on it.
+    const mode_t before = ::umask(022);
+    QTemporaryDir dir;
+    QString pw;
+    QVERIFY(!prepare(dir, &pw).isEmpty());
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+    const Run check = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+    const Run backup = cli(dir.path(), QStringList{QStringLiteral("backup")} + login);
+    QVERIFY2(backup.code == 0, qPrintable(backup.out + backup.err));
+    ::umask(before);
+
+    QStringList seen;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == pw)
+            continue; // written by this test
+        seen << QDir(dir.path()).relativeFilePath(path);
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY2(!(QFileInfo(path).permissions() & others), qPrintable(path));
+    }
+    for (const char* made : {"ib/INFOBASE.sqlite", "ib/IBBK.sqlite", "MEMORY.sqlite", "DATADUPLEX/USERS.sqlite"})
+        QVERIFY2(seen.contains(QLatin1String(made)), qPrintable(seen.join(QLatin1Char(' '))));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliShell)
