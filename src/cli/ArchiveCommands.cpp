@@ -6,11 +6,6 @@
 
 namespace {
 
-const QString kEmployeeUsage = QStringLiteral("Uso: brivo-cli employee list [--format text|csv] --user CODICE "
-                                              "[--password-file FILE]");
-const QString kHolidayUsage = QStringLiteral("Uso: brivo-cli holiday list | add DATA [DESCRIZIONE] | delete DATA "
-                                             "--user CODICE [--password-file FILE]  (DATA: gg-mm-aaaa o aaaa-mm-gg)");
-
 QString csvField(const QString& value)
 {
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
@@ -25,18 +20,10 @@ QString csvField(const QString& value)
 
 int cmdEmployee(CliContext& ctx)
 {
-    if (ctx.args.value(0) != QLatin1String("list"))
-        return ctx.usage(kEmployeeUsage);
-    ctx.args.removeFirst();
-    const QString format
-        = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
-    if (format != QLatin1String("text") && format != QLatin1String("csv"))
-        return ctx.usage(kEmployeeUsage);
+    const QString format = ctx.value(QStringLiteral("--format"), QStringLiteral("text"));
     auto session = openCliSession(ctx);
     if (!session)
         return ctx.fail(session.message());
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
 
     Cursor& employee = *session.value()->table(QStringLiteral("employee"));
     if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
@@ -97,10 +84,7 @@ int cmdEmployee(CliContext& ctx)
 
 int cmdHoliday(CliContext& ctx)
 {
-    const QString action = ctx.args.value(0);
-    if (action != QLatin1String("list") && action != QLatin1String("add") && action != QLatin1String("delete"))
-        return ctx.usage(kHolidayUsage);
-    ctx.args.removeFirst();
+    const QString& action = ctx.action;
     auto opened = openCliSession(ctx);
     if (!opened)
         return ctx.fail(opened.message());
@@ -108,8 +92,6 @@ int cmdHoliday(CliContext& ctx)
     Cursor& lmh = *session.table(QStringLiteral("lmh"));
 
     if (action == QLatin1String("list")) {
-        if (!ctx.args.isEmpty())
-            return ctx.usage(kHolidayUsage);
         if (auto r = lmh.setOrder(QStringLiteral("hdate")); !r)
             return ctx.fail(r.message());
         for (const Record& r : lmh.rows()) {
@@ -121,11 +103,7 @@ int cmdHoliday(CliContext& ctx)
         return 0;
     }
 
-    if (ctx.args.isEmpty() || (action == QLatin1String("delete") && ctx.args.size() != 1))
-        return ctx.usage(kHolidayUsage);
-    const QDate date = HolidayArchive::parseDate(ctx.args.takeFirst());
-    if (!date.isValid())
-        return ctx.usage(QStringLiteral("Data non valida: usare gg-mm-aaaa o aaaa-mm-gg."));
+    const QDate date = HolidayArchive::parseDate(ctx.args.takeFirst()); // checked with the command line
 
     if (action == QLatin1String("add")) {
         if (auto r = requireRight(session, 1); !r)

@@ -7,10 +7,6 @@
 
 namespace {
 
-const char* const kUsage = "Uso: brivo-cli card list | show ANNO MESE [--org A|B] [--format text|csv] | "
-                           "new ANNO MESE [--generate] | generate ANNO MESE | delete ANNO MESE "
-                           "(--user CODICE [--password-file FILE])";
-
 QString monthText(int year, int month)
 {
     return QStringLiteral("%1 - %2").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'));
@@ -66,40 +62,19 @@ int show(CliContext& ctx, Workcard& card, const QString& org, const QString& for
 
 int cmdCard(CliContext& ctx)
 {
-    if (ctx.args.isEmpty())
-        return ctx.usage(QString::fromUtf8(kUsage));
-    const QString action = ctx.args.takeFirst();
-    const QString org = ctx.take(QStringLiteral("--org")).toUpper();
-    const QString format = ctx.take(QStringLiteral("--format")).toLower();
+    const QString& action = ctx.action;
+    const QString org = ctx.take(QStringLiteral("--org"));
+    const QString format = ctx.take(QStringLiteral("--format"));
     const bool generate = ctx.takeFlag(QStringLiteral("--generate"));
-    const bool hasOrg = !org.isEmpty(), hasFormat = !format.isEmpty();
+    int year = 0, month = 0; // checked with the command line
+    if (action != QLatin1String("list")) {
+        year = ctx.args.at(0).toInt();
+        month = ctx.args.at(1).toInt();
+    }
 
     auto session = openCliSession(ctx);
     if (!session)
         return ctx.fail(session.message());
-
-    int year = 0, month = 0;
-    const bool needsMonth = action != QLatin1String("list");
-    if (needsMonth) {
-        bool okYear = false, okMonth = false;
-        if (ctx.args.size() >= 2) {
-            year = ctx.args.takeFirst().toInt(&okYear);
-            month = ctx.args.takeFirst().toInt(&okMonth);
-        }
-        if (!okYear || !okMonth || year < 1 || year > 9999 || month < 1 || month > 12)
-            return ctx.usage(
-                QStringLiteral("Indicare l'anno (1-9999) e il mese (1-12). %1").arg(QString::fromUtf8(kUsage)));
-    }
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
-    if ((hasOrg || hasFormat) && action != QLatin1String("show"))
-        return ctx.usage(QStringLiteral("--org e --format valgono solo per card show."));
-    if (generate && action != QLatin1String("new"))
-        return ctx.usage(QStringLiteral("--generate vale solo per card new."));
-    if (hasOrg && org != QLatin1String("A") && org != QLatin1String("B"))
-        return ctx.usage(QStringLiteral("--org vale A o B."));
-    if (hasFormat && format != QLatin1String("text") && format != QLatin1String("csv"))
-        return ctx.usage(QStringLiteral("--format vale text o csv."));
 
     Session& s = *session.value();
     Workcard card(s);
@@ -165,9 +140,11 @@ int cmdCard(CliContext& ctx)
         if (!card.goToCard(year, month))
             return ctx.fail(missing);
         if (auto r = card.deleteCurrent(); !r)
-            return ctx.fail(QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
+            return ctx.fail(r.kind() == ErrorKind::NotFound
+                                ? r.message()
+                                : QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 eliminata.").arg(monthText(year, month)) << Qt::endl;
         return 0;
     }
-    return ctx.usage(QString::fromUtf8(kUsage));
+    return ctx.usage(QStringLiteral("Operazione sconosciuta: %1").arg(action));
 }

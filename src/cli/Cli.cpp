@@ -3,11 +3,14 @@
 #include "cli/ArchiveCommands.h"
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
+#include "cli/CliSyntax.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
 #include "cli/UserCommands.h"
 #include "shell/ProgramFolder.h"
+
+#include <vector>
 
 namespace {
 
@@ -15,34 +18,86 @@ struct CommandEntry
 {
     const char* name;
     CliCommand run;
-    const char* help;
+    std::vector<CliForm> forms; // every way of calling it; nothing else passes the checker
+    const char* note; // a line after the usage, or nullptr
 };
 
+constexpr CliLogin kNoLogin = CliLogin::None;
+
 // Every command of brivo-cli; each subsystem keeps its commands in its own file.
-const CommandEntry kCommands[] = {
-    {"init", cmdInit, "init --infobase CARTELLA|URI [--admin-password-file FILE] [--orga NOME] [--orga01 NOME] [--admin-only]"},
-    {"demo", cmdDemo, "demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"},
-    {"employee", cmdEmployee, "employee list [--format text|csv] --user CODICE [--password-file FILE]"},
-    {"holiday", cmdHoliday, "holiday list | add DATA [DESCRIZIONE] | delete DATA --user CODICE [--password-file FILE]"},
-    {"card", cmdCard,
-     "card list | show ANNO MESE [--org A|B] [--format text|csv] | new ANNO MESE [--generate] | generate ANNO MESE | "
-     "delete ANNO MESE  --user CODICE [--password-file FILE]"},
-    {"check", cmdCheck, "check [--verify-only] [--user CODICE --password-file FILE]"},
-    {"backup", cmdBackup, "backup [--to CARTELLA] --user CODICE [--password-file FILE]"},
-    {"stats", cmdStats, "stats ANNO MESE [--format text|csv] [--output FILE] --user CODICE [--password-file FILE]"},
-    {"print", cmdPrint,
-     "print worksheet ANNO MESE --org A|B | stats ANNO MESE | workers | users  --output FILE.pdf --user CODICE "
-     "[--password-file FILE]"},
-    {"user", cmdUser, "user list --user CODICE [--password-file FILE]   (solo AMMINISTRATORE)"},
-    {"passwd", cmdPasswd,
-     "passwd --user CODICE [--password-file FILE] [--new-password-file FILE]   (vecchia chiave, poi la nuova due volte)"},
-};
+const std::vector<CommandEntry>& commands()
+{
+    static const std::vector<CommandEntry> all = {
+        { "init",
+            cmdInit,
+            { { "",
+                "",
+                { required(option("--infobase", "CARTELLA|URI")),
+                    option("--admin-password-file", "FILE"),
+                    option("--orga", "NOME"),
+                    option("--orga01", "NOME"),
+                    flag("--admin-only") },
+                kNoLogin } },
+            nullptr },
+        { "demo",
+            cmdDemo,
+            { { "", "", { option("--infobase", "CARTELLA|URI"), option("--admin-password-file", "FILE") }, kNoLogin } },
+            nullptr },
+        { "employee", cmdEmployee, { { "list", "", { choice("--format", "text|csv") } } }, nullptr },
+        { "holiday",
+            cmdHoliday,
+            { { "list" }, { "add", "DATA [DESCRIZIONE...]" }, { "delete", "DATA" } },
+            "(DATA: gg-mm-aaaa o aaaa-mm-gg)" },
+        { "card",
+            cmdCard,
+            { { "list" },
+                { "show", "ANNO MESE", { choice("--org", "A|B"), choice("--format", "text|csv") } },
+                { "new", "ANNO MESE", { flag("--generate") } },
+                { "generate", "ANNO MESE" },
+                { "delete", "ANNO MESE" } },
+            nullptr },
+        { "check",
+            cmdCheck,
+            { { "", "", { flag("--verify-only") }, CliLogin::Optional } },
+            "(senza --verify-only serve l'utente AMMINISTRATORE)" },
+        { "backup", cmdBackup, { { "", "", { option("--to", "CARTELLA") } } }, nullptr },
+        { "stats",
+            cmdStats,
+            { { "", "ANNO MESE", { choice("--format", "text|csv"), option("--output", "FILE") } } },
+            nullptr },
+        { "print",
+            cmdPrint,
+            { { "worksheet",
+                  "ANNO MESE",
+                  { required(choice("--org", "A|B")), required(option("--output", "FILE.pdf")) } },
+                { "stats", "ANNO MESE", { required(option("--output", "FILE.pdf")) } },
+                { "workers", "", { required(option("--output", "FILE.pdf")) } },
+                { "users", "", { required(option("--output", "FILE.pdf")) } } },
+            nullptr },
+        { "user", cmdUser, { { "list" } }, "(solo AMMINISTRATORE)" },
+        { "passwd",
+            cmdPasswd,
+            { { "", "", { option("--new-password-file", "FILE") } } },
+            "(vecchia chiave, poi la nuova due volte)" },
+    };
+    return all;
+}
+
+QString usageOf(const CommandEntry& c)
+{
+    QString text = CliSyntax::usage(c.name, c.forms);
+    if (c.note)
+        text += QStringLiteral("\n     ") + QString::fromUtf8(c.note);
+    return text;
+}
 
 void printUsage(QTextStream& s)
 {
     s << "Uso: brivo-cli [--home CARTELLA] COMANDO [argomenti]" << Qt::endl << "Comandi:" << Qt::endl;
-    for (const CommandEntry& c : kCommands)
-        s << "  " << c.help << Qt::endl;
+    for (const CommandEntry& c : commands()) {
+        for (const QString& line : CliSyntax::synopsis(c.name, c.forms))
+            s << "  " << line << Qt::endl;
+    }
 }
 
 } // namespace
@@ -55,11 +110,18 @@ int runCli(QStringList args, QTextStream& out, QTextStream& err)
         return args.isEmpty() ? 2 : 0;
     }
     const QString command = args.takeFirst();
-    for (const CommandEntry& c : kCommands) {
-        if (command == QLatin1String(c.name)) {
-            CliContext ctx{args, home, out, err};
-            return c.run(ctx);
-        }
+    for (const CommandEntry& c : commands()) {
+        if (command != QLatin1String(c.name))
+            continue;
+        CliContext ctx { {}, {}, {}, home, usageOf(c), out, err };
+        CliParsed parsed;
+        QString error;
+        if (!CliSyntax::check(c.name, c.forms, args, parsed, error))
+            return ctx.usage(error);
+        ctx.action = parsed.action;
+        ctx.args = parsed.words;
+        ctx.options = parsed.options;
+        return c.run(ctx);
     }
     err << QStringLiteral("Comando sconosciuto: %1").arg(command) << Qt::endl;
     printUsage(err);

@@ -15,37 +15,6 @@
 #include <unistd.h>
 #endif
 
-QString CliContext::take(const QString& name)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == name && i + 1 < args.size()) {
-            const QString v = args.at(i + 1);
-            args.remove(i, 2);
-            return v;
-        }
-        if (args.at(i).startsWith(name + QLatin1Char('='))) {
-            const QString v = args.at(i).mid(name.size() + 1);
-            args.removeAt(i);
-            return v;
-        }
-    }
-    return {};
-}
-
-bool CliContext::has(const QString& name) const
-{
-    for (const QString& a : args) {
-        if (a == name || a.startsWith(name + QLatin1Char('=')))
-            return true;
-    }
-    return false;
-}
-
-bool CliContext::takeFlag(const QString& name)
-{
-    return args.removeAll(name) > 0;
-}
-
 int CliContext::fail(const QString& message)
 {
     err << message << Qt::endl;
@@ -55,6 +24,8 @@ int CliContext::fail(const QString& message)
 int CliContext::usage(const QString& message)
 {
     err << message << Qt::endl;
+    if (!usageText.isEmpty())
+        err << usageText << Qt::endl;
     return 2;
 }
 

@@ -2,25 +2,32 @@
 
 #include "shell/Result.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-// What every command of brivo-cli gets: its own arguments (command word removed), the program
-// folder, and the two streams. Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
+// What every command of brivo-cli gets once the checker has accepted its command line: the action
+// word ("list", "add"; empty for a command without one), the words after it, the options given,
+// the program folder and the two streams. Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
 struct CliContext
 {
-    QStringList args;
+    QString action;
+    QStringList args; // the words after the action
+    QHash<QString, QString> options;
     QString programFolder;
+    QString usageText; // the command's own "Uso: ..." lines
     QTextStream& out;
     QTextStream& err;
 
-    // "--name VALUE" or "--name=VALUE"; removes it from args. Empty when absent.
-    QString take(const QString& name);
-    bool has(const QString& name) const;
-    bool takeFlag(const QString& name);
+    // The value of "--name VALUE" or "--name=VALUE"; empty when absent.
+    QString take(const QString& name) const { return options.value(name); }
+    // The value, or fallback when the option was not given.
+    QString value(const QString& name, const QString& fallback) const { return options.value(name, fallback); }
+    bool has(const QString& name) const { return options.contains(name); }
+    bool takeFlag(const QString& name) const { return options.contains(name); }
     int fail(const QString& message); // message on stderr, returns 1
-    int usage(const QString& message); // returns 2
+    int usage(const QString& message); // message and the usage on stderr, returns 2
 };
 
 namespace CliInput {

@@ -13,56 +13,6 @@
 
 namespace {
 
-const QString kStatsUsage = QStringLiteral("Uso: brivo-cli stats ANNO MESE [--format text|csv] [--output FILE] "
-                                           "--user CODICE [--password-file FILE]");
-const QString kPrintUsage = QStringLiteral("Uso: brivo-cli print worksheet ANNO MESE --org A|B --output FILE.pdf\n"
-                                           "     brivo-cli print stats ANNO MESE --output FILE.pdf\n"
-                                           "     brivo-cli print workers --output FILE.pdf\n"
-                                           "     brivo-cli print users --output FILE.pdf\n"
-                                           "     (sempre con --user CODICE [--password-file FILE])");
-
-// The words of the command line that are not options, leaving the login options to the session.
-QStringList positionals(const CliContext& ctx)
-{
-    QStringList words;
-    const QStringList& a = ctx.args;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i) == QLatin1String("--user") || a.at(i) == QLatin1String("--password-file")) {
-            ++i;
-            continue;
-        }
-        if (a.at(i).startsWith(QLatin1String("--")))
-            continue;
-        words << a.at(i);
-    }
-    return words;
-}
-
-bool knownOptionsOnly(const CliContext& ctx, QString& unknown)
-{
-    for (const QString& a : ctx.args) {
-        if (!a.startsWith(QLatin1String("--")))
-            continue;
-        const QString name = a.section(QLatin1Char('='), 0, 0);
-        if (name != QLatin1String("--user") && name != QLatin1String("--password-file")) {
-            unknown = a;
-            return false;
-        }
-    }
-    return true;
-}
-
-bool yearMonth(const QStringList& words, int at, int& year, int& month)
-{
-    if (words.size() < at + 2)
-        return false;
-    bool okYear = false;
-    bool okMonth = false;
-    year = words.at(at).toInt(&okYear);
-    month = words.at(at + 1).toInt(&okMonth);
-    return okYear && okMonth && year >= 1 && year <= 9999 && month >= 1 && month <= 12;
-}
-
 // The card of that month with its holiday flags laid out as the month grid does.
 struct LoadedCard
 {
@@ -175,19 +125,10 @@ Result<void> writeText(const QString& path, const QString& text)
 
 int cmdStats(CliContext& ctx)
 {
-    const QString format
-        = ctx.has(QStringLiteral("--format")) ? ctx.take(QStringLiteral("--format")) : QStringLiteral("text");
+    const QString format = ctx.value(QStringLiteral("--format"), QStringLiteral("text"));
     const QString output = ctx.take(QStringLiteral("--output"));
-    QString unknown;
-    if (!knownOptionsOnly(ctx, unknown))
-        return ctx.usage(QStringLiteral("Opzione non riconosciuta: %1\n%2").arg(unknown, kStatsUsage));
-    if (format != QLatin1String("text") && format != QLatin1String("csv"))
-        return ctx.usage(QStringLiteral("Formato non valido: %1 (text o csv).").arg(format));
-    const QStringList words = positionals(ctx);
-    int year = 0;
-    int month = 0;
-    if (words.size() != 2 || !yearMonth(words, 0, year, month))
-        return ctx.usage(QStringLiteral("Indicare anno e mese (1-12).\n") + kStatsUsage);
+    const int year = ctx.args.at(0).toInt(); // checked with the command line
+    const int month = ctx.args.at(1).toInt();
 
     auto session = openCliSession(ctx);
     if (!session)
@@ -211,35 +152,13 @@ int cmdStats(CliContext& ctx)
 
 int cmdPrint(CliContext& ctx)
 {
+    // Words, organisation and output are checked with the command line.
     const QString output = ctx.take(QStringLiteral("--output"));
-    const QString org = ctx.take(QStringLiteral("--org"));
-    QString unknown;
-    if (!knownOptionsOnly(ctx, unknown))
-        return ctx.usage(QStringLiteral("Opzione non riconosciuta: %1\n%2").arg(unknown, kPrintUsage));
-    const QStringList words = positionals(ctx);
-    const QString what = words.value(0);
-    int year = 0;
-    int month = 0;
+    const QString& what = ctx.action;
     const bool monthly = what == QLatin1String("worksheet") || what == QLatin1String("stats");
-    if (monthly) {
-        if (words.size() != 3 || !yearMonth(words, 1, year, month))
-            return ctx.usage(QStringLiteral("Indicare anno e mese (1-12).\n") + kPrintUsage);
-    } else if ((what != QLatin1String("workers") && what != QLatin1String("users")) || words.size() != 1) {
-        return ctx.usage(kPrintUsage);
-    }
-    int organisation = 0;
-    if (what == QLatin1String("worksheet")) {
-        if (org.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0)
-            organisation = 1;
-        else if (org.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0)
-            organisation = 2;
-        else
-            return ctx.usage(QStringLiteral("Indicare l'organizzazione con --org A oppure --org B."));
-    } else if (!org.isEmpty()) {
-        return ctx.usage(QStringLiteral("L'opzione --org vale solo per print worksheet."));
-    }
-    if (output.isEmpty())
-        return ctx.usage(QStringLiteral("Indicare il file PDF con --output FILE.pdf."));
+    const int year = monthly ? ctx.args.at(0).toInt() : 0;
+    const int month = monthly ? ctx.args.at(1).toInt() : 0;
+    const int organisation = ctx.take(QStringLiteral("--org")) == QLatin1String("B") ? 2 : 1;
 
     auto opened = openCliSession(ctx);
     if (!opened)

@@ -8,9 +8,6 @@
 int cmdInit(CliContext& ctx)
 {
     InitOptions o;
-    if (!ctx.has(QStringLiteral("--infobase")))
-        return ctx.usage(QStringLiteral("Uso: brivo-cli init --infobase CARTELLA|URI [--admin-password-file FILE] "
-                                        "[--orga NOME] [--orga01 NOME] [--admin-only]"));
     o.ibpath = ctx.take(QStringLiteral("--infobase"));
     const QString pwFile = ctx.take(QStringLiteral("--admin-password-file"));
     const bool adminOnly = ctx.takeFlag(QStringLiteral("--admin-only"));
@@ -18,8 +15,6 @@ int cmdInit(CliContext& ctx)
         o.orga = ctx.take(QStringLiteral("--orga"));
     if (ctx.has(QStringLiteral("--orga01")))
         o.orga01 = ctx.take(QStringLiteral("--orga01"));
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
     if (o.ibpath.trimmed().isEmpty())
         return ctx.usage(QStringLiteral("Indicare la cartella o l'indirizzo della base di informazioni."));
 
@@ -62,8 +57,6 @@ int cmdDemo(CliContext& ctx)
 {
     const QString ibpath = ctx.take(QStringLiteral("--infobase"));
     const QString pwFile = ctx.take(QStringLiteral("--admin-password-file"));
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Uso: brivo-cli demo [--infobase CARTELLA|URI] [--admin-password-file FILE]"));
     QString chosen;
     if (!pwFile.isEmpty()) {
         QString error;

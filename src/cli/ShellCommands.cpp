@@ -48,9 +48,6 @@ Result<void> authenticateAdministrator(CliContext& ctx, const QString& ibpath)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
-    if (code.trimmed().isEmpty())
-        return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è "
-                                                            "riservata all'utente AMMINISTRATORE)."));
     auto typed = CliInput::loginPassword(passwordFile, ctx.err);
     if (!typed)
         return typed.error();
@@ -71,6 +68,9 @@ Result<void> authenticateAdministrator(CliContext& ctx, const QString& ibpath)
 int cmdCheck(CliContext& ctx)
 {
     const bool verifyOnly = ctx.takeFlag(QStringLiteral("--verify-only"));
+    if (!verifyOnly && ctx.take(QStringLiteral("--user")).trimmed().isEmpty())
+        return ctx.usage(QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è riservata "
+                                        "all'utente AMMINISTRATORE)."));
     QString ibpath;
     {
         Session station(ctx.programFolder);
@@ -82,8 +82,6 @@ int cmdCheck(CliContext& ctx)
         if (auto r = authenticateAdministrator(ctx, ibpath); !r)
             return ctx.fail(r.message());
     }
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Uso: brivo-cli check [--verify-only] [--user CODICE --password-file FILE]"));
 
     InfoBaseCheck::Options options;
     options.verifyOnly = verifyOnly;
@@ -109,8 +107,6 @@ int cmdBackup(CliContext& ctx)
     auto session = openCliSession(ctx);
     if (!session)
         return ctx.fail(session.message());
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Uso: brivo-cli backup [--to CARTELLA] --user CODICE [--password-file FILE]"));
     Session& s = *session.value();
     const QString destination = to.trimmed().isEmpty() ? Mirroring::destinationFolder(s) : to.trimmed();
     ctx.out << QStringLiteral("Duplica su %1 in corso ...").arg(destination) << Qt::endl;

@@ -22,8 +22,6 @@ int userList(CliContext& ctx)
     auto session = openCliSession(ctx);
     if (!session)
         return ctx.fail(session.message());
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
     if (auto r = requireAdministrator(*session.value()); !r)
         return ctx.fail(r.message());
     Cursor* users = session.value()->table(QStringLiteral("USERS"));
@@ -78,25 +76,18 @@ bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& 
 
 int cmdUser(CliContext& ctx)
 {
-    const QString sub = ctx.args.isEmpty() ? QString() : ctx.args.takeFirst();
-    if (sub == QLatin1String("list"))
+    if (ctx.action == QLatin1String("list"))
         return userList(ctx);
-    return ctx.usage(QStringLiteral("Uso: brivo-cli user list --user CODICE [--password-file FILE]"));
+    return ctx.usage(QStringLiteral("Operazione sconosciuta: %1").arg(ctx.action));
 }
 
 int cmdPasswd(CliContext& ctx)
 {
-    if (!ctx.has(QStringLiteral("--user")))
-        return ctx.usage(QStringLiteral(
-            "Uso: brivo-cli passwd --user CODICE [--password-file FILE] [--new-password-file FILE]"));
     const QString code = ctx.take(QStringLiteral("--user"));
-    ctx.args << QStringLiteral("--user") << code; // the session authenticates it
     const QString newFile = ctx.take(QStringLiteral("--new-password-file"));
     auto session = openCliSession(ctx);
     if (!session)
         return ctx.fail(session.message());
-    if (!ctx.args.isEmpty())
-        return ctx.usage(QStringLiteral("Argomento non riconosciuto: %1").arg(ctx.args.first()));
     QString first, second;
     if (!newPassword(ctx, newFile, first, second))
         return 1;

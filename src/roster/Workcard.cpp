@@ -358,6 +358,12 @@ Result<void> Workcard::deleteCurrent()
     m_monthcrd.markDeleted();
     if (auto r = m_monthcrd.commit(); !r) {
         m_db.rollbackAll();
+        // Gone already: trying again later would never succeed, so say what happened.
+        if (r.kind() == ErrorKind::Conflict) {
+            if (auto row = m_db.readRow(Schema::monthcrd(), shown); !row && row.kind() == ErrorKind::NotFound)
+                return makeError(ErrorKind::NotFound,
+                                 QStringLiteral("La Scheda Lavoro Mensile è già stata eliminata da un'altra stazione."));
+        }
         m_monthcrd.goTo(shown); // the card the user meant to delete stays on screen
         return r;
     }

@@ -217,7 +217,7 @@ void TestCliReports::runsTheCommand_data()
             << QStringList { u"Indicare anno e mese"_s } << QStringList();
         row("stats in an unknown format is a wrong usage")
             << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"xml"_s, u"{admin}"_s } << QString() << 2
-            << QStringList { u"Formato non valido"_s } << QStringList();
+            << QStringList { u"Valore non valido per --format: xml"_s } << QStringList();
         row("stats with a wrong password is refused") << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"{wrong}"_s }
                                                       << QString() << 1 << QStringList() << QStringList { u"ROSSI"_s };
         row("the worksheet of organisation A prints the first page of the card")

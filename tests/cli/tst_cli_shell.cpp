@@ -108,20 +108,22 @@ void TestCliShell::repairNeedsTheAdministrator_data()
 {
     QTest::addColumn<QStringList>("login");
     QTest::addColumn<QString>("message");
-    QTest::newRow("without a user the repair is refused") << QStringList() << QStringLiteral("--user");
+    QTest::addColumn<int>("code");
+    QTest::newRow("without a user the repair is wrong usage") << QStringList() << QStringLiteral("--user") << 2;
     QTest::newRow("a wrong password is refused")
         << QStringList{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
                        QStringLiteral("@wrong")}
-        << QString();
+        << QString() << 1;
     QTest::newRow("an ordinary user is refused")
         << QStringList{QStringLiteral("--user"), QStringLiteral("UTENTE1"), QStringLiteral("--password-file"), QStringLiteral("@wrong")}
-        << QString();
+        << QString() << 1;
 }
 
 void TestCliShell::repairNeedsTheAdministrator()
 {
     QFETCH(QStringList, login);
     QFETCH(QString, message);
+    QFETCH(int, code);
     QTemporaryDir dir;
     QString pw;
     const QString file = prepare(dir, &pw);
@@ -135,7 +137,7 @@ void TestCliShell::repairNeedsTheAdministrator()
     w.close();
     login.replaceInStrings(QStringLiteral("@wrong"), wrong);
     const Run r = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
-    QCOMPARE(r.code, 1);
+    QCOMPARE(r.code, code);
     QVERIFY(!r.err.trimmed().isEmpty());
     if (!message.isEmpty())
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -164,7 +166,7 @@ void TestCliShell::backupCopiesOrSaysWhyNot()
     QVERIFY2(failed.err.contains(QStringLiteral("Copia incompleta")), qPrintable(failed.err));
 
     const Run noLogin = cli(dir.path(), {QStringLiteral("backup"), QStringLiteral("--to"), to});
-    QCOMPARE(noLogin.code, 1);
+    QCOMPARE(noLogin.code, 2); // a missing --user is wrong usage
 }
 
 void TestCliShell::madeFilesStayClosedToOthers()

@@ -76,6 +76,8 @@ private slots:
     void twoStationsAddingOneMonthStoreOneCard();
     void failedDeletionKeepsTheCardShown_data() { backends(); }
     void failedDeletionKeepsTheCardShown();
+    void deletingACardGoneElsewhereSaysSo_data() { backends(); }
+    void deletingACardGoneElsewhereSaysSo();
 
 private:
     void backends()
@@ -327,6 +329,26 @@ void TestWorkcard::failedDeletionKeepsTheCardShown()
     QCOMPARE(one.card.deleteCurrent().kind(), ErrorKind::Conflict);
     QCOMPARE(one.card.month(), 9);
     QCOMPARE(one.db->count(QStringLiteral("monthcrd")).value(), 3);
+}
+
+void TestWorkcard::deletingACardGoneElsewhereSaysSo()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station one(ib->connect(QStringLiteral("one")));
+    Station two(ib->connect(QStringLiteral("two")));
+    QVERIFY(one.db->insert(cardRecord(2019, 9, QStringLiteral("M9"))));
+    QVERIFY(one.monthcrd.requery());
+    QVERIFY(one.card.load());
+    QVERIFY(one.card.goToCard(2019, 9));
+    QVERIFY(two.monthcrd.requery());
+    QVERIFY(two.monthcrd.seek(CardStore::cardKey(2019, 9), Cursor::Match::Exact));
+    two.monthcrd.markDeleted();
+    QVERIFY(two.monthcrd.commit());
+    // Trying again later could never succeed: the refusal says the card is gone.
+    const auto r = one.card.deleteCurrent();
+    QCOMPARE(r.kind(), ErrorKind::NotFound);
+    QCOMPARE(r.message(), QStringLiteral("La Scheda Lavoro Mensile è già stata eliminata da un'altra stazione."));
 }
 
 QTEST_GUILESS_MAIN(TestWorkcard)
