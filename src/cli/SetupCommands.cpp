@@ -78,3 +78,12 @@ int cmdDemo(CliContext& ctx)
     }
     return 0;
 }
+
+int cmdStation(CliContext& ctx)
+{
+    auto shown = Setup::useInfoBase(ctx.programFolder, ctx.take(QStringLiteral("--infobase")));
+    if (!shown)
+        return ctx.fail(shown.message());
+    ctx.out << QStringLiteral("Questa stazione ora usa la base di informazioni in %1.").arg(shown.value()) << Qt::endl;
+    return 0;
+}

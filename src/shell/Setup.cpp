@@ -5,6 +5,7 @@
 #include "infobase/Database.h"
 #include "roster/Workcard.h"
 #include "shell/Clock.h"
+#include "shell/StationRules.h"
 #include "shell/Vocabulary.h"
 
 #include <QDir>
@@ -273,6 +274,32 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), kAdmin); !r)
         return r.error();
     return o.adminPassword;
+}
+
+Result<QString> useInfoBase(const QString& programFolder, const QString& ibpath)
+{
+    if (ibpath.trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Indicare la cartella o l'indirizzo della base di informazioni."));
+    auto loc = Location::fromIbpath(ibpath, programFolder);
+    if (!loc)
+        return loc.error();
+    if (auto db = Database::openInfoBase(loc.value()); !db)
+        return db.error();
+    auto station = Database::openStation(programFolder);
+    if (!station)
+        return station.error();
+    Cursor memory(*station.value(), QStringLiteral("MEMORY"));
+    if (auto r = memory.open(); !r)
+        return r.error();
+    memory.first();
+    const QString kept = stationPath(ibpath);
+    memory.setValue(QStringLiteral("ibpath"), kept);
+    const QString backup = memory.trimmed(QStringLiteral("ibbackup"));
+    if (const QString separate = StationRules::separateBackup(kept, backup, programFolder); separate != backup)
+        memory.setValue(QStringLiteral("ibbackup"), separate);
+    if (auto r = memory.commit(); !r)
+        return r.error();
+    return loc->display;
 }
 
 } // namespace Setup

@@ -26,4 +26,8 @@ Result<void> addAdministrator(const QString& programFolder, const InitOptions& o
 // An empty adminPassword means a random one.
 Result<QString> createDemo(const QString& programFolder, const QString& ibpath = {}, const QString& adminPassword = {});
 QString randomPassword(int length = 10);
+// Points this station at an information base that is already there (it must open and hold every
+// table; nothing is created): the ibpath of the station record, and the backup folder moved off
+// the base as the station settings do. Returns what may be shown of the place.
+Result<QString> useInfoBase(const QString& programFolder, const QString& ibpath);
 } // namespace Setup

@@ -46,6 +46,8 @@ private slots:
     void initRefuses();
     void demoPrintsPasswordOnce();
     void baseWithoutAdministratorGetsOneBack();
+    void stationUsesAnExistingBase_data();
+    void stationUsesAnExistingBase();
 };
 
 void TestCliSetup::initCreatesAdministratorAndPointsStation_data()
@@ -207,6 +209,67 @@ void TestCliSetup::baseWithoutAdministratorGetsOneBack()
     QCOMPARE(cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list")} + newLogin).code, 0);
     // A second one is refused.
     QCOMPARE(cli(base + addAdmin).code, 1);
+}
+
+void TestCliSetup::stationUsesAnExistingBase_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("place"); // base, empty (a folder without a base), missing, foreign, password
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(QStringLiteral("a base that is there (%1)").arg(b)))
+            << b << QStringLiteral("base") << 0 << QStringLiteral("Questa stazione ora usa la base di informazioni in");
+    const QString sqlite = QStringLiteral("sqlite");
+    QTest::newRow("a folder without a base") << sqlite << QStringLiteral("empty") << 1
+                                             << QStringLiteral("Nessuna base di informazioni nella cartella");
+    QTest::newRow("a folder that does not exist") << sqlite << QStringLiteral("missing") << 1
+                                                  << QStringLiteral("Cartella della base di informazioni non trovata");
+    QTest::newRow("a file that is no base") << sqlite << QStringLiteral("foreign") << 1
+                                            << QStringLiteral("non contiene una base di informazioni valida");
+    QTest::newRow("an address with a password") << sqlite << QStringLiteral("password") << 1
+                                                << QStringLiteral("La password del server non va scritta nel percorso");
+}
+
+void TestCliSetup::stationUsesAnExistingBase()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, place);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    QTemporaryDir other;
+    QString target = ib->ibpath();
+    if (place == QLatin1String("empty"))
+        target = other.path();
+    else if (place == QLatin1String("missing"))
+        target = other.filePath(QStringLiteral("nessuna"));
+    else if (place == QLatin1String("foreign")) {
+        writeFile(other, QStringLiteral("INFOBASE.sqlite"), "non una base");
+        target = other.path();
+    } else if (place == QLatin1String("password"))
+        target = QStringLiteral("postgresql://brivo:segreta@localhost:5432/brivo");
+
+    QTemporaryDir home; // the second station's program folder
+    const Run r = cli({QStringLiteral("--home"), home.path(), QStringLiteral("station"), QStringLiteral("--infobase"),
+                       target});
+    QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+    QVERIFY2((code == 0 ? r.out : r.err).contains(message), qPrintable(r.out + r.err));
+    QVERIFY(!r.err.contains(QLatin1String("segreta")));
+
+    auto station = Database::openStation(home.path());
+    QVERIFY(station);
+    const QString stored = station.value()->selectAll(QStringLiteral("MEMORY")).value().first().trimmed(
+        QStringLiteral("ibpath"));
+    if (code == 0) {
+        QCOMPARE(Location::fromIbpath(stored, home.path()).value().display, ib->location().display);
+    } else {
+        QCOMPARE(stored, QString());
+        // Nothing was made where it pointed.
+        QVERIFY(!QFileInfo::exists(other.filePath(QStringLiteral("nessuna"))));
+        if (place == QLatin1String("empty"))
+            QVERIFY(QDir(other.path()).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliSetup)
