@@ -1,6 +1,7 @@
 #include "infobase/Database.h"
 
 #include "infobase/Cursor.h"
+#include "infobase/Migrations.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,29 +230,225 @@ Result<std::unique_ptr<Database>> Database::openStation(const QString& programFo
     return db;
 }
 
-Result<void> Database::checkSchema()
+Result<int> Database::readSchemaVersion() const
 {
     QSqlQuery q(sql());
-    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
-        const QString where = m_location.display;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version")))
         return makeError(ErrorKind::Invalid,
                          QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
-                             .arg(where),
+                             .arg(m_location.display),
                          q.lastError().text());
-    }
     int version = 0;
     if (q.next())
         version = q.value(0).toInt();
     q.finish();
-    if (version > Schema::currentVersion)
-        return makeError(ErrorKind::Invalid,
-                         QStringLiteral("La base di informazioni è stata creata da una versione più recente del programma."));
+    return version;
+}
+
+static Error newerBase(int found)
+{
+    return makeError(ErrorKind::Invalid,
+                     QStringLiteral("La base di informazioni è di una versione più recente di questo programma."),
+                     QStringLiteral("versione della base %1, del programma %2").arg(found).arg(Schema::version()));
+}
+
+Result<void> Database::checkSchema()
+{
+    auto version = readSchemaVersion();
+    if (!version)
+        return version.error();
+    if (version.value() > Schema::version())
+        return newerBase(version.value());
+    if (version.value() < Schema::version()) {
+        if (auto r = upgradeSchema(); !r)
+            return r;
+    }
+    QSqlQuery q(sql());
     for (const TableDef* t : m_tables) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name()))))
             return makeError(ErrorKind::Invalid,
                              QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
                              q.lastError().text());
         q.finish();
+    }
+    return {};
+}
+
+QString Database::upgradeCopyName(int fromVersion) const
+{
+    const QFileInfo file(m_location.file);
+    const QString stem = file.completeBaseName() + QStringLiteral(".v%1-").arg(fromVersion)
+        + QDate::currentDate().toString(Qt::ISODate);
+    QString name = file.dir().filePath(stem + QStringLiteral(".sqlite"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = file.dir().filePath(stem + QStringLiteral("-%1.sqlite").arg(n));
+    return name;
+}
+
+Result<QString> Database::keepUpgradeCopy(int fromVersion) const
+{
+    // A second connection reads the file while ours holds the write lock: nobody can change it in
+    // between, so the copy is the base exactly as it was before the upgrade.
+    const QString target = upgradeCopyName(fromVersion);
+    const QString name = m_connection + QStringLiteral("-copy");
+    QString cause;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_location.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            cause = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+                cause = q.lastError().text();
+            q.addBindValue(QDir::toNativeSeparators(target));
+            if (cause.isEmpty() && !q.exec())
+                cause = q.lastError().text();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!cause.isEmpty()) {
+        QFile::remove(target);
+        return makeError(ErrorKind::Io,
+                         QStringLiteral("Copia della base di informazioni prima dell'aggiornamento non riuscita: "
+                                        "la base resta com'era."),
+                         cause);
+    }
+    return target;
+}
+
+Result<void> Database::upgradeSchema()
+{
+    const bool station = m_tables.contains(&Schema::memory());
+    if (!station && m_tables != Schema::infoBaseTables())
+        return {}; // work tables and copies are made whole, never upgraded
+    const QString failed = QStringLiteral("Aggiornamento della base di informazioni non riuscito: la base resta com'era.");
+    QSqlDatabase db = sql();
+    QSqlQuery q(db);
+    // The write lock, waited for longer than a save would: another station may be upgrading.
+    if (isPostgres()) {
+        if (!q.exec(QStringLiteral("BEGIN")))
+            return sqlError(failed, q.lastError());
+        m_inWrite = true;
+        q.exec(QStringLiteral("SET LOCAL lock_timeout = '120s'"));
+        if (!q.exec(QStringLiteral("LOCK TABLE schema_version IN ACCESS EXCLUSIVE MODE"))) {
+            const QSqlError e = q.lastError();
+            rollbackWrite();
+            return sqlError(failed, e);
+        }
+    } else {
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 120000"));
+        const bool begun = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const QSqlError e = q.lastError();
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        if (!begun)
+            return sqlError(failed, e);
+        m_inWrite = true;
+    }
+    q.finish();
+    // Read again under the lock: the station that held it before us may have done the work.
+    auto found = readSchemaVersion();
+    if (!found) {
+        rollbackWrite();
+        return found.error();
+    }
+    const int from = found.value();
+    if (from >= Schema::version()) {
+        rollbackWrite();
+        return from > Schema::version() ? Result<void>(newerBase(from)) : Result<void>();
+    }
+    if (!isPostgres()) {
+        if (auto copy = keepUpgradeCopy(from); !copy) {
+            rollbackWrite();
+            return copy.error();
+        }
+    }
+    for (const Migrations::Step& step : Migrations::steps()) {
+        if (step.version <= from)
+            continue;
+        const Migrations::Apply& apply = station ? step.station : step.infoBase;
+        if (!apply)
+            continue;
+        if (auto r = apply(*this); !r) {
+            rollbackWrite();
+            return makeError(r.kind() == ErrorKind::Busy ? ErrorKind::Busy : ErrorKind::Database,
+                             QStringLiteral("Aggiornamento della base di informazioni alla versione %1 (%2) non riuscito: "
+                                            "la base resta com'era.")
+                                 .arg(step.version)
+                                 .arg(step.what),
+                             r.message() + QLatin1Char(' ') + r.error().cause);
+        }
+    }
+    if (auto r = exec(QStringLiteral("UPDATE schema_version SET version = ?"), {Schema::version()}); !r) {
+        rollbackWrite();
+        return makeError(ErrorKind::Database, failed, r.error().cause);
+    }
+    if (auto r = commitWrite(); !r)
+        return makeError(r.kind(), failed, r.error().cause);
+    return {};
+}
+
+QStringList Database::tableStatements(const TableDef& t, bool pg)
+{
+    QStringList statements;
+    const QString idColumn = pg ? QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    QStringList cols{idColumn,
+                     QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
+                     QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0")};
+    for (const FieldDef& f : t.fields())
+        cols << quoted(f.name) + QLatin1Char(' ') + columnType(f.type, pg);
+    statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name()), cols.join(QStringLiteral(", ")));
+    // Indexes for the fields the tags are built from; the tags' order itself is computed in the
+    // program so that both backends sort alike whatever their collation.
+    QSet<QString> done;
+    for (const TagDef& tag : t.tags()) {
+        const QString key = tag.fields.join(QLatin1Char(','));
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        QStringList qf;
+        for (const QString& f : tag.fields)
+            qf << quoted(f);
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(quoted(t.name() + QLatin1Char('_') + tag.name), quoted(t.name()),
+                               qf.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
+Result<void> Database::ensureTable(const TableDef& def)
+{
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    q.prepare(isPostgres() ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema() AND table_name = ?")
+                           : QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q.addBindValue(def.name());
+    if (!q.exec())
+        return sqlError(QStringLiteral("Lettura della struttura della tabella %1 non riuscita.").arg(def.name()),
+                        q.lastError());
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    q.finish();
+    QStringList statements;
+    if (present.isEmpty()) {
+        statements = tableStatements(def, isPostgres());
+    } else {
+        for (const FieldDef& f : def.fields()) {
+            if (!present.contains(f.name))
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                  .arg(quoted(def.name()), quoted(f.name), columnType(f.type, isPostgres()));
+        }
+    }
+    for (const QString& s : std::as_const(statements)) {
+        if (!q.exec(s))
+            return sqlError(QStringLiteral("Modifica della tabella %1 non riuscita.").arg(def.name()), q.lastError());
     }
     return {};
 }
@@ -274,29 +471,8 @@ Result<void> Database::createSchema()
     statements << QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)");
     const QString idColumn = pg ? QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
                                 : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
-    for (const TableDef* t : m_tables) {
-        QStringList cols{idColumn,
-                         QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
-                         QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0")};
-        for (const FieldDef& f : t->fields())
-            cols << quoted(f.name) + QLatin1Char(' ') + columnType(f.type, pg);
-        statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t->name()), cols.join(QStringLiteral(", ")));
-        // Indexes for the fields the tags are built from; the tags' order itself is computed in the
-        // program so that both backends sort alike whatever their collation.
-        QSet<QString> done;
-        for (const TagDef& tag : t->tags()) {
-            const QString key = tag.fields.join(QLatin1Char(','));
-            if (done.contains(key))
-                continue;
-            done.insert(key);
-            QStringList qf;
-            for (const QString& f : tag.fields)
-                qf << quoted(f);
-            statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                              .arg(quoted(t->name() + QLatin1Char('_') + tag.name), quoted(t->name()),
-                                   qf.join(QStringLiteral(", ")));
-        }
-    }
+    for (const TableDef* t : m_tables)
+        statements << tableStatements(*t, pg);
     if (!m_tables.contains(&Schema::memory())) {
         // Live sessions of the stations, so that a rebuild knows whether it may take a table.
         statements << QStringLiteral("CREATE TABLE station_session (%1, station TEXT NOT NULL DEFAULT '', "
@@ -304,7 +480,7 @@ Result<void> Database::createSchema()
                                      "started TEXT DEFAULT NULL, heartbeat TEXT DEFAULT NULL)")
                           .arg(idColumn);
     }
-    statements << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::currentVersion);
+    statements << QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::version());
     QSqlQuery q(db);
     for (const QString& s : std::as_const(statements)) {
         if (!q.exec(s)) {

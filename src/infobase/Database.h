@@ -94,10 +94,20 @@ public:
 
     Error lastSqlError(const QString& what, const QString& cause) const;
 
+    // For upgrade steps (Migrations.cpp), inside the upgrade's transaction: creates the table with
+    // its indexes when it is missing, otherwise adds the columns it lacks with their defaults.
+    Result<void> ensureTable(const TableDef& def);
+    // The version written in the container, read now.
+    Result<int> readSchemaVersion() const;
+
 private:
     Database(Location location, QVector<const TableDef*> tables, QString connection);
     Result<void> createSchema();
     Result<void> checkSchema();
+    Result<void> upgradeSchema();
+    QString upgradeCopyName(int fromVersion) const;
+    Result<QString> keepUpgradeCopy(int fromVersion) const;
+    static QStringList tableStatements(const TableDef& def, bool pg);
 
     Location m_location;
     QVector<const TableDef*> m_tables;

@@ -1,5 +1,6 @@
 #include "infobase/Schema.h"
 
+#include "infobase/Migrations.h"
 #include "infobase/Record.h"
 
 TableDef::TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags)
@@ -195,6 +196,11 @@ const QVector<const TableDef*>& stationTables()
 {
     static const QVector<const TableDef*> tables{&memory()};
     return tables;
+}
+
+int version()
+{
+    return Migrations::latestVersion();
 }
 
 const TableDef* find(const QString& table)

@@ -65,7 +65,8 @@ const TableDef& employee();
 const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee
 const QVector<const TableDef*>& stationTables();  // MEMORY
 const TableDef* find(const QString& table);       // any of the six, by exact name
-constexpr int currentVersion = 1;
+// The schema_version this program writes: the last of its upgrade steps (Migrations.cpp).
+int version();
 
 // Day field names g01..g31 / k01..k31.
 QString dayField(QChar page, int day);

@@ -96,7 +96,7 @@ Result<void> createStandalone(const QString& file, const QVector<const TableDef*
         QStringList statements{QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA synchronous=FULL"),
                                QStringLiteral("BEGIN"),
                                QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)"),
-                               QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::currentVersion)};
+                               QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::version())};
         for (const TableDef* t : tables) {
             QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
                              QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),

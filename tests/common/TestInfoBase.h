@@ -26,6 +26,10 @@ public:
     const QString& ibpath() const { return m_ibpath; }     // what a station's ibpath holds
     QString programFolder() const { return m_home.path(); } // a program folder for this test
     Location location() const;
+    // Fills an empty place (createEmpty) with the tables and rows of a SQLite information base as it
+    // stands, at its own schema version: the file itself for SQLite, the same tables, indexes and rows
+    // for PostgreSQL. A base of an older version stays that version.
+    bool loadFrom(const QString& sqliteFile, QString* why);
     // A new connection of its own, as another station would have.
     std::unique_ptr<Database> connect(const QString& connectionName = {}) const;
 

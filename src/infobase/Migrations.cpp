@@ -1,0 +1,49 @@
+#include "infobase/Migrations.h"
+
+#include "infobase/Database.h"
+
+namespace Migrations {
+
+namespace {
+
+// How to change the schema of a base that already exists:
+//
+//   1. Change the tables in Schema.cpp as a new base should have them (a new TableDef goes into
+//      infoBaseTables() or stationTables()).
+//   2. Append one Step below whose version is the last one + 1, with a function that changes the
+//      information base (and/or one for a station's MEMORY file). The function gets the open
+//      Database inside the upgrade's transaction: use db.ensureTable(Schema::xxx()) for a new table
+//      or new columns (it creates what is missing, so it also holds when a later step changes the
+//      same table again), db.exec() with bound parameters for data. Return an error to roll the
+//      whole upgrade back; never begin or commit a transaction here.
+//   3. Never edit or reorder a step that has been released: bases out there already ran it.
+//
+// A new base is made with the tables as they are now and marked with the last version, so its
+// steps never run on it. Before upgrading a SQLite file the program keeps a copy of it beside it
+// (INFOBASE.v1-<date>.sqlite).
+//
+// Example:
+//   {2, QStringLiteral("tabella dei tentativi di accesso"),
+//    [](Database& db) { return db.ensureTable(Schema::loginAttempts()); }, {}},
+QVector<Step> programSteps() { return {}; }
+
+QVector<Step>& all()
+{
+    static QVector<Step> list = programSteps();
+    return list;
+}
+
+} // namespace
+
+const QVector<Step>& steps() { return all(); }
+
+int latestVersion() { return all().isEmpty() ? 1 : all().last().version; }
+
+void setTestSteps(QVector<Step> extra)
+{
+    QVector<Step> list = programSteps();
+    list += std::move(extra);
+    all() = std::move(list);
+}
+
+} // namespace Migrations
