@@ -282,7 +282,13 @@ void TestUpgrade::newerBaseIsRefused()
         QVERIFY(station);
         QVERIFY(station.value()->exec(u"UPDATE \"MEMORY\" SET ibpath = ?"_s, { ib->ibpath() }).ok());
     }
-    const Run r = cli(home, { u"holiday"_s, u"list"_s });
+    const QString pw = QDir(home).filePath(u"admin.pw"_s);
+    {
+        QFile f(pw);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PROVA17\n");
+    }
+    const Run r = cli(home, { u"holiday"_s, u"list"_s, u"--user"_s, u"AMMINISTRATORE"_s, u"--password-file"_s, pw });
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
     if (backend == u"sqlite")
