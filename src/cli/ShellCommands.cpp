@@ -116,6 +116,8 @@ int cmdBackup(CliContext& ctx)
         ctx.out << QStringLiteral("%1: copiata").arg(t) << Qt::endl;
     for (const QString& f : std::as_const(report.failed))
         ctx.err << QStringLiteral("%1: NON copiata").arg(f) << Qt::endl;
+    if (!report.generation.isEmpty())
+        ctx.out << QStringLiteral("Copia completa in %1").arg(QDir::toNativeSeparators(report.generation)) << Qt::endl;
     if (!report.ok())
         return ctx.fail(QStringLiteral("Copia incompleta: %1 tabelle non copiate (vedere %2).")
                             .arg(report.failed.size())

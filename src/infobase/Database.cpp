@@ -272,6 +272,24 @@ Result<void> Database::checkSchema()
                              q.lastError().text());
         q.finish();
     }
+    if (m_tables.contains(&Schema::memory()) && !isPostgres()) {
+        // A station file of an earlier version lacks the settings added since: they start at their
+        // default. The file is this station's own, so nobody else reads the old layout.
+        QStringList present;
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(Schema::memory().name())))) {
+            while (q.next())
+                present << q.value(1).toString();
+        }
+        q.finish();
+        for (const FieldDef& f : Schema::memory().fields()) {
+            if (present.contains(f.name))
+                continue;
+            if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(quoted(Schema::memory().name()), quoted(f.name), columnType(f.type, false))))
+                return sqlError(QStringLiteral("Aggiornamento delle impostazioni della stazione non riuscito."), q.lastError());
+            q.finish();
+        }
+    }
     return {};
 }
 

@@ -98,7 +98,7 @@ const TableDef& memory()
     static const TableDef def(QStringLiteral("MEMORY"),
                               {text("ibpath"), text("ibbackup"), integer("wsname"), integer("gsanno"),
                                integer("gsmese"), date("gsdata"), text("garbage"), text("manager"), text("ruolo"),
-                               text("uname", 20), text("uprofile", 39), dateTime("ibbktime")});
+                               text("uname", 20), text("uprofile", 39), dateTime("ibbktime"), integer("ibbkgen")});
     return def;
 }
 

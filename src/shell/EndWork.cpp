@@ -4,6 +4,8 @@
 #include "infobase/Database.h"
 #include "shell/Session.h"
 
+#include <QDir>
+
 namespace {
 const char* const kTables[] = {"MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee"};
 }
@@ -39,6 +41,21 @@ Mirroring::Report mirror(Session& session, const Mirroring::Hook& hook)
     Mirroring::Report report;
     PH_InfoBaseMirroring(session, Mirroring::sourceFolder(session), Mirroring::destinationFolder(session), hook, &report);
     return report;
+}
+
+QStringList failureLines(const Session& session, const QString& destination, const Mirroring::Report& report)
+{
+    QStringList tables;
+    for (const QString& f : report.failed)
+        tables << f.section(QLatin1Char(':'), 0, 0);
+    QStringList lines{QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(destination)),
+                      QStringLiteral("Tabelle non copiate: %1.").arg(tables.join(QStringLiteral(", ")))};
+    for (const QString& f : report.failed.mid(0, 6))
+        lines << f;
+    lines << QStringLiteral("Le copie precedenti restano com'erano; dettagli in %1.")
+                 .arg(QDir::toNativeSeparators(Mirroring::logFile(session)))
+          << QStringLiteral("La sessione di lavoro termina.");
+    return lines;
 }
 
 } // namespace EndWork

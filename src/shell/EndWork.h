@@ -14,4 +14,6 @@ Result<void> commitOpenWork(Session& session);
 void abandonOpenWork(Session& session);
 // The end-of-work copy into the station's backup folder.
 Mirroring::Report mirror(Session& session, const Mirroring::Hook& hook = {});
+// What the user is told when the copy failed, line by line (Italian).
+QStringList failureLines(const Session& session, const QString& destination, const Mirroring::Report& report);
 } // namespace EndWork

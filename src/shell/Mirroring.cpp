@@ -2,19 +2,22 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "infobase/Location.h"
 #include "shell/Clock.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 #include "shell/SqliteFiles.h"
+#include "shell/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QUuid>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 QString stationField(const Session& s, const char* field)
@@ -23,12 +26,11 @@ QString stationField(const Session& s, const char* field)
     return m && !m->eof() ? m->trimmed(QString::fromLatin1(field)) : QString();
 }
 
-void note(Session& session, Mirroring::Report* report, const QString& table, const Error& e)
+QString fileOf(const QString& table) { return table + QStringLiteral(".sqlite"); }
+
+QString uniqueName(const char* what)
 {
-    const QString line = QStringLiteral("%1: %2").arg(table, e.message);
-    if (report)
-        report->failed << line;
-    SetErrorMonitor(session, InfoBaseCheck::errorNumber(e.kind), line);
+    return QStringLiteral("brivo-%1-%2").arg(QLatin1String(what), QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
 void appendLog(const Session& session, const QString& destination, const Mirroring::Report& report)
@@ -41,9 +43,61 @@ void appendLog(const Session& session, const QString& destination, const Mirrori
                        .arg(when, QDir::toNativeSeparators(destination))
                        .arg(report.copied.size())
                        .arg(report.copied.join(QStringLiteral(", ")));
+    if (!report.generation.isEmpty())
+        text += QStringLiteral("; copia completa in %1").arg(QDir::toNativeSeparators(report.generation));
     for (const QString& f : report.failed)
         text += QStringLiteral("\n%1 NON COPIATA %2").arg(when, f);
     log.write((text + QLatin1Char('\n')).toUtf8());
+}
+
+// The station file or the information base itself: a copy must never be written over either.
+bool inUse(const Mirroring::Plan& plan, const QString& target)
+{
+    const QFileInfo t(target);
+    for (const QString& file : plan.inUse) {
+        const QFileInfo open(file);
+        if (open.absoluteFilePath() == t.absoluteFilePath()
+            || (open.exists() && t.exists() && open.canonicalFilePath() == t.canonicalFilePath()))
+            return true;
+    }
+    return false;
+}
+
+// Generation folders are named by the time of the copy, a counter added when two fall in one second.
+const QRegularExpression& generationName()
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
+    return re;
+}
+
+bool newerFirst(const QString& a, const QString& b)
+{
+    const auto ma = generationName().match(QFileInfo(a).fileName());
+    const auto mb = generationName().match(QFileInfo(b).fileName());
+    if (ma.captured(1) != mb.captured(1))
+        return ma.captured(1) > mb.captured(1);
+    return ma.captured(2).toInt() > mb.captured(2).toInt();
+}
+
+QString newGenerationPath(const QString& destination)
+{
+    const QDir dir(Mirroring::generationsFolder(destination));
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    // Always newer than every copy of the same second, even one already pruned away.
+    int last = 0;
+    for (const QString& g : Mirroring::generations(destination)) {
+        const auto m = generationName().match(QFileInfo(g).fileName());
+        if (m.captured(1) == stamp)
+            last = qMax(last, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt());
+    }
+    return last == 0 ? dir.filePath(stamp) : dir.filePath(QStringLiteral("%1-%2").arg(stamp).arg(last + 1));
+}
+
+void prune(const QString& destination, int keep)
+{
+    const QStringList all = Mirroring::generations(destination);
+    for (int i = keep; i < all.size(); ++i)
+        QDir(all.at(i)).removeRecursively();
 }
 } // namespace
 
@@ -70,11 +124,17 @@ QStringList tablesToCopy(const Session& session)
             names << t->name();
     }
     const Database* ib = session.infoBase();
-    if (ib && !ib->isPostgres()
-        && QDir::cleanPath(ib->location().folder) == QDir::cleanPath(session.programFolder())
+    if (ib && !ib->isPostgres() && QDir::cleanPath(ib->location().folder) == QDir::cleanPath(session.programFolder())
         && session.table(QStringLiteral("MEMORY")))
         names << QStringLiteral("MEMORY");
     return names;
+}
+
+int generationsToKeep(const Session& session)
+{
+    const Cursor* m = session.table(QStringLiteral("MEMORY"));
+    const qint64 n = m && !m->eof() ? m->record().integer(QStringLiteral("ibbkgen")) : 0;
+    return n > 0 ? int(qMin<qint64>(n, 999)) : kDefaultGenerations;
 }
 
 QString logFile(const Session& session)
@@ -82,88 +142,160 @@ QString logFile(const Session& session)
     return QDir(session.programFolder()).filePath(QStringLiteral("copia-di-riserva.log"));
 }
 
-} // namespace Mirroring
-
-namespace {
-// The station file or the information base itself: a copy must never be written over either.
-bool isOpenContainer(const Session& session, const QString& target)
+QString generationsFolder(const QString& destination)
 {
-    const QString wanted = QFileInfo(target).absoluteFilePath();
-    for (const Database* db : {session.station(), session.infoBase()}) {
-        if (!db || db->isPostgres())
-            continue;
-        const QFileInfo open(db->location().file);
-        if (open.absoluteFilePath() == wanted || (open.exists() && open.canonicalFilePath() == QFileInfo(target).canonicalFilePath()))
-            return true;
-    }
-    return false;
+    return QDir(Location::folderPath(destination)).filePath(QStringLiteral("copie"));
 }
-} // namespace
 
-bool PH_SetMirroring(Session& session, const QString& fileName, const QString& destination, const Mirroring::Hook& hook,
-                     Mirroring::Report* report)
+QStringList generations(const QString& destination)
 {
-    const QString table = QFileInfo(fileName).completeBaseName();
-    if (destination.trimmed().isEmpty())
-        return false;
-    if (hook)
-        hook(table, 0);
-    const QString folder = Location::folderPath(destination);
+    QStringList out;
+    const QDir dir(generationsFolder(destination));
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (generationName().match(fi.fileName()).hasMatch())
+            out << fi.absoluteFilePath();
+    }
+    std::sort(out.begin(), out.end(), newerFirst);
+    return out;
+}
+
+Plan plan(const Session& session, const QString& destination, const QStringList& tables)
+{
+    Plan p;
+    if (const Database* ib = session.infoBase())
+        p.source = ib->location();
+    p.programFolder = session.programFolder();
+    p.tables = tables;
+    p.destination = Location::folderPath(destination.trimmed());
+    p.generations = generationsToKeep(session);
+    for (const Database* db : { session.station(), session.infoBase() }) {
+        if (db && !db->isPostgres())
+            p.inUse << db->location().file;
+    }
+    return p;
+}
+
+Report copy(const Plan& plan, const Hook& hook)
+{
+    Report report;
+    const int total = int(plan.tables.size());
+    const QString folder = plan.destination;
+    auto fail = [&](const QString& table, const QString& message) {
+        report.failed << QStringLiteral("%1: %2").arg(table, message);
+    };
+    auto failAll = [&](const QString& message) {
+        for (const QString& t : plan.tables)
+            fail(t, message);
+    };
+    if (folder.isEmpty() || total == 0)
+        return report;
     if (!QDir().mkpath(folder)) {
-        note(session, report, table,
-             makeError(ErrorKind::Io, QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder))));
-        return false;
+        failAll(QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder)));
+        return report;
     }
-    const Cursor* cursor = session.table(table);
-    if (!cursor || !cursor->database())
-        return false; // not a table of this session: not copied
-    const TableDef& def = cursor->def();
-    QTemporaryDir work;
+    QStringList files;
+    for (const QString& t : plan.tables)
+        files << fileOf(t);
+    WorkFolder::sweep(folder, files);
+    WorkFolder work(folder);
     if (!work.isValid()) {
-        note(session, report, table, makeError(ErrorKind::Io, QStringLiteral("cartella temporanea non disponibile")));
-        return false;
+        failAll(QStringLiteral("impossibile scrivere nella cartella %1").arg(QDir::toNativeSeparators(folder)));
+        return report;
     }
-    const QString temp = QDir(work.path()).filePath(table + QStringLiteral(".sqlite"));
-    const QString conn = QStringLiteral("brivo-mirror-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Result<void> done = SqliteFiles::createStandalone(temp, {&def}, conn);
-    if (done) {
-        if (auto rows = SqliteFiles::copyRows(*cursor->database(), def, conn); !rows)
-            done = rows.error();
-        QSqlDatabase::database(conn, false).close();
-        QSqlDatabase::removeDatabase(conn);
-    }
-    const QString target = QDir(folder).filePath(table + QStringLiteral(".sqlite"));
-    if (done && isOpenContainer(session, target))
-        done = makeError(ErrorKind::Io,
-                         QStringLiteral("la copia sostituirebbe il file in uso %1: scegliere un'altra cartella di riserva")
-                             .arg(QDir::toNativeSeparators(target)));
-    if (done) {
-        done = SqliteFiles::replaceWith(temp, target, [&](qint64 written) {
+
+    // Every table into the work folder, on connections of this copy only.
+    QStringList complete;
+    {
+        std::unique_ptr<Database> infoBase;
+        std::unique_ptr<Database> station;
+        for (int i = 0; i < total; ++i) {
+            const QString& table = plan.tables.at(i);
             if (hook)
-                hook(table, written);
-        });
+                hook({ table, i, total, 0 });
+            const TableDef* def = Schema::find(table);
+            if (!def) {
+                fail(table, QStringLiteral("tabella sconosciuta"));
+                continue;
+            }
+            std::unique_ptr<Database>& source = def == &Schema::memory() ? station : infoBase;
+            if (!source) {
+                auto opened = def == &Schema::memory()
+                    ? Database::open(Location::station(plan.programFolder),
+                        Schema::stationTables(),
+                        Database::Open::Existing,
+                        uniqueName("mirror-station"))
+                    : Database::openInfoBase(plan.source, Database::Open::Existing, uniqueName("mirror-source"));
+                if (!opened) {
+                    fail(table, opened.message());
+                    continue;
+                }
+                source = std::move(opened.value());
+            }
+            const QString conn = uniqueName("mirror");
+            Result<void> done = SqliteFiles::createStandalone(work.filePath(fileOf(table)), { def }, conn);
+            if (done) {
+                auto rows = SqliteFiles::copyRows(source->sql(), *def, conn, [&](qint64 written) {
+                    if (hook)
+                        hook({ table, i, total, written });
+                });
+                if (!rows)
+                    done = rows.error();
+                QSqlDatabase::database(conn, false).close();
+                QSqlDatabase::removeDatabase(conn);
+            }
+            if (done)
+                complete << table;
+            else
+                fail(table,
+                    done.message()
+                        + (done.error().cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(done.error().cause)));
+        }
+    } // the source connections close here, before anything else is touched
+
+    // A complete set becomes the newest generation in one rename.
+    QString from = work.path();
+    if (plan.generations > 0 && complete.size() == total && QDir().mkpath(generationsFolder(folder))) {
+        const QString target = newGenerationPath(folder);
+        if (work.handOver(target)) {
+            report.generation = target;
+            from = target;
+            prune(folder, plan.generations);
+        }
     }
-    if (!done) {
-        note(session, report, table, done.error());
-        return false;
+    // And each table's file beside the generations is replaced by a complete one.
+    for (const QString& table : std::as_const(complete)) {
+        const QString target = QDir(folder).filePath(fileOf(table));
+        if (inUse(plan, target)) {
+            fail(table,
+                QStringLiteral("la copia sostituirebbe il file in uso %1: scegliere un'altra cartella di riserva")
+                    .arg(QDir::toNativeSeparators(target)));
+            continue;
+        }
+        if (auto r = SqliteFiles::replaceWith(QDir(from).filePath(fileOf(table)), target); !r) {
+            fail(table, r.message());
+            continue;
+        }
+        report.copied << table;
     }
-    if (report)
-        report->copied << table;
-    return true;
+    // Tables in the order of the plan, whatever stage they failed at.
+    std::sort(report.copied.begin(), report.copied.end(), [&](const QString& a, const QString& b) {
+        return plan.tables.indexOf(a) < plan.tables.indexOf(b);
+    });
+    std::stable_sort(report.failed.begin(), report.failed.end(), [&](const QString& a, const QString& b) {
+        return plan.tables.indexOf(a.section(QLatin1Char(':'), 0, 0))
+            < plan.tables.indexOf(b.section(QLatin1Char(':'), 0, 0));
+    });
+    if (hook)
+        hook({ QString(), total, total, 0 });
+    return report;
 }
 
-bool PH_InfoBaseMirroring(Session& session, const QString& source, const QString& destination,
-                          const Mirroring::Hook& hook, Mirroring::Report* report)
+void record(Session& session, const Plan& plan, const Report& report)
 {
-    Q_UNUSED(source); // the session's own open tables are what is copied, wherever they lie
-    if (destination.trimmed().isEmpty())
-        return false;
-    Mirroring::Report local;
-    Mirroring::Report& r = report ? *report : local;
-    for (const QString& table : Mirroring::tablesToCopy(session))
-        PH_SetMirroring(session, table + QStringLiteral(".sqlite"), destination.trimmed(), hook, &r);
-    appendLog(session, Location::folderPath(destination.trimmed()), r);
-    if (r.ok()) {
+    for (const QString& f : report.failed)
+        SetErrorMonitor(session, InfoBaseCheck::errorNumber(ErrorKind::Io), f);
+    appendLog(session, plan.destination, report);
+    if (report.ok() && !report.copied.isEmpty()) {
         // The station record keeps the time of the last complete copy.
         if (Cursor* m = session.table(QStringLiteral("MEMORY")); m && !m->eof()) {
             m->setValue(QStringLiteral("ibbktime"), Clock::now());
@@ -171,5 +303,54 @@ bool PH_InfoBaseMirroring(Session& session, const QString& source, const QString
                 m->revert();
         }
     }
+}
+
+} // namespace Mirroring
+
+namespace {
+void merge(Mirroring::Report* into, const Mirroring::Report& r)
+{
+    if (!into)
+        return;
+    into->copied << r.copied;
+    into->failed << r.failed;
+    if (!r.generation.isEmpty())
+        into->generation = r.generation;
+}
+} // namespace
+
+bool PH_SetMirroring(Session& session,
+    const QString& fileName,
+    const QString& destination,
+    const Mirroring::Hook& hook,
+    Mirroring::Report* report)
+{
+    const QString table = QFileInfo(fileName).completeBaseName();
+    if (destination.trimmed().isEmpty())
+        return false;
+    if (!session.table(table) || !Schema::find(table))
+        return false; // not a table of this session: not copied
+    Mirroring::Plan plan = Mirroring::plan(session, destination, { table });
+    plan.generations = 0; // one table alone is no generation
+    const Mirroring::Report r = Mirroring::copy(plan, hook);
+    for (const QString& f : r.failed)
+        SetErrorMonitor(session, InfoBaseCheck::errorNumber(ErrorKind::Io), f);
+    merge(report, r);
+    return r.ok() && !r.copied.isEmpty();
+}
+
+bool PH_InfoBaseMirroring(Session& session,
+    const QString& source,
+    const QString& destination,
+    const Mirroring::Hook& hook,
+    Mirroring::Report* report)
+{
+    Q_UNUSED(source); // the session's own open tables are what is copied, wherever they lie
+    if (destination.trimmed().isEmpty())
+        return false;
+    const Mirroring::Plan plan = Mirroring::plan(session, destination, Mirroring::tablesToCopy(session));
+    const Mirroring::Report r = Mirroring::copy(plan, hook);
+    Mirroring::record(session, plan, r);
+    merge(report, r);
     return false;
 }

@@ -163,29 +163,65 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
 
 Result<qint64> copyRows(const Database& source, const TableDef& def, const QString& targetConnection)
 {
-    QVector<QVariantList> rows;
+    return copyRows(source.sql(), def, targetConnection);
+}
+
+Result<qint64> copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection,
+                        const RowHook& hook)
+{
+    // Row by row from one statement into one write transaction: one consistent snapshot of the
+    // table, and memory that does not grow with it.
+    QSqlDatabase target = QSqlDatabase::database(targetConnection, false);
+    const QStringList cols = storedColumns(def);
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString writeFailed = QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name());
+    const QString readFailed = QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name());
+    QSqlQuery begin(target);
+    if (!begin.exec(QStringLiteral("BEGIN")))
+        return sqlFail(writeFailed, begin.lastError());
+    auto abandon = [&](const QString& message, const QSqlError& e) -> Error {
+        QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
+        return sqlFail(message, e);
+    };
+    qint64 rows = 0;
     {
-        QSqlQuery q(source.sql());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id")
-                        .arg(storedColumns(def).join(QStringLiteral(", ")), Database::quoted(def.name()))))
-            return sqlFail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
-        const int n = storedColumns(def).size();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row << q.value(i);
-            rows.push_back(std::move(row));
+        QSqlQuery insert(target);
+        if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(Database::quoted(def.name()), cols.join(QStringLiteral(", ")),
+                                     marks.join(QStringLiteral(", ")))))
+            return abandon(writeFailed, insert.lastError());
+        QSqlQuery read(source);
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id")
+                           .arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name()))))
+            return abandon(readFailed, read.lastError());
+        while (read.next()) {
+            for (int i = 0; i < cols.size(); ++i)
+                insert.bindValue(i, read.value(i));
+            if (!insert.exec()) {
+                const QSqlError e = insert.lastError();
+                read.finish();
+                insert.finish();
+                return abandon(writeFailed, e);
+            }
+            ++rows;
+            if (hook && rows % 256 == 0)
+                hook(rows);
         }
-        const QSqlError e = q.lastError();
-        q.finish();
+        const QSqlError e = read.lastError();
+        read.finish();
+        insert.finish();
         if (e.isValid())
-            return sqlFail(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name()), e);
+            return abandon(readFailed, e);
     }
-    if (auto r = insertRows(targetConnection, def, rows); !r)
-        return r.error();
-    return qint64(rows.size());
+    if (hook)
+        hook(rows);
+    QSqlQuery commit(target);
+    if (!commit.exec(QStringLiteral("COMMIT")))
+        return abandon(writeFailed, commit.lastError());
+    return rows;
 }
 
 QString asideName(const QString& file, const QString& what)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class Database;
+class QSqlDatabase;
 
 // Whole SQLite files: stand-alone copies of tables and the replacement of a file only once its new
 // content is complete.
@@ -33,6 +34,10 @@ QStringList storedColumns(const TableDef& def);
 // Reads the rows not marked deleted of one table of `source` (one statement, so one consistent
 // snapshot) and writes them into the same table of the SQLite connection `target`.
 Result<qint64> copyRows(const Database& source, const TableDef& def, const QString& targetConnection);
+// The same from any open connection, row by row, telling `hook` the rows written so far.
+using RowHook = std::function<void(qint64 rows)>;
+Result<qint64> copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection,
+                        const RowHook& hook = {});
 Result<void> insertRows(const QString& connection, const TableDef& def, const QVector<QVariantList>& rows);
 
 // A name for the file kept aside beside `file`, dated, never an existing one.

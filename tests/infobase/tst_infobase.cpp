@@ -48,6 +48,7 @@ private slots:
     void storageConventions();
     void badLocations_data();
     void badLocations();
+    void olderStationFileGainsNewSettings();
 };
 
 void TestInfoBaseLayer::backends_data()
@@ -333,6 +334,23 @@ void TestInfoBaseLayer::badLocations()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
     }
+}
+
+void TestInfoBaseLayer::olderStationFileGainsNewSettings()
+{
+    QTemporaryDir home;
+    {
+        auto db = Database::openStation(home.path(), QStringLiteral("old-station"));
+        QVERIFY(db);
+        // A station file made before the number of backups to keep was a setting.
+        QVERIFY(db.value()->exec(QStringLiteral("ALTER TABLE MEMORY DROP COLUMN ibbkgen")));
+    }
+    auto db = Database::openStation(home.path(), QStringLiteral("new-station"));
+    QVERIFY2(db, qPrintable(db.message() + QLatin1Char(' ') + db.error().cause));
+    auto rows = db.value()->selectAll(QStringLiteral("MEMORY"));
+    QVERIFY(rows);
+    QCOMPARE(rows.value().size(), 1);
+    QCOMPARE(rows.value().first().integer(QStringLiteral("ibbkgen")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestInfoBaseLayer)

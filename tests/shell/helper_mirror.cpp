@@ -17,9 +17,9 @@ int main(int argc, char** argv)
     if (!session.openStation() || !session.openInfoBase() || !session.openAllTables())
         return 3;
     const QString stopAt = QString::fromLocal8Bit(argv[3]);
-    PH_InfoBaseMirroring(session, session.gs_infopath, QString::fromLocal8Bit(argv[2]), [&](const QString& table, qint64 written) {
-        if (table == stopAt && written > 0) {
-            std::printf("SCRITTURA %s\n", qPrintable(table));
+    PH_InfoBaseMirroring(session, session.gs_infopath, QString::fromLocal8Bit(argv[2]), [&](const Mirroring::Step& step) {
+        if (step.table == stopAt && step.written > 0) {
+            std::printf("SCRITTURA %s\n", qPrintable(step.table));
             std::fflush(stdout);
             for (;;)
                 QThread::sleep(1);

@@ -98,6 +98,8 @@ private slots:
     void copyNeverReplacesTheStationFile();
     void unwritableDestinationKeepsTheEarlierBackup();
     void killedCopyLeavesThePreviousBackupUsable();
+    void newestGenerationsAreKept_data();
+    void newestGenerationsAreKept();
 };
 
 void TestMirroring::everyTableIsCopiedWithoutDeletedRows_data()
@@ -236,6 +238,10 @@ void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
         QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("monthcrd"), {1, 2, 3, 4, 5}));
     }
     QProcess other;
+    QTemporaryDir ownTemp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), ownTemp.path());
+    other.setProcessEnvironment(env);
     other.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_mirror")));
     other.setArguments({ib->programFolder(), backup, QStringLiteral("monthcrd")});
     other.start();
@@ -252,6 +258,67 @@ void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
     QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 40); // the previous copy, whole
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 8);
     QCOMPARE(rowsInCopy(backup, QStringLiteral("USERS")), 3);
+    QCOMPARE(Mirroring::generations(backup).size(), 1);
+    // Its work files stayed in the backup folder, none in the system's temporary folder, and the
+    // next copy clears them away.
+    QVERIFY(QDir(ownTemp.path()).isEmpty());
+    const auto work = [&] {
+        return QDir(backup).entryList({QStringLiteral(".brivo-lavoro-*")}, QDir::AllEntries | QDir::Hidden);
+    };
+    QVERIFY(!work().isEmpty());
+    {
+        auto s = openSession(*ib, backup);
+        QVERIFY(s);
+        QVERIFY(EndWork::mirror(*s).ok());
+    }
+    QCOMPARE(work(), QStringList());
+    QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 35);
+    QCOMPARE(Mirroring::generations(backup).size(), 2);
+}
+
+void TestMirroring::newestGenerationsAreKept_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("without a setting the newest seven copies are kept") << 0 << 9 << 7;
+    QTest::newRow("a station asking for two keeps two") << 2 << 4 << 2;
+}
+
+void TestMirroring::newestGenerationsAreKept()
+{
+    QFETCH(int, setting);
+    QFETCH(int, copies);
+    QFETCH(int, kept);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 2 + copies, 1));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    auto s = openSession(*ib, backup);
+    QVERIFY(s);
+    s->memory().setValue(QStringLiteral("ibbkgen"), setting);
+    QVERIFY(s->memory().commit());
+    QStringList made;
+    for (int i = 0; i < copies; ++i) {
+        {
+            auto db = ib->connect();
+            QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {i + 1}));
+        }
+        const auto report = EndWork::mirror(*s);
+        QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
+        QVERIFY(!report.generation.isEmpty());
+        made.prepend(report.generation);
+    }
+    QCOMPARE(Mirroring::generations(backup), made.mid(0, kept));
+    // Each generation is a whole copy of its moment; the newest also stands where it always stood.
+    for (int i = 0; i < kept; ++i) {
+        QCOMPARE(rowsInCopy(made.at(i), QStringLiteral("employee")), 2 + i);
+        QCOMPARE(rowsInCopy(made.at(i), QStringLiteral("USERS")), 3);
+    }
+    QCOMPARE(bytes(QDir(made.first()).filePath(QStringLiteral("employee.sqlite"))),
+             bytes(QDir(backup).filePath(QStringLiteral("employee.sqlite"))));
 }
 
 QTEST_GUILESS_MAIN(TestMirroring)

@@ -7,7 +7,6 @@
 #include "shell/forms/InfoMsg.h"
 #include "shell/forms/Messages.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -84,12 +83,23 @@ void EndWorkForm::endSession()
         EndWork::abandonOpenWork(m_session);
     }
     if (!m_noCopy->isChecked()) {
-        // Failures are recorded (error record, log file) and the session still ends.
-        InfoMsg::Scoped progress(QStringLiteral("Duplica su %1 in corso ...").arg(Mirroring::destinationFolder(m_session)),
-                                 m_session.vrelease, this);
-        EndWork::mirror(m_session, [](const QString&, qint64) {
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        // The copy runs on a thread of its own with connections of its own, while the progress
+        // message paints; what it read from the session was taken here, on this thread.
+        const QString destination = Mirroring::destinationFolder(m_session);
+        const Mirroring::Plan plan = Mirroring::plan(m_session, destination, Mirroring::tablesToCopy(m_session));
+        Mirroring::Report report;
+        InfoMsg::runInBackground(QStringLiteral("Duplica su %1 in corso ...").arg(destination), m_session.vrelease, this,
+                                 [&](const InfoMsg::Progress& progress) {
+                                     report = Mirroring::copy(plan, [&](const Mirroring::Step& step) {
+                                         if (step.written == 0)
+                                             progress(step.done, step.total);
+                                     });
+                                 });
+        Mirroring::record(m_session, plan, report);
+        // Nobody would otherwise learn that there is no backup; the session still ends.
+        if (!report.ok())
+            Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                           EndWork::failureLines(m_session, destination, report));
     }
     m_result = 2;
     accept();

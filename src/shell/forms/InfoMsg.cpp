@@ -1,11 +1,15 @@
 #include "shell/forms/InfoMsg.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 InfoMsg::InfoMsg(const QString& message, const QString& vrelease, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -31,6 +35,11 @@ InfoMsg::InfoMsg(const QString& message, const QString& vrelease, QWidget* paren
     m_message->setWordWrap(true);
     m_message->setMinimumWidth(340);
 
+    m_progress = new QLabel(frame);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->hide();
+
     auto* version = new QLineEdit(vrelease, frame);
     version->setObjectName(QStringLiteral("vrelease"));
     version->setReadOnly(true);
@@ -42,6 +51,7 @@ InfoMsg::InfoMsg(const QString& message, const QString& vrelease, QWidget* paren
     inner->addWidget(m_heading, 0, Qt::AlignCenter);
     inner->addSpacing(6);
     inner->addWidget(m_message, 0, Qt::AlignCenter);
+    inner->addWidget(m_progress, 0, Qt::AlignCenter);
     inner->addSpacing(6);
     inner->addWidget(version);
     auto* outer = new QVBoxLayout(this);
@@ -60,6 +70,39 @@ void InfoMsg::tick()
                                          "ATTENDERE PREGO ..."};
     m_heading->setText(QString::fromLatin1(states[m_counter]));
     m_counter = (m_counter + 1) % 4;
+}
+
+void InfoMsg::setProgress(int done, int total)
+{
+    m_progress->setText(QStringLiteral("Tabelle completate: %1 di %2").arg(done).arg(total));
+    m_progress->show();
+}
+
+QString InfoMsg::progress() const
+{
+    return m_progress->isVisibleTo(this) ? m_progress->text() : QString();
+}
+
+void InfoMsg::runInBackground(const QString& message, const QString& vrelease, QWidget* parent,
+                              const std::function<void(const Progress&)>& work)
+{
+    auto* msg = new InfoMsg(message, vrelease, parent);
+    msg->setWindowModality(Qt::ApplicationModal);
+    msg->show();
+    msg->raise();
+    // Queued to this thread; the message outlives the work, and what is still queued goes with it.
+    const Progress progress = [msg](int done, int total) {
+        QMetaObject::invokeMethod(msg, [msg, done, total] { msg->setProgress(done, total); }, Qt::QueuedConnection);
+    };
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&work, &progress] { work(progress); }));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    QCoreApplication::sendPostedEvents(msg); // the last counts, before the message goes
+    msg->close();
+    delete msg;
 }
 
 QString InfoMsg::heading() const

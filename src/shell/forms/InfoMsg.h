@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 
@@ -17,6 +19,17 @@ public:
     QString message() const;
     int counter() const { return m_counter; }
     void tick(); // one animation step; the timer calls it every 200 ms
+    // "Tabelle completate: 2 di 6" under the message; hidden until the first call.
+    void setProgress(int done, int total);
+    QString progress() const;
+
+    // Runs `work` on a thread of its own and returns when it is done. Meanwhile this thread keeps
+    // painting a progress message with `message`, modal so that nothing else can be started, and
+    // `work` may call the function it is given, from its own thread, with tables done / to do.
+    // `work` must not touch the caller's connections: Qt's connections belong to their thread.
+    using Progress = std::function<void(int done, int total)>;
+    static void runInBackground(const QString& message, const QString& vrelease, QWidget* parent,
+                                const std::function<void(const Progress&)>& work);
 
     // Shows a progress message for the lifetime of the object, painting it at once.
     class Scoped
@@ -33,6 +46,7 @@ public:
 private:
     QLabel* m_heading;
     QLabel* m_message;
+    QLabel* m_progress;
     QTimer* m_timer;
     int m_counter = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Location.h"
+#include "shell/Mirroring.h"
 #include "shell/Session.h"
 #include "shell/StationRules.h"
 #include "shell/forms/FolderChoice.h"
@@ -172,6 +173,20 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
                  QStringLiteral("Seleziona la cartella della Copia di Riserva"));
 
     const Record& r = station(session).record();
+    const qint64 kept = r.integer(QStringLiteral("ibbkgen"));
+    auto* generations = new QLineEdit(QString::number(kept > 0 ? kept : Mirroring::kDefaultGenerations), this);
+    generations->setObjectName(QStringLiteral("ibbkgen"));
+    generations->setToolTip(QStringLiteral("Quante copie complete della base restano nella cartella della copia di riserva"));
+    generations->setValidator(new QIntValidator(1, 999, generations));
+    generations->setFixedWidth(generations->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
+    connect(generations, &QLineEdit::textEdited, this, [this](const QString& t) {
+        station(m_session).setValue(QStringLiteral("ibbkgen"), t.trimmed().toLongLong());
+    });
+    auto* generationsLabel = new QLabel(QStringLiteral("Copie di Riserva da Conservare"), this);
+    generationsLabel->setBuddy(generations);
+    grid->addWidget(generationsLabel, 2, 0);
+    grid->addWidget(generations, 2, 1, Qt::AlignLeft);
+
     auto* wsname = new QLineEdit(blankWhenZero(r.integer(QStringLiteral("wsname"))), this);
     wsname->setObjectName(QStringLiteral("wsname"));
     wsname->setValidator(new QIntValidator(0, 999999, wsname));
@@ -181,8 +196,8 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     });
     auto* wsLabel = new QLabel(QStringLiteral("Numero Stazione di Lavoro"), this);
     wsLabel->setBuddy(wsname);
-    grid->addWidget(wsLabel, 2, 0);
-    grid->addWidget(wsname, 2, 1, Qt::AlignLeft);
+    grid->addWidget(wsLabel, 3, 0);
+    grid->addWidget(wsname, 3, 1, Qt::AlignLeft);
 
     auto* year = makeYearBox(this, r.integer(QStringLiteral("gsanno")));
     year->setObjectName(QStringLiteral("gsanno"));
@@ -191,10 +206,10 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     });
     auto* yearLabel = new QLabel(QStringLiteral("Anno di Lavoro"), this);
     yearLabel->setBuddy(year);
-    grid->addWidget(yearLabel, 3, 0);
-    grid->addWidget(year, 3, 1, Qt::AlignLeft);
+    grid->addWidget(yearLabel, 4, 0);
+    grid->addWidget(year, 4, 1, Qt::AlignLeft);
 
-    addFolderRow(grid, 4, QStringLiteral("Cartella di Appoggio Elaborazioni"), QStringLiteral("garbage"),
+    addFolderRow(grid, 5, QStringLiteral("Cartella di Appoggio Elaborazioni"), QStringLiteral("garbage"),
                  QStringLiteral("pickGarbage"), QStringLiteral("Seleziona la Cartella di Appoggio"));
 
     auto* close = new QPushButton(QStringLiteral("Alt+&X"), this);

@@ -1,6 +1,7 @@
 #include "../ShellFixture.h"
 #include "common/TestInfoBase.h"
 
+#include "shell/Mirroring.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/forms/DecisionDialog.h"
@@ -35,6 +36,11 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -108,6 +114,8 @@ private slots:
     void archiveCommandBringsAFreshRosterBack();
     void endOfWork_data();
     void endOfWork();
+    void copyRunsWhileTheWindowKeepsPainting();
+    void failedCopyIsToldAndTheSessionEnds();
     void folderChoiceAndClosingSequence_data();
     void folderChoiceAndClosingSequence();
     void sessionStartLeadsToTheSettings();
@@ -460,6 +468,108 @@ void TestShellForms::endOfWork()
     QCOMPARE(QFileInfo::exists(QDir(backup).filePath(QStringLiteral("lmh.sqlite"))), copied);
 }
 
+namespace {
+std::atomic<int> g_foreignConnection{0};
+void countForeignConnections(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(QLatin1String("does not belong to the calling thread"))
+        || message.contains(QLatin1String("in this thread")))
+        ++g_foreignConnection;
+}
+} // namespace
+
+void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
+{
+    g_foreignConnection = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countForeignConnections);
+    const QString backup = QDir(m_ib->programFolder()).filePath(QStringLiteral("riserva"));
+    const Mirroring::Plan plan = Mirroring::plan(*m_session, backup, Mirroring::tablesToCopy(*m_session));
+    // What the window thread shows, noted by a timer of that thread.
+    QMutex mutex;
+    QStringList progressShown;
+    QStringList headingsShown;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* msg = qobject_cast<InfoMsg*>(w);
+            if (!msg || !msg->isVisible())
+                continue;
+            QMutexLocker lock(&mutex);
+            if (!msg->progress().isEmpty() && !progressShown.contains(msg->progress()))
+                progressShown << msg->progress();
+            if (!headingsShown.contains(msg->heading()))
+                headingsShown << msg->heading();
+            QVERIFY(QApplication::activeModalWidget() == msg); // nothing else can be started meanwhile
+        }
+    });
+    watch.start();
+    auto shown = [&](const std::function<bool()>& what) {
+        // A frozen window thread would never let this come true.
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            {
+                QMutexLocker lock(&mutex);
+                if (what())
+                    return true;
+            }
+            QThread::msleep(2);
+        }
+        return false;
+    };
+    Mirroring::Report report;
+    bool allShown = true;
+    InfoMsg::runInBackground(QStringLiteral("Duplica su %1 in corso ...").arg(backup), m_session->vrelease, nullptr,
+                             [&](const InfoMsg::Progress& progress) {
+                                 report = Mirroring::copy(plan, [&](const Mirroring::Step& step) {
+                                     if (step.written != 0)
+                                         return;
+                                     progress(step.done, step.total);
+                                     const QString text = QStringLiteral("Tabelle completate: %1 di %2").arg(step.done).arg(step.total);
+                                     allShown &= shown([&] { return progressShown.contains(text); });
+                                     if (step.done == step.total)
+                                         allShown &= shown([&] { return headingsShown.size() >= 2; });
+                                 });
+                             });
+    watch.stop();
+    qInstallMessageHandler(previous);
+    QVERIFY(allShown);
+    QCOMPARE(progressShown.first(), QStringLiteral("Tabelle completate: 0 di 5"));
+    QCOMPARE(progressShown.last(), QStringLiteral("Tabelle completate: 5 di 5"));
+    QCOMPARE(g_foreignConnection.load(), 0);
+    QVERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                         [](QWidget* w) { return qobject_cast<InfoMsg*>(w) != nullptr; }));
+    // The same copy as ever.
+    QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
+    QCOMPARE(report.copied, QStringLiteral("USERS gmemory lmh monthcrd employee").split(QLatin1Char(' ')));
+    QCOMPARE(Mirroring::generations(backup), QStringList{report.generation});
+    for (const QString& t : std::as_const(report.copied))
+        QVERIFY(QFileInfo::exists(QDir(backup).filePath(t + QStringLiteral(".sqlite"))));
+}
+
+void TestShellForms::failedCopyIsToldAndTheSessionEnds()
+{
+    // A file where the backup folder should be: no copy can be made.
+    const QString blocked = QDir(m_ib->programFolder()).filePath(QStringLiteral("riserva"));
+    QFile f(blocked);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_session->memory().setValue(QStringLiteral("ibbackup"), blocked);
+    QVERIFY(m_session->memory().commit());
+    MainWindow window(*m_session);
+    Forms::DBMCT(*m_session, window, QStringLiteral("BASE_CONTEXT"));
+    whenModal([&](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("fine"))->click(); });
+    window.menuBar()->findChild<QMenu*>(QStringLiteral("fendra"))->findChild<QAction*>(QStringLiteral("fineattivita"))->trigger();
+    QVERIFY(window.closeAllowed());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, Messages::Icon::Exclamation);
+    QCOMPARE(m_messages.first().title, QStringLiteral("Messaggio per l'Utente"));
+    QCOMPARE(m_messages.first().lines.first(),
+             QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
+    QCOMPARE(m_messages.first().lines.at(1), QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee."));
+    QCOMPARE(m_messages.first().lines.last(), QStringLiteral("La sessione di lavoro termina."));
+}
+
 void TestShellForms::folderChoiceAndClosingSequence_data()
 {
     QTest::addColumn<QString>("answer");     // "" cancels the dialog
@@ -564,6 +674,9 @@ void TestShellForms::look()
     save(&decision, QStringLiteral("decision"));
     InfoMsg info(QStringLiteral("Operazioni in corso ..."), m_session->vrelease);
     save(&info, QStringLiteral("infomsg"));
+    InfoMsg copying(QStringLiteral("Duplica su /srv/brivo/riserva in corso ..."), m_session->vrelease);
+    copying.setProgress(2, 5);
+    save(&copying, QStringLiteral("infomsg-progress"));
     SigillumForm sigillum(*m_session);
     save(&sigillum, QStringLiteral("sigillum"));
     m_session->memory().setValue(QStringLiteral("gsanno"), 2011);
