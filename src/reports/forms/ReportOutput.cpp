@@ -74,23 +74,3 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
 }
 
 } // namespace ReportOutput
-
-HiddenWindows::HiddenWindows()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->isModal())
-            continue;
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isModal())
-            continue;
-        m_hidden << w;
-        w->hide();
-    }
-}
-
-HiddenWindows::~HiddenWindows()
-{
-    for (const QPointer<QWidget>& w : std::as_const(m_hidden)) {
-        if (w)
-            w->show();
-    }
-}

@@ -2,9 +2,6 @@
 
 #include "reports/Report.h"
 
-#include <QList>
-#include <QPointer>
-
 #include <functional>
 
 class QWidget;
@@ -20,17 +17,3 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
 using Recorder = std::function<void(const Report&, Target)>;
 void setRecorder(Recorder recorder);
 } // namespace ReportOutput
-
-// Hides every visible window for its lifetime and shows them again afterwards. Modal dialogs
-// that are waiting for their answer stay: hiding one would end it.
-class HiddenWindows
-{
-public:
-    HiddenWindows();
-    ~HiddenWindows();
-    HiddenWindows(const HiddenWindows&) = delete;
-    HiddenWindows& operator=(const HiddenWindows&) = delete;
-
-private:
-    QList<QPointer<QWidget>> m_hidden;
-};

@@ -5,6 +5,7 @@
 #include "reports/forms/PrintFormParts.h"
 #include "shell/Clock.h"
 #include "shell/Session.h"
+#include "shell/forms/HiddenWindows.h"
 #include "shell/forms/InfoMsg.h"
 
 #include <QCoreApplication>

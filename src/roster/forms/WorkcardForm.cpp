@@ -8,6 +8,7 @@
 #include "shell/Vocabulary.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
+#include "shell/forms/HiddenWindows.h"
 #include "shell/forms/InfoMsg.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
@@ -569,18 +570,9 @@ void WorkcardForm::onAddTurn()
 
 void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
 {
-    QList<QWidget*> hidden;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && !w->inherits("QMenu")) {
-            hidden << w;
-            w->hide();
-        }
-    }
     m_inCommand = true;
-    form(m_session, this);
+    HiddenWindows::run([&] { form(m_session, this); });
     m_inCommand = false;
-    for (QWidget* w : std::as_const(hidden))
-        w->show();
 }
 
 namespace Forms {

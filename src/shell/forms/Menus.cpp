@@ -2,6 +2,7 @@
 
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
+#include "shell/forms/HiddenWindows.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QAction>
@@ -13,12 +14,6 @@
 #include <QVector>
 
 namespace {
-QVector<QPointer<QWidget>>& hiddenWindows()
-{
-    static QVector<QPointer<QWidget>> w;
-    return w;
-}
-
 QAction* bar(QMenu* menu, const QString& name, const QString& prompt, std::function<void()> action)
 {
     QAction* a = menu->addAction(prompt);
@@ -41,7 +36,7 @@ std::function<void()> archive(Session& s, MainWindow& w, void (*form)(Session&, 
 {
     return [&s, &w, form] {
         w.releaseManager();
-        Menus::withWindowsHidden([&] { form(s, &w); });
+        HiddenWindows::run([&] { form(s, &w); });
     };
 }
 
@@ -68,7 +63,7 @@ void firstMenu(Session& s, MainWindow& w, QMenuBar* menuBar)
     if (admin) {
         m->addSeparator();
         bar(m, QStringLiteral("sicurezza"), QStringLiteral("Sicurezza/Privatezza ..."), [&s, &w] {
-            Menus::withWindowsHidden([&] { Forms::runUserManagement(s, &w, s.gs_username); });
+            HiddenWindows::run([&] { Forms::runUserManagement(s, &w, s.gs_username); });
         });
         m->addSeparator();
         bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] { Forms::runStationSettings(s, &w); });
@@ -112,25 +107,6 @@ namespace Menus {
 bool isAdministrator(const Session& session)
 {
     return session.gs_ruolo.trimmed().toUpper() == QLatin1String("AMMINISTRATORE");
-}
-
-void hideAllWindows()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && !w->inherits("QMenu")) {
-            hiddenWindows().push_back(w);
-            w->hide();
-        }
-    }
-}
-
-void showHiddenWindows()
-{
-    for (const QPointer<QWidget>& w : std::as_const(hiddenWindows())) {
-        if (w)
-            w->show();
-    }
-    hiddenWindows().clear();
 }
 
 void endOfWork(Session& session, MainWindow& window)

@@ -8,19 +8,6 @@ class Session;
 // The menu sets by context and role; DBMCT itself is the entry point in FormRegistry.h.
 namespace Menus {
 bool isAdministrator(const Session& session); // gs_ruolo, trimmed and upper-cased, is exactly AMMINISTRATORE
-// Hides every window, runs `work`, shows them again.
-template <typename F>
-void withWindowsHidden(F&& work);
-void hideAllWindows();
-void showHiddenWindows();
 // End of work from either first menu: on result 2 the program ends.
 void endOfWork(Session& session, MainWindow& window);
 } // namespace Menus
-
-template <typename F>
-void Menus::withWindowsHidden(F&& work)
-{
-    hideAllWindows();
-    work();
-    showHiddenWindows();
-}

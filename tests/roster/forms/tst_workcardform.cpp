@@ -14,6 +14,7 @@
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 QString caption(QPushButton* b) { return b->text().remove(QLatin1Char('&')); }
+
+// Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
+void whenModal(const QString& name, std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(20, qApp, [name, step] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) {
+            whenModal(name, step);
+            return;
+        }
+        step(w);
+    });
+}
 } // namespace
 
 class TestWorkcardForm : public QObject
@@ -42,6 +58,8 @@ private slots:
     void endingTheSessionStoresTheCardBeingEdited();
     void commandsFollowTheRights_data();
     void commandsFollowTheRights();
+    void printingRightAfterTheFinderKeepsTheProgramAlive_data();
+    void printingRightAfterTheFinderKeepsTheProgramAlive();
     void look();
 
 private:
@@ -357,6 +375,43 @@ void TestWorkcardForm::commandsFollowTheRights()
     QCOMPARE(button("NextEntity")->toolTip(), QStringLiteral("Successivo"));
     QCOMPARE(caption(button("NewEntity")), QStringLiteral("Alt+A"));
     QCOMPARE(caption(button("GetStatus")), QStringLiteral("Alt+Q"));
+}
+
+void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("modal");
+    QTest::newRow("the worksheet print (Alt+H)") << "PrintEntity" << "p01_worksheet";
+    QTest::newRow("the statistics (Alt+Q)") << "GetStatus" << "s01_status";
+}
+
+void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, modal);
+    button("ModifyEntity")->click();
+    whenModal(QStringLiteral("fis_employee"), [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); });
+    button("AddTurn")->click();
+    QPointer<QWidget> wait;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("infomsg") && w->isVisible())
+            wait = w;
+    QVERIFY(wait);
+    button("PreviousEntity")->click();
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+
+    // The wait message goes away by itself while the print form is up and every window hidden.
+    bool hidden = false;
+    whenModal(modal, [&](QWidget* w) {
+        hidden = !m_window->isVisible();
+        QTRY_VERIFY_WITH_TIMEOUT(wait.isNull(), 3000);
+        w->close();
+    });
+    button(qPrintable(command))->click();
+    QVERIFY(hidden);
+    QVERIFY(wait.isNull());
+    QTRY_VERIFY(m_window->isVisible());
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
 }
 
 void TestWorkcardForm::look()
