@@ -159,15 +159,18 @@ void KeyFilter::developerKey(int key, QWidget* parent)
         // Qt has no platform menu bar to put in place: the nearest is the bare window without ours.
         if (!m_window)
             break;
-        m_menusHidden = !m_menusHidden;
-        if (m_menusHidden) {
-            m_window->menuBar()->clear();
-            m_window->menuBar()->hide();
+        // Whatever took the bar away last (this key or a command's rebuild), the state is the bar's.
+        QMenuBar* bar = m_window->menuBar();
+        const bool takeAway = !bar->isHidden() && !bar->actions().isEmpty();
+        if (takeAway) {
+            bar->clear();
+            bar->hide();
         } else {
-            m_window->buildMenus(QStringLiteral("BASE_CONTEXT"));
+            // The bar of the context in force: an edit keeps its narrow bar.
+            m_window->buildMenus(m_window->menuContext());
         }
         Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per lo Sviluppatore"),
-                       {m_menusHidden ? QStringLiteral("Barra dei menu dell'applicazione tolta.")
+                       {takeAway ? QStringLiteral("Barra dei menu dell'applicazione tolta.")
                                       : QStringLiteral("Barra dei menu dell'applicazione ripristinata."),
                         QStringLiteral("Ctrl+F6 la toglie o la rimette.")});
         break;

@@ -36,5 +36,4 @@ private:
 
     Session& m_session;
     QPointer<MainWindow> m_window;
-    bool m_menusHidden = false;
 };

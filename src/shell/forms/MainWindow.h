@@ -29,6 +29,10 @@ public:
     void releaseManager();
     QWidget* manager() const { return m_manager; }
     void buildMenus(const QString& context);
+    // The context of the menu bar in force ("BASE_CONTEXT" while a card is viewed, "BASE_BASE" while
+    // a record is changed); DBMCT keeps it, Ctrl+F6 puts that bar back.
+    const QString& menuContext() const { return m_menuContext; }
+    void setMenuContext(const QString& context) { m_menuContext = context; }
 
     void allowClose() { m_closeAllowed = true; }
     bool closeAllowed() const { return m_closeAllowed; }
@@ -43,6 +47,7 @@ private:
     ManagerFactory m_factory;
     MenuBuilder m_menus;
     QWidget* m_manager = nullptr;
+    QString m_menuContext = QStringLiteral("BASE_CONTEXT");
     bool m_closeAllowed = false;
     bool m_passPending = false;
 };

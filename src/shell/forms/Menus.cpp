@@ -4,6 +4,7 @@
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/HiddenWindows.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,12 @@ QMenu* pad(QMenuBar* menuBar, const QString& module, const QString& popup, const
 std::function<void()> archive(Session& s, MainWindow& w, void (*form)(Session&, QWidget*))
 {
     return [&s, &w, form] {
+        // A card or a worker being changed holds its transaction: releasing the card now would drop
+        // the work. The edit context has no such command; this stands behind it.
+        if (s.transactionLevel() > 0) {
+            Messages::stop(&w, QStringLiteral("Confermare o annullare prima la modifica in corso."));
+            return;
+        }
         w.releaseManager();
         HiddenWindows::run([&] { form(s, &w); });
     };
@@ -128,6 +135,7 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
         || context == QLatin1String("NULL");
     if (!known)
         return;
+    w.setMenuContext(context);
     QMenuBar* menuBar = w.menuBar();
     menuBar->clear();
     // The popups of the earlier set go with it (clear() leaves them to the bar).

@@ -11,11 +11,14 @@
 #include "shell/Setup.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
+#include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,9 +63,17 @@ private slots:
     void commandsFollowTheRights();
     void printingRightAfterTheFinderKeepsTheProgramAlive_data();
     void printingRightAfterTheFinderKeepsTheProgramAlive();
+    void theDeveloperKeyPutsBackTheBarOfTheEdit();
     void look();
 
 private:
+    QStringList pads() const
+    {
+        QStringList out;
+        for (QAction* a : m_window->menuBar()->actions())
+            out << a->objectName();
+        return out;
+    }
     WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
     QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QString text(const char* name) const
@@ -94,6 +105,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<KeyFilter> m_keys;
     QList<Messages::Shown> m_shown;
 };
 
@@ -118,6 +130,10 @@ void TestWorkcardForm::init()
     m_session->gs_username = Setup::kAdmin;
     m_window = std::make_unique<MainWindow>(*m_session);
     m_window->setManagerFactory(Forms::createWorkcard);
+    m_window->setMenuBuilder(Forms::DBMCT);
+    m_keys = std::make_unique<KeyFilter>(*m_session);
+    m_keys->setMainWindow(m_window.get());
+    qApp->installEventFilter(m_keys.get());
     m_window->resize(1366, 768);
     m_window->show();
     m_window->startMainLoop();
@@ -130,6 +146,9 @@ void TestWorkcardForm::init()
 
 void TestWorkcardForm::cleanup()
 {
+    if (m_keys)
+        qApp->removeEventFilter(m_keys.get());
+    m_keys.reset();
     if (m_window)
         m_window->allowClose();
     m_window.reset();
@@ -186,7 +205,7 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_Right);
-    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(grid, Qt::Key_Return);
     auto* note = grid->findChild<QLineEdit*>(QStringLiteral("a01"));
     QVERIFY(note);
     QTest::keyClicks(note, QString(50, QLatin1Char('x')));
@@ -412,6 +431,24 @@ void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive()
     QVERIFY(wait.isNull());
     QTRY_VERIFY(m_window->isVisible());
     QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+}
+
+void TestWorkcardForm::theDeveloperKeyPutsBackTheBarOfTheEdit()
+{
+    const QStringList full { QStringLiteral("MENU01User"), QStringLiteral("MENU02"), QStringLiteral("MENU08"),
+        QStringLiteral("MENU09") };
+    const QStringList edit { QStringLiteral("MENU01User"), QStringLiteral("MENU02") };
+    QCOMPARE(pads(), full);
+    button("ModifyEntity")->click();
+    QCOMPARE(pads(), edit);
+    QTest::keyClick(form()->grid('A'), Qt::Key_F6, Qt::ControlModifier);
+    QVERIFY(m_window->menuBar()->actions().isEmpty());
+    QTest::keyClick(form()->grid('A'), Qt::Key_F6, Qt::ControlModifier);
+    QCOMPARE(pads(), edit);
+    QCOMPARE(m_session->transactionLevel(), 1);
+    button("NextEntity")->click();
+    QCOMPARE(pads(), full);
+    QCOMPARE(m_session->transactionLevel(), 0);
 }
 
 void TestWorkcardForm::look()
