@@ -281,11 +281,14 @@ bool WorkcardForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WorkcardForm::changeEvent(QEvent* event)
+bool WorkcardForm::event(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // The form lives inside the main window: it never becomes a window of its own, so activation
+    // reaches it as the main window's WindowActivate, which Qt hands down to its children.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate)
         activate();
+    return handled;
 }
 
 void WorkcardForm::activate()
@@ -293,7 +296,7 @@ void WorkcardForm::activate()
     setPageCaptions();
     // Only a card on view is reloaded: in the edit modes the arrays hold the work not yet stored,
     // and closing the program's own dialogs must never throw it away.
-    if (m_card.mode() == Workcard::Mode::Looking && !m_inCommand)
+    if (m_card.mode() == Workcard::Mode::Looking && m_commands == 0)
         m_card.reload();
     refresh();
 }
@@ -303,6 +306,9 @@ void WorkcardForm::setPageCaptions()
     Cursor* g = m_session.table(QStringLiteral("gmemory"));
     if (!g || g->eof())
         return;
+    // The options as stored now: another station may have changed them.
+    if (const qint64 id = g->recno(); id > 0 && !g->isModified(id))
+        g->goTo(id);
     const QString a = g->trimmed(QStringLiteral("orga"));
     const QString b = g->trimmed(QStringLiteral("orga01"));
     m_pages->setTabText(0, a.isEmpty() ? QStringLiteral("Turni") : a);
@@ -404,6 +410,7 @@ void WorkcardForm::closeForm()
 
 void WorkcardForm::onPrevious()
 {
+    const Command running(*this);
     if (m_card.previous() == Workcard::Move::FirstCard)
         Messages::stop(this, QStringLiteral("Prima Scheda dell'Archivio"));
     refresh();
@@ -411,6 +418,7 @@ void WorkcardForm::onPrevious()
 
 void WorkcardForm::onNext()
 {
+    const Command running(*this);
     if (m_card.next() == Workcard::Move::LastCard)
         Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
     refresh();
@@ -418,6 +426,7 @@ void WorkcardForm::onNext()
 
 void WorkcardForm::startAdding(bool nextMonth)
 {
+    const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_new)
         return;
     menus(QStringLiteral("BASE_BASE"));
@@ -439,6 +448,7 @@ void WorkcardForm::startAdding(bool nextMonth)
 
 void WorkcardForm::onModify()
 {
+    const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify)
         return;
     menus(QStringLiteral("BASE_BASE"));
@@ -475,6 +485,7 @@ Result<void> WorkcardForm::confirmOpenWork()
 
 void WorkcardForm::onConfirm()
 {
+    const Command running(*this);
     handOverEditors();
     const bool adding = m_card.mode() == Workcard::Mode::Adding;
     auto r = m_card.confirm(Clock::now());
@@ -502,6 +513,7 @@ void WorkcardForm::onConfirm()
 
 void WorkcardForm::onAnnul()
 {
+    const Command running(*this);
     m_card.annul();
     menus(QStringLiteral("BASE_CONTEXT"));
     refresh();
@@ -509,9 +521,9 @@ void WorkcardForm::onAnnul()
 
 void WorkcardForm::onKill()
 {
+    const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_kill)
         return;
-    m_inCommand = true;
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
         == Answer::Success) {
         if (auto r = m_card.deleteCurrent(); !r)
@@ -520,16 +532,15 @@ void WorkcardForm::onKill()
                 QStringLiteral("Messaggio"),
                 { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
     }
-    m_inCommand = false;
     refresh();
     closeForm();
 }
 
 void WorkcardForm::onMakeTurn()
 {
+    const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify)
         return;
-    m_inCommand = true;
     if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
         Result<void> r;
         {
@@ -543,12 +554,12 @@ void WorkcardForm::onMakeTurn()
                 QStringLiteral("Messaggio per l'Utente"),
                 { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
     }
-    m_inCommand = false;
     refresh();
 }
 
 void WorkcardForm::onAddTurn()
 {
+    const Command running(*this);
     if (m_card.mode() == Workcard::Mode::Looking)
         return;
     Cursor& employee = m_card.employee();
@@ -570,9 +581,8 @@ void WorkcardForm::onAddTurn()
 
 void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
 {
-    m_inCommand = true;
+    const Command running(*this);
     HiddenWindows::run([&] { form(m_session, this); });
-    m_inCommand = false;
 }
 
 namespace Forms {

@@ -36,7 +36,7 @@ public:
     Result<void> confirmOpenWork();
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,7 +66,19 @@ private:
     MainWindow& m_window;
     Workcard m_card;
     bool m_updating = false;
-    bool m_inCommand = false;
+    // Commands under way: the closing of their own dialogs activates the window, which must not
+    // reload the card under them.
+    int m_commands = 0;
+    struct Command
+    {
+        explicit Command(WorkcardForm& f)
+            : form(f)
+        {
+            ++form.m_commands;
+        }
+        ~Command() { --form.m_commands; }
+        WorkcardForm& form;
+    };
     bool m_navChosen = false;
 
     QSpinBox* m_anno = nullptr;

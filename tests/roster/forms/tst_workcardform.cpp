@@ -64,6 +64,7 @@ private slots:
     void printingRightAfterTheFinderKeepsTheProgramAlive_data();
     void printingRightAfterTheFinderKeepsTheProgramAlive();
     void theDeveloperKeyPutsBackTheBarOfTheEdit();
+    void activationShowsWhatOtherStationsStored();
     void look();
 
 private:
@@ -100,6 +101,39 @@ private:
     QString cell(char page, int day, int column) const
     {
         return form()->grid(page)->dayModel()->index(day - 1, column).data().toString();
+    }
+
+    // The main window loses the activation to another window and gets it back.
+    void leaveAndComeBack()
+    {
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        elsewhere.hide();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QApplication::processEvents();
+    }
+    // Another station stores its own value of a night guard of organisation B on the card of 2019-09.
+    void otherStationStores(int day, const QString& name)
+    {
+        auto other = Database::openInfoBase(Location::fromIbpath(QString(), m_home->path()).value());
+        QVERIFY(other);
+        Cursor monthcrd(*other.value(), QStringLiteral("monthcrd"));
+        Cursor employee(*other.value(), QStringLiteral("employee"));
+        QVERIFY(monthcrd.open(QStringLiteral("v1")));
+        QVERIFY(employee.open(QStringLiteral("v1")));
+        DayArray wt, wtk;
+        DayLabels dd {};
+        Workcard second(*other.value(), monthcrd, employee, wt, wtk, dd);
+        QVERIFY(second.load());
+        QVERIFY(second.goToCard(2019, 9));
+        second.GetData();
+        QVERIFY(second.beginModify());
+        QVERIFY(second.setCell('B', day, 3, name));
+        QVERIFY(second.confirm(Clock::now()));
     }
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -449,6 +483,37 @@ void TestWorkcardForm::theDeveloperKeyPutsBackTheBarOfTheEdit()
     button("NextEntity")->click();
     QCOMPARE(pads(), full);
     QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardForm::activationShowsWhatOtherStationsStored()
+{
+    auto* pages = form()->findChild<QTabWidget*>(QStringLiteral("Pageframe1"));
+    {
+        auto other = Database::openInfoBase(Location::fromIbpath(QString(), m_home->path()).value());
+        QVERIFY(other);
+        QVERIFY(other.value()->exec(QStringLiteral("UPDATE gmemory SET orga = ?, orga01 = ?, rowversion = rowversion + 1"),
+            { QStringLiteral("Ospedale Nuovo"), QStringLiteral("  Casa di Cura  ") }));
+    }
+    otherStationStores(5, QStringLiteral("ALTRA Stazione"));
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QString(m_session->wtk.text(5, 3)).trimmed());
+    QVERIFY(cell('B', 5, DayModel::NightGuard) != QStringLiteral("ALTRA Stazione"));
+
+    leaveAndComeBack();
+    QCOMPARE(pages->tabText(0), QStringLiteral("Ospedale Nuovo"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("Casa di Cura"));
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
+
+    // While the card is modified its edits stay whatever another station stores meanwhile.
+    button("ModifyEntity")->click();
+    DayModel* model = form()->grid('B')->dayModel();
+    QVERIFY(model->setData(model->index(6, DayModel::NightGuard), QStringLiteral("GRECO Davide")));
+    otherStationStores(5, QStringLiteral("TERZA Stazione"));
+    leaveAndComeBack();
+    QCOMPARE(cell('B', 7, DayModel::NightGuard), QStringLiteral("GRECO Davide"));
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+    button("NextEntity")->click();
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("TERZA Stazione"));
 }
 
 void TestWorkcardForm::look()
