@@ -89,7 +89,10 @@ void assign(const StaffMember& worker, int year, int month, DayArray& wt, DayArr
     const int days = GetDaysOfMonth(year, month);
     if (days == 0)
         return;
-    int weekday = QDate(year, month, 1).dayOfWeek(); // 1 Monday .. 7 Sunday
+    const QDate first(year, month, 1);
+    if (!first.isValid()) // year 0 has no calendar: no weekday to take a pattern from
+        return;
+    int weekday = first.dayOfWeek(); // 1 Monday .. 7 Sunday
     for (int j = 1; j <= days; ++j) {
         for (int column : kColumns[worker.a[weekday - 1]])
             if (column != 0)

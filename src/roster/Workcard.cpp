@@ -165,8 +165,23 @@ void Workcard::MoveToCard()
             && month() == e.mese)
             return;
     }
-    // Deleted since the list was built: the earliest card.
+    // Deleted since the list was built: the earliest card, which the box and the counter then name.
     m_monthcrd.first();
+    syncNavToCard();
+}
+
+void Workcard::syncNavToCard()
+{
+    if (m_monthcrd.eof())
+        return;
+    for (int i = 0; i < m_nav.size(); ++i) {
+        if (m_nav.at(i).anno == year() && m_nav.at(i).mese == month()) {
+            m_navEntry = i;
+            m_navCurrent = i + 1;
+            m_navBof = false;
+            return;
+        }
+    }
 }
 
 bool Workcard::goToCard(int year, int month)
@@ -214,9 +229,24 @@ const MonthLabels& Workcard::ShowMonth()
     return m_labels;
 }
 
-bool Workcard::setYear(int year) { return m_mode != Mode::Looking && m_monthcrd.setValue(kAnno, year); }
+Result<void> Workcard::checkPeriod(int year, int month)
+{
+    if (!validYear(year))
+        return makeError(ErrorKind::Invalid, kBadYear);
+    if (month < 1 || month > 12)
+        return makeError(ErrorKind::Invalid, kBadMonth);
+    return {};
+}
 
-bool Workcard::setMonth(int month) { return m_mode != Mode::Looking && m_monthcrd.setValue(kMese, month); }
+bool Workcard::setYear(int year)
+{
+    return m_mode != Mode::Looking && validYear(year) && m_monthcrd.setValue(kAnno, year);
+}
+
+bool Workcard::setMonth(int month)
+{
+    return m_mode != Mode::Looking && month >= 1 && month <= 12 && m_monthcrd.setValue(kMese, month);
+}
 
 bool Workcard::setNote(const QString& note)
 {
@@ -229,7 +259,15 @@ bool Workcard::setCell(char page, int day, int column, const QString& value)
         || column == DayArray::HolidayColumn)
         return false;
     DayArray& days = page == 'A' ? m_wt : m_wtk;
-    days.setText(day, column, column == 4 ? value.left(CardStore::SlotWidth) : value);
+    if (column == 4) {
+        // The note as the card keeps it: leading blanks dropped, then 39 characters.
+        qsizetype lead = 0;
+        while (lead < value.size() && value.at(lead).isSpace())
+            ++lead;
+        days.setText(day, column, value.mid(lead, CardStore::SlotWidth));
+    } else {
+        days.setText(day, column, value);
+    }
     return true;
 }
 
@@ -239,6 +277,8 @@ Result<void> Workcard::beginAdding(int year, int month)
         return makeError(ErrorKind::Invalid, QStringLiteral("Una scheda è già in lavorazione."));
     if (!mayNew)
         return refused();
+    if (auto r = checkPeriod(year, month); !r)
+        return r;
     m_db.beginTransaction();
     m_mode = Mode::Adding;
     m_monthcrd.append();
@@ -276,6 +316,8 @@ Result<void> Workcard::beginModify()
 
 Result<void> Workcard::generateIntoArrays()
 {
+    if (auto r = checkPeriod(year(), month()); !r)
+        return r;
     auto staff = Assignment::readStaff(m_db);
     if (!staff)
         return staff.error();
@@ -285,7 +327,7 @@ Result<void> Workcard::generateIntoArrays()
 
 bool Workcard::addWorker(qint64 code)
 {
-    if (m_mode == Mode::Looking)
+    if (m_mode == Mode::Looking || !checkPeriod(year(), month()))
         return false;
     return Assignment::addemployeetomonthcardwork(m_employee, code, year(), month(), m_wt, m_wtk);
 }
@@ -305,7 +347,15 @@ Result<void> Workcard::confirm(const QDateTime& now)
 {
     if (m_mode == Mode::Looking)
         return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in lavorazione."));
+    if (auto r = checkPeriod(year(), month()); !r)
+        return r;
     RecordData();
+    // A refused or failed save leaves the stamps as they were: the card shown was not stored.
+    static const QStringList stampFields { QStringLiteral("createdby"), QStringLiteral("created"),
+        QStringLiteral("modifyby"), QStringLiteral("modify"), QStringLiteral("howmany") };
+    QVariantList stamps;
+    for (const QString& f : stampFields)
+        stamps << m_monthcrd.value(f);
     if (m_mode == Mode::Adding) {
         m_monthcrd.setValue(QStringLiteral("createdby"), user);
         m_monthcrd.setValue(QStringLiteral("created"), now);
@@ -323,8 +373,11 @@ Result<void> Workcard::confirm(const QDateTime& now)
             return makeError(ErrorKind::DuplicateKey, kDuplicate);
         return {};
     };
-    if (auto r = m_monthcrd.commit({}, unique); !r)
+    if (auto r = m_monthcrd.commit({}, unique); !r) {
+        for (int i = 0; i < stampFields.size(); ++i)
+            m_monthcrd.setValue(stampFields.at(i), stamps.at(i));
         return r;
+    }
     m_db.endTransaction();
     m_mode = Mode::Looking;
     return {};
@@ -337,9 +390,10 @@ void Workcard::annul()
     const bool wasAdding = m_mode == Mode::Adding;
     m_db.rollbackAll();
     m_mode = Mode::Looking;
-    if (wasAdding)
+    if (wasAdding) {
         m_monthcrd.first();
-    else if (const qint64 id = m_monthcrd.recno(); id > 0)
+        syncNavToCard();
+    } else if (const qint64 id = m_monthcrd.recno(); id > 0)
         m_monthcrd.goTo(id); // the stored card as it is now
     GetData();
     ShowMonth();
@@ -380,6 +434,8 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
         return refused();
     if (m_monthcrd.eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
+    if (auto r = checkPeriod(year(), month()); !r)
+        return r;
     m_db.beginTransaction();
     const qint64 howmany = card().integer(QStringLiteral("howmany"));
     Result<void> r = generateIntoArrays();

@@ -90,7 +90,7 @@ public:
     // Re-reads the current card from storage (another station's change shows) and loads the arrays.
     void reload();
 
-    // Edits of the card's own fields, refused (false) in Looking.
+    // Edits of the card's own fields, refused (false) in Looking; a year outside 1..9999 is refused.
     bool setYear(int year);
     bool setMonth(int month);
     bool setNote(const QString& note);
@@ -117,6 +117,12 @@ public:
     bool addWorker(qint64 code);
 
     static inline const QString kDuplicate = QStringLiteral("Scheda Lavoro Mensile già presente.");
+    static inline const QString kBadYear = QStringLiteral("Anno non valido: indicare un anno da 1 a 9999.");
+    static inline const QString kBadMonth = QStringLiteral("Mese non valido: indicare un mese da 1 a 12.");
+    // The years a card can have: the calendar has no year 0 and the key keeps four digits.
+    static bool validYear(int year) { return year >= 1 && year <= 9999; }
+    // kBadYear or kBadMonth (ErrorKind::Invalid) for a year or month no card can have.
+    static Result<void> checkPeriod(int year, int month);
 
     // A card of that month, generated from the staff's patterns and stored (demo and set-up).
     static Result<void> createGenerated(Database& db, int year, int month, const QString& user);
@@ -125,6 +131,7 @@ private:
     Result<void> beginAdding(int year, int month);
     Result<qint64> duplicates() const;
     void setNavTo(int entry);
+    void syncNavToCard(); // the entry of the card on display, when the list has one
     QSet<QDate> localHolidays() const;
 
     Database& m_db;

@@ -2,6 +2,7 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Schema.h"
+#include "roster/Assignment.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
 
@@ -78,6 +79,10 @@ private slots:
     void failedDeletionKeepsTheCardShown();
     void deletingACardGoneElsewhereSaysSo_data() { backends(); }
     void deletingACardGoneElsewhereSaysSo();
+    void periodsOutsideTheCalendarAreRefused_data() { backends(); }
+    void periodsOutsideTheCalendarAreRefused();
+    void refusalsAndFallbacksShowTheCardAsItIs_data() { backends(); }
+    void refusalsAndFallbacksShowTheCardAsItIs();
 
 private:
     void backends()
@@ -349,6 +354,98 @@ void TestWorkcard::deletingACardGoneElsewhereSaysSo()
     const auto r = one.card.deleteCurrent();
     QCOMPARE(r.kind(), ErrorKind::NotFound);
     QCOMPARE(r.message(), QStringLiteral("La Scheda Lavoro Mensile è già stata eliminata da un'altra stazione."));
+}
+
+void TestWorkcard::periodsOutsideTheCalendarAreRefused()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))));
+    QVERIFY(s.db->insert(cardRecord(0, 9, QStringLiteral("ANNO ZERO")))); // stored by an older version
+    QVERIFY(s.db->insert(cardRecord(9999, 12)));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+
+    // A card of year 0 can be looked at, not generated: there is no weekday to take a pattern from.
+    QVERIFY(s.card.goToCard(0, 9));
+    s.card.GetData();
+    const DayArray before = s.wt;
+    auto turn = s.card.makeTurn(kNow);
+    QCOMPARE(turn.kind(), ErrorKind::Invalid);
+    QCOMPARE(turn.message(), QStringLiteral("Anno non valido: indicare un anno da 1 a 9999."));
+    QVERIFY(s.wt == before);
+    QCOMPARE(s.db->transactionLevel(), 0);
+    DayArray wt, wtk;
+    Assignment::assign(Assignment::staffMember(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))),
+        0, 9, wt, wtk);
+    QVERIFY(wt == DayArray());
+
+    // Modified, it is stored only once it has a year of the calendar.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(!s.card.setYear(0));
+    QVERIFY(!s.card.setYear(10000));
+    QVERIFY(!s.card.setMonth(13));
+    QCOMPARE(s.card.generateIntoArrays().kind(), ErrorKind::Invalid);
+    QVERIFY(!s.card.addWorker(1));
+    QVERIFY(s.wt == before);
+    QCOMPARE(s.card.confirm(kNow).message(), QStringLiteral("Anno non valido: indicare un anno da 1 a 9999."));
+    QCOMPARE(s.card.mode(), Workcard::Mode::Editing);
+    QVERIFY(s.card.setYear(2019));
+    QVERIFY(s.card.confirm(kNow));
+
+    // December 9999 has no next month.
+    QVERIFY(s.card.goToCard(9999, 12));
+    QCOMPARE(s.card.beginNextMonth().kind(), ErrorKind::Invalid);
+    QCOMPARE(s.card.mode(), Workcard::Mode::Looking);
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("monthcrd")).value(), 2);
+}
+
+void TestWorkcard::refusalsAndFallbacksShowTheCardAsItIs()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    for (int m : { 1, 2, 3 })
+        QVERIFY(s.db->insert(cardRecord(2019, m, QStringLiteral("M%1").arg(m))));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    QVERIFY(s.card.previous() == Workcard::Move::Moved && s.card.previous() == Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 3);
+
+    // A refused confirm of a second March stamps nothing on the card that was never stored.
+    QVERIFY(s.card.beginNew(QDate(2019, 3, 20)));
+    QCOMPARE(s.card.confirm(kNow).kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(s.card.card().trimmed(QStringLiteral("createdby")), QString());
+    QCOMPARE(s.card.card().trimmed(QStringLiteral("modifyby")), QString());
+    QVERIFY(!s.card.card().dateTime(QStringLiteral("created")).isValid());
+    QCOMPARE(s.card.card().integer(QStringLiteral("howmany")), 0);
+    // The annulled insertion shows the earliest card, and the box and the counter say so.
+    s.card.annul();
+    QCOMPARE(s.card.month(), 1);
+    QCOMPARE(s.card.navIndex(), QStringLiteral(" 01 - 2019"));
+    QCOMPARE(s.card.navCurrent(), 3);
+
+    // So does the move to a card another station deleted meanwhile.
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE monthcrd SET deleted = 1, rowversion = rowversion + 1 WHERE mese = 3")));
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 1);
+    QCOMPARE(s.card.navIndex(), QStringLiteral(" 01 - 2019"));
+    QCOMPARE(s.card.navCurrent(), 3);
+
+    // A note keeps 39 characters after its leading blanks, as the card stores it.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(s.card.setCell('A', 2, 4, QStringLiteral("   ") + QString(45, QLatin1Char('n'))));
+    QCOMPARE(s.wt.text(2, 4), QString(39, QLatin1Char('n')));
+    // A refused modification keeps the stamps of the last save too.
+    const QDateTime stored = s.card.card().dateTime(QStringLiteral("modify"));
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE monthcrd SET annota = ?, rowversion = rowversion + 1 WHERE mese = 1"),
+        { QStringLiteral("altrove") }));
+    QCOMPARE(s.card.confirm(kNow).kind(), ErrorKind::Conflict);
+    QCOMPARE(s.card.card().dateTime(QStringLiteral("modify")), stored);
+    QCOMPARE(s.card.card().integer(QStringLiteral("howmany")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWorkcard)

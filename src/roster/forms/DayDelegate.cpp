@@ -6,6 +6,28 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QValidator>
+
+namespace {
+// The card keeps a note without its leading blanks: they go as they are typed, so the 39 characters
+// of the box are the 39 the card keeps.
+class NoteValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        qsizetype lead = 0;
+        while (lead < input.size() && input.at(lead).isSpace())
+            ++lead;
+        if (lead > 0) {
+            input.remove(0, lead);
+            pos = int(std::max<qsizetype>(0, pos - lead));
+        }
+        return Acceptable;
+    }
+};
+} // namespace
 
 QWidget* DayDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -23,6 +45,7 @@ QWidget* DayDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& 
         auto* line = new QLineEdit(parent);
         // The box takes what the card can keep, so nothing typed is cut off unseen at the save.
         line->setMaxLength(CardStore::SlotWidth);
+        line->setValidator(new NoteValidator(line));
         editor = line;
     }
     editor->setObjectName(DayModel::cellName(index.column(), index.row() + 1));

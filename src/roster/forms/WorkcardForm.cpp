@@ -251,7 +251,18 @@ void WorkcardForm::build()
     connect(m_status2, &QPushButton::clicked, this, [this] { runHidden(&Forms::runStatistics); });
 
     connect(m_anno, &QSpinBox::valueChanged, this, [this](int year) {
-        if (!m_updating && m_card.setYear(year))
+        if (m_updating || m_card.mode() == Workcard::Mode::Looking)
+            return;
+        if (!Workcard::validYear(year)) {
+            // The box shows the card's year again; a confirm under way stops.
+            m_yearRefused = true;
+            m_updating = true;
+            m_anno->setValue(m_card.year());
+            m_updating = false;
+            Messages::stop(this, Workcard::kBadYear);
+            return;
+        }
+        if (m_card.setYear(year))
             refresh(); // the days follow the year at once
     });
     connect(m_mese, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -461,14 +472,16 @@ void WorkcardForm::onModify()
     focusFirstSlot();
 }
 
-void WorkcardForm::handOverEditors()
+bool WorkcardForm::handOverEditors()
 {
+    m_yearRefused = false;
     // An editor still open hands its value over first.
     if (QWidget* f = QApplication::focusWidget(); f && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f)))
         f->clearFocus();
     // So does a year still being typed: Alt+C leaves the focus in the box, which hands its text
     // over only on Enter or when the focus goes.
     m_anno->interpretText();
+    return !m_yearRefused;
 }
 
 Result<void> WorkcardForm::confirmOpenWork()
@@ -486,12 +499,13 @@ Result<void> WorkcardForm::confirmOpenWork()
 void WorkcardForm::onConfirm()
 {
     const Command running(*this);
-    handOverEditors();
+    if (!handOverEditors())
+        return;
     const bool adding = m_card.mode() == Workcard::Mode::Adding;
     auto r = m_card.confirm(Clock::now());
     if (!r) {
-        if (r.kind() == ErrorKind::DuplicateKey) {
-            Messages::stop(this, Workcard::kDuplicate);
+        if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid) {
+            Messages::stop(this, r.message());
         } else {
             Messages::show(this,
                 Messages::Icon::Exclamation,
@@ -548,7 +562,9 @@ void WorkcardForm::onMakeTurn()
                 QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease, this);
             r = m_card.makeTurn(Clock::now());
         }
-        if (!r)
+        if (r.kind() == ErrorKind::Invalid)
+            Messages::stop(this, r.message());
+        else if (!r)
             Messages::show(this,
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio per l'Utente"),

@@ -55,7 +55,7 @@ private:
     void startAdding(bool nextMonth);
     void onModify();
     void onConfirm();
-    void handOverEditors();
+    bool handOverEditors(); // false when the year typed was refused
     void onAnnul();
     void onKill();
     void onMakeTurn();
@@ -80,6 +80,7 @@ private:
         WorkcardForm& form;
     };
     bool m_navChosen = false;
+    bool m_yearRefused = false;
 
     QSpinBox* m_anno = nullptr;
     QComboBox* m_mese = nullptr;

@@ -65,6 +65,7 @@ private slots:
     void printingRightAfterTheFinderKeepsTheProgramAlive();
     void theDeveloperKeyPutsBackTheBarOfTheEdit();
     void activationShowsWhatOtherStationsStored();
+    void theFormRefusesWhatTheCardCannotKeep();
     void look();
 
 private:
@@ -514,6 +515,44 @@ void TestWorkcardForm::activationShowsWhatOtherStationsStored()
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
     button("NextEntity")->click();
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("TERZA Stazione"));
+}
+
+void TestWorkcardForm::theFormRefusesWhatTheCardCannotKeep()
+{
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    auto* anno = f->findChild<QSpinBox*>(QStringLiteral("anno"));
+    anno->setFocus();
+    anno->selectAll();
+    QTest::keyClicks(anno, QStringLiteral("0"));
+    QTest::keyClick(anno, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().lines, QStringList { QStringLiteral("Anno non valido: indicare un anno da 1 a 9999.") });
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(anno->value(), 2019);
+    QCOMPARE(f->card().year(), 2019);
+
+    // Leading blanks typed into a day note are not kept, nor counted against its 39 characters.
+    auto* note = qobject_cast<QLineEdit*>(f->grid('A')->openCell(1, DayModel::Note));
+    QVERIFY(note);
+    QTest::keyClicks(note, QStringLiteral("   ") + QString(45, QLatin1Char('x')));
+    QCOMPARE(note->text(), QString(39, QLatin1Char('x')));
+    QTest::keyClick(note, Qt::Key_Return);
+    QTRY_COMPARE(cell('A', 1, DayModel::Note), QString(39, QLatin1Char('x')));
+    button("NextEntity")->click();
+
+    // A second card of September is refused without stamps of a save that never happened.
+    m_shown.clear();
+    DecisionDialog::setNextAnswers({ Answer::Fail });
+    button("NewEntity")->click();
+    button("PreviousEntity")->click();
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().lines, QStringList { QStringLiteral("Scheda Lavoro Mensile già presente.") });
+    QCOMPARE(text("Creation"), QStringLiteral("Creata da  il "));
+    QCOMPARE(text("Modification"), QStringLiteral("Modificata da  il "));
+    button("NextEntity")->click();
+    QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("NavBar"))->currentText(), QStringLiteral(" 09 - 2019"));
+    QCOMPARE(m_session->transactionLevel(), 0);
 }
 
 void TestWorkcardForm::look()
