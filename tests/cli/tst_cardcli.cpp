@@ -118,11 +118,11 @@ void TestCardCli::commands()
         { "a deleted card is not there to show", "card show 2019 10", false, 1, "", "non presente" },
         { "a thirteenth month is wrong usage", "card show 2019 13", false, 2, "", "mese" },
         { "a wrong format is wrong usage", "card show 2019 9 --format xml", false, 2, "", "--format" },
-        { "year 0 is refused for a new card", "card new 0 9", false, 2, "", "anno (1-9999)" },
-        { "year 0 is refused for showing", "card show 0 9", false, 2, "", "anno (1-9999)" },
-        { "year 0 is refused for the generation", "card generate 0 9", false, 2, "", "anno (1-9999)" },
-        { "year 0 is refused for the deletion", "card delete 0 9", false, 2, "", "anno (1-9999)" },
-        { "a year of five digits is refused", "card new 10000 1", false, 2, "", "anno (1-9999)" },
+        { "year 0 is refused for a new card", "card new 0 9", false, 2, "", "l'anno va da 1 a 9999" },
+        { "year 0 is refused for showing", "card show 0 9", false, 2, "", "l'anno va da 1 a 9999" },
+        { "year 0 is refused for the generation", "card generate 0 9", false, 2, "", "l'anno va da 1 a 9999" },
+        { "year 0 is refused for the deletion", "card delete 0 9", false, 2, "", "l'anno va da 1 a 9999" },
+        { "a year of five digits is refused", "card new 10000 1", false, 2, "", "l'anno va da 1 a 9999" },
     };
     for (const Step& s : steps) {
         const QStringList args = QString::fromLatin1(s.args).split(QLatin1Char(' '));
