@@ -1,14 +1,44 @@
 #include "shell/ProgramFolder.h"
+#include "shell/ProgramInfo.h"
 #include "shell/Resources.h"
 #include "shell/forms/Startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
+namespace {
+
+void print(FILE* to, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    // Answered before any window system is needed, so that they work on a machine without a screen.
+    if (raw.contains(QLatin1String("--version")) || raw.contains(QLatin1String("--help"))) {
+        QCoreApplication app(argc, argv);
+        print(stdout, raw.contains(QLatin1String("--help"))
+                          ? ProgramInfo::desktopHelp()
+                          : ProgramInfo::versionLines(QStringLiteral("brivo")).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return 0;
+    }
+    // Without a screen Qt would abort with its own English message.
+    if (const QString why = ProgramInfo::missingDisplay(raw); !why.isEmpty()) {
+        print(stderr, why + QLatin1Char('\n'));
+        return 1;
+    }
     ProgramFolder::restrictNewFiles();
     // Qt's own dialogs (the folder choice) take dates from the system locale: Italian ones, whatever
     // the station's settings, unless the user chose otherwise for every category.

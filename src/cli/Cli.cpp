@@ -9,6 +9,7 @@
 #include "cli/ShellCommands.h"
 #include "cli/UserCommands.h"
 #include "shell/ProgramFolder.h"
+#include "shell/ProgramInfo.h"
 
 #include <vector>
 
@@ -97,7 +98,9 @@ QString usageOf(const CommandEntry& c)
 
 void printUsage(QTextStream& s)
 {
-    s << "Uso: brivo-cli [--home CARTELLA] COMANDO [argomenti]" << Qt::endl << "Comandi:" << Qt::endl;
+    s << "Uso: brivo-cli [--home CARTELLA] COMANDO [argomenti]" << Qt::endl
+      << "     brivo-cli --version | --help" << Qt::endl
+      << "Comandi:" << Qt::endl;
     for (const CommandEntry& c : commands()) {
         for (const QString& line : CliSyntax::synopsis(c.name, c.forms))
             s << "  " << line << Qt::endl;
@@ -109,6 +112,11 @@ void printUsage(QTextStream& s)
 int runCli(QStringList args, QTextStream& out, QTextStream& err)
 {
     const QString home = ProgramFolder::resolve(args);
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        for (const QString& line : ProgramInfo::versionLines(QStringLiteral("brivo-cli")))
+            out << line << Qt::endl;
+        return 0;
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
         printUsage(args.isEmpty() ? err : out);
         return args.isEmpty() ? 2 : 0;
