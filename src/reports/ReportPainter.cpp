@@ -100,7 +100,9 @@ private:
     static int wrapFlags(const QFontMetricsF& fm, double width, const QString& text)
     {
         // A word wider than its cell (a long name without blanks) is broken anywhere rather than cut.
-        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        // Compiled once: every cell of every pass comes through here.
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QStringList words = text.split(blanks, Qt::SkipEmptyParts);
         for (const QString& w : words) {
             if (fm.horizontalAdvance(w) > width)
                 return Qt::TextWrapAnywhere;
