@@ -2,6 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "infobase/Cursor.h"
+#include "roster/CardStore.h"
 #include "roster/Workcard.h"
 #include "shell/Clock.h"
 
@@ -77,23 +78,25 @@ int cmdCard(CliContext& ctx)
         return ctx.fail(session.message());
 
     Session& s = *session.value();
+    if (action == QLatin1String("list")) {
+        auto cards = CardStore::summaries(*s.infoBase());
+        if (!cards)
+            return ctx.fail(cards.message());
+        for (const CardStore::Summary& c : cards.value()) {
+            const QString stamp = c.modifyDate.isValid()
+                ? c.modifyDate.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
+                    + c.modifyTime.toString(QStringLiteral("HH:mm:ss"))
+                : QString();
+            ctx.out << monthText(c.anno, c.mese)
+                    << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni").arg(c.modifyby, stamp).arg(c.howmany)
+                    << QLatin1Char('\n');
+        }
+        ctx.out.flush();
+        return 0;
+    }
     Workcard card(s);
     if (auto r = card.load(); !r)
         return ctx.fail(r.message());
-
-    if (action == QLatin1String("list")) {
-        for (const NavEntry& e : card.navList()) {
-            card.goToCard(e.anno, e.mese);
-            const Record& c = card.card();
-            ctx.out << monthText(e.anno, e.mese)
-                    << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni")
-                           .arg(c.trimmed(QStringLiteral("modifyby")),
-                               c.dateTime(QStringLiteral("modify")).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
-                           .arg(c.integer(QStringLiteral("howmany")))
-                    << Qt::endl;
-        }
-        return 0;
-    }
 
     const QString missing = QStringLiteral("Scheda Lavoro Mensile %1 non presente.").arg(monthText(year, month));
     if (action == QLatin1String("show")) {

@@ -1,7 +1,11 @@
 #include "roster/CardStore.h"
 
 #include "infobase/Cursor.h"
+#include "infobase/Database.h"
 #include "infobase/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace CardStore {
 
@@ -61,6 +65,40 @@ void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
 QString cardKey(int year, int month)
 {
     return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+Result<QVector<Summary>> summaries(const Database& db)
+{
+    // Five columns per card: the day texts would be most of what a whole-row read costs.
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT anno, mese, modifyby, modify, howmany FROM monthcrd WHERE deleted = 0 "
+                                  "ORDER BY anno DESC, mese DESC, id"))
+        || !q.exec())
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
+    QVector<Summary> list;
+    while (q.next()) {
+        Summary s;
+        s.anno = q.value(0).toInt();
+        s.mese = q.value(1).toInt();
+        s.modifyby = q.value(2).toString().trimmed();
+        // The stamp is stored as "yyyy-MM-ddTHH:mm:ss"; date and time are read apart, which spares the
+        // time-zone work a date-time would do for every card.
+        const QString stamp = q.value(3).toString();
+        if (stamp.size() >= 19 && stamp.at(10) == QLatin1Char('T')) {
+            const QDate date = QDate::fromString(stamp.left(10), Qt::ISODate);
+            const QTime time = QTime::fromString(stamp.mid(11, 8), Qt::ISODate);
+            if (date.isValid() && time.isValid()) {
+                s.modifyDate = date;
+                s.modifyTime = time;
+            }
+        }
+        s.howmany = q.value(4).toLongLong();
+        list.push_back(s);
+    }
+    q.finish();
+    return list;
 }
 
 } // namespace CardStore

@@ -2,10 +2,15 @@
 
 #include "infobase/Record.h"
 #include "roster/DayArray.h"
+#include "shell/Result.h"
 
+#include <QDate>
 #include <QString>
+#include <QTime>
+#include <QVector>
 
 class Cursor;
+class Database;
 
 // The stored form of a card's days: 254-character day texts with six 39-character slots at
 // 1, 40, 80, 120, 160 and 200 (blanks at 79, 119, 159, 199 and 239-254).
@@ -25,4 +30,17 @@ void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk);
 
 // "201909" for September 2019: the key of monthcrd's tag v1.
 QString cardKey(int year, int month);
+
+// A card as a list names it: its month and its latest save, without its day texts.
+struct Summary
+{
+    int anno = 0;
+    int mese = 0;
+    QString modifyby; // without surrounding blanks
+    QDate modifyDate; // invalid when the card was never saved
+    QTime modifyTime;
+    qint64 howmany = 0;
+};
+// Every card not deleted, newest first (the navigation list's order), in one narrow read.
+Result<QVector<Summary>> summaries(const Database& db);
 } // namespace CardStore

@@ -136,6 +136,11 @@ void TestCardCli::commands()
     }
     const Run list = run({ QStringLiteral("card"), QStringLiteral("list") }, m_adminPw);
     QVERIFY(list.out.contains(QStringLiteral("09 - 2019\tmodificata da AMMINISTRATORE")));
+    // A line names the month, the author and time of the latest save, and the number of saves.
+    const QRegularExpression line(QStringLiteral("^09 - 2019\tmodificata da AMMINISTRATORE il "
+                                                 "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\t1 registrazioni$"),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(list.out).hasMatch(), qPrintable(list.out));
     QVERIFY(!list.out.contains(QStringLiteral("10 - 2019")));
 }
 
