@@ -16,7 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,8 +51,18 @@ void setPicture(QPushButton* b, const Session& s, const QString& name, QStyle::S
 {
     if (!name.isEmpty() && b->property("picture").toString() == name)
         return; // pictures are read from disk: only when they change
+    // The form is built afresh at every reopening: each icon is decoded once per session, not per build.
+    static QHash<QString, QIcon> cache;
     const QString file = s.gs_imago + name;
-    b->setIcon(!name.isEmpty() && QFile::exists(file) ? QIcon(file) : b->style()->standardIcon(fallback));
+    const QFileInfo picture(file);
+    const bool fromFolder = !name.isEmpty() && picture.exists();
+    const QString key = fromFolder
+        ? file + QLatin1Char('|') + QString::number(picture.lastModified().toMSecsSinceEpoch())
+        : QStringLiteral("style|%1|%2").arg(quintptr(b->style())).arg(int(fallback));
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, fromFolder ? QIcon(file) : b->style()->standardIcon(fallback));
+    b->setIcon(*it);
     b->setProperty("picture", name);
 }
 
