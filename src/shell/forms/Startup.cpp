@@ -35,6 +35,9 @@ int runBrivo(QApplication& app, QStringList args)
     window.showMaximized();
     window.setWindowTitle(QStringLiteral("|| Brivo - Ardesco ||"));
     session.xapptitle = window.windowTitle();
+    // The dressed window is painted now, before the station and the forms that follow are opened:
+    // the user sees the program at once. Keys and clicks wait for the forms that take them.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     if (auto r = session.openStation(); !r) {
         Messages::stop(&window, r.message());
