@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -30,15 +31,21 @@ QFont reportFont(double points, bool bold = false, bool italic = false)
     return f;
 }
 
+// Heights of measured texts by font, width, alignment and text. The passes that fit a report to
+// its pages mostly change only the vertical padding, so each text is measured once, not per pass.
+using HeightCache = QHash<QString, double>;
+
 // One pass over the report: the first only measures and counts pages, the second paints them.
 class Pass
 {
 public:
-    Pass(const Report& report, QPagedPaintDevice& device, QPainter* painter, int totalPages)
+    Pass(const Report& report, QPagedPaintDevice& device, QPainter* painter, int totalPages,
+        HeightCache* heights = nullptr)
         : m_report(report)
         , m_device(device)
         , m_painter(painter)
         , m_totalPages(totalPages)
+        , m_heights(heights)
     {
         m_dpi = device.logicalDpiY();
         const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
@@ -112,12 +119,23 @@ private:
 
     double textHeight(const QFont& font, double width, const QString& text, Qt::Alignment align) const
     {
+        QString key;
+        if (m_heights) {
+            key = font.key() + QLatin1Char('|') + QString::number(width, 'g', 17) + QLatin1Char('|')
+                + QString::number(int(align)) + QLatin1Char('|') + text;
+            if (auto it = m_heights->constFind(key); it != m_heights->constEnd())
+                return *it;
+        }
         const QFontMetricsF fm(font, &m_device);
-        if (text.isEmpty())
-            return fm.height();
-        const QRectF r
-            = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7), int(align) | wrapFlags(fm, width, text), text);
-        return std::max(fm.height(), r.height());
+        double h = fm.height();
+        if (!text.isEmpty()) {
+            const QRectF r = fm.boundingRect(
+                QRectF(0, 0, std::max(1.0, width), 1e7), int(align) | wrapFlags(fm, width, text), text);
+            h = std::max(fm.height(), r.height());
+        }
+        if (m_heights)
+            m_heights->insert(key, h);
+        return h;
     }
 
     void drawText(const QRectF& cell, const QFont& font, const QString& text, Qt::Alignment align)
@@ -357,6 +375,7 @@ private:
     QPagedPaintDevice& m_device;
     QPainter* m_painter;
     int m_totalPages;
+    HeightCache* m_heights;
     int m_dpi = 72;
     double m_width = 0;
     double m_bottom = 0;
@@ -386,17 +405,18 @@ QPageLayout pageLayout(const Report& report)
 Result<int> paint(const Report& original, QPagedPaintDevice& device)
 {
     Report report = original;
-    int pages = Pass(report, device, nullptr, 0).run();
+    HeightCache heights;
+    int pages = Pass(report, device, nullptr, 0, &heights).run();
     if (report.fitPages > 0) {
         while (pages > report.fitPages && report.bodyPoints - 0.5 >= report.minBodyPoints) {
             report.bodyPoints -= 0.5;
-            pages = Pass(report, device, nullptr, 0).run();
+            pages = Pass(report, device, nullptr, 0, &heights).run();
         }
         // Room left on the sheet goes to taller rows, easier to read from a distance.
         while (pages <= report.fitPages && report.cellPaddingMm < 1.6) {
             Report taller = report;
             taller.cellPaddingMm += 0.1;
-            const int n = Pass(taller, device, nullptr, 0).run();
+            const int n = Pass(taller, device, nullptr, 0, &heights).run();
             if (n > report.fitPages)
                 break;
             report = taller;
@@ -408,7 +428,7 @@ Result<int> paint(const Report& original, QPagedPaintDevice& device)
         return makeError(ErrorKind::Io, QStringLiteral("La stampa del documento non è possibile."));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const int painted = Pass(report, device, &painter, pages).run();
+    const int painted = Pass(report, device, &painter, pages, &heights).run();
     if (!painter.end())
         return makeError(ErrorKind::Io, QStringLiteral("La stampa del documento non è riuscita."));
     return painted;
