@@ -15,7 +15,7 @@ deps:
 	@bash scripts/deps.sh   # apt-get install of the Debian packages that are missing
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DBRIVO_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -31,15 +31,15 @@ run: build
 	else \
 	  bash scripts/headless-run.sh "$(BUILD)" "$(HOME_DIR)"; fi
 
+# Benchmarks build in a folder of their own (Release, no tests), so the test build keeps its type.
+BENCH_BUILD ?= $(if $(filter command line,$(origin BUILD)),$(BUILD),build-bench)
 bench: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	@uri=$$(bash scripts/test-postgres.sh) && \
-	for b in $(BUILD)/bench/bench_*; do \
-	  if [ -f "$$b" ] && [ -x "$$b" ]; then BRIVO_TEST_PGURI="$$uri" "$$b" || exit 1; fi; done
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON -DBRIVO_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench
 
 format:
 	cmake --build $(BUILD) --target format
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-bench

@@ -13,14 +13,14 @@ static void argon2idVerify(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(PasswordHash::verify(stored, QStringLiteral("UNA CHIAVE")));
 }
-BENCHMARK(argon2idVerify)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(argon2idVerify)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void argon2idHash(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(PasswordHash::hash(QStringLiteral("UNA CHIAVE")));
 }
-BENCHMARK(argon2idHash)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(argon2idHash)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void olderDigest(benchmark::State& state)
 {

@@ -1,103 +1,111 @@
-// Speed of the reports: the worksheet PDF of a full month and the statistics of a full card.
+// The reports on a card of the bench data set: the worksheet PDF and the shift statistics, each
+// beside its floor (a bare one-page PDF of the same texts; a plain count of the same slots).
+#include "BarePage.h"
+#include "BenchData.h"
+
+#include "infobase/Cursor.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/StatusTable.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
+#include "shell/Session.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
-const QStringList& names()
-{
-    static const QStringList n { QStringLiteral("ROSSI Mario"),
-        QStringLiteral("BIANCHI Luca"),
-        QStringLiteral("VERDI Anna"),
-        QStringLiteral("DELLA VALLE Maria Antonietta"),
-        QStringLiteral("SANTORO Giovanni"),
-        QStringLiteral("NERI Ugo"),
-        QStringLiteral("COLOMBO Francesca"),
-        QStringLiteral("GALLO Stefano"),
-        QStringLiteral("ricci paolo"),
-        QStringLiteral("  Marino Chiara ") };
-    return n;
-}
+constexpr int kYear = 2019;
+constexpr int kMonth = 10;
 
-void fullArrays(DayArray& wt, DayArray& wtk)
-{
-    int i = 0;
-    for (int d = 1; d <= DayArray::Days; ++d) {
-        for (int column : { 1, 2, 3, 6, 7 }) {
-            wt.setText(d, column, names().at(i++ % names().size()).leftJustified(39));
-            wtk.setText(d, column, names().at(i++ % names().size()).leftJustified(39));
-        }
-        wt.setText(d, 4, QStringLiteral("nota del giorno"));
-    }
-}
-
-Record fullCard()
-{
-    Record card(&Schema::monthcrd());
-    card.setValue(QStringLiteral("anno"), 2024);
-    card.setValue(QStringLiteral("mese"), 3);
-    DayArray wt;
-    DayArray wtk;
-    fullArrays(wt, wtk);
-    for (int d = 1; d <= 31; ++d) {
-        card.setValue(Schema::dayField(QLatin1Char('g'), d), CardStore::encodeDay(wt, d));
-        card.setValue(Schema::dayField(QLatin1Char('k'), d), CardStore::encodeDay(wtk, d));
-    }
-    card.setValue(QStringLiteral("annota"), QStringLiteral("Turni di Pasqua da confermare entro il 20."));
-    return card;
-}
+Record g_card;
+QSet<QDate> g_holidays;
+DayArray g_wt;
+DayArray g_wtk;
+ShiftStatistics::ShiftValues g_values;
+const QString kOrga = QStringLiteral("Clinica San Luca");
+const QString kOrga01 = QStringLiteral("Poliambulatorio Adige");
 
 void BM_WorksheetPdf(benchmark::State& state)
 {
-    const Record card = fullCard();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("foglio.pdf"));
     const QDateTime printed(QDate(2024, 3, 15), QTime(9, 30));
     for (auto _ : state) {
-        const Report r = ReportLayouts::worksheet(card, 1, QStringLiteral("Clinica San Luca"), {}, printed);
+        const Report r = ReportLayouts::worksheet(g_card, 1, kOrga, g_holidays, printed);
         auto pages = ReportPainter::writePdf(r, file);
-        benchmark::DoNotOptimize(pages);
+        if (!pages)
+            state.SkipWithError("PDF not written");
     }
 }
 BENCHMARK(BM_WorksheetPdf)->Unit(benchmark::kMillisecond);
 
+void BM_BarePdf(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nudo.pdf"));
+    BarePage::Rows rows(31);
+    for (int d = 1; d <= 31; ++d) {
+        rows[size_t(d - 1)][0] = QString::number(d);
+        int i = 1;
+        for (int column : { 1, 2, 3, 6, 7, 4 })
+            rows[size_t(d - 1)][size_t(i++)] = g_wt.text(d, column).trimmed();
+    }
+    for (auto _ : state) {
+        if (!BarePage::write(file, kOrga, rows))
+            state.SkipWithError("PDF not written");
+    }
+}
+BENCHMARK(BM_BarePdf)->Unit(benchmark::kMillisecond);
+
 void BM_Statistics(benchmark::State& state)
 {
-    DayArray wt;
-    DayArray wtk;
-    fullArrays(wt, wtk);
-    DayLabels dd;
-    MonthGrid::ShowMonth(2024, 3, {}, wt, wtk, dd);
-    ShiftStatistics::ShiftValues values;
-    values.working = { 1000, 1100, 1200, 1300, 1450 };
-    values.holiday = { 2000, 2100, 2200, 2300, 2425 };
     for (auto _ : state) {
-        auto rows = ShiftStatistics::sorted(
-            ShiftStatistics::count(wt, wtk, QStringLiteral("Clinica A"), QStringLiteral("Clinica B"), values));
+        auto rows = ShiftStatistics::sorted(ShiftStatistics::count(g_wt, g_wtk, kOrga, kOrga01, g_values));
         benchmark::DoNotOptimize(rows);
     }
 }
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMicrosecond);
 
+// The floor: the same slots counted by kind and day type in a hash, the names then sorted.
+void BM_BareCount(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QHash<QString, std::array<int, 10>> counts;
+        for (const DayArray* days : { &g_wt, &g_wtk }) {
+            const QString& org = days == &g_wt ? kOrga : kOrga01;
+            for (int d = 1; d <= 31; ++d) {
+                int kind = 0;
+                for (int column : { 1, 2, 3, 6, 7 }) {
+                    const QString name = days->text(d, column).trimmed();
+                    if (!name.isEmpty())
+                        ++counts[org + QLatin1Char('|') + name.toLower()][size_t(kind + (days->holiday(d) ? 5 : 0))];
+                    ++kind;
+                }
+            }
+        }
+        QStringList keys = counts.keys();
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys);
+    }
+}
+BENCHMARK(BM_BareCount)->Unit(benchmark::kMicrosecond);
+
 // For information: the whole opening of the synopsis form, with its TLSTATUS file on disk.
 void BM_StatusTableOpening(benchmark::State& state)
 {
-    DayArray wt;
-    DayArray wtk;
-    fullArrays(wt, wtk);
     QTemporaryDir home;
     for (auto _ : state) {
         auto table = StatusTable::create(home.path());
-        auto rows = ShiftStatistics::count(wt, wtk, QStringLiteral("Clinica A"), QStringLiteral("Clinica B"), {});
+        auto rows = ShiftStatistics::count(g_wt, g_wtk, kOrga, kOrga01, g_values);
         benchmark::DoNotOptimize(table.value()->fill(rows).ok());
         benchmark::DoNotOptimize(table.value()->tlSinossi());
     }
@@ -113,6 +121,28 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const QString home = BenchData::home(BenchData::kHomeVariable);
+    if (home.isEmpty())
+        return 1;
+    {
+        Session session(home);
+        if (!session.openStation() || !session.openInfoBase() || !session.openAllTables()) {
+            std::fprintf(stderr, "session not opened\n");
+            return 1;
+        }
+        Cursor* monthcrd = session.table(QStringLiteral("monthcrd"));
+        if (!monthcrd->seek(CardStore::cardKey(kYear, kMonth), Cursor::Match::Exact)) {
+            std::fprintf(stderr, "no card %d/%d\n", kMonth, kYear);
+            return 1;
+        }
+        g_card = monthcrd->record();
+        g_holidays = ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows());
+        g_values = ShiftStatistics::ShiftValues::fromOptions(session.table(QStringLiteral("gmemory"))->record());
+    }
+    CardStore::GetData(g_card, g_wt, g_wtk);
+    DayLabels dd;
+    MonthGrid::ShowMonth(kYear, kMonth, g_holidays, g_wt, g_wtk, dd);
+
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

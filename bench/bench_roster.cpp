@@ -1,83 +1,54 @@
-// The roster's hot paths on a base of 30 years of cards and 200 workers (SQLite, as a station has it).
+// The roster's hot paths on the bench data set (SQLite, as a station has it), each beside the
+// floor a bare Qt program or a plain loop would need for the same visible work.
+#include "BenchData.h"
+
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "infobase/Location.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
 #include "roster/forms/WorkcardForm.h"
-#include "shell/Clock.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
-#include "shell/Setup.h"
 #include "shell/Vocabulary.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
-namespace {
+#include <array>
+#include <cstdio>
 
-constexpr int kWorkers = 200;
-constexpr int kFirstYear = 1995;
-constexpr int kYears = 30;
+namespace {
 
 Session* g_session = nullptr;
 MainWindow* g_window = nullptr;
 WorkcardForm* g_form = nullptr;
+QVector<std::pair<DayArray, DayArray>> g_cards; // a few cards' rows, for the bare refill
 
-bool buildBase(const QString& home)
+void pump()
 {
-    InitOptions o;
-    o.adminPassword = QStringLiteral("BENCH");
-    if (!Setup::initInfoBase(home, o))
-        return false;
-    auto db = Database::openInfoBase(Location::fromIbpath(QString(), home).value());
-    if (!db)
-        return false;
-    Database& d = *db.value();
-    QRandomGenerator rng(20190907);
-    const QStringList& service = Support().service;
-    QVector<Assignment::StaffMember> staff;
-    if (!d.beginWrite())
-        return false;
-    for (int c = 1; c <= kWorkers; ++c) {
-        Record w(&Schema::employee());
-        w.setValue(QStringLiteral("codice"), c);
-        w.setValue(QStringLiteral("tcognome"), QStringLiteral("COGNOME%1").arg(c));
-        w.setValue(QStringLiteral("tnome"), QStringLiteral("NOME"));
-        for (int day = 1; day <= 7; ++day) {
-            // Most workers have a few fixed shifts a week.
-            w.setValue(QStringLiteral("wd0%1").arg(day), service.at(rng.bounded(3) == 0 ? rng.bounded(10) : 0));
-            w.setValue(QStringLiteral("wd10%1").arg(day), service.at(rng.bounded(3) == 0 ? rng.bounded(10) : 0));
-        }
-        staff.push_back(Assignment::staffMember(w));
-        if (!d.insertRow(w))
-            return false;
-    }
-    for (int y = kFirstYear; y < kFirstYear + kYears; ++y) {
-        for (int m = 1; m <= 12; ++m) {
-            DayArray wt, wtk;
-            Assignment::generate(staff, y, m, wt, wtk);
-            Record card(&Schema::monthcrd());
-            card.setValue(QStringLiteral("anno"), y);
-            card.setValue(QStringLiteral("mese"), m);
-            for (int day = 1; day <= 31; ++day) {
-                card.setValue(Schema::dayField(QLatin1Char('g'), day), CardStore::encodeDay(wt, day));
-                card.setValue(Schema::dayField(QLatin1Char('k'), day), CardStore::encodeDay(wtk, day));
-            }
-            card.setValue(QStringLiteral("howmany"), 1);
-            if (!d.insertRow(card))
-                return false;
-        }
-    }
-    return bool(d.commitWrite());
+    // What the user sees: the posted layout and paint work of the visible windows done.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
-// Moving to another card: MoveToCard, GetData, ShowMonth and the form's redraw of both grids.
+// Moving to another card: MoveToCard, GetData, ShowMonth and the form's redraw, as the navigation
+// box does when the focus leaves it.
 void BM_MoveToCard(benchmark::State& state)
 {
     Workcard& card = g_form->card();
@@ -87,24 +58,35 @@ void BM_MoveToCard(benchmark::State& state)
         card.chooseNavEntry(entry);
         card.showNavEntry();
         g_form->refresh();
+        pump();
     }
 }
-BENCHMARK(BM_MoveToCard)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MoveToCard)->Unit(benchmark::kMicrosecond);
 
-// The whole-staff generation of a month from patterns already read.
-void BM_GenerateMonth(benchmark::State& state)
+// The floor of a move: a visible bare 31x7 table refilled with another card's slots.
+void BM_BareRefill(benchmark::State& state)
 {
-    auto staff = Assignment::readStaff(*g_session->infoBase());
-    DayArray wt, wtk;
+    QTableWidget table(31, 7);
+    for (int r = 0; r < 31; ++r)
+        for (int c = 0; c < 7; ++c)
+            table.setItem(r, c, new QTableWidgetItem);
+    table.resize(900, 700);
+    table.show();
+    pump();
+    int next = 0;
     for (auto _ : state) {
-        Assignment::generate(staff.value(), 2019, 10, wt, wtk);
-        benchmark::DoNotOptimize(wt);
+        const DayArray& wt = g_cards.at(next++ % g_cards.size()).first;
+        for (int r = 0; r < 31; ++r)
+            for (int c = 0; c < 7; ++c)
+                table.item(r, c)->setText(wt.text(r + 1, c + 1).trimmed());
+        pump();
     }
 }
-BENCHMARK(BM_GenerateMonth)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareRefill)->Unit(benchmark::kMicrosecond);
 
-// The same, reading the staff's patterns from the base first (what the commands do).
-void BM_GenerateMonthWithRead(benchmark::State& state)
+// The whole-staff generation of a month as the commands run it: the staff's patterns read, then
+// every worker written into the arrays.
+void BM_GenerateMonth(benchmark::State& state)
 {
     DayArray wt, wtk;
     for (auto _ : state) {
@@ -113,52 +95,49 @@ void BM_GenerateMonthWithRead(benchmark::State& state)
         benchmark::DoNotOptimize(wt);
     }
 }
-BENCHMARK(BM_GenerateMonthWithRead)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GenerateMonth)->Unit(benchmark::kMicrosecond);
 
-// Confirming a modification: duplicate count, RecordData, stamps, checked commit, re-read.
-void BM_Confirm(benchmark::State& state)
+// Its floor: the same columns selected, and each pattern's slots written into plain arrays.
+void BM_BareGenerate(benchmark::State& state)
 {
-    Workcard& card = g_form->card();
-    card.goToCard(2010, 6);
-    card.GetData();
-    int i = 0;
-    for (auto _ : state) {
-        (void)card.beginModify();
-        card.setCell('A', 1, 4, QString::number(++i));
-        if (!card.confirm(Clock::now()))
-            state.SkipWithError("confirm failed");
+    QHash<QString, std::array<int, 2>> columns; // pattern text -> up to two day columns
+    const QStringList& service = Support().service;
+    for (int row = 2; row <= service.size(); ++row) {
+        const QVector<int> c = Assignment::serviceColumns(row);
+        columns.insert(service.at(row - 1).trimmed().toUpper(), { c.value(0), c.value(1) });
     }
-}
-BENCHMARK(BM_Confirm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The floor for the confirm: one UPDATE of the same record's day texts and stamps in a write transaction.
-void BM_RawUpdate(benchmark::State& state)
-{
-    Database& db = *g_session->infoBase();
-    auto id = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = 2010 AND mese = 6 AND deleted = 0"));
-    QStringList sets;
-    QVariantList binds;
-    DayArray wt;
-    for (QChar page : { QLatin1Char('g'), QLatin1Char('k') }) {
-        for (int d = 1; d <= 31; ++d) {
-            sets << Schema::dayField(page, d) + QStringLiteral(" = ?");
-            binds << CardStore::encodeDay(wt, d);
+    QString fields = QStringLiteral("codice, tcognome, tnome");
+    for (int d = 1; d <= 7; ++d)
+        fields += QStringLiteral(", wd0%1, wd10%1").arg(d);
+    const QString sql
+        = QStringLiteral("SELECT %1 FROM employee WHERE deleted = 0 AND escludi = 0 ORDER BY codice").arg(fields);
+    static QString wt[32][8], wtk[32][8];
+    const int firstWeekday = QDate(2019, 10, 1).dayOfWeek();
+    for (auto _ : state) {
+        QSqlQuery q(g_session->infoBase()->sql());
+        q.setForwardOnly(true);
+        q.exec(sql);
+        while (q.next()) {
+            const QString name = q.value(1).toString().trimmed() + QLatin1Char(' ') + q.value(2).toString().trimmed();
+            std::array<std::array<int, 2>, 7> a {}, b {};
+            for (int d = 0; d < 7; ++d) {
+                a[d] = columns.value(q.value(3 + 2 * d).toString().trimmed().toUpper());
+                b[d] = columns.value(q.value(4 + 2 * d).toString().trimmed().toUpper());
+            }
+            for (int day = 1; day <= 31; ++day) {
+                const int w = (firstWeekday - 1 + day - 1) % 7;
+                for (int c : a[w])
+                    if (c)
+                        wt[day][c] = name;
+                for (int c : b[w])
+                    if (c)
+                        wtk[day][c] = name;
+            }
         }
+        benchmark::DoNotOptimize(wt);
     }
-    sets << QStringLiteral("modifyby = ?") << QStringLiteral("modify = ?") << QStringLiteral("howmany = howmany + 1")
-         << QStringLiteral("rowversion = rowversion + 1");
-    binds << QStringLiteral("BENCH") << Clock::now().toString(Qt::ISODate) << id.value();
-    const QString sql = QStringLiteral("UPDATE monthcrd SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
-    for (auto _ : state) {
-        (void)db.beginWrite();
-        if (!db.exec(sql, binds))
-            state.SkipWithError("update failed");
-        (void)db.commitWrite();
-    }
-    // The form's cursor re-reads the row at its next move.
-    (void)g_session->table(QStringLiteral("monthcrd"))->requery();
 }
-BENCHMARK(BM_RawUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareGenerate)->Unit(benchmark::kMicrosecond);
 
 // Opening the roster form: lists built, first card shown.
 void BM_OpenForm(benchmark::State& state)
@@ -169,7 +148,52 @@ void BM_OpenForm(benchmark::State& state)
         delete form;
     }
 }
-BENCHMARK(BM_OpenForm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenForm)->Unit(benchmark::kMillisecond);
+
+// Its floor: a bare form with the same widgets (two 31x7 tables with a card's names, a list of
+// every card, ten buttons with icons, a note) built from the same rows and thrown away.
+void BM_BareForm(benchmark::State& state)
+{
+    QStringList cards;
+    {
+        QSqlQuery q(g_session->infoBase()->sql());
+        q.exec(QStringLiteral("SELECT anno, mese FROM monthcrd WHERE deleted = 0 ORDER BY anno DESC, mese DESC"));
+        while (q.next())
+            cards << QStringLiteral(" %1 - %2").arg(q.value(1).toInt(), 2, 10, QLatin1Char('0')).arg(q.value(0).toInt());
+    }
+    const auto& rows = g_cards.first();
+    for (auto _ : state) {
+        auto* form = new QWidget(g_window);
+        auto* main = new QHBoxLayout(form);
+        auto* left = new QVBoxLayout;
+        main->addLayout(left);
+        auto* nav = new QComboBox(form);
+        nav->addItems(cards);
+        left->addWidget(nav);
+        left->addWidget(new QLabel(QStringLiteral("1 di %1").arg(cards.size()), form));
+        auto* pages = new QTabWidget(form);
+        for (const DayArray* days : { &rows.first, &rows.second }) {
+            auto* table = new QTableWidget(31, 7, pages);
+            for (int r = 0; r < 31; ++r)
+                for (int c = 0; c < 7; ++c)
+                    table->setItem(r, c, new QTableWidgetItem(days->text(r + 1, c + 1).trimmed()));
+            pages->addTab(table, QStringLiteral("Organizzazione"));
+        }
+        pages->addTab(new QPlainTextEdit(form), QStringLiteral("Note"));
+        left->addWidget(pages);
+        auto* buttons = new QVBoxLayout;
+        main->addLayout(buttons);
+        for (int i = 0; i < 10; ++i) {
+            auto* b = new QPushButton(QStringLiteral("Alt+&%1").arg(QChar(u'A' + i)), form);
+            b->setIcon(b->style()->standardIcon(QStyle::StandardPixmap(QStyle::SP_ArrowLeft + i)));
+            buttons->addWidget(b);
+        }
+        left->addWidget(new QLineEdit(form));
+        benchmark::DoNotOptimize(form);
+        delete form;
+    }
+}
+BENCHMARK(BM_BareForm)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -179,25 +203,34 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initBrivoResources();
-    QTemporaryDir home;
-    if (!buildBase(home.path())) {
-        fprintf(stderr, "base not built\n");
+    benchmark::Initialize(&argc, argv);
+    const QString home = BenchData::home(BenchData::kHomeVariable);
+    if (home.isEmpty())
         return 1;
-    }
-    Session session(home.path());
+    Session session(home);
     if (!session.openStation() || !session.openInfoBase() || !session.openAllTables()) {
-        fprintf(stderr, "session not opened\n");
+        std::fprintf(stderr, "session not opened\n");
         return 1;
     }
-    session.gs_username = QStringLiteral("BENCH");
+    session.gs_username = BenchData::kUser;
+    Cursor* monthcrd = session.table(QStringLiteral("monthcrd"));
+    for (int m = 1; m <= 12; ++m) {
+        if (monthcrd->seek(CardStore::cardKey(2019, m))) {
+            g_cards.push_back({});
+            CardStore::GetData(monthcrd->record(), g_cards.back().first, g_cards.back().second);
+        }
+    }
     MainWindow window(session);
     WorkcardForm form(session, window);
+    window.setCentralWidget(&form);
+    window.show();
     g_session = &session;
     g_window = &window;
     g_form = &form;
+    pump();
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    window.takeCentralWidget();
     return 0;
 }

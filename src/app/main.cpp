@@ -8,6 +8,31 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace {
+
+// The start-up benchmark times the program to its first window on screen: with the variable
+// BRIVO_EXIT_AT_FIRST_SHOW set, it leaves as soon as that window has been shown and painted.
+class FirstShowExit : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()
+            && qobject_cast<QWindow*>(watched)->isExposed()) {
+            // Delivered from here, so that the window is painted before the program leaves.
+            qApp->removeEventFilter(this);
+            QCoreApplication::sendEvent(watched, event);
+            std::_Exit(0);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 #include <cstdio>
 
@@ -45,6 +70,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("LC_ALL") && !qEnvironmentVariable("LC_TIME").startsWith(QLatin1String("it")))
         qputenv("LC_TIME", "it_IT.UTF-8");
     QApplication app(argc, argv);
+    FirstShowExit firstShowExit;
+    if (qEnvironmentVariableIsSet("BRIVO_EXIT_AT_FIRST_SHOW"))
+        app.installEventFilter(&firstShowExit);
     initBrivoResources();
     QApplication::setOrganizationName(QStringLiteral("fendra"));
     QApplication::setApplicationName(QStringLiteral("brivo"));
