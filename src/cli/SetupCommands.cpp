@@ -42,7 +42,7 @@ int cmdInit(CliContext& ctx)
                 return ctx.fail(r.message() + QLatin1Char('\n')
                                 + QStringLiteral("Non contiene l'utente %1: per crearlo usare\n"
                                                  "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
-                                      .arg(Setup::kAdmin, o.ibpath));
+                                      .arg(Setup::kAdmin, Location::shown(o.ibpath)));
         }
         return ctx.fail(r.message());
     }

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -165,7 +166,16 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
                 db.setPort(location.port);
             db.setUserName(location.user);
             db.setDatabaseName(location.database);
-            db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=brivo"));
+            // The URI's own parameters come last, so that they win over these defaults.
+            QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=brivo")};
+            for (const QString& o : location.options) {
+                const QString key = o.section(QLatin1Char('='), 0, 0);
+                options.erase(std::remove_if(options.begin(), options.end(),
+                                             [&](const QString& d) { return d.section(QLatin1Char('='), 0, 0) == key; }),
+                              options.end());
+                options << o;
+            }
+            db.setConnectOptions(options.join(QLatin1Char(';')));
         } else {
             db.setDatabaseName(location.file);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QUrl>
+#include <QUrlQuery>
 
 bool Location::isPostgresUri(const QString& text)
 {
@@ -19,28 +20,114 @@ QString Location::folderPath(const QString& typed)
     return QDir::cleanPath(p);
 }
 
+namespace {
+
+const QString kNoPassword = QStringLiteral("La password del server non va scritta nel percorso: va nel file .pgpass "
+                                           "dell'utente.");
+
+bool isPasswordKey(const QString& key)
+{
+    return key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+}
+
+// A value that libpq's "key=value" list takes as it stands: no blanks, quotes, backslashes or ';'.
+bool plainValue(const QString& value)
+{
+    for (QChar c : value) {
+        if (c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('\\') || c == QLatin1Char(';'))
+            return false;
+    }
+    return !value.isEmpty();
+}
+
+bool plainKey(const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    for (QChar c : key) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Location::containsPassword(const QString& text)
+{
+    if (!isPostgresUri(text))
+        return false;
+    const QString t = text.trimmed();
+    const QUrl url(t, QUrl::TolerantMode);
+    if (!url.password().isEmpty())
+        return true;
+    // Read by hand as well: a URI that QUrl cannot parse may still hold "user:secret@".
+    const int scheme = t.indexOf(QLatin1String("://"));
+    QString authority = t.mid(scheme + 3);
+    for (QChar end : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        if (const int i = authority.indexOf(end); i >= 0)
+            authority.truncate(i);
+    }
+    const int at = authority.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0 && authority.left(at).contains(QLatin1Char(':')))
+        return true;
+    const int q = t.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        const QUrlQuery query(t.mid(q + 1));
+        for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+            if (isPasswordKey(item.first))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString Location::shown(const QString& text)
+{
+    if (!isPostgresUri(text))
+        return text;
+    if (containsPassword(text)) {
+        QUrl url(text.trimmed(), QUrl::StrictMode);
+        if (!url.isValid())
+            return {};
+        url.setPassword(QString());
+        QUrlQuery query(url);
+        for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+            if (isPasswordKey(item.first))
+                query.removeAllQueryItems(item.first);
+        }
+        url.setQuery(query);
+        return url.toString();
+    }
+    return QUrl(text.trimmed(), QUrl::StrictMode).isValid() ? text.trimmed() : QString();
+}
+
 Result<Location> Location::fromIbpath(const QString& ibpath, const QString& programFolder)
 {
     const QString trimmed = ibpath.trimmed();
     Location loc;
     if (isPostgresUri(trimmed)) {
+        // Checked before anything else, and never with the text in the message or its cause.
+        if (containsPassword(trimmed))
+            return makeError(ErrorKind::Invalid, kNoPassword);
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid() || url.path().size() < 2)
             return makeError(ErrorKind::Invalid,
-                             QStringLiteral("Indirizzo PostgreSQL non valido: usare postgresql://utente@host:porta/base"),
-                             url.errorString());
-        if (!url.password().isEmpty())
-            return makeError(ErrorKind::Invalid,
-                             QStringLiteral("La password del server non va scritta nel percorso: "
-                                            "va nel file .pgpass dell'utente."));
+                             QStringLiteral("Indirizzo PostgreSQL non valido: usare postgresql://utente@host:porta/base"));
+        const QUrlQuery query(url);
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+            if (!plainKey(key) || !plainValue(value))
+                return makeError(ErrorKind::Invalid,
+                                 QStringLiteral("Parametro di connessione non valido nell'indirizzo PostgreSQL: %1")
+                                     .arg(plainKey(key) ? key : QStringLiteral("?")));
+            loc.options << key + QLatin1Char('=') + value;
+        }
         loc.kind = Kind::Postgres;
         loc.host = url.host();
         loc.port = url.port(-1);
         loc.user = url.userName();
         loc.database = url.path().mid(1);
-        QUrl shown = url;
-        shown.setPassword(QString());
-        loc.display = shown.toString();
+        loc.display = url.toString();
         return loc;
     }
     loc.folder = folderPath(trimmed.isEmpty() ? programFolder : trimmed);

@@ -16,13 +16,11 @@ QString yesNo(bool b)
     return b ? QStringLiteral("sì") : QStringLiteral("no");
 }
 
-// A station's ibpath may be typed with credentials in it; only the part that may be shown is written.
-QString shownPath(const QString& path, const QString& programFolder)
+// A station's ibpath may have been typed with credentials in it; only what may be shown is written.
+QString shownPath(const QString& path)
 {
-    if (!Location::isPostgresUri(path))
-        return path;
-    auto loc = Location::fromIbpath(path, programFolder);
-    return loc ? loc->display : QStringLiteral("(indirizzo PostgreSQL non valido)");
+    const QString shown = Location::shown(path);
+    return shown.isEmpty() && !path.trimmed().isEmpty() ? QStringLiteral("(indirizzo PostgreSQL non valido)") : shown;
 }
 } // namespace
 
@@ -37,7 +35,7 @@ QString text(const Session& s)
     out << QStringLiteral("gs_lrp        = %1").arg(s.gs_lrp);
     out << QStringLiteral("gs_logicpath  = %1").arg(s.gs_logicpath);
     out << QStringLiteral("gs_imago      = %1").arg(s.gs_imago);
-    out << QStringLiteral("gs_infopath   = %1").arg(shownPath(s.gs_infopath, s.programFolder()));
+    out << QStringLiteral("gs_infopath   = %1").arg(shownPath(s.gs_infopath));
     out << QStringLiteral("gs_ibtype     = %1").arg(s.gs_ibtype);
     out << QStringLiteral("gs_isserver   = %1").arg(yesNo(s.gs_isserver));
     out << QStringLiteral("gs_ibcheck    = %1").arg(yesNo(s.gs_ibcheck));
@@ -75,7 +73,7 @@ QString text(const Session& s)
         for (const char* f : {"ibpath", "ibbackup", "wsname", "gsanno", "garbage", "manager", "uname", "uprofile"}) {
             QString v = m->value(QString::fromLatin1(f)).toString().trimmed();
             if (qstrcmp(f, "ibpath") == 0)
-                v = shownPath(v, s.programFolder());
+                v = shownPath(v);
             out << QStringLiteral("%1 = %2").arg(QLatin1String(f), v);
         }
     }

@@ -48,6 +48,7 @@ private slots:
     void baseWithoutAdministratorGetsOneBack();
     void stationUsesAnExistingBase_data();
     void stationUsesAnExistingBase();
+    void addressWithAPasswordIsRefusedAtEveryEntry();
 };
 
 void TestCliSetup::initCreatesAdministratorAndPointsStation_data()
@@ -270,6 +271,43 @@ void TestCliSetup::stationUsesAnExistingBase()
         if (place == QLatin1String("empty"))
             QVERIFY(QDir(other.path()).isEmpty());
     }
+}
+
+void TestCliSetup::addressWithAPasswordIsRefusedAtEveryEntry()
+{
+    QTemporaryDir home;
+    const QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\n");
+    const QStringList addresses{QStringLiteral("postgresql://brivo:secret@127.0.0.1:1/none"),
+                                QStringLiteral("postgresql://brivo@127.0.0.1:1/none?password=secret")};
+    const QStringList base{QStringLiteral("--home"), home.path()};
+    for (const QString& address : addresses) {
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), address,
+                          QStringLiteral("--admin-password-file"), pw},
+              QStringList{QStringLiteral("demo"), QStringLiteral("--infobase"), address}}) {
+            const Run r = cli(base + command);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(QLatin1String(".pgpass")), qPrintable(r.err));
+            QVERIFY2(!(r.out + r.err).contains(QLatin1String("secret")), qPrintable(r.out + r.err));
+        }
+        // Nothing stored it in the station record.
+        if (QFileInfo::exists(QDir(home.path()).filePath(QLatin1String(kStationFile)))) {
+            QFile f(QDir(home.path()).filePath(QLatin1String(kStationFile)));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!f.readAll().contains("secret"));
+        }
+    }
+    // A station record written by an older version: the session refuses to use it and says why.
+    {
+        auto station = Database::openStation(home.path());
+        QVERIFY(station.ok());
+        QVERIFY(station.value()->exec(QStringLiteral("UPDATE \"MEMORY\" SET ibpath = ?"), {addresses.first()}).ok());
+    }
+    const Run r = cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"),
+                                         QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QLatin1String(".pgpass")), qPrintable(r.err));
+    QVERIFY(!(r.out + r.err).contains(QLatin1String("secret")));
 }
 
 QTEST_GUILESS_MAIN(TestCliSetup)

@@ -49,6 +49,9 @@ private slots:
     void badLocations_data();
     void badLocations();
     void olderStationFileGainsNewSettings();
+    void addressesWithAPassword_data();
+    void addressesWithAPassword();
+    void uriParametersReachTheConnection();
 };
 
 void TestInfoBaseLayer::backends_data()
@@ -351,6 +354,61 @@ void TestInfoBaseLayer::olderStationFileGainsNewSettings()
     QVERIFY(rows);
     QCOMPARE(rows.value().size(), 1);
     QCOMPARE(rows.value().first().integer(QStringLiteral("ibbkgen")), 0);
+}
+
+void TestInfoBaseLayer::addressesWithAPassword_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown"); // what may be shown of it
+    QTest::newRow("user and password") << "postgresql://u:secret@db:5432/brivo" << "postgresql://u@db:5432/brivo";
+    QTest::newRow("an empty user") << "postgres://:secret@db/brivo" << "postgres://@db/brivo";
+    QTest::newRow("a password parameter") << "postgresql://u@db/brivo?sslmode=disable&password=secret"
+                                          << "postgresql://u@db/brivo?sslmode=disable";
+    QTest::newRow("in upper case") << "postgresql://u@db/brivo?PASSWORD=secret" << "postgresql://u@db/brivo";
+    QTest::newRow("percent-encoded") << "postgresql://u@db/brivo?%70assword=secret" << "postgresql://u@db/brivo";
+    QTest::newRow("half typed") << "postgresql://u:secre" << "";
+}
+
+void TestInfoBaseLayer::addressesWithAPassword()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    if (address.contains(QLatin1Char('@')) || address.contains(QLatin1Char('?'))) {
+        QVERIFY(Location::containsPassword(address));
+        auto loc = Location::fromIbpath(address, QString());
+        QVERIFY(!loc.ok());
+        QVERIFY2(loc.message().contains(QLatin1String(".pgpass")), qPrintable(loc.message()));
+        QVERIFY(!loc.message().contains(QLatin1String("secret")) && !loc.error().cause.contains(QLatin1String("secret")));
+    } else {
+        // Not yet an address at all: refused, and nothing of it is shown.
+        QVERIFY(!Location::fromIbpath(address, QString()).ok());
+    }
+    QCOMPARE(Location::shown(address), shown);
+    QVERIFY(!Location::containsPassword(QStringLiteral("postgresql://u@db:5432/brivo?application_name=x")));
+    QVERIFY(!Location::containsPassword(QStringLiteral("/srv/u:secret@x/")));
+}
+
+void TestInfoBaseLayer::uriParametersReachTheConnection()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("postgres"));
+    const QString name = QStringLiteral("brivo_uri_test");
+    auto loc = Location::fromIbpath(ib->ibpath() + QStringLiteral("?sslmode=disable&application_name=") + name, QString());
+    QVERIFY2(loc.ok(), qPrintable(loc.message()));
+    auto db = Database::openInfoBase(loc.value());
+    QVERIFY2(db.ok(), qPrintable(db.message() + db.error().cause));
+    // Seen by the server as every other session sees it.
+    auto seen = db.value()->scalar(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    QCOMPARE(seen.value().toString(), name);
+    QVERIFY(!loc->display.contains(QLatin1String("password")));
+    // A value libpq does not know makes the connection fail: the parameter did reach it.
+    auto bogus = Location::fromIbpath(ib->ibpath() + QStringLiteral("?sslmode=bogus"), QString());
+    QVERIFY(bogus.ok());
+    auto refused = Database::openInfoBase(bogus.value());
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error().cause.contains(QLatin1String("sslmode")), qPrintable(refused.error().cause));
+    // Texts that would break libpq's list of parameters never reach it.
+    QVERIFY(!Location::fromIbpath(ib->ibpath() + QStringLiteral("?application_name=a%20b"), QString()).ok());
+    QVERIFY(!Location::fromIbpath(ib->ibpath() + QStringLiteral("?sslmode=disable%3Bhost%3Dx"), QString()).ok());
 }
 
 QTEST_GUILESS_MAIN(TestInfoBaseLayer)

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -229,9 +228,23 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
 QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid, int row, const QString& label, const QString& field,
                                              const QString& pickName, const QString& tip)
 {
-    auto* edit = new QLineEdit(station(m_session).trimmed(field), this);
+    const bool address = field == QLatin1String("ibpath");
+    // A stored address is shown without any password an older version may have kept.
+    auto* edit = new QLineEdit(address ? Location::shown(station(m_session).trimmed(field))
+                                       : station(m_session).trimmed(field),
+                               this);
     edit->setObjectName(field);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& t) { station(m_session).setValue(field, t); });
+    if (address) {
+        // Into the buffer only when typing is done and the address is acceptable: a half-typed
+        // "user:secret@" must never reach the station record, not even through the close box.
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (edit->isModified())
+                (void)storeAddress(edit->text());
+        });
+    } else {
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, field](const QString& t) { station(m_session).setValue(field, t); });
+    }
     auto* pick = new QToolButton(this);
     pick->setObjectName(pickName);
     pick->setToolTip(tip);
@@ -262,16 +275,27 @@ void StationSettingsForm::chooseFolder(QLineEdit* edit, const QString& field)
     edit->setText(text);
 }
 
+Result<void> StationSettingsForm::storeAddress(const QString& typed)
+{
+    // The station record is plain text on disk: an address Location refuses never goes there.
+    if (auto loc = Location::fromIbpath(typed, m_session.programFolder()); !loc)
+        return loc.error();
+    Cursor& m = station(m_session);
+    if (m.trimmed(QStringLiteral("ibpath")) != typed.trimmed())
+        m.setValue(QStringLiteral("ibpath"), typed);
+    return {};
+}
+
 void StationSettingsForm::closeWithSequence()
 {
+    if (const QLineEdit* address = findChild<QLineEdit*>(QStringLiteral("ibpath")); address->isModified()) {
+        if (auto stored = storeAddress(address->text()); !stored) {
+            Messages::stop(this, stored.message());
+            return;
+        }
+    }
     Cursor& m = station(m_session);
     const QString ibpath = m.trimmed(QStringLiteral("ibpath"));
-    if (Location::isPostgresUri(ibpath) && !QUrl(ibpath).password().isEmpty()) {
-        // The station record is plain text on disk: a server password never goes there.
-        Messages::stop(this, QStringLiteral("La password del server non va scritta nel percorso: va nel file .pgpass "
-                                            "dell'utente."));
-        return;
-    }
     m_session.gs_anno = int(m.record().integer(QStringLiteral("gsanno")));
     const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")),
                                                                m_session.programFolder());

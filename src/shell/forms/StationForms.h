@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Result.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -41,6 +43,8 @@ private:
     QLineEdit* addFolderRow(class QGridLayout* grid, int row, const QString& label, const QString& field,
                             const QString& pickName, const QString& tip);
     void chooseFolder(QLineEdit* edit, const QString& field);
+    // Writes an accepted address into the station buffer; a refused one leaves the buffer as it was.
+    Result<void> storeAddress(const QString& typed);
 
     Session& m_session;
 };

@@ -4,6 +4,7 @@
 #include "shell/Mirroring.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
+#include "shell/StatusReport.h"
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/EndWorkForm.h"
 #include "shell/forms/FolderChoice.h"
@@ -119,6 +120,8 @@ private slots:
     void folderChoiceAndClosingSequence_data();
     void folderChoiceAndClosingSequence();
     void sessionStartLeadsToTheSettings();
+    void addressWithAPasswordNeverReachesTheStation_data();
+    void addressWithAPasswordNeverReachesTheStation();
     void splashStaysOverTheMainWindowUnderTheLogin();
     void helpPageIsCopiedAndOpened();
     void look();
@@ -610,6 +613,54 @@ void TestShellForms::folderChoiceAndClosingSequence()
         auto stored = m_session->station()->selectAll(QStringLiteral("MEMORY"));
         QCOMPARE(stored.value().first().integer(QStringLiteral("gsanno")), 2012);
     }
+}
+
+void TestShellForms::addressWithAPasswordNeverReachesTheStation_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("withButton");
+    // Digits after the colon make a valid host and port while they are being typed.
+    QTest::newRow("user:password@, the close button") << "postgresql://brivo:1234secret@db/brivo" << true;
+    QTest::newRow("user:password@, the close box") << "postgresql://brivo:1234secret@db/brivo" << false;
+    QTest::newRow("a password parameter, the close box") << "postgresql://brivo@db/brivo?password=secret" << false;
+}
+
+void TestShellForms::addressWithAPasswordNeverReachesTheStation()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, withButton);
+    Cursor& m = m_session->memory();
+    const QString before = m.trimmed(QStringLiteral("ibpath"));
+    {
+        StationSettingsForm form(*m_session);
+        form.show();
+        auto* edit = form.findChild<QLineEdit*>(QStringLiteral("ibpath"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        if (withButton) {
+            form.findChild<QPushButton*>(QStringLiteral("close"))->click();
+            QVERIFY(form.isVisible()); // refused: the form stays open
+            QVERIFY(!m_messages.isEmpty());
+            QVERIFY(m_messages.last().lines.join(u' ').contains(QLatin1String(".pgpass")));
+        } else {
+            form.findChild<QLineEdit*>(QStringLiteral("gsanno"))->setFocus(); // typing is done
+        }
+        form.reject();
+    }
+    QCOMPARE(m.trimmed(QStringLiteral("ibpath")), before);
+    (void)m.commit();
+    QFile station(QDir(m_ib->programFolder()).filePath(QLatin1String(kStationFile)));
+    QVERIFY(station.open(QIODevice::ReadOnly));
+    QVERIFY(!station.readAll().contains("1234"));
+
+    // One written by an older version is neither shown nor reported by Ctrl+F5.
+    m.setValue(QStringLiteral("ibpath"), QStringLiteral("postgresql://brivo:secret@db/brivo?password=secret"));
+    m_session->computeInfoPath();
+    QVERIFY(!StatusReport::text(*m_session).contains(QLatin1String("secret")));
+    StationSettingsForm again(*m_session);
+    QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("ibpath"))->text(), QStringLiteral("postgresql://brivo@db/brivo"));
+    m.revert();
 }
 
 void TestShellForms::sessionStartLeadsToTheSettings()
