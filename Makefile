@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DBRIVO_WERROR=ON
 endif
 
-.PHONY: all deps build test run bench format clean
+.PHONY: all deps build test run bench package format clean
 
 all: build
 
@@ -37,6 +37,9 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON -DBRIVO_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench
+
+package: build
+	cmake --build $(BUILD) --target package   # $(BUILD)/brivo_<version>_amd64.deb
 
 format:
 	cmake --build $(BUILD) --target format

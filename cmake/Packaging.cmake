@@ -1,0 +1,70 @@
+# Installation and the Debian package (make package): the two programs, the menu entry, the icon at
+# the hicolor sizes, the AppStream metainfo and the manual pages made from the programs' own --help.
+include(GNUInstallDirs)
+
+set(BRIVO_APP_ID it.fendra.Brivo)
+set(BRIVO_RELEASE_DATE 2026-12-22) # of the version in project(); update both together
+
+install(TARGETS brivo brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${BRIVO_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/${BRIVO_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/desktop/${BRIVO_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${BRIVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon, drawn once at 64 pixels, written at every size the icon theme asks for.
+add_executable(icon_sizes ${CMAKE_SOURCE_DIR}/tools/icon_sizes.cpp)
+target_link_libraries(icon_sizes PRIVATE brivo_common_cfg Qt6::Gui)
+set(icon_outputs)
+foreach(size 16 22 24 32 48 64 128 256)
+    list(APPEND icon_outputs ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${BRIVO_APP_ID}.png)
+endforeach()
+add_custom_command(OUTPUT ${icon_outputs}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:icon_sizes>
+            ${CMAKE_SOURCE_DIR}/resources/brivo/brivo.png ${CMAKE_BINARY_DIR}/icons/hicolor ${BRIVO_APP_ID}
+    DEPENDS icon_sizes ${CMAKE_SOURCE_DIR}/resources/brivo/brivo.png
+    COMMENT "Icone hicolor")
+add_custom_target(icons ALL DEPENDS ${icon_outputs})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+    set(man_outputs)
+    foreach(entry "brivo;ruolo mensile dei turnisti di due organizzazioni"
+                  "brivo-cli;il ruolo dei turnisti dalla riga di comando")
+        list(GET entry 0 program)
+        list(GET entry 1 summary)
+        set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+        add_custom_command(OUTPUT ${page}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+            COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}>
+                    -DSUMMARY=${summary} -DDATE=${BRIVO_RELEASE_DATE} -DOUTPUT=${page}
+                    -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+            DEPENDS ${program} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+            COMMENT "Pagina di manuale ${program}(1)")
+        list(APPEND man_outputs ${page})
+    endforeach()
+    add_custom_target(manpages ALL DEPENDS ${man_outputs})
+    install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+    message(WARNING "help2man non trovato: il pacchetto sarà senza pagine di manuale")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brivo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR fendra)
+set(CPACK_PACKAGE_CONTACT "fendra <brivo@fendra.it>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ruolo mensile dei turnisti di due organizzazioni")
+set(CPACK_PACKAGE_DESCRIPTION "Brivo pianifica i turni del mese di un gruppo di turnisti al servizio di due organizzazioni,
+con schede mensili, schema settimanale dei turnisti, festività, statistiche e stampe.
+Contiene il programma da scrivania brivo e il suo gemello a riga di comando brivo-cli.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # brivo_<version>_amd64.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so the shared-library scan cannot see them: the database drivers, the sqlite3
+# shell the repair runs, Qt's Italian translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, sqlite3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-dejavu-core")
+include(CPack)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `make package` built: unpacked into a scratch root with dpkg -x,
+# it must hold exactly the expected files, a valid menu entry and metainfo, and programs that run.
+set -euo pipefail
+build="${1:-build}"
+debs=("$build"/brivo_*_amd64.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "Pacchetto non trovato in $build"; exit 1; }
+deb="${debs[0]}"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(basename "$deb")" = "brivo_${version}_amd64.deb" ] || { echo "Nome del pacchetto inatteso: $deb"; exit 1; }
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+
+id=it.fendra.Brivo
+expected=(usr/bin/brivo usr/bin/brivo-cli
+  "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
+  usr/share/man/man1/brivo.1.gz usr/share/man/man1/brivo-cli.1.gz)
+for size in 16 22 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f | sed 's|^\./||' | sort) \
+  || { echo "Il contenuto del pacchetto non è quello atteso (sopra: - atteso, + trovato)"; exit 1; }
+
+desktop-file-validate "$root/usr/share/applications/$id.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6core6 libqt6widgets6 libqt6sql6 libsodium23 libqt6sql6-sqlite; do
+  grep -q "$lib" <<<"$depends" || { echo "Dipendenza mancante: $lib ($depends)"; exit 1; }
+done
+
+for size in 16 48 256; do
+  file "$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "${size} x ${size}" \
+    || { echo "Icona ${size}x${size} di dimensioni errate"; exit 1; }
+done
+zcat "$root/usr/share/man/man1/brivo-cli.1.gz" | grep -q '^\.TH BRIVO-CLI "1"' || { echo "brivo-cli(1) non valida"; exit 1; }
+zcat "$root/usr/share/man/man1/brivo.1.gz" | grep -q '^\.SH NOME' || { echo "brivo(1) non valida"; exit 1; }
+
+# The installed programs run, with the version they were packaged as.
+"$root/usr/bin/brivo-cli" --version | head -1 | grep -qx "brivo-cli $version" || { echo "brivo-cli --version errata"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/brivo" --version | head -1 | grep -qx "brivo $version" \
+  || { echo "brivo --version errata"; exit 1; }
+echo "Pacchetto $(basename "$deb") verificato."
