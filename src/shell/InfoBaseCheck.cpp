@@ -5,6 +5,7 @@
 #include "shell/Session.h"
 #include "shell/SqliteFiles.h"
 #include "shell/StationSessions.h"
+#include "shell/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <functional>
@@ -229,7 +229,9 @@ Result<RepairOutcome> repairFile(const QString& file, const QVector<const TableD
                                         "Copia del file danneggiato: %2. Ripristinare da una copia di riserva.")
                              .arg(shown(file), shown(out.asideFile)));
 
-    QTemporaryDir work;
+    // Beside the file, not in the system's temporary folder: a killed repair leaves its work where
+    // the next check clears it away.
+    WorkFolder work(QFileInfo(file).absolutePath());
     if (!work.isValid())
         return makeError(ErrorKind::Io, QStringLiteral("Impossibile creare una cartella di lavoro temporanea."));
     Location loc;
@@ -260,6 +262,15 @@ struct Run
 {
     Report& report;
     const Options& options;
+    int done = 0;
+    int total = 0;
+
+    void advance(int tables)
+    {
+        done = qMin(done + tables, total);
+        if (options.tables)
+            options.tables(done, total);
+    }
 
     void line(const QString& text)
     {
@@ -347,6 +358,8 @@ struct Run
         else
             fail(live.error());
         for (const TableDef* t : Schema::infoBaseTables()) {
+            if (t != Schema::infoBaseTables().first())
+                advance(1);
             if (!foreign.isEmpty()) {
                 fail(ErrorKind::Busy, QStringLiteral("Tabella %1 in uso da %2: non ricostruita.")
                                           .arg(t->name(), StationSessions::describe(foreign)));
@@ -373,9 +386,10 @@ struct Run
                 line(QStringLiteral("Base di informazioni compattata."));
         }
         // The copy IBBK.sqlite: consistent by construction, never a plain copy of a live file.
-        QTemporaryDir work;
-        const QString temp = QDir(work.path()).filePath(QStringLiteral("IBBK.sqlite"));
-        const QString target = QDir(loc.isPostgres() ? programFolder : loc.folder).filePath(QStringLiteral("IBBK.sqlite"));
+        const QString folder = loc.isPostgres() ? programFolder : loc.folder;
+        WorkFolder work(folder);
+        const QString temp = work.filePath(QStringLiteral("IBBK.sqlite"));
+        const QString target = QDir(folder).filePath(QStringLiteral("IBBK.sqlite"));
         Result<void> made;
         if (!db.isPostgres()) {
             auto r = db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
@@ -410,11 +424,22 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
 {
     Report report;
     Run run{report, options};
+    // The station table, the five tables checked, and unless only verifying the five rebuilt.
+    const int tables = int(Schema::infoBaseTables().size());
+    run.total = 1 + tables + (options.verifyOnly ? 0 : tables);
+    run.advance(0);
     const Location station = Location::station(programFolder);
+    if (!options.verifyOnly) {
+        // What a killed check or repair left behind.
+        WorkFolder::sweep(programFolder, {QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kStationFile)});
+        if (auto where = Location::fromIbpath(ibpath, programFolder); where && !where->isPostgres())
+            WorkFolder::sweep(where->folder, {QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kInfoBaseFile)});
+    }
     if (QFileInfo::exists(station.file))
         run.checkAndRepair(QStringLiteral("MEMORY"), station.file, Schema::stationTables());
     else
         run.line(QStringLiteral("MEMORY: non ancora presente in %1.").arg(shown(programFolder)));
+    run.advance(1);
 
     auto loc = Location::fromIbpath(ibpath, programFolder);
     if (!loc) {
@@ -440,21 +465,32 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
         if (!report.damaged)
             run.line(QStringLiteral("INFOBASE: integro."));
     }
+    run.advance(tables);
     if (options.verifyOnly)
         return report;
     run.rebuild(programFolder, loc.value());
+    run.advance(tables);
     return report;
 }
 
-Report runAtStartup(Session& session, const ProgressHook& progress)
+Report runAtStartup(Session& session, const CheckHooks& hooks)
 {
     session.closeInfoBase();
     QSqlDatabase station = session.station() ? session.station()->sql() : QSqlDatabase();
     if (station.isValid())
         station.close();
     Options options;
-    options.progress = progress;
-    Report report = run(session.programFolder(), session.gs_infopath, options);
+    options.progress = hooks.lines;
+    options.tables = hooks.tables;
+    Report report;
+    // Only copies of what the work needs cross to the runner's thread, never the session.
+    const QString programFolder = session.programFolder();
+    const QString ibpath = session.gs_infopath;
+    const auto work = [&] { report = run(programFolder, ibpath, options); };
+    if (hooks.runner)
+        hooks.runner(work);
+    else
+        work();
     if (station.isValid() && station.open()) {
         QSqlQuery(station).exec(QStringLiteral("PRAGMA synchronous=FULL"));
         // A station file rebuilt from nothing readable still needs its one record.

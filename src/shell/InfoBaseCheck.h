@@ -74,6 +74,7 @@ struct Options
     bool verifyOnly = false;
     qint64 ownSession = 0; // this session's row in station_session, never counted as another station
     ProgressHook progress;
+    TablesHook tables; // tables checked or rebuilt so far, of those to do
 };
 
 // The whole check of a station and its information base (folder or postgresql:// URI). No
@@ -83,9 +84,10 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
 // Error numbers the monitor records.
 int errorNumber(ErrorKind kind);
 
-// The check of the start-up: closes the session's tables, runs it, records every error with
-// SetErrorMonitor, and opens the station table again (the caller then opens every table).
-Report runAtStartup(Session& session, const ProgressHook& progress = {});
+// The check of the start-up: closes the session's tables, runs it (through the hooks' runner, on
+// connections of its own), records every error with SetErrorMonitor, and opens the station table
+// again (the caller then opens every table).
+Report runAtStartup(Session& session, const CheckHooks& hooks = {});
 
 } // namespace InfoBaseCheck
 

@@ -18,6 +18,9 @@ void runSessionStart(Session& session, QWidget* parent);
 // The splash belongs to the main window: the login over that window must not bury it.
 QWidget* showSplash(Session& session, QWidget* mainWindow);
 void runStationSettings(Session& session, QWidget* parent); // sets
+// The working environment after the login and, when asked for, the check of the information base,
+// run off this thread under the progress message; then every table is opened.
+Result<void> setWorkingEnvironment(Session& session, QWidget* parent);
 
 // Login: access. Returns the login result text (240 characters, outcome at position 42).
 QString runLogin(Session& session,

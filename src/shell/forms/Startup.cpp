@@ -18,6 +18,30 @@
 
 #include <memory>
 
+namespace Forms {
+Result<void> setWorkingEnvironment(Session& session, QWidget* parent)
+{
+    if (!(session.gs_ibcheck && session.gs_isserver))
+        return SetCustomEnv(session, session.gs_infopath);
+    // The check works on connections of its own on a thread of its own; the window keeps painting
+    // the progress message, tables done of those to do.
+    InfoMsg::Progress tables;
+    CheckHooks hooks;
+    hooks.tables = [&tables](int done, int total) {
+        if (tables)
+            tables(done, total);
+    };
+    hooks.runner = [&](const std::function<void()>& work) {
+        InfoMsg::runInBackground(QStringLiteral("Operazioni in corso ..."), session.vrelease, parent,
+                                 [&](const InfoMsg::Progress& progress) {
+                                     tables = progress;
+                                     work();
+                                 });
+    };
+    return SetCustomEnv(session, session.gs_infopath, hooks);
+}
+} // namespace Forms
+
 int runBrivo(QApplication& app, QStringList args)
 {
     const QString home = ProgramFolder::resolve(args);
@@ -84,16 +108,7 @@ int runBrivo(QApplication& app, QStringList args)
 
     StartupSteps::storeLastUser(session);
     session.allocateDayArrays();
-    Result<void> env;
-    if (session.gs_ibcheck && session.gs_isserver) {
-        // The check may take a while: the progress message stays up until every table is open.
-        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), session.vrelease, &window);
-        env = SetCustomEnv(session, session.gs_infopath, [](const QString&) {
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    } else {
-        env = SetCustomEnv(session, session.gs_infopath);
-    }
+    const Result<void> env = Forms::setWorkingEnvironment(session, &window);
     if (!env) {
         Messages::stop(&window, env.message());
         return 1;

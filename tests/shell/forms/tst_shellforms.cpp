@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDialog>
 #include <QTest>
 #include <QTextBlock>
@@ -117,6 +119,7 @@ private slots:
     void endOfWork();
     void copyRunsWhileTheWindowKeepsPainting();
     void failedCopyIsToldAndTheSessionEnds();
+    void checkRunsWhileTheWindowKeepsPainting();
     void folderChoiceAndClosingSequence_data();
     void folderChoiceAndClosingSequence();
     void sessionStartLeadsToTheSettings();
@@ -571,6 +574,57 @@ void TestShellForms::failedCopyIsToldAndTheSessionEnds()
              QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
     QCOMPARE(m_messages.first().lines.at(1), QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee."));
     QCOMPARE(m_messages.first().lines.last(), QStringLiteral("La sessione di lavoro termina."));
+}
+
+void TestShellForms::checkRunsWhileTheWindowKeepsPainting()
+{
+    g_foreignConnection = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countForeignConnections);
+    // Another station writing: the check waits for it, and only this thread's timer lets it go.
+    // A check run on this thread would wait in vain and find the base locked.
+    const QString file = m_ib->location().file;
+    bool released = false;
+    QStringList progressShown;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-station"));
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QTimer release;
+        release.setSingleShot(true);
+        connect(&release, &QTimer::timeout, this, [&] {
+            QSqlQuery(other).exec(QStringLiteral("COMMIT"));
+            released = true;
+        });
+        release.start(500);
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* msg = qobject_cast<InfoMsg*>(w); msg && msg->isVisible() && !msg->progress().isEmpty()
+                                                             && !progressShown.contains(msg->progress()))
+                    progressShown << msg->progress();
+            }
+        });
+        watch.start();
+        m_session->gs_ibcheck = true;
+        m_session->gs_isserver = true;
+        const Result<void> env = Forms::setWorkingEnvironment(*m_session, nullptr);
+        QVERIFY2(env.ok(), qPrintable(env.message()));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-station"));
+    qInstallMessageHandler(previous);
+    QVERIFY(released);
+    QVERIFY2(progressShown.contains(QStringLiteral("Tabelle completate: 1 di 11")), qPrintable(progressShown.join(u'|')));
+    QCOMPARE(g_foreignConnection.load(), 0);
+    // The same check as ever: nothing to report, the copy of the base beside it, every table open.
+    QVERIFY2(m_session->em_number == 0, qPrintable(m_session->em_msg));
+    QVERIFY(QFileInfo::exists(QDir(m_ib->location().folder).filePath(QStringLiteral("IBBK.sqlite"))));
+    QVERIFY(m_session->table(QStringLiteral("lmh")) && m_session->table(QStringLiteral("USERS")));
+    QCOMPARE(QDir(m_ib->location().folder).entryList({QStringLiteral(".brivo-lavoro-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void TestShellForms::folderChoiceAndClosingSequence_data()
