@@ -7,10 +7,13 @@
 #include "shell/Clock.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Mirroring.h"
+#include "shell/Restore.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace {
 
@@ -44,7 +47,7 @@ Result<QVector<Record>> readableUsers(const QString& ibpath, const QString& prog
     return users;
 }
 
-Result<void> authenticateAdministrator(CliContext& ctx, const QString& ibpath)
+Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Result<QVector<Record>>()>& readUsers)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -52,7 +55,7 @@ Result<void> authenticateAdministrator(CliContext& ctx, const QString& ibpath)
     if (!typed)
         return typed.error();
     const QString password = typed.value();
-    auto users = readableUsers(ibpath, ctx.programFolder);
+    auto users = readUsers();
     if (!users)
         return users.error();
     const LoginDecision d = Authentication::decideExternal(users.value(), code, password, Clock::today());
@@ -79,7 +82,7 @@ int cmdCheck(CliContext& ctx)
         ibpath = station.gs_infopath;
     }
     if (!verifyOnly) {
-        if (auto r = authenticateAdministrator(ctx, ibpath); !r)
+        if (auto r = authenticateAdministrator(ctx, [&] { return readableUsers(ibpath, ctx.programFolder); }); !r)
             return ctx.fail(r.message());
     }
 
@@ -123,5 +126,41 @@ int cmdBackup(CliContext& ctx)
                             .arg(report.failed.size())
                             .arg(QDir::toNativeSeparators(Mirroring::logFile(s))));
     ctx.out << QStringLiteral("Copia terminata: %1 tabelle in %2.").arg(report.copied.size()).arg(destination) << Qt::endl;
+    return 0;
+}
+
+int cmdRestore(CliContext& ctx)
+{
+    const QString from = ctx.take(QStringLiteral("--from")).trimmed();
+    const QString target = ctx.take(QStringLiteral("--infobase")).trimmed();
+    ctx.out << QStringLiteral("Controllo della copia in %1 ...").arg(QDir::toNativeSeparators(Location::folderPath(from)))
+            << Qt::endl;
+    const Restore::CopyCheck check = Restore::checkCopy(Location::folderPath(from));
+    for (const Restore::TableState& t : check.tables) {
+        if (t.problem.isEmpty())
+            ctx.out << QStringLiteral("%1: integra, %2 righe").arg(t.table).arg(t.rows) << Qt::endl;
+        else
+            ctx.err << QStringLiteral("%1: %2").arg(t.table, t.problem) << Qt::endl;
+    }
+    if (!check.ok()) {
+        QString hint;
+        if (const QStringList kept = Mirroring::generations(from); !kept.isEmpty())
+            hint = QStringLiteral(" Copie complete in %1: la più recente è %2.")
+                       .arg(QDir::toNativeSeparators(Mirroring::generationsFolder(from)), QDir::toNativeSeparators(kept.first()));
+        return ctx.fail(QStringLiteral("La copia non è utilizzabile: nulla è stato ripristinato.") + hint);
+    }
+    // The copy's own administrator restores it: the new base holds that copy's users.
+    if (auto r = authenticateAdministrator(ctx, [&] { return Restore::copyUsers(Location::folderPath(from)); }); !r)
+        return ctx.fail(r.message());
+    auto done = Restore::restore(from, target);
+    if (!done)
+        return ctx.fail(done.message());
+    for (const QString& line : std::as_const(done->lines))
+        ctx.out << line << Qt::endl;
+    ctx.out << QStringLiteral("Base di informazioni ripristinata in %1.").arg(QDir::toNativeSeparators(done->file)) << Qt::endl
+            << QStringLiteral("Per usarla indicare la cartella in \"Stazione di Lavoro\" oppure: brivo-cli station "
+                              "--infobase %1")
+                   .arg(QDir::toNativeSeparators(Location::folderPath(target)))
+            << Qt::endl;
     return 0;
 }

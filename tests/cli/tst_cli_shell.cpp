@@ -2,6 +2,7 @@
 
 #include "infobase/Location.h"
 #include "shell/InfoBaseCheck.h"
+#include "shell/Mirroring.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -76,6 +77,7 @@ private slots:
     void repairNeedsTheAdministrator();
     void backupCopiesOrSaysWhyNot();
     void madeFilesStayClosedToOthers();
+    void restoreChecksTheCopyAndMakesANewBase();
 };
 
 void TestCliShell::checkFindsRepairsAndConfirms()
@@ -200,6 +202,69 @@ void TestCliShell::madeFilesStayClosedToOthers()
     for (const char* made : {"ib/INFOBASE.sqlite", "ib/IBBK.sqlite", "MEMORY.sqlite", "DATADUPLEX/USERS.sqlite"})
         QVERIFY2(seen.contains(QLatin1String(made)), qPrintable(seen.join(QLatin1Char(' '))));
 #endif
+}
+
+void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
+{
+    QTemporaryDir dir;
+    QString pw;
+    const QString base = prepare(dir, &pw);
+    QVERIFY(!base.isEmpty());
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+    const QString copy = dir.filePath(QStringLiteral("copia"));
+    QCOMPARE(cli(dir.path(), QStringList{QStringLiteral("backup"), QStringLiteral("--to"), copy} + login).code, 0);
+    const QStringList generations = Mirroring::generations(copy);
+    QCOMPARE(generations.size(), 1);
+    auto restore = [&](const QString& from, const QString& to, const QStringList& who) {
+        return cli(dir.path(), QStringList{QStringLiteral("restore"), QStringLiteral("--from"), from,
+                                           QStringLiteral("--infobase"), to} + who);
+    };
+
+    const QString fresh = dir.filePath(QStringLiteral("nuova"));
+    const Run done = restore(copy, fresh, login);
+    QVERIFY2(done.code == 0, qPrintable(done.out + done.err));
+    const QString restored = QDir(fresh).filePath(QStringLiteral("INFOBASE.sqlite"));
+    QVERIFY(InfoBaseCheck::checkFile(restored).consistent);
+    for (const TableDef* t : Schema::infoBaseTables())
+        QVERIFY2(ShellFixture::rawRows(restored, *t) == ShellFixture::rawRows(base, *t), qPrintable(t->name()));
+    QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("INFOBASE.sqlite")});
+    // The restored base works as any other: its administrator logs in and reads it.
+    QCOMPARE(cli(dir.path(), {QStringLiteral("station"), QStringLiteral("--infobase"), fresh}).code, 0);
+    const Run listed = cli(dir.path(), QStringList{QStringLiteral("employee"), QStringLiteral("list")} + login);
+    QVERIFY2(listed.code == 0 && listed.out.contains(QStringLiteral("Cognome200")), qPrintable(listed.out + listed.err));
+
+    // Never over a base, the one in use included.
+    const QByteArray live = bytes(base);
+    for (const QString& occupied : {fresh, QFileInfo(base).path()}) {
+        const Run refused = restore(copy, occupied, login);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("c'è già una base di informazioni")), qPrintable(refused.err));
+    }
+    QCOMPARE(bytes(base), live);
+
+    // The copy's own administrator, with the right password.
+    QFile wrong(dir.filePath(QStringLiteral("sbagliata.txt")));
+    QVERIFY(wrong.open(QIODevice::WriteOnly));
+    wrong.write("SBAGLIATA\n");
+    wrong.close();
+    const QString other = dir.filePath(QStringLiteral("altra"));
+    QCOMPARE(restore(copy, other, {QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
+                                   wrong.fileName()})
+                 .code,
+             1);
+    QVERIFY(!QFileInfo::exists(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite"))));
+
+    // A damaged copy is refused and the complete generation is named; that one restores.
+    damage(QDir(copy).filePath(QStringLiteral("employee.sqlite")));
+    const Run damaged = restore(copy, other, login);
+    QCOMPARE(damaged.code, 1);
+    QVERIFY2(damaged.err.contains(QStringLiteral("employee: file danneggiato")), qPrintable(damaged.err));
+    QVERIFY2(damaged.err.contains(QDir::toNativeSeparators(generations.first())), qPrintable(damaged.err));
+    QVERIFY(!QFileInfo::exists(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite"))));
+    const Run fromGeneration = restore(generations.first(), other, login);
+    QVERIFY2(fromGeneration.code == 0, qPrintable(fromGeneration.out + fromGeneration.err));
+    QVERIFY(ShellFixture::rawRows(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
+            == ShellFixture::rawRows(base, Schema::employee()));
 }
 
 QTEST_GUILESS_MAIN(TestCliShell)
