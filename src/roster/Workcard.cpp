@@ -311,6 +311,7 @@ Result<void> Workcard::beginModify()
     m_db.beginTransaction();
     m_mode = Mode::Editing;
     m_baseHowmany = card().integer(QStringLiteral("howmany"));
+    m_base = card();
     return {};
 }
 
@@ -397,6 +398,100 @@ void Workcard::annul()
         m_monthcrd.goTo(id); // the stored card as it is now
     GetData();
     ShowMonth();
+}
+
+namespace {
+// A slot as every reader compares it: without surrounding blanks, cut as the card stores it.
+QString slotValue(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); }
+
+// Three-way choice of one value: true when both sides changed it to different values.
+template <typename T>
+bool merge(const T& base, const T& mine, const T& theirs, T& result)
+{
+    if (mine == base || mine == theirs) {
+        result = theirs;
+        return false;
+    }
+    result = mine;
+    return theirs != base;
+}
+} // namespace
+
+Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
+{
+    if (m_mode != Mode::Editing)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in modifica."));
+    const qint64 id = m_monthcrd.recno();
+    auto stored = m_db.readRow(m_monthcrd.def(), id);
+    if (!stored) {
+        if (stored.kind() == ErrorKind::NotFound)
+            return makeError(ErrorKind::NotFound,
+                QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
+        return stored.error();
+    }
+    const Record theirs = stored.value();
+    DayArray baseA, baseB, theirA, theirB;
+    CardStore::GetData(m_base, baseA, baseB);
+    CardStore::GetData(theirs, theirA, theirB);
+
+    QVector<ContestedCell> contested;
+    DayArray mergedA = m_wt, mergedB = m_wtk;
+    const struct
+    {
+        char page;
+        const DayArray& base;
+        const DayArray& mine;
+        const DayArray& theirs;
+        DayArray& merged;
+    } pages[] = { { 'A', baseA, m_wt, theirA, mergedA }, { 'B', baseB, m_wtk, theirB, mergedB } };
+    for (const auto& p : pages) {
+        for (int day = 1; day <= DayArray::Days; ++day) {
+            for (int column : { 1, 2, 3, 4, 6, 7 }) {
+                const QString b = slotValue(p.base.text(day, column));
+                const QString m = slotValue(p.mine.text(day, column));
+                const QString t = slotValue(p.theirs.text(day, column));
+                QString value;
+                if (merge(b, m, t, value))
+                    contested.push_back({ p.page, day, column, m, t });
+                p.merged.setText(day, column, value);
+            }
+        }
+    }
+    const QString kAnnota = QStringLiteral("annota");
+    QString note;
+    if (merge(m_base.text(kAnnota), card().text(kAnnota), theirs.text(kAnnota), note))
+        contested.push_back({ 0, 0, 0, card().text(kAnnota), theirs.text(kAnnota) });
+    qint64 anno = 0, mese = 0;
+    merge(m_base.integer(kAnno), card().integer(kAnno), theirs.integer(kAnno), anno);
+    merge(m_base.integer(kMese), card().integer(kMese), theirs.integer(kMese), mese);
+
+    // The buffer starts again from the stored card, whose version the next confirm checks.
+    m_monthcrd.revert();
+    if (!m_monthcrd.goTo(id))
+        return makeError(ErrorKind::NotFound,
+            QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
+    m_base = m_monthcrd.record();
+    m_baseHowmany = m_base.integer(QStringLiteral("howmany"));
+    if (note != m_base.text(kAnnota))
+        m_monthcrd.setValue(kAnnota, note);
+    if (anno != m_base.integer(kAnno))
+        m_monthcrd.setValue(kAnno, anno);
+    if (mese != m_base.integer(kMese))
+        m_monthcrd.setValue(kMese, mese);
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        for (int column : { 1, 2, 3, 4, 6, 7 }) {
+            m_wt.setText(day, column, mergedA.text(day, column));
+            m_wtk.setText(day, column, mergedB.text(day, column));
+        }
+    }
+    ShowMonth();
+    return contested;
+}
+
+bool Workcard::choose(const ContestedCell& cell, bool theirs)
+{
+    const QString& value = theirs ? cell.theirs : cell.mine;
+    return cell.page == 0 ? setNote(value) : setCell(cell.page, cell.day, cell.column, value);
 }
 
 Result<void> Workcard::deleteCurrent()

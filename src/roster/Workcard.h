@@ -30,6 +30,17 @@ struct WorkerEntry
     qint64 codice = 0;
 };
 
+// A cell of the card that this station and another one both changed, to different values. The card
+// note is the cell of page 0, day 0, column 0.
+struct ContestedCell
+{
+    char page = 'A'; // 'A', 'B', or 0 for the card note
+    int day = 0;
+    int column = 0; // 1-4, 6, 7 of the day arrays
+    QString mine;   // as this station's user left it
+    QString theirs; // as the other station stored it
+};
+
 // The month card on display and every command on it, for the roster form and the command line
 // alike. It works in place on the shared monthcrd and employee cursors and on the day arrays it is
 // given (the session's wt, wtk, dd). Whether there is unsaved work is the mode: anything other than
@@ -116,6 +127,16 @@ public:
     // One worker into the arrays (edit modes only); false when no worker has the code.
     bool addWorker(qint64 code);
 
+    // After another station stored the card being modified (the confirm failed with Conflict): the
+    // card as stored now becomes the one edited, and this station's own changes since the edit began
+    // are applied on top of it. A cell changed on one side only takes that side's value; a cell both
+    // changed to different values keeps this station's value and is listed for the user to choose.
+    // The year and the month follow the same rule, this station's change winning. NotFound when the
+    // card was deleted meanwhile; nothing changes then, nor on any other failure.
+    Result<QVector<ContestedCell>> reloadAndReapply();
+    // The value chosen for a contested cell: the other station's or this station's own.
+    bool choose(const ContestedCell& cell, bool theirs);
+
     static inline const QString kDuplicate = QStringLiteral("Scheda Lavoro Mensile già presente.");
     static inline const QString kBadYear = QStringLiteral("Anno non valido: indicare un anno da 1 a 9999.");
     static inline const QString kBadMonth = QStringLiteral("Mese non valido: indicare un mese da 1 a 12.");
@@ -147,5 +168,6 @@ private:
     int m_navCurrent = 1;
     bool m_navBof = true;
     qint64 m_baseHowmany = 0; // howmany when the edit began: a repeated confirm adds 1 only once
+    Record m_base; // the card as read when the modification began (or last reloaded): what "changed" means
     MonthLabels m_labels {};
 };

@@ -83,6 +83,8 @@ private slots:
     void periodsOutsideTheCalendarAreRefused();
     void refusalsAndFallbacksShowTheCardAsItIs_data() { backends(); }
     void refusalsAndFallbacksShowTheCardAsItIs();
+    void aConflictReloadsTheStoredCardWithOwnChangesOnTop_data() { backends(); }
+    void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
 
 private:
     void backends()
@@ -446,6 +448,73 @@ void TestWorkcard::refusalsAndFallbacksShowTheCardAsItIs()
     QCOMPARE(s.card.confirm(kNow).kind(), ErrorKind::Conflict);
     QCOMPARE(s.card.card().dateTime(QStringLiteral("modify")), stored);
     QCOMPARE(s.card.card().integer(QStringLiteral("howmany")), 0);
+}
+
+void TestWorkcard::aConflictReloadsTheStoredCardWithOwnChangesOnTop()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station one(ib->connect(QStringLiteral("one")));
+    Station two(ib->connect(QStringLiteral("two")));
+    Record stored = cardRecord(2019, 9, QStringLiteral("BASE"));
+    stored.setValue(QStringLiteral("annota"), QStringLiteral("nota"));
+    QVERIFY(one.db->insert(stored));
+    for (Station* s : { &one, &two }) {
+        QVERIFY(s->monthcrd.requery());
+        QVERIFY(s->card.load());
+        s->card.showNavEntry();
+        QVERIFY(s->card.beginModify());
+    }
+    QVERIFY(one.card.setCell('A', 1, 1, QStringLiteral("ONLY HERE")));
+    QVERIFY(one.card.setCell('A', 2, 3, QStringLiteral("BOTH, HERE")));
+    QVERIFY(one.card.setCell('A', 4, 6, QStringLiteral("SAME ON BOTH")));
+    QVERIFY(one.card.setNote(QStringLiteral("nota di qui")));
+    QVERIFY(two.card.setCell('A', 2, 3, QStringLiteral("BOTH, THERE")));
+    QVERIFY(two.card.setCell('A', 4, 6, QStringLiteral("SAME ON BOTH")));
+    QVERIFY(two.card.setCell('B', 3, 7, QStringLiteral("ONLY THERE")));
+    QVERIFY(two.card.setNote(QStringLiteral("nota di là")));
+    QVERIFY(two.card.confirm(kNow));
+    QCOMPARE(one.card.confirm(kNow).kind(), ErrorKind::Conflict);
+
+    auto contested = one.card.reloadAndReapply();
+    QVERIFY(contested);
+    QCOMPARE(contested->size(), 2);
+    const ContestedCell& cell = contested->at(0);
+    QCOMPARE(QString(QLatin1Char(cell.page)) + QString::number(cell.day) + QString::number(cell.column),
+        QStringLiteral("A23"));
+    QCOMPARE(cell.mine, QStringLiteral("BOTH, HERE"));
+    QCOMPARE(cell.theirs, QStringLiteral("BOTH, THERE"));
+    QCOMPARE(contested->at(1).page, char(0));
+    QCOMPARE(contested->at(1).theirs, QStringLiteral("nota di là"));
+    QCOMPARE(one.wt.text(1, 1).trimmed(), QStringLiteral("ONLY HERE"));
+    QCOMPARE(one.wt.text(2, 3).trimmed(), QStringLiteral("BOTH, HERE"));
+    QCOMPARE(one.wt.text(4, 6).trimmed(), QStringLiteral("SAME ON BOTH"));
+    QCOMPARE(one.wtk.text(3, 7).trimmed(), QStringLiteral("ONLY THERE"));
+    QCOMPARE(one.card.card().text(QStringLiteral("annota")), QStringLiteral("nota di qui"));
+    QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
+    QCOMPARE(one.db->transactionLevel(), 1);
+
+    // The other station's note is chosen; the confirm now stores both stations' work.
+    QVERIFY(one.card.choose(contested->at(1), true));
+    QVERIFY(one.card.confirm(kNow.addSecs(60)));
+    auto row = one.db->readRow(Schema::monthcrd(), one.monthcrd.recno());
+    QVERIFY(row);
+    DayArray wt, wtk;
+    CardStore::GetData(row.value(), wt, wtk);
+    QCOMPARE(wt.text(1, 1).trimmed(), QStringLiteral("ONLY HERE"));
+    QCOMPARE(wt.text(2, 3).trimmed(), QStringLiteral("BOTH, HERE"));
+    QCOMPARE(wtk.text(3, 7).trimmed(), QStringLiteral("ONLY THERE"));
+    QCOMPARE(row->text(QStringLiteral("annota")), QStringLiteral("nota di là"));
+    QCOMPARE(row->integer(QStringLiteral("howmany")), 2);
+
+    // A card deleted meanwhile cannot be reloaded: the edits stay as they are.
+    QVERIFY(one.card.beginModify());
+    QVERIFY(one.card.setCell('A', 9, 1, QStringLiteral("ANCORA")));
+    QVERIFY(two.db->exec(QStringLiteral("UPDATE monthcrd SET deleted = 1, rowversion = rowversion + 1")));
+    QCOMPARE(one.card.confirm(kNow).kind(), ErrorKind::Conflict);
+    QCOMPARE(one.card.reloadAndReapply().kind(), ErrorKind::NotFound);
+    QCOMPARE(one.wt.text(9, 1), QStringLiteral("ANCORA"));
+    QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
 }
 
 QTEST_GUILESS_MAIN(TestWorkcard)

@@ -1,6 +1,7 @@
 #include "roster/forms/WorkcardForm.h"
 
 #include "infobase/Cursor.h"
+#include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "shell/Clock.h"
@@ -36,6 +37,29 @@ namespace {
 
 const QString kRetry = QStringLiteral("Riprovare più tardi ...");
 const QString kGenerate = QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?");
+const QString kReload = QStringLiteral("Un'altra stazione ha registrato questa scheda dopo l'inizio della modifica.\n"
+                                       "Ricarica e riapplica: caricare la scheda registrata e riapplicarvi le proprie "
+                                       "modifiche?");
+
+QString slotHeading(int column)
+{
+    switch (column) {
+    case 1:
+        return QStringLiteral("Mattino Guardia");
+    case 2:
+        return QStringLiteral("Pomeriggio Guardia");
+    case 3:
+        return QStringLiteral("Notte Guardia");
+    case 4:
+        return QStringLiteral("Nota del giorno");
+    case 6:
+        return QStringLiteral("Mattino Servizio");
+    case 7:
+        return QStringLiteral("Pomeriggio Servizio");
+    default:
+        return QString();
+    }
+}
 
 // "Alt+A" with A as the access key.
 void setCaption(QPushButton* b, const QString& caption)
@@ -524,6 +548,10 @@ void WorkcardForm::onConfirm()
                 { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
                          : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
                     kRetry });
+            // Trying again later cannot help once another station stored the card: offer its card
+            // with this station's changes on top. Declined, the edits stay for a later confirm.
+            if (!adding && r.kind() == ErrorKind::Conflict)
+                reloadAndReapply();
         }
         refresh();
         return;
@@ -534,6 +562,48 @@ void WorkcardForm::onConfirm()
         return;
     }
     refresh();
+}
+
+void WorkcardForm::reloadAndReapply()
+{
+    if (DecisionDialog::ask(this, kReload) != Answer::Success)
+        return;
+    auto merged = m_card.reloadAndReapply();
+    if (!merged) {
+        Messages::stop(this, merged.message());
+        return;
+    }
+    refresh();
+    const QVector<ContestedCell>& cells = merged.value();
+    if (!cells.isEmpty()) {
+        QStringList where;
+        for (const ContestedCell& c : cells) {
+            if (c.page == 0)
+                where << QStringLiteral("Note della scheda");
+            else
+            {
+                // Rows past the month's end have no label: their number says which.
+                const QString day = m_card.labels()[c.day - 1].text;
+                where << QStringLiteral("%1, %2, %3")
+                             .arg(m_pages->tabText(c.page == 'A' ? 0 : 1),
+                                 day.isEmpty() ? QStringLiteral("giorno %1").arg(c.day) : day,
+                                 slotHeading(c.column));
+            }
+        }
+        ConflictDialog dialog(cells, where, this);
+        dialog.exec();
+        const QVector<bool> theirs = dialog.theirs();
+        for (int i = 0; i < cells.size() && i < theirs.size(); ++i) {
+            if (theirs.at(i))
+                m_card.choose(cells.at(i), true);
+        }
+    }
+    refresh();
+    Messages::show(this,
+        Messages::Icon::Information,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Scheda ricaricata come registrata dall'altra stazione, con le proprie modifiche."),
+            QStringLiteral("Confermare con Alt+C per registrarla.") });
 }
 
 void WorkcardForm::onAnnul()

@@ -56,6 +56,7 @@ private:
     void onModify();
     void onConfirm();
     bool handOverEditors(); // false when the year typed was refused
+    void reloadAndReapply();
     void onAnnul();
     void onKill();
     void onMakeTurn();

@@ -1,7 +1,9 @@
+#include "common/TestInfoBase.h"
 #include "infobase/Cursor.h"
 #include "infobase/Location.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
+#include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/WorkcardForm.h"
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -66,6 +69,8 @@ private slots:
     void theDeveloperKeyPutsBackTheBarOfTheEdit();
     void activationShowsWhatOtherStationsStored();
     void theFormRefusesWhatTheCardCannotKeep();
+    void aConflictReloadsTheOtherCardWithTheEditsOnTop_data();
+    void aConflictReloadsTheOtherCardWithTheEditsOnTop();
     void look();
 
 private:
@@ -120,24 +125,39 @@ private:
     // Another station stores its own value of a night guard of organisation B on the card of 2019-09.
     void otherStationStores(int day, const QString& name)
     {
-        auto other = Database::openInfoBase(Location::fromIbpath(QString(), m_home->path()).value());
+        otherStationChanges([&](Workcard& second) { QVERIFY(second.setCell('B', day, 3, name)); });
+    }
+    // Another station modifies the card of 2019-09 and stores it.
+    void otherStationChanges(const std::function<void(Workcard&)>& change)
+    {
+        auto other = otherStation();
         QVERIFY(other);
-        Cursor monthcrd(*other.value(), QStringLiteral("monthcrd"));
-        Cursor employee(*other.value(), QStringLiteral("employee"));
+        Cursor monthcrd(*other, QStringLiteral("monthcrd"));
+        Cursor employee(*other, QStringLiteral("employee"));
         QVERIFY(monthcrd.open(QStringLiteral("v1")));
         QVERIFY(employee.open(QStringLiteral("v1")));
         DayArray wt, wtk;
         DayLabels dd {};
-        Workcard second(*other.value(), monthcrd, employee, wt, wtk, dd);
+        Workcard second(*other, monthcrd, employee, wt, wtk, dd);
+        second.user = QStringLiteral("ALTRO");
         QVERIFY(second.load());
         QVERIFY(second.goToCard(2019, 9));
         second.GetData();
         QVERIFY(second.beginModify());
-        QVERIFY(second.setCell('B', day, 3, name));
+        change(second);
         QVERIFY(second.confirm(Clock::now()));
     }
 
+    void startSession(const QString& folder, const QString& ibpath);
+    std::unique_ptr<Database> otherStation() const
+    {
+        auto db = Database::openInfoBase(Location::fromIbpath(m_ibpath, m_folder).value());
+        return db ? std::move(db.value()) : nullptr;
+    }
+
     std::unique_ptr<QTemporaryDir> m_home;
+    QString m_folder;
+    QString m_ibpath;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<KeyFilter> m_keys;
@@ -158,7 +178,14 @@ void TestWorkcardForm::init()
     m_home = std::make_unique<QTemporaryDir>();
     auto demo = Setup::createDemo(m_home->path());
     QVERIFY2(demo, qPrintable(demo.message()));
-    m_session = std::make_unique<Session>(m_home->path());
+    startSession(m_home->path(), QString());
+}
+
+void TestWorkcardForm::startSession(const QString& folder, const QString& ibpath)
+{
+    m_folder = folder;
+    m_ibpath = ibpath;
+    m_session = std::make_unique<Session>(folder);
     QVERIFY(m_session->openStation());
     QVERIFY(m_session->openInfoBase());
     QVERIFY(m_session->openAllTables());
@@ -315,7 +342,10 @@ void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
     QVERIFY(second.setCell('B', 5, 3, QStringLiteral("ALTRA Stazione")));
     QVERIFY(second.confirm(Clock::now()));
 
+    // Declining the reload keeps the edits as they are, for the annul or a later confirm.
+    DecisionDialog::setNextAnswers({ Answer::Fail });
     button("PreviousEntity")->click();
+    QCOMPARE(DecisionDialog::askedQuestions().size(), 1);
     QCOMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown.first().icon, Messages::Icon::Exclamation);
     QCOMPARE(m_shown.first().title, QStringLiteral("Messaggio per l'Utente"));
@@ -555,6 +585,85 @@ void TestWorkcardForm::theFormRefusesWhatTheCardCannotKeep()
     QCOMPARE(m_session->transactionLevel(), 0);
 }
 
+void TestWorkcardForm::aConflictReloadsTheOtherCardWithTheEditsOnTop_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestWorkcardForm::aConflictReloadsTheOtherCardWithTheEditsOnTop()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_EMPTY_INFOBASE(ib, backend);
+    cleanup();
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
+    auto demo = Setup::createDemo(ib->programFolder(), ib->ibpath());
+    QVERIFY2(demo, qPrintable(demo.message()));
+    startSession(ib->programFolder(), ib->ibpath());
+    m_shown.clear();
+    DecisionDialog::clearTestState();
+
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    DayModel* a = f->grid('A')->dayModel();
+    DayModel* b = f->grid('B')->dayModel();
+    // Here: day 5 night guard of B (changed elsewhere too), day 6 morning guard of A, the card note.
+    QVERIFY(b->setData(b->index(4, DayModel::NightGuard), QStringLiteral("GRECO Davide")));
+    QVERIFY(a->setData(a->index(5, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
+    f->findChild<QPlainTextEdit*>(QStringLiteral("annota"))->setPlainText(QStringLiteral("nota di qui"));
+    // Elsewhere, stored first: the same night guard, and day 7 afternoon service of A.
+    otherStationChanges([](Workcard& other) {
+        QVERIFY(other.setCell('B', 5, 3, QStringLiteral("ALTRA Stazione")));
+        QVERIFY(other.setCell('A', 7, 7, QStringLiteral("COLOMBO Francesca")));
+    });
+
+    // Trying again later would never do: the user reloads, sees both values and takes the other's.
+    QStringList offered;
+    whenModal(QStringLiteral("contesi"), [&](QWidget* w) {
+        auto* choice = w->findChild<QComboBox*>(QStringLiteral("scelta1"));
+        QVERIFY(choice);
+        offered << w->findChild<QLabel*>(QStringLiteral("propria1"))->text()
+                << w->findChild<QLabel*>(QStringLiteral("altra1"))->text();
+        QVERIFY(!w->findChild<QComboBox*>(QStringLiteral("scelta2")));
+        choice->setCurrentIndex(1);
+        w->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    });
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    button("PreviousEntity")->click();
+    QCOMPARE(m_shown.first().lines.last(), QStringLiteral("Riprovare più tardi ..."));
+    QVERIFY(DecisionDialog::askedQuestions().first().contains(QStringLiteral("Ricarica e riapplica")));
+    QCOMPARE(offered,
+        (QStringList { QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") }));
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
+    QCOMPARE(cell('A', 6, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe"));
+    QCOMPARE(cell('A', 7, DayModel::AfternoonService), QStringLiteral("COLOMBO Francesca"));
+    QCOMPARE(m_session->transactionLevel(), 1);
+
+    // Now the confirm stores the two stations' work together.
+    m_shown.clear();
+    button("PreviousEntity")->click();
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(m_session->transactionLevel(), 0);
+    auto other = otherStation();
+    QVERIFY(other);
+    auto cards = other->selectAll(QStringLiteral("monthcrd"));
+    QVERIFY(cards);
+    QCOMPARE(cards.value().size(), 1);
+    const Record stored = cards.value().first();
+    DayArray wt, wtk;
+    CardStore::GetData(stored, wt, wtk);
+    QCOMPARE(wtk.text(5, 3).trimmed(), QStringLiteral("ALTRA Stazione"));
+    QCOMPARE(wt.text(6, 1).trimmed(), QStringLiteral("VERDI Giuseppe"));
+    QCOMPARE(wt.text(7, 7).trimmed(), QStringLiteral("COLOMBO Francesca"));
+    QCOMPARE(stored.text(QStringLiteral("annota")), QStringLiteral("nota di qui"));
+    QCOMPARE(stored.integer(QStringLiteral("howmany")), 3);
+    other.reset();
+    cleanup();
+}
+
 void TestWorkcardForm::look()
 {
     const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
@@ -577,7 +686,19 @@ void TestWorkcardForm::look()
         QApplication::processEvents();
         m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_%2.png").arg(dir).arg(page + 1));
     }
+    pages->setCurrentIndex(2);
+    QApplication::processEvents();
+    m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_note.png").arg(dir));
     button("NextEntity")->click();
+    ConflictDialog contested({ { 'B', 5, 3, QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") },
+                                 { 'A', 12, 4, QStringLiteral("riunione"), QString() },
+                                 { 0, 0, 0, QStringLiteral("nota di qui"), QStringLiteral("nota di là") } },
+        { QStringLiteral("Poliambulatorio, 05 Gi, Notte Guardia"), QStringLiteral("Clinica San Marco, 12 Gi, Nota del giorno"),
+            QStringLiteral("Note della scheda") },
+        m_window.get());
+    contested.show();
+    QApplication::processEvents();
+    contested.grab().save(QStringLiteral("%1/contesi.png").arg(dir));
 }
 
 QTEST_MAIN(TestWorkcardForm)
