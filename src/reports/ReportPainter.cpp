@@ -107,6 +107,9 @@ private:
     static int wrapFlags(const QFontMetricsF& fm, double width, const QString& text)
     {
         // A word wider than its cell (a long name without blanks) is broken anywhere rather than cut.
+        // A text that fits whole has no such word.
+        if (fm.horizontalAdvance(text) <= width)
+            return Qt::TextWordWrap;
         // Compiled once: every cell of every pass comes through here.
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         const QStringList words = text.split(blanks, Qt::SkipEmptyParts);
@@ -121,7 +124,9 @@ private:
     {
         QString key;
         if (m_heights) {
-            key = font.key() + QLatin1Char('|') + QString::number(width, 'g', 17) + QLatin1Char('|')
+            // The report's fonts differ only in size, weight and slant.
+            key = QString::number(font.pointSizeF()) + QLatin1Char(font.bold() ? 'b' : 'r')
+                + QLatin1Char(font.italic() ? 'i' : 'n') + QString::number(width, 'g', 17) + QLatin1Char('|')
                 + QString::number(int(align)) + QLatin1Char('|') + text;
             if (auto it = m_heights->constFind(key); it != m_heights->constEnd())
                 return *it;
