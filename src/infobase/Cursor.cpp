@@ -99,11 +99,14 @@ void Cursor::sortOrder()
     // Appended rows carry negative ids until stored: they sort after stored rows with the same key.
     auto rank = [](qint64 id) { return id < 0 ? std::numeric_limits<qint64>::max() + id : id; };
     const bool desc = m_descending;
-    std::stable_sort(m_order.begin(), m_order.end(), [&](const Entry& a, const Entry& b) {
+    const auto before = [&](const Entry& a, const Entry& b) {
         if (a.key != b.key)
             return desc ? b.key < a.key : a.key < b.key;
         return desc ? rank(b.id) < rank(a.id) : rank(a.id) < rank(b.id);
-    });
+    };
+    // After most commits nothing has moved: one look is cheaper than a sort.
+    if (!std::is_sorted(m_order.begin(), m_order.end(), before))
+        std::stable_sort(m_order.begin(), m_order.end(), before);
 }
 
 int Cursor::indexOf(qint64 id) const

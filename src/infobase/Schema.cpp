@@ -8,15 +8,15 @@ TableDef::TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags)
     , m_fields(std::move(fields))
     , m_tags(std::move(tags))
 {
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_fieldIndex.contains(m_fields.at(i).name))
+            m_fieldIndex.insert(m_fields.at(i).name, i);
+    }
 }
 
 int TableDef::fieldIndex(const QString& field) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields.at(i).name == field)
-            return i;
-    }
-    return -1;
+    return m_fieldIndex.value(field, -1);
 }
 
 const TagDef* TableDef::tag(const QString& name) const

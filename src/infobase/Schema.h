@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -51,6 +52,7 @@ private:
     QString m_name;
     QVector<FieldDef> m_fields;
     QVector<TagDef> m_tags;
+    QHash<QString, int> m_fieldIndex; // records look fields up by name at every read and write
 };
 
 // The table sets of the two containers: the station table and the information base.

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <array>
+
 namespace CardStore {
 
 int slotStart(int column)
@@ -46,19 +48,35 @@ void decodeDay(const QString& text, DayArray& days, int day)
         days.setText(day, column, text.mid(slotStart(column) - 1, SlotWidth));
 }
 
+namespace {
+// g01..g31 and k01..k31, named once: every load and store of a card goes through all 62.
+const QString& dayName(QChar page, int day)
+{
+    static const auto names = [] {
+        std::array<std::array<QString, DayArray::Days + 1>, 2> n;
+        for (int d = 1; d <= DayArray::Days; ++d) {
+            n[0][size_t(d)] = Schema::dayField(QLatin1Char('g'), d);
+            n[1][size_t(d)] = Schema::dayField(QLatin1Char('k'), d);
+        }
+        return n;
+    }();
+    return names[page == QLatin1Char('g') ? 0 : 1][size_t(day)];
+}
+} // namespace
+
 void GetData(const Record& card, DayArray& wt, DayArray& wtk)
 {
     for (int day = 1; day <= DayArray::Days; ++day) {
-        decodeDay(card.isNull() ? QString() : card.text(Schema::dayField(QLatin1Char('g'), day)), wt, day);
-        decodeDay(card.isNull() ? QString() : card.text(Schema::dayField(QLatin1Char('k'), day)), wtk, day);
+        decodeDay(card.isNull() ? QString() : card.text(dayName(QLatin1Char('g'), day)), wt, day);
+        decodeDay(card.isNull() ? QString() : card.text(dayName(QLatin1Char('k'), day)), wtk, day);
     }
 }
 
 void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
 {
     for (int day = 1; day <= DayArray::Days; ++day) {
-        monthcrd.setValue(Schema::dayField(QLatin1Char('g'), day), encodeDay(wt, day));
-        monthcrd.setValue(Schema::dayField(QLatin1Char('k'), day), encodeDay(wtk, day));
+        monthcrd.setValue(dayName(QLatin1Char('g'), day), encodeDay(wt, day));
+        monthcrd.setValue(dayName(QLatin1Char('k'), day), encodeDay(wtk, day));
     }
 }
 
