@@ -65,7 +65,8 @@ double toNs(double t, const QString& unit)
     return t * 1e9;
 }
 
-bool runBenchProgram(const QString& program, const QProcessEnvironment& env, const QStringList& extra = {})
+bool runBenchProgram(
+    const QString& program, const QProcessEnvironment& env, const QStringList& extra = {}, int repetitions = 0)
 {
     std::fprintf(stderr, "running %s ...\n", qPrintable(QFileInfo(program).fileName()));
     QProcess p;
@@ -73,8 +74,9 @@ bool runBenchProgram(const QString& program, const QProcessEnvironment& env, con
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program,
         QStringList { QStringLiteral("--benchmark_format=json"),
-            QStringLiteral("--benchmark_repetitions=%1").arg(g_repetitions),
-            QStringLiteral("--benchmark_enable_random_interleaving=true"), QStringLiteral("--benchmark_min_time=0.1"),
+            QStringLiteral("--benchmark_repetitions=%1").arg(repetitions > 0 ? repetitions : g_repetitions),
+            QStringLiteral("--benchmark_enable_random_interleaving=true"),
+            QStringLiteral("--benchmark_min_time=%1").arg(repetitions > g_repetitions ? 0.04 : 0.1),
             QStringLiteral("--benchmark_report_aggregates_only=true") }
             + extra);
     if (!p.waitForFinished(10 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -270,8 +272,8 @@ void printTable()
             text += i == 0 ? l.at(i).leftJustified(widths[i] + 2) : l.at(i).rightJustified(widths[i]) + QStringLiteral("  ");
         std::printf("%s\n", qPrintable(text.trimmed()));
     };
-    std::printf("\nMedians of %d interleaved repetitions (whole processes: %d alternating rounds).\n", g_repetitions,
-        g_rounds);
+    std::printf("\nMedians of %d interleaved repetitions (storage: %d; whole processes: %d alternating rounds).\n",
+        g_repetitions, g_repetitions * 3, g_rounds);
     print(lines.first());
     int total = 0;
     for (int w : widths)
@@ -357,7 +359,10 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     bool ok = true;
-    for (const char* program : { BENCH_INFOBASE, BENCH_ROSTER, BENCH_REPORTS, BENCH_CLI })
+    // A commit's time is mostly the disk's flush, which other work on the machine makes vary by the
+    // second: many short repetitions, interleaved, give steadier medians.
+    ok = runBenchProgram(QString::fromLocal8Bit(BENCH_INFOBASE), env, {}, g_repetitions * 3) && ok;
+    for (const char* program : { BENCH_ROSTER, BENCH_REPORTS, BENCH_CLI })
         ok = runBenchProgram(QString::fromLocal8Bit(program), env) && ok;
     ok = runBenchProgram(QString::fromLocal8Bit(BENCH_ACCESS), env, { QStringLiteral("--benchmark_filter=Verify") })
         && ok;
