@@ -2,12 +2,13 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "shell/Environment.h"
 
 #include <QRegularExpression>
 
 namespace HolidayArchive {
 
-QString dateText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString(); }
+QString dateText(const QDate& date) { return shownDate(date); }
 
 QDate parseDate(const QString& text)
 {

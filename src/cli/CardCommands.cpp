@@ -5,6 +5,7 @@
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
 #include "shell/Clock.h"
+#include "shell/Environment.h"
 
 namespace {
 
@@ -83,10 +84,7 @@ int cmdCard(CliContext& ctx)
         if (!cards)
             return ctx.fail(cards.message());
         for (const CardStore::Summary& c : cards.value()) {
-            const QString stamp = c.modifyDate.isValid()
-                ? c.modifyDate.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
-                    + c.modifyTime.toString(QStringLiteral("HH:mm:ss"))
-                : QString();
+            const QString stamp = shownStamp(QDateTime(c.modifyDate, c.modifyTime));
             ctx.out << monthText(c.anno, c.mese)
                     << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni").arg(c.modifyby, stamp).arg(c.howmany)
                     << QLatin1Char('\n');

@@ -6,6 +6,7 @@
 #include "cli/CliSession.h"
 #include "infobase/Cursor.h"
 #include "shell/Clock.h"
+#include "shell/Environment.h"
 
 #include <QFile>
 
@@ -13,8 +14,7 @@ namespace {
 
 QString day(const Record& r, const char* field)
 {
-    const QDate d = r.date(QString::fromLatin1(field));
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return shownDate(r.date(QString::fromLatin1(field)));
 }
 
 int userList(CliContext& ctx)

@@ -4,6 +4,7 @@
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
 #include "shell/Vocabulary.h"
+#include "shell/Environment.h"
 
 #include <QLocale>
 
@@ -21,7 +22,7 @@ QString money(qint64 cents) { return italian().toString(double(cents) / 100.0, '
 
 QString shortDate(const QDate& d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+    return d.isValid() ? shownDate(d) : QStringLiteral("-");
 }
 
 // The weekly pattern of one organisation ("wd0" or "wd10"), one weekday a line, days without a

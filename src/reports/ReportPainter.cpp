@@ -1,4 +1,5 @@
 #include "reports/ReportPainter.h"
+#include "shell/Environment.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -277,10 +278,8 @@ private:
         m_painter->drawLine(QPointF(0, top), QPointF(m_width, top));
         m_painter->setFont(f);
         m_painter->setPen(Qt::black);
-        const QLocale it(QLocale::Italian, QLocale::Italy);
         const QString printed = QStringLiteral("Stampato il %1 alle %2")
-                                    .arg(it.toString(m_report.printedAt.date(), QStringLiteral("dd/MM/yyyy")),
-                                        m_report.printedAt.time().toString(QStringLiteral("HH:mm")));
+                                    .arg(shownDate(m_report.printedAt.date()), shownTime(m_report.printedAt.time()));
         m_painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, printed);
         m_painter->drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, m_report.title);
         m_painter->drawText(

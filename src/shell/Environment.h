@@ -2,6 +2,7 @@
 
 #include "shell/Result.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,12 @@ struct WorkingEnvironment
     bool nearSeek = false;
 };
 const WorkingEnvironment& workingEnvironment();
+
+// Dates, times and stamps as every form, list, report and command shows them: the session's
+// formats above (05-03-2011, 09:30:00 AM). Empty for an invalid value.
+QString shownDate(const QDate& date);
+QString shownTime(const QTime& time);
+QString shownStamp(const QDateTime& stamp);
 
 // Called with a short line of what the check is doing, so a window can keep its progress alive.
 using ProgressHook = std::function<void(const QString& line)>;

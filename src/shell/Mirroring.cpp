@@ -3,6 +3,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "shell/Clock.h"
+#include "shell/Environment.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
@@ -38,7 +39,7 @@ void appendLog(const Session& session, const QString& destination, const Mirrori
     QFile log(Mirroring::logFile(session));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
-    const QString when = Clock::now().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+    const QString when = shownStamp(Clock::now());
     QString text = QStringLiteral("%1 copia in %2: %3 copiate (%4)")
                        .arg(when, QDir::toNativeSeparators(destination))
                        .arg(report.copied.size())

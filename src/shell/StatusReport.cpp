@@ -29,7 +29,7 @@ namespace StatusReport {
 QString text(const Session& s)
 {
     QStringList out;
-    out << QStringLiteral("Stato dell'ambiente di lavoro - %1").arg(Clock::now().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")));
+    out << QStringLiteral("Stato dell'ambiente di lavoro - %1").arg(shownStamp(Clock::now()));
     out << s.vrelease << QString();
     out << QStringLiteral("[Sessione]");
     out << QStringLiteral("gs_lrp        = %1").arg(s.gs_lrp);

@@ -138,7 +138,7 @@ void TestCardCli::commands()
     QVERIFY(list.out.contains(QStringLiteral("09 - 2019\tmodificata da AMMINISTRATORE")));
     // A line names the month, the author and time of the latest save, and the number of saves.
     const QRegularExpression line(QStringLiteral("^09 - 2019\tmodificata da AMMINISTRATORE il "
-                                                 "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\t1 registrazioni$"),
+                                                 "\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d [AP]M\t1 registrazioni$"),
         QRegularExpression::MultilineOption);
     QVERIFY2(line.match(list.out).hasMatch(), qPrintable(list.out));
     QVERIFY(!list.out.contains(QStringLiteral("10 - 2019")));

@@ -185,7 +185,7 @@ void TestReportPdf::printsTheLayout_data()
                u"Ricordarsi le ferie di aprile."_s,
                u"giorni festivi"_s,
                u"Pagina 1 di 1"_s,
-               u"Stampato il 15/03/2024 alle 09:30"_s }
+               u"Stampato il 15-03-2024 alle 09:30:00 AM"_s }
         << QStringList { u"VERDI Anna"_s };
     QTest::newRow("the worksheet of organisation B prints the second page of the same card")
         << u"worksheet B"_s << u"r01_b_workmonthsheet"_s << 1
@@ -236,8 +236,8 @@ void TestReportPdf::printsTheLayout_data()
                u"AMMINISTRATORE DEL SISTEMA"_s,
                u"MARIO ROSSI"_s,
                u"UTENTE OPERATIVO"_s,
-               u"01/02/2024"_s,
-               u"31/12/2030"_s,
+               u"01-02-2024"_s,
+               u"31-12-2030"_s,
                u"Variazione Dati, Stampa Reports"_s }
         << QStringList { u"argon2"_s, u"SEGRETISSIMO"_s, u"123456789"_s };
 }

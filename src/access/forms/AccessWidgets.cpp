@@ -55,14 +55,14 @@ QComboBox* roleList(QWidget* parent, const QString& name, const QStringList& rol
 } // namespace AccessWidgets
 
 namespace {
-const QString kShown = QStringLiteral("dd/MM/yyyy");
+const QString kShown = QStringLiteral("dd-MM-yyyy"); // the session's dates
 }
 
 DateBox::DateBox(QWidget* parent)
     : QLineEdit(parent)
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
-    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    setInputMask(QStringLiteral("99-99-9999;_"));
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000")) + 16);
 }
 
 void DateBox::setDate(const QDate& d)
@@ -78,7 +78,7 @@ QDate DateBox::date() const
 bool DateBox::isEmpty() const
 {
     QString t = text();
-    t.remove(QLatin1Char('/'));
+    t.remove(QLatin1Char('-'));
     return t.trimmed().isEmpty();
 }
 

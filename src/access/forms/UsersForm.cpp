@@ -14,6 +14,7 @@
 #include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Messages.h"
+#include "shell/Environment.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -45,8 +46,7 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     };
     const auto day = [](const char* field) {
         return [f = QString::fromLatin1(field)](const Record& r) {
-            const QDate d = r.date(f);
-            return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+            return shownDate(r.date(f));
         };
     };
     m_model = new RecordListModel({{QStringLiteral(" Profile"), trimmed("uprofile")},

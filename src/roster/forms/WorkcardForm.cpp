@@ -13,6 +13,7 @@
 #include "shell/forms/InfoMsg.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
+#include "shell/Environment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,7 +93,7 @@ void setPicture(QPushButton* b, const Session& s, const QString& name, QStyle::S
 
 QString stampTime(const QDateTime& dt)
 {
-    return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    return shownStamp(dt);
 }
 
 } // namespace

@@ -226,7 +226,7 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("NavBar"))->currentText(), QStringLiteral(" 09 - 2019"));
     QCOMPARE(text("current") + QStringLiteral(" di ") + text("total"), QStringLiteral("1 di 1"));
     QCOMPARE(f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"))->tabText(0), QStringLiteral("Clinica San Marco"));
-    QVERIFY(text("Creation").startsWith(QStringLiteral("Creata da AMMINISTRATORE il 07/09/2019")));
+    QVERIFY(text("Creation").startsWith(QStringLiteral("Creata da AMMINISTRATORE il 07-09-2019")));
     QCOMPARE(cell('A', 2, DayModel::Day), QStringLiteral("02 Lu"));
     QCOMPARE(cell('A', 31, DayModel::Day), QString());
     QCOMPARE(cell('A', 2, DayModel::MorningGuard), QStringLiteral("BRUNO Elena")); // Monday: code 10 wins over code 1
@@ -282,7 +282,7 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     QCOMPARE(f->findChild<QComboBox*>(QStringLiteral("NavBar"))->currentText(), QStringLiteral(" 10 - 2019"));
     QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("BIANCHI Laura"));
     QCOMPARE(f->card().card().integer(QStringLiteral("howmany")), 1);
-    QCOMPARE(text("Modification"), QStringLiteral("Modificata da AMMINISTRATORE il 15/10/2019 11:00:00"));
+    QCOMPARE(text("Modification"), QStringLiteral("Modificata da AMMINISTRATORE il 15-10-2019 11:00:00 AM"));
 
     // Browsing: Next goes to the older card, then says it is the last.
     button("NextEntity")->click();
