@@ -2,9 +2,11 @@
 
 #include "shell/forms/UpperCaseValidator.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace AccessWidgets {
@@ -31,11 +33,30 @@ QLineEdit* upperBox(QWidget* parent, const QString& name, int maxLength)
     return box;
 }
 
+namespace {
+// Password boxes echo "*". A style sheet of the box itself loses to the one of the main window
+// (which turns them into dots); a style of its own is asked whatever sheet lies over it.
+class StarEchoStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
 QLineEdit* passwordBox(QWidget* parent, const QString& name)
 {
     QLineEdit* box = upperBox(parent, name, 20);
+    auto* style = new StarEchoStyle(QApplication::style()->name());
+    style->setParent(box); // a widget does not own its style
+    box->setStyle(style);
     box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     return box;
 }
 

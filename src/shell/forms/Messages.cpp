@@ -1,6 +1,8 @@
 #include "shell/forms/Messages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
@@ -16,6 +18,14 @@ namespace Messages {
 void setRecorder(Recorder r)
 {
     recorder() = std::move(r);
+}
+
+int titleWidth(const QString& title)
+{
+    // Title bars use a bold face on most desktops; the window's icon and its buttons take the rest.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
 }
 
 void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines)
@@ -42,6 +52,10 @@ void show(QWidget* parent, Icon icon, const QString& title, const QStringList& l
     QMessageBox box(qicon, title, lines.join(QLatin1Char('\n')), QMessageBox::Ok, parent);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("OK"));
+    // A short text makes a narrow box whose title bar cuts "ATTENZIONE !!!": keep the title whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     box.exec();
 }
 

@@ -26,6 +26,10 @@ inline void stop(QWidget* parent, const QString& text, const QString& title = QS
     show(parent, Icon::Stop, title, {text});
 }
 
+// Room a message box keeps for its whole title beside the title bar's icon and buttons.
+inline constexpr int kTitleBarButtons = 140;
+int titleWidth(const QString& title);
+
 // Tests: while a recorder is set, messages are handed to it and nothing is shown.
 using Recorder = std::function<void(const Shown&)>;
 void setRecorder(Recorder recorder);

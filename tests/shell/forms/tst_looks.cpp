@@ -1,0 +1,122 @@
+#include "archives/forms/ArchiveFixture.h"
+
+#include "access/forms/LogAuthForm.h"
+#include "access/forms/LoginForm.h"
+#include "access/forms/UsersForm.h"
+#include "archives/forms/EmployeeForm.h"
+#include "reports/forms/StatusForm.h"
+#include "roster/MonthGrid.h"
+#include "shell/forms/MainWindow.h"
+#include "shell/forms/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// WCAG relative luminance and contrast ratio of two colours.
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+[[maybe_unused]] double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Acts on the first modal window that comes up, then lets it go on.
+void whenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(10, qApp, [step] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            whenModal(step);
+            return;
+        }
+        step(w);
+    });
+}
+
+} // namespace
+
+// How the forms look on a 1366x768 screen: what people read is whole and legible.
+class TestLooks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void passwordBoxesShowStars();
+    void shortMessagesKeepTheirTitleWhole_data();
+    void shortMessagesKeepTheirTitleWhole();
+
+private:
+    std::unique_ptr<ArchiveFixture> m_f;
+};
+
+void TestLooks::init()
+{
+    m_f = std::make_unique<ArchiveFixture>();
+    QVERIFY(m_f->open());
+    m_f->session->gs_username = QStringLiteral("AMMINISTRATORE");
+}
+
+void TestLooks::cleanup()
+{
+    m_f.reset();
+}
+
+void TestLooks::passwordBoxesShowStars()
+{
+    // The forms open over the main window, whose style sheet reaches every box inside them.
+    MainWindow window(*m_f->session);
+    window.show();
+    LoginForm login(*m_f->session, QStringLiteral("Accesso"), 1, 1, QString(), &window);
+    login.show();
+    auto* box = child<QLineEdit>(login, "upass");
+    QVERIFY(box);
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QCOMPARE(box->displayText(), QStringLiteral("***"));
+    lookAt(login, QStringLiteral("login"));
+}
+
+void TestLooks::shortMessagesKeepTheirTitleWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a refusal of two words") << QStringLiteral("ATTENZIONE !!!") << QStringLiteral("Codice già presente.");
+    QTest::newRow("a one-word notice") << QStringLiteral("Messaggio per l'Utente") << QStringLiteral("Fatto.");
+}
+
+void TestLooks::shortMessagesKeepTheirTitleWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Messages::setRecorder({});
+    int width = 0;
+    whenModal([&](QWidget* w) {
+        width = w->width();
+        lookAt(*w, QStringLiteral("message"));
+        w->close();
+    });
+    Messages::show(nullptr, Messages::Icon::Stop, title, {text});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // The title in a bold face, and beside it the title bar's icon and three buttons.
+    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 140, qPrintable(QString::number(width)));
+}
+
+QTEST_MAIN(TestLooks)
+#include "tst_looks.moc"
