@@ -60,7 +60,10 @@ QLineEdit* EmployeeForm::addEdit(const QString& field, int maxLength)
 
 void EmployeeForm::buildForm()
 {
-    setStyleSheet(QStringLiteral("QDialog#ucm_employee { border: 1px solid #6f8198; }"));
+    // View mode disables the boxes; their text stays legible (7:1 on the grey of a disabled box)
+    // instead of the faint grey that says "not available".
+    setStyleSheet(QStringLiteral("QDialog#ucm_employee { border: 1px solid #6f8198; }"
+                                 " QLineEdit:disabled, QComboBox:disabled, QCheckBox:disabled { color: #505050; }"));
     auto* heading = new QLabel(QStringLiteral("Turnista"), this);
     heading->setObjectName(QStringLiteral("Heading"));
     QFont big = heading->font();
@@ -220,10 +223,8 @@ void EmployeeForm::buildForm()
             combo->setObjectName(field);
             for (const QString& s : Support().service)
                 combo->addItem(s.trimmed());
-            // Seven days side by side fit a laptop screen; the open list still shows every name whole.
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            combo->setMinimumContentsLength(12);
-            combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
+            // Wide enough for the longest name ("Mat.Guard.Pom.Guard."): seven side by side still fit 1366 pixels.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(combo, &QComboBox::currentTextChanged, combo, &QComboBox::setToolTip);
             connect(combo, &QComboBox::activated, this, [this, field](int i) {
                 fieldEdited(field, Support().service.value(i)); // the row's own text, padded to 20

@@ -8,6 +8,7 @@
 #include "roster/MonthGrid.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
+#include "shell/Vocabulary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -30,7 +32,7 @@ double luminance(const QColor& c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-[[maybe_unused]] double contrast(const QColor& a, const QColor& b)
+double contrast(const QColor& a, const QColor& b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -61,6 +63,7 @@ private slots:
     void passwordBoxesShowStars();
     void shortMessagesKeepTheirTitleWhole_data();
     void shortMessagesKeepTheirTitleWhole();
+    void registryShowsWholePatternsLegibly();
 
 private:
     std::unique_ptr<ArchiveFixture> m_f;
@@ -116,6 +119,46 @@ void TestLooks::shortMessagesKeepTheirTitleWhole()
     bold.setBold(true);
     // The title in a bold face, and beside it the title bar's icon and three buttons.
     QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 140, qPrintable(QString::number(width)));
+}
+
+void TestLooks::registryShowsWholePatternsLegibly()
+{
+    const qint64 id = m_f->storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Mario"));
+    QVERIFY(id > 0);
+    QVERIFY(m_f->db().exec(QStringLiteral("UPDATE employee SET wd01 = ?, wd107 = ? WHERE id = ?"),
+                           {Support().service.at(7), Support().service.at(9), id}));
+    QVERIFY(m_f->table("employee").requery());
+    EmployeeForm form(*m_f->session);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    lookAt(form, QStringLiteral("ucm_employee"));
+    QVERIFY2(form.width() <= 1366, qPrintable(QString::number(form.width())));
+
+    // Every drop-down of the week has room for the longest service name.
+    const QList<QComboBox*> combos = form.findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^wd")));
+    QCOMPARE(combos.size(), 14);
+    for (QComboBox* c : combos) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i)
+            QVERIFY2(field.width() >= c->fontMetrics().horizontalAdvance(c->itemText(i)),
+                     qPrintable(c->objectName() + QLatin1Char(' ') + c->itemText(i)));
+    }
+    QCOMPARE(child<QComboBox>(form, "wd01")->currentText(), QStringLiteral("Mat.Guard.Pom.Guard."));
+
+    // In view mode the boxes cannot be changed, but what they show reads at 4.5:1 at least.
+    QList<QWidget*> shown{child<QLineEdit>(form, "tcognome"), child<QComboBox>(form, "wd01"),
+                          child<QComboBox>(form, "sesso")};
+    for (QWidget* w : shown) {
+        QVERIFY(!w->isEnabled());
+        const QPalette& p = w->palette();
+        const bool line = qobject_cast<QLineEdit*>(w);
+        const double ratio = contrast(p.color(QPalette::Disabled, line ? QPalette::Text : QPalette::ButtonText),
+                                      p.color(QPalette::Disabled, line ? QPalette::Base : QPalette::Button));
+        QVERIFY2(ratio >= 4.5, qPrintable(w->objectName() + QStringLiteral(": %1").arg(ratio)));
+    }
 }
 
 QTEST_MAIN(TestLooks)
