@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DBRIVO_WERROR=ON
 endif
 
-.PHONY: all deps build test run bench package format clean
+.PHONY: all deps build test run bench reliability package format clean
 
 all: build
 
@@ -22,6 +22,13 @@ test: build
 	@uri=$$(bash scripts/test-postgres.sh) && \
 	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 \
 	ctest --output-on-failure -j $(JOBS)
+
+# The reliability figures at length (ROUNDS times the short run of make test), with their table.
+ROUNDS ?= 20
+reliability: build
+	@uri=$$(bash scripts/test-postgres.sh) && \
+	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 BRIVO_RELIABILITY_ROUNDS=$(ROUNDS) \
+	ctest -L reliability --output-on-failure --verbose
 
 run: build
 	@mkdir -p "$(HOME_DIR)"
