@@ -488,6 +488,42 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
     return contested;
 }
 
+Workcard::EditState Workcard::editState() const
+{
+    EditState s;
+    s.wt = m_wt;
+    s.wtk = m_wtk;
+    // The holiday flags follow the month layout, not the edit.
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        s.wt.setHoliday(day, 0);
+        s.wtk.setHoliday(day, 0);
+    }
+    s.annota = card().text(QStringLiteral("annota"));
+    s.anno = card().integer(kAnno);
+    s.mese = card().integer(kMese);
+    return s;
+}
+
+bool Workcard::restore(const EditState& state)
+{
+    if (m_mode == Mode::Looking)
+        return false;
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        for (int column : { 1, 2, 3, 4, 6, 7 }) {
+            m_wt.setText(day, column, state.wt.text(day, column));
+            m_wtk.setText(day, column, state.wtk.text(day, column));
+        }
+    }
+    if (card().text(QStringLiteral("annota")) != state.annota)
+        m_monthcrd.setValue(QStringLiteral("annota"), state.annota);
+    if (card().integer(kAnno) != state.anno)
+        m_monthcrd.setValue(kAnno, state.anno);
+    if (card().integer(kMese) != state.mese)
+        m_monthcrd.setValue(kMese, state.mese);
+    ShowMonth();
+    return true;
+}
+
 bool Workcard::choose(const ContestedCell& cell, bool theirs)
 {
     const QString& value = theirs ? cell.theirs : cell.mine;

@@ -134,6 +134,20 @@ public:
     // The year and the month follow the same rule, this station's change winning. NotFound when the
     // card was deleted meanwhile; nothing changes then, nor on any other failure.
     Result<QVector<ContestedCell>> reloadAndReapply();
+    // What an edit step changes: the day texts of both organisations, the card note, the year and the
+    // month. The form keeps these for undo and redo.
+    struct EditState
+    {
+        DayArray wt, wtk;
+        QString annota;
+        qint64 anno = 0;
+        qint64 mese = 0;
+        bool operator==(const EditState&) const = default;
+    };
+    EditState editState() const;
+    // Puts the card back to a state taken during this edit; refused (false) in Looking.
+    bool restore(const EditState& state);
+
     // The value chosen for a contested cell: the other station's or this station's own.
     bool choose(const ContestedCell& cell, bool theirs);
 

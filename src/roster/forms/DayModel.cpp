@@ -86,7 +86,10 @@ bool DayModel::setData(const QModelIndex& index, const QVariant& value, int role
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    if (!m_card.setCell(m_page, index.row() + 1, arrayColumn(index.column()), value.toString()))
+    const int day = index.row() + 1, column = arrayColumn(index.column());
+    const bool written = m_writer ? m_writer(m_page, day, column, value.toString())
+                                  : m_card.setCell(m_page, day, column, value.toString());
+    if (!written)
         return false;
     emit dataChanged(index, index);
     return true;

@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 class Workcard;
 
 // The 31 day rows of one organisation page over the card's arrays (wt for A, wtk for B). The day
@@ -21,6 +23,10 @@ public:
     // The control family of a cell: "m05", "ps31", "a12", "d01".
     static QString cellName(int column, int day);
 
+    // How a cell edit reaches the card; the form passes its own to keep each edit as an undo step.
+    using CellWriter = std::function<bool(char page, int day, int column, const QString& value)>;
+    void setCellWriter(CellWriter writer) { m_writer = std::move(writer); }
+
     void setEditable(bool editable);
     bool editable() const { return m_editable; }
     // Every cell redrawn from the arrays and the month layout.
@@ -37,4 +43,5 @@ private:
     Workcard& m_card;
     char m_page;
     bool m_editable = false;
+    CellWriter m_writer;
 };

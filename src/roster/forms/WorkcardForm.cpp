@@ -15,12 +15,14 @@
 #include "shell/forms/Messages.h"
 #include "shell/Environment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,8 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,6 +102,47 @@ QString stampTime(const QDateTime& dt)
 
 } // namespace
 
+// One edit of the card being changed: the states before and after it. The change is already made when
+// the step is pushed, so its first redo does nothing.
+class CardStep : public QUndoCommand
+{
+public:
+    CardStep(WorkcardForm& form, const QString& text, Workcard::EditState before, Workcard::EditState after, int id)
+        : QUndoCommand(text)
+        , m_form(form)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_id(id)
+    {
+    }
+    void undo() override { m_form.applyState(m_before); }
+    void redo() override
+    {
+        if (m_pushed) {
+            m_pushed = false;
+            return;
+        }
+        m_form.applyState(m_after);
+    }
+    int id() const override { return m_id; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        m_after = static_cast<const CardStep*>(other)->m_after;
+        return true;
+    }
+
+private:
+    WorkcardForm& m_form;
+    Workcard::EditState m_before;
+    Workcard::EditState m_after;
+    int m_id;
+    bool m_pushed = true;
+};
+
+namespace {
+constexpr int kNoteStep = 1;
+} // namespace
+
 WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
     : QWidget(&window)
     , m_session(session)
@@ -108,7 +153,9 @@ WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
     setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
     if (auto r = m_card.load(); !r)
         Messages::stop(this, r.message());
+    m_undo = new QUndoStack(this);
     build();
+    buildKeys();
     setPageCaptions();
     m_card.GetData();
     refresh();
@@ -217,6 +264,13 @@ void WorkcardForm::build()
     left->addWidget(m_pages, 1);
     m_modelA = new DayModel(m_card, 'A', this);
     m_modelB = new DayModel(m_card, 'B', this);
+    for (DayModel* model : { m_modelA, m_modelB }) {
+        model->setCellWriter([this](char page, int day, int column, const QString& value) {
+            bool written = false;
+            recordStep(QStringLiteral("Casella"), [&] { written = m_card.setCell(page, day, column, value); });
+            return written;
+        });
+    }
     auto page = [&](const char* name, DayModel* model, DayGrid*& grid) {
         auto* w = new QWidget(m_pages);
         w->setObjectName(QString::fromLatin1(name));
@@ -235,6 +289,8 @@ void WorkcardForm::build()
     m_annota = new QPlainTextEdit(notes);
     m_annota->setObjectName(QStringLiteral("annota"));
     m_annota->setTabChangesFocus(true);
+    m_annota->setUndoRedoEnabled(false); // the card's own undo covers the note
+    m_annota->installEventFilter(this);
     nl->addWidget(m_annota);
     m_pages->addTab(notes, QStringLiteral("Note"));
 
@@ -298,16 +354,22 @@ void WorkcardForm::build()
             Messages::stop(this, Workcard::kBadYear);
             return;
         }
-        if (m_card.setYear(year))
+        bool set = false;
+        recordStep(QStringLiteral("Anno"), [&] { set = m_card.setYear(year); });
+        if (set)
             refresh(); // the days follow the year at once
     });
     connect(m_mese, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_updating && index >= 0 && m_card.setMonth(index + 1))
+        if (m_updating || index < 0)
+            return;
+        bool set = false;
+        recordStep(QStringLiteral("Mese"), [&] { set = m_card.setMonth(index + 1); });
+        if (set)
             refresh();
     });
     connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)
-            m_card.setNote(m_annota->toPlainText());
+            recordStep(QStringLiteral("Note"), [this] { m_card.setNote(m_annota->toPlainText()); }, kNoteStep);
     });
     connect(m_navBar, &QComboBox::activated, this, [this](int index) {
         if (m_card.chooseNavEntry(index))
@@ -317,6 +379,18 @@ void WorkcardForm::build()
 
 bool WorkcardForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The note box hands its undo keys to the card's undo, which holds the note too.
+    if (watched == m_annota && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence typed(key->keyCombination());
+        for (QAction* a : actions()) {
+            if ((a->objectName() == QLatin1String("undo") || a->objectName() == QLatin1String("redo"))
+                && a->shortcuts().contains(typed)) {
+                a->trigger();
+                return true;
+            }
+        }
+    }
     // The chosen entry is shown when the focus leaves the box.
     if (watched == m_navBar && event->type() == QEvent::FocusOut && m_navChosen) {
         m_navChosen = false;
@@ -374,6 +448,8 @@ void WorkcardForm::refresh()
 
     const Workcard::Mode mode = m_card.mode();
     const bool looking = mode == Workcard::Mode::Looking;
+    if (looking)
+        m_undo->clear(); // confirmed, annulled or moved: nothing left to take back
     m_status->setText(looking                 ? QStringLiteral("Visione")
             : mode == Workcard::Mode::Editing ? QStringLiteral("Modifica SCHEDA")
                                               : QStringLiteral("Inserimento SCHEDA"));
@@ -483,9 +559,12 @@ void WorkcardForm::startAdding(bool nextMonth)
         Messages::stop(this, r.message());
         return;
     }
+    m_undo->clear();
     refresh();
     if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
-        if (auto g = m_card.generateIntoArrays(); !g)
+        Result<void> g;
+        recordStep(QStringLiteral("Generazione"), [&] { g = m_card.generateIntoArrays(); });
+        if (!g)
             Messages::stop(this, g.message());
     }
     // The generated rows show at once; they reach the card with the confirm.
@@ -504,6 +583,7 @@ void WorkcardForm::onModify()
         Messages::stop(this, r.message());
         return;
     }
+    m_undo->clear();
     refresh();
     focusFirstSlot();
 }
@@ -574,6 +654,8 @@ void WorkcardForm::reloadAndReapply()
         Messages::stop(this, merged.message());
         return;
     }
+    // The steps taken so far were made on the card as it was: they cannot be taken back over another.
+    m_undo->clear();
     refresh();
     const QVector<ContestedCell>& cells = merged.value();
     if (!cells.isEmpty()) {
@@ -672,8 +754,10 @@ void WorkcardForm::onAddTurn()
     QTimer::singleShot(1000, wait, &QWidget::close);
 
     // Only a confirmed choice of an actual worker adds anyone.
-    if (answer == Answer::Success && !employee.eof())
-        m_card.addWorker(employee.record().integer(QStringLiteral("codice")));
+    if (answer == Answer::Success && !employee.eof()) {
+        const qint64 code = employee.record().integer(QStringLiteral("codice"));
+        recordStep(QStringLiteral("Turnista aggiunto"), [&] { m_card.addWorker(code); });
+    }
     RefreshData();
 }
 
@@ -681,6 +765,81 @@ void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
 {
     const Command running(*this);
     HiddenWindows::run([&] { form(m_session, this); });
+}
+
+void WorkcardForm::buildKeys()
+{
+    auto key = [this](const char* name, QList<QKeySequence> keys, std::function<void()> act) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, std::move(act));
+        addAction(a);
+    };
+    key("undo", { QKeySequence(Qt::CTRL | Qt::Key_Z) }, [this] {
+        if (m_card.mode() == Workcard::Mode::Looking || !m_undo->canUndo())
+            return;
+        closeEditors();
+        m_undo->undo();
+    });
+    key("redo", { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) }, [this] {
+        if (m_card.mode() == Workcard::Mode::Looking || !m_undo->canRedo())
+            return;
+        closeEditors();
+        m_undo->redo();
+    });
+    // The pages from the grid: Tab and the arrows belong to the grid's cells.
+    key("nextpage",
+        { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
+        [this] { showPage(1); });
+    key("previouspage",
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+            QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        [this] { showPage(-1); });
+}
+
+void WorkcardForm::recordStep(const QString& text, const std::function<void()>& change, int mergeId)
+{
+    const Workcard::EditState before = m_card.editState();
+    change();
+    if (m_card.mode() == Workcard::Mode::Looking)
+        return;
+    Workcard::EditState after = m_card.editState();
+    if (after == before)
+        return;
+    m_undo->push(new CardStep(*this, text, before, std::move(after), mergeId));
+}
+
+void WorkcardForm::applyState(const Workcard::EditState& state)
+{
+    if (m_card.restore(state))
+        refresh();
+}
+
+void WorkcardForm::closeEditors()
+{
+    if (QWidget* f = QApplication::focusWidget(); f && f != m_gridA && f != m_gridB
+        && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f))) {
+        DayGrid* grid = m_gridA->isAncestorOf(f) ? m_gridA : m_gridB;
+        grid->setFocus(); // the open editor hands its value over as it loses the focus
+    }
+}
+
+void WorkcardForm::showPage(int delta)
+{
+    const int count = m_pages->count();
+    const int page = (m_pages->currentIndex() + delta + count) % count;
+    closeEditors();
+    m_pages->setCurrentIndex(page);
+    if (page == 2) {
+        m_annota->setFocus();
+        return;
+    }
+    DayGrid* grid = page == 0 ? m_gridA : m_gridB;
+    grid->setFocus();
+    if (!grid->currentIndex().isValid())
+        grid->setCurrentIndex(grid->dayModel()->index(0, DayModel::MorningGuard));
 }
 
 namespace Forms {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class DayGrid;
 class DayModel;
 class MainWindow;
@@ -14,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QUndoStack;
 class Session;
 
 // ucm_workcard: the month card on display with its commands, the main window's central widget.
@@ -29,6 +32,7 @@ public:
     Workcard& card() { return m_card; }
     const Workcard& card() const { return m_card; }
     DayGrid* grid(char page) const { return page == 'A' ? m_gridA : m_gridB; }
+    QUndoStack* undoStack() const { return m_undo; }
 
     // The refresh: stamps, mode, commands, month layout, editability, every bound control.
     void refresh();
@@ -40,7 +44,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class CardStep;
     void build();
+    void buildKeys();
+    // Runs one edit of the card and keeps it as an undo step when it changed anything. Steps with the
+    // same merge id in a row become one (the typing of the card note).
+    void recordStep(const QString& text, const std::function<void()>& change, int mergeId = -1);
+    void applyState(const Workcard::EditState& state);
+    void closeEditors();
+    void showPage(int delta);
     void activate();
     void setPageCaptions();
     void ShowData(bool editable);
@@ -97,6 +109,7 @@ private:
     DayGrid* m_gridA = nullptr;
     DayGrid* m_gridB = nullptr;
     QPlainTextEdit* m_annota = nullptr;
+    QUndoStack* m_undo = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_nextMonth = nullptr;
     QPushButton* m_modify = nullptr;

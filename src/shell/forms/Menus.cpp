@@ -144,7 +144,7 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
         old->deleteLater();
     }
     for (QAction* a : w.actions()) {
-        if (a->objectName() == QLatin1String("padshortcut")) {
+        if (a->objectName() == QLatin1String("padshortcut") || a->objectName() == QLatin1String("padkey")) {
             w.removeAction(a);
             a->deleteLater();
         }
@@ -164,6 +164,19 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
         bar(archives, QStringLiteral("turnisti"), QStringLiteral("Turnisti ..."), archive(s, w, Forms::runEmployees));
         QMenu* prints = pad(menuBar, QStringLiteral("MENU09"), QStringLiteral("stampe"), QStringLiteral("&Stampe"));
         bar(prints, QStringLiteral("elencoturnisti"), QStringLiteral("Elenco Turnisti ..."), archive(s, w, Forms::runWorkerList));
+    }
+    // F2 to F5 (Alt+2 to Alt+5) open the pads from the left, whatever letters the card's buttons
+    // take: on the card on view Alt+P, Alt+M, Alt+A and Alt+S press its buttons instead.
+    const QList<QAction*> pads = menuBar->actions();
+    for (int i = 0; i < pads.size() && i < 4; ++i) {
+        auto* open = new QAction(&w);
+        open->setObjectName(QStringLiteral("padkey"));
+        open->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(Qt::Key_2 + i))));
+        QObject::connect(open, &QAction::triggered, menuBar, [menuBar, pad = QPointer<QAction>(pads.at(i))] {
+            if (pad && menuBar->actions().contains(pad))
+                menuBar->setActiveAction(pad);
+        });
+        w.addAction(open);
     }
 }
 

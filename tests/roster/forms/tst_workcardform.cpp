@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -71,6 +72,8 @@ private slots:
     void theFormRefusesWhatTheCardCannotKeep();
     void aConflictReloadsTheOtherCardWithTheEditsOnTop_data();
     void aConflictReloadsTheOtherCardWithTheEditsOnTop();
+    void undoAndRedoStepThroughTheEdits();
+    void pagesAndPadsAnswerTheKeyboard();
     void look();
 
 private:
@@ -662,6 +665,116 @@ void TestWorkcardForm::aConflictReloadsTheOtherCardWithTheEditsOnTop()
     QCOMPARE(stored.integer(QStringLiteral("howmany")), 3);
     other.reset();
     cleanup();
+}
+
+void TestWorkcardForm::undoAndRedoStepThroughTheEdits()
+{
+    WorkcardForm* f = form();
+    DayGrid* grid = f->grid('A');
+    auto* annota = f->findChild<QPlainTextEdit*>(QStringLiteral("annota"));
+    auto undo = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier); };
+    auto redo = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier); };
+    button("ModifyEntity")->click();
+    const QString stored = cell('A', 3, DayModel::MorningGuard);
+
+    // Four steps: a slot, a day note, the card note typed letter by letter, a worker added.
+    QVERIFY(grid->dayModel()->setData(grid->dayModel()->index(2, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
+    QVERIFY(grid->dayModel()->setData(grid->dayModel()->index(2, DayModel::Note), QStringLiteral("riunione")));
+    annota->setFocus();
+    QTest::keyClicks(annota, QStringLiteral("ferie"));
+    whenModal(QStringLiteral("fis_employee"), [](QWidget* w) {
+        QTest::keyClicks(w->focusWidget(), QStringLiteral("ROSSI"));
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    });
+    button("AddTurn")->click();
+    QCOMPARE(cell('A', 2, DayModel::MorningGuard), QStringLiteral("ROSSI Mario"));
+    QCOMPARE(f->undoStack()->count(), 4);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    grid->setFocus();
+    undo();
+    QCOMPARE(cell('A', 2, DayModel::MorningGuard), QStringLiteral("BRUNO Elena"));
+    undo();
+    QCOMPARE(annota->toPlainText(), QString());
+    QCOMPARE(f->card().card().text(QStringLiteral("annota")), QString());
+    undo();
+    QCOMPARE(cell('A', 3, DayModel::Note), QString());
+    QCOMPARE(cell('A', 3, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe"));
+    // The note box hands its keys to the card's undo too.
+    annota->setFocus();
+    undo();
+    QCOMPARE(cell('A', 3, DayModel::MorningGuard), stored);
+    redo();
+    redo();
+    QCOMPARE(cell('A', 3, DayModel::Note), QStringLiteral("riunione"));
+    grid->setFocus();
+    redo();
+    QCOMPARE(annota->toPlainText(), QStringLiteral("ferie"));
+
+    // The annul still throws everything away, and nothing is left to take back.
+    button("NextEntity")->click();
+    QCOMPARE(f->undoStack()->count(), 0);
+    QCOMPARE(cell('A', 3, DayModel::MorningGuard), stored);
+    QCOMPARE(annota->toPlainText(), QString());
+    undo();
+    QCOMPARE(cell('A', 3, DayModel::MorningGuard), stored);
+
+    // A new card's generation is one step.
+    Clock::setFixed(QDateTime(QDate(2019, 10, 15), QTime(11, 0)));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    button("NewEntity")->click();
+    QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("ROSSI Mario"));
+    undo();
+    QCOMPARE(cell('A', 1, DayModel::MorningGuard), QString());
+    redo();
+    QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("ROSSI Mario"));
+    button("NextEntity")->click();
+    QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardForm::pagesAndPadsAnswerTheKeyboard()
+{
+    WorkcardForm* f = form();
+    auto* pages = f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"));
+    auto* annota = f->findChild<QPlainTextEdit*>(QStringLiteral("annota"));
+    f->grid('A')->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int page;
+    } steps[] = {
+        { Qt::Key_Tab, Qt::ControlModifier, 1 },
+        { Qt::Key_PageDown, Qt::ControlModifier, 2 },
+        { Qt::Key_PageDown, Qt::ControlModifier, 0 },
+        { Qt::Key_PageUp, Qt::ControlModifier, 2 },
+        { Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1 },
+        { Qt::Key_PageUp, Qt::ControlModifier, 0 },
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.mods);
+        QCOMPARE(pages->currentIndex(), step.page);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == (step.page == 2 ? static_cast<QWidget*>(annota) : f->grid(step.page == 0 ? 'A' : 'B')));
+    }
+
+    // F2 to F5 open the pads from the left, though the card's buttons take Alt+P, M, A and S.
+    const QStringList pads { QStringLiteral("MENU01User"), QStringLiteral("MENU02"), QStringLiteral("MENU08"),
+        QStringLiteral("MENU09") };
+    for (int i = 0; i < pads.size(); ++i) {
+        QTest::keyClick(f->grid('A'), Qt::Key(Qt::Key_F2 + i));
+        QTRY_VERIFY(m_window->menuBar()->activeAction());
+        QCOMPARE(m_window->menuBar()->activeAction()->objectName(), pads.at(i));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        m_window->menuBar()->setActiveAction(nullptr);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        f->grid('A')->setFocus();
+    }
+    QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+    QCOMPARE(f->card().navCurrent(), 1);
 }
 
 void TestWorkcardForm::look()
