@@ -1,5 +1,6 @@
 #include "access/Authentication.h"
 
+#include "access/LoginThrottle.h"
 #include "access/PasswordHash.h"
 #include "access/Passwords.h"
 #include "access/Rights.h"
@@ -37,49 +38,106 @@ int findUser(const QVector<Record>& users, const QString& code)
     return -1;
 }
 
-LoginDecision decideExternal(const QVector<Record>& users, const QString& code, const QString& password,
-                             const QDate& today)
+namespace {
+
+// Up to the password check: empty password, lookup, validity. Accepted means "check the password".
+LoginDecision beforePassword(const QVector<Record>& users, const QString& code, const QString& typed,
+                             const QDate* today)
 {
     LoginDecision d;
-    const QString typed = PasswordHash::normalise(password);
-    if (typed.trimmed().isEmpty()) {
+    if (today && typed.trimmed().isEmpty()) {
         d.outcome = LoginDecision::Outcome::EmptyPassword;
         d.message = QStringLiteral("Specificare una Password !!!");
         return d;
     }
-    const int i = findUser(users, code);
+    const int i = Authentication::findUser(users, code);
     if (i < 0) {
         d.outcome = LoginDecision::Outcome::UnknownUser;
-        d.message = QStringLiteral("Nome Utente Errato !!!");
+        if (today)
+            d.message = QStringLiteral("Nome Utente Errato !!!");
         return d;
     }
     d.user = users.at(i);
-    if (!isValidOn(d.user, today)) {
+    if (today && !Authentication::isValidOn(d.user, *today)) {
         d.outcome = LoginDecision::Outcome::Inactive;
         d.message = QStringLiteral("L'Utente risulta NON ATTIVO!!!");
-        return d;
-    }
-    if (!checkPassword(d.user, typed)) {
-        d.outcome = LoginDecision::Outcome::WrongPassword;
-        d.message = QStringLiteral("Chiave di Accesso Errata !!!");
         return d;
     }
     d.outcome = LoginDecision::Outcome::Accepted;
     return d;
 }
 
-LoginDecision decideInternal(const QVector<Record>& users, const QString& code, const QString& password)
+void checkInto(LoginDecision& d, const QString& typed, bool external)
 {
-    LoginDecision d;
-    const int i = findUser(users, code);
-    if (i < 0) {
-        d.outcome = LoginDecision::Outcome::UnknownUser;
+    if (!Passwords::check(d.user, typed)) {
+        d.outcome = LoginDecision::Outcome::WrongPassword;
+        if (external)
+            d.message = QStringLiteral("Chiave di Accesso Errata !!!");
+        return;
+    }
+    d.mustRenew = Passwords::isLegacy(d.user);
+}
+
+LoginDecision login(Database& db, const QVector<Record>& users, const QString& code, const QString& password,
+                    const QDateTime& now, bool external)
+{
+    const QString typed = PasswordHash::normalise(password);
+    const QDate today = now.date();
+    LoginDecision d = beforePassword(users, code, typed, external ? &today : nullptr);
+    if (d.outcome != LoginDecision::Outcome::Accepted)
+        return d;
+    if (PasswordHash::key(typed).isEmpty()) {
+        d.outcome = LoginDecision::Outcome::WrongPassword; // never anybody's, and no guess to count
         return d;
     }
-    d.user = users.at(i);
-    d.outcome = checkPassword(d.user, PasswordHash::normalise(password)) ? LoginDecision::Outcome::Accepted
-                                                                         : LoginDecision::Outcome::WrongPassword;
+    const QString uname = d.user.trimmed(QStringLiteral("uname"));
+    auto wait = LoginThrottle::secondsToWait(db, uname, now);
+    if (!wait || wait.value() > 0) {
+        d.outcome = LoginDecision::Outcome::Throttled;
+        d.message = wait ? LoginThrottle::waitMessage(wait.value())
+                         : QStringLiteral("Base di informazioni momentaneamente occupata. Riprovare più tardi ...");
+        return d;
+    }
+    checkInto(d, typed, external);
+    // A count that cannot be written changes nothing of this login's answer.
+    if (d.outcome == LoginDecision::Outcome::WrongPassword)
+        (void)LoginThrottle::recordFailure(db, uname, now);
+    else
+        (void)LoginThrottle::clear(db, uname);
     return d;
+}
+
+} // namespace
+
+LoginDecision decideExternal(const QVector<Record>& users, const QString& code, const QString& password,
+                             const QDate& today)
+{
+    const QString typed = PasswordHash::normalise(password);
+    LoginDecision d = beforePassword(users, code, typed, &today);
+    if (d.outcome == LoginDecision::Outcome::Accepted)
+        checkInto(d, typed, true);
+    return d;
+}
+
+LoginDecision decideInternal(const QVector<Record>& users, const QString& code, const QString& password)
+{
+    const QString typed = PasswordHash::normalise(password);
+    LoginDecision d = beforePassword(users, code, typed, nullptr);
+    if (d.outcome == LoginDecision::Outcome::Accepted)
+        checkInto(d, typed, false);
+    return d;
+}
+
+LoginDecision loginExternal(Database& db, const QVector<Record>& users, const QString& code,
+                            const QString& password, const QDateTime& now)
+{
+    return login(db, users, code, password, now, true);
+}
+
+LoginDecision loginInternal(Database& db, const QVector<Record>& users, const QString& code,
+                            const QString& password, const QDateTime& now)
+{
+    return login(db, users, code, password, now, false);
 }
 
 LoginResult resultOf(const LoginDecision& decision, const QString& typedCode)
@@ -90,6 +148,7 @@ LoginResult resultOf(const LoginDecision& decision, const QString& typedCode)
         r.outcome = ResultOutcome::Refused;
         break;
     case LoginDecision::Outcome::UnknownUser:
+    case LoginDecision::Outcome::Throttled:
     case LoginDecision::Outcome::WrongPassword:
         r.code = typedCode.toUpper();
         r.outcome = ResultOutcome::Refused;

@@ -10,14 +10,19 @@
 #include <QVector>
 
 class Cursor;
+class Database;
 
 // The external login's decision over the USERS rows (in table order, deleted rows left out).
 struct LoginDecision
 {
-    enum class Outcome { EmptyPassword, UnknownUser, Inactive, WrongPassword, Accepted };
+    // Throttled: too many wrong passwords for the code (or the count could not be read); the
+    // password was not checked.
+    enum class Outcome { EmptyPassword, UnknownUser, Inactive, Throttled, WrongPassword, Accepted };
     Outcome outcome = Outcome::UnknownUser;
     Record user;     // the record found (all outcomes after the lookup)
     QString message; // the login form's message for a refusal; empty when accepted
+    // Accepted by the older digest: the owner must set a new password before working.
+    bool mustRenew = false;
 };
 
 namespace Authentication {
@@ -34,11 +39,21 @@ LoginDecision decideExternal(const QVector<Record>& users, const QString& code, 
 // The internal login (user management): no empty-password or validity check, no messages.
 // Accepted or UnknownUser/WrongPassword.
 LoginDecision decideInternal(const QVector<Record>& users, const QString& code, const QString& password);
+// The two logins over the information base: the decisions above, with the failed attempts of
+// the code counted there for every station. A code that failed too often is refused for a while
+// without its password being checked; a successful login clears its count.
+LoginDecision loginExternal(Database& db, const QVector<Record>& users, const QString& code,
+                            const QString& password, const QDateTime& now);
+LoginDecision loginInternal(Database& db, const QVector<Record>& users, const QString& code,
+                            const QString& password, const QDateTime& now);
+// What brivo-cli says to a user accepted by the older digest.
+inline const QString kRenewWithPasswd = QStringLiteral("La Chiave di Accesso va rinnovata: usare brivo-cli passwd");
 // The login result of a decision: code as typed (upper case) after a lookup, the record's
 // rights, role, sign and list text on acceptance, outcome "1" or "2" (blank when inactive).
 LoginResult resultOf(const LoginDecision& decision, const QString& typedCode);
-// After an accepted login: a record that still holds the older digest (or a hash of older
-// costs) gets an Argon2id hash of the same password, with today's date and time. Changes
-// nothing and reports the failure when the commit fails; the login stays accepted either way.
+// After an accepted login: a record whose Argon2id hash has other costs than today's gets a new
+// hash of the same password, with today's date and time. A record with the older digest is never
+// re-hashed from the typed text (it may merely collide). Changes nothing and reports the failure
+// when the commit fails; the login stays accepted either way.
 Result<void> upgradeStoredPassword(Cursor& users, qint64 id, const QString& typed, const QDateTime& now);
 } // namespace Authentication

@@ -7,9 +7,10 @@
 // Stored passwords: Argon2id strings (libsodium). A password is first normalised the way the
 // password boxes do it: at most 20 characters, upper case; surrounding blanks never count.
 namespace PasswordHash {
-// Cost of one hash or check: 0.14-0.18 s on the reference machine (bench/bench_access.cpp).
-inline constexpr unsigned long long kOpsLimit = 3;
-inline constexpr std::size_t kMemLimit = 64u * 1024u * 1024u;
+// OWASP's 19 MiB, 2 passes, 1 lane (libsodium always uses one lane), so a headless command stays
+// well within 50 MiB. Cost of one hash or check: see bench/bench_access.cpp.
+inline constexpr unsigned long long kOpsLimit = 2;
+inline constexpr std::size_t kMemLimit = 19u * 1024u * 1024u;
 
 QString normalise(const QString& typed);
 // What is hashed: the normalised password without surrounding blanks.

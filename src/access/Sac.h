@@ -5,7 +5,7 @@
 
 // The numeric password digest of the older records: a key, the day and month of a date and a
 // time of day "HH:MM:SS" give a decimal number below 100000. Kept only to recognise passwords
-// set before Argon2id was used; a record checked with it is re-hashed at once.
+// set before Argon2id was used; a record accepted by it must get a new password at once.
 QString SAC_CRYPTOR(const QString& key, const QDate& date, const QString& time);
 
 namespace Sac {

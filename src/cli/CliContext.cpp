@@ -31,17 +31,49 @@ int CliContext::usage(const QString& message)
 
 namespace CliInput {
 
-bool readPasswordFile(const QString& file, QString& password, QString& error)
+bool readPasswordLines(const QString& file, int count, QStringList& lines, QString& error)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Impossibile leggere il file della password: %1").arg(file);
         return false;
     }
-    QByteArray line = f.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    password = PasswordHash::normalise(QString::fromUtf8(line));
+    // Byte by byte up to the limit: a pipe or a device gives nothing more than was asked for.
+    QByteArray head;
+    int ends = 0;
+    while (ends < count) {
+        char c = 0;
+        if (!f.getChar(&c))
+            break;
+        if (head.size() >= kPasswordFileLimit) {
+            error = QStringLiteral("Il file della password %1 è troppo lungo: la password va sulla prima riga "
+                                   "(al massimo %2 byte).")
+                        .arg(file)
+                        .arg(kPasswordFileLimit);
+            return false;
+        }
+        head.append(c);
+        if (c == '\n')
+            ++ends;
+    }
+    QList<QByteArray> parts = head.split('\n');
+    if (head.isEmpty() || head.endsWith('\n'))
+        parts.removeLast(); // what follows the last line end is no line
+    lines.clear();
+    for (QByteArray line : parts.mid(0, count)) {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        lines << PasswordHash::normalise(QString::fromUtf8(line));
+    }
+    return true;
+}
+
+bool readPasswordFile(const QString& file, QString& password, QString& error)
+{
+    QStringList lines;
+    if (!readPasswordLines(file, 1, lines, error))
+        return false;
+    password = lines.value(0);
     return true;
 }
 

@@ -31,7 +31,13 @@ struct CliContext
 };
 
 namespace CliInput {
-// First line of the file without its line end, as if typed in a password box; false when unreadable.
+// The most a password file may hold before the line end that closes its lines.
+inline constexpr qint64 kPasswordFileLimit = 1024;
+// The first `count` lines of the file without their line ends, as if typed in a password box (fewer
+// when the file has fewer). Nothing past them is read. False when the file cannot be
+// read, or when those lines do not end within the first KiB (a device that never ends among them).
+bool readPasswordLines(const QString& file, int count, QStringList& lines, QString& error);
+// First line of the file, as above; false when unreadable or too long.
 bool readPasswordFile(const QString& file, QString& password, QString& error);
 // Asks on the terminal without echo; empty when there is no terminal.
 QString promptPassword(const QString& prompt, QTextStream& err);

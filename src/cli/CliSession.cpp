@@ -8,7 +8,7 @@ const char* const kRightNames[] = {"Inserimento Dati", "Variazione Dati", "Elimi
                                    "Visione Dati Riservati", "Ins. Note/Scadenze"};
 }
 
-Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate)
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate, bool renewal)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -25,10 +25,13 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
             return typed.error();
         const QString password = typed.value();
         Cursor* users = session->table(QStringLiteral("USERS"));
-        const LoginDecision d = Authentication::decideExternal(users->rows(), code, password, Clock::today());
+        const LoginDecision d =
+            Authentication::loginExternal(*session->infoBase(), users->rows(), code, password, Clock::now());
         if (d.outcome != LoginDecision::Outcome::Accepted)
             return makeError(ErrorKind::Refused, d.message);
-        // An older digest becomes an Argon2id hash now; a failed write leaves it for next time.
+        if (d.mustRenew && !renewal)
+            return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        // A hash of older costs is made again now; a failed write leaves it for next time.
         (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
         const QString rights = d.user.trimmed(QStringLiteral("urights"));
         session->gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();

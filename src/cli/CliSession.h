@@ -11,7 +11,9 @@
 // password of --password-file FILE or typed at a prompt, under the external login's rules. The
 // session's gs_username, gs_ruolo, gs_new/gs_modify/gs_kill, gs_sigla are those of the user.
 // On refusal the Italian message of the login form is the error.
-Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate = true);
+// A user accepted by the older digest is refused (the password must be renewed with passwd first)
+// unless `renewal` says the command is that renewal.
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate = true, bool renewal = false);
 
 // Rights check for a command: position 1..6 of the rights string; the message names the right.
 Result<void> requireRight(const Session& session, int position);

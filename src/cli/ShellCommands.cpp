@@ -58,9 +58,20 @@ Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Resu
     auto users = readUsers();
     if (!users)
         return users.error();
-    const LoginDecision d = Authentication::decideExternal(users.value(), code, password, Clock::today());
+    // The failed attempts are counted in the base; a damaged file is left exactly as it was found
+    // (its copy kept aside must show the damage), so the login over its salvaged rows counts nothing.
+    std::unique_ptr<Database> db;
+    if (auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
+        loc && (loc->isPostgres() || InfoBaseCheck::checkFile(loc->file).consistent)) {
+        if (auto opened = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("login")); opened)
+            db = std::move(opened.value());
+    }
+    const LoginDecision d = db ? Authentication::loginExternal(*db, users.value(), code, password, Clock::now())
+                               : Authentication::decideExternal(users.value(), code, password, Clock::today());
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
+    if (d.mustRenew)
+        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
     return requireAdministrator(probe);

@@ -1,14 +1,12 @@
 #include "cli/UserCommands.h"
 
 #include "access/Authentication.h"
-#include "access/PasswordHash.h"
+#include "access/Passwords.h"
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
 #include "infobase/Cursor.h"
 #include "shell/Clock.h"
 #include "shell/Environment.h"
-
-#include <QFile>
 
 namespace {
 
@@ -26,18 +24,18 @@ int userList(CliContext& ctx)
         return ctx.fail(r.message());
     Cursor* users = session.value()->table(QStringLiteral("USERS"));
     (void)users->setOrder({}); // table order, as the users form lists them
-    const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7");
+    const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8");
     ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16), QStringLiteral("Codice Utente").leftJustified(20),
                         QStringLiteral("Sigla").leftJustified(10), QStringLiteral("Val. Dal").leftJustified(10),
                         QStringLiteral("Val. Al").leftJustified(10), QStringLiteral("Diritti"),
-                        QStringLiteral("Nome Utente"))
+                        QStringLiteral("Chiave").leftJustified(13), QStringLiteral("Nome Utente"))
             << Qt::endl;
     for (const Record& r : users->rows()) {
         ctx.out << line.arg(r.trimmed(QStringLiteral("uprofile")).leftJustified(16),
                             r.trimmed(QStringLiteral("uname")).leftJustified(20),
                             r.trimmed(QStringLiteral("sigla")).leftJustified(10), day(r, "vdal").leftJustified(10),
                             day(r, "val").leftJustified(10), r.text(QStringLiteral("urights")).left(6).leftJustified(7),
-                            r.trimmed(QStringLiteral("luname")))
+                            Passwords::stateText(r).leftJustified(13), r.trimmed(QStringLiteral("luname")))
                 << Qt::endl;
     }
     return 0;
@@ -52,23 +50,14 @@ bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& 
         second = CliInput::promptPassword(QStringLiteral("Ridigita Chiave: "), ctx.err);
         return true;
     }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ctx.fail(QStringLiteral("Impossibile leggere il file della password: %1").arg(file));
+    QStringList lines;
+    QString error;
+    if (!CliInput::readPasswordLines(file, 2, lines, error)) {
+        ctx.fail(error);
         return false;
     }
-    auto readLine = [&f](bool& present) {
-        QByteArray line = f.readLine();
-        present = !line.isEmpty();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        return PasswordHash::normalise(QString::fromUtf8(line));
-    };
-    bool hasFirst = false, hasSecond = false;
-    first = readLine(hasFirst);
-    second = readLine(hasSecond);
-    if (!hasSecond)
-        second = first;
+    first = lines.value(0);
+    second = lines.size() > 1 ? lines.at(1) : first;
     return true;
 }
 
@@ -85,7 +74,8 @@ int cmdPasswd(CliContext& ctx)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString newFile = ctx.take(QStringLiteral("--new-password-file"));
-    auto session = openCliSession(ctx);
+    // The one command a user accepted by the older digest may run: it gives him a new password.
+    auto session = openCliSession(ctx, true, true);
     if (!session)
         return ctx.fail(session.message());
     QString first, second;

@@ -25,7 +25,13 @@ namespace {
 // Example:
 //   {2, QStringLiteral("tabella dei tentativi di accesso"),
 //    [](Database& db) { return db.ensureTable(Schema::loginAttempts()); }, {}},
-QVector<Step> programSteps() { return {}; }
+QVector<Step> programSteps()
+{
+    return {
+        {2, QStringLiteral("tabella dei tentativi di accesso"),
+         [](Database& db) { return db.ensureTable(Schema::loginAttempts()); }, {}},
+    };
+}
 
 QVector<Step>& all()
 {

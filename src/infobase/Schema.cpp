@@ -112,6 +112,14 @@ const TableDef& users()
     return def;
 }
 
+const TableDef& loginAttempts()
+{
+    static const TableDef def(
+        QStringLiteral("login_attempt"), {text("uname", 20), integer("failures"), dateTime("blocked")},
+        {{QStringLiteral("uname"), {QStringLiteral("uname")}, [](const Record& r) { return upperTrim(r, "uname"); }}});
+    return def;
+}
+
 const TableDef& gmemory()
 {
     static const TableDef def(QStringLiteral("gmemory"),

@@ -63,6 +63,8 @@ const TableDef& gmemory();
 const TableDef& lmh();
 const TableDef& monthcrd();
 const TableDef& employee();
+// Failed logins per user code, shared by every station; kept apart so USERS keeps its layout.
+const TableDef& loginAttempts();
 
 const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee
 const QVector<const TableDef*>& stationTables();  // MEMORY

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <sodium.h>
+
 namespace {
 const QDateTime kNow(QDate(2011, 10, 8), QTime(14, 35, 27));
 
@@ -89,6 +91,17 @@ void TestUserAccounts::olderDigestIsRehashedAtFirstLogin()
     QFETCH(QString, backend);
     BRIVO_FETCH_INFOBASE(ib, backend);
     auto db = ib->connect(QStringLiteral("a"));
+    // A hash made with the costs of an earlier version (64 MiB, 3 passes).
+    Record costly = user(QStringLiteral("ROSSI"), QStringLiteral("SUPER UTENTE"), QString());
+    {
+        const QByteArray pw("VECCHIA");
+        char out[crypto_pwhash_STRBYTES];
+        QVERIFY(sodium_init() >= 0);
+        QCOMPARE(crypto_pwhash_str(out, pw.constData(), pw.size(), 3, 64u * 1024u * 1024u), 0);
+        costly.setValue(QStringLiteral("upass"), QString::fromLatin1(out));
+    }
+    QVERIFY(db->insert(costly));
+    // The older numeric digest.
     Record old = user(QStringLiteral("VERDI"), QStringLiteral("SUPER UTENTE"), QString());
     old.setValue(QStringLiteral("udata"), QDate(2009, 5, 17));
     old.setValue(QStringLiteral("utime"), QStringLiteral("09:41:03"));
@@ -99,17 +112,18 @@ void TestUserAccounts::olderDigestIsRehashedAtFirstLogin()
     QVERIFY(users);
 
     const LoginDecision d =
-        Authentication::decideExternal(users->rows(), QStringLiteral("verdi"), QStringLiteral("vecchia"), kNow.date());
+        Authentication::decideExternal(users->rows(), QStringLiteral("rossi"), QStringLiteral("vecchia"), kNow.date());
     QCOMPARE(d.outcome, LoginDecision::Outcome::Accepted);
+    QVERIFY(!d.mustRenew);
     QVERIFY(Passwords::needsUpgrade(d.user));
     QVERIFY(Authentication::upgradeStoredPassword(*users, d.user.id(), QStringLiteral("vecchia"), kNow));
 
-    // Another station sees the new form, stamped with the moment of the login.
+    // Another station sees the new hash, of today's costs, stamped with the moment of the login.
     auto other = ib->connect(QStringLiteral("b"));
     auto stored = other->readRow(Schema::users(), d.user.id());
     QVERIFY(stored);
     QVERIFY(PasswordHash::isArgon2(stored->text(QStringLiteral("upass"))));
-    QVERIFY(!stored->text(QStringLiteral("upass")).contains(QLatin1String("VECCHIA")));
+    QVERIFY(stored->text(QStringLiteral("upass")).contains(QLatin1String("m=19456,t=2,p=1")));
     QCOMPARE(stored->date(QStringLiteral("udata")), kNow.date());
     QCOMPARE(stored->text(QStringLiteral("utime")), QStringLiteral("14:35:27"));
     QVERIFY(!Passwords::needsUpgrade(stored.value()));
@@ -118,6 +132,15 @@ void TestUserAccounts::olderDigestIsRehashedAtFirstLogin()
     // Upgrading a record that needs nothing writes nothing.
     QVERIFY(Authentication::upgradeStoredPassword(*users, d.user.id(), QStringLiteral("vecchia"), kNow.addDays(1)));
     QCOMPARE(other->readRow(Schema::users(), d.user.id())->date(QStringLiteral("udata")), kNow.date());
+
+    // The older digest is never made into a hash of the typed text: a collision would become the password.
+    const LoginDecision legacy =
+        Authentication::decideExternal(users->rows(), QStringLiteral("verdi"), QStringLiteral("vecchia"), kNow.date());
+    QCOMPARE(legacy.outcome, LoginDecision::Outcome::Accepted);
+    QVERIFY(legacy.mustRenew);
+    QVERIFY(!Passwords::needsUpgrade(legacy.user));
+    QVERIFY(Authentication::upgradeStoredPassword(*users, legacy.user.id(), QStringLiteral("vecchia"), kNow));
+    QCOMPARE(other->readRow(Schema::users(), legacy.user.id())->text(QStringLiteral("upass")), old.text(QStringLiteral("upass")));
 }
 
 void TestUserAccounts::addKeepsCodeAndRoleUnique()

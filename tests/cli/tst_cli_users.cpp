@@ -1,4 +1,5 @@
 #include "access/Passwords.h"
+#include "access/Sac.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 
@@ -18,6 +19,7 @@ private slots:
     void commands();
     void passwdChangesThePassword_data();
     void passwdChangesThePassword();
+    void olderDigestIsRenewedWithPasswd();
 
 private:
     struct Run
@@ -74,6 +76,18 @@ void TestCliUsers::init()
     r.setValue(QStringLiteral("udata"), s.udata);
     r.setValue(QStringLiteral("utime"), s.utime);
     QVERIFY(db.value()->insert(r));
+    // A user whose password was set before Argon2id: the older numeric digest.
+    Record v(&Schema::users());
+    v.setValue(QStringLiteral("uname"), QStringLiteral("VERDI"));
+    v.setValue(QStringLiteral("uprofile"), QStringLiteral("UTENTE OPERATIVO"));
+    v.setValue(QStringLiteral("urights"), QStringLiteral("110000           "));
+    v.setValue(QStringLiteral("sigla"), QStringLiteral("GV"));
+    v.setValue(QStringLiteral("val"), QDate(2999, 12, 31));
+    v.setValue(QStringLiteral("upass"), SAC_CRYPTOR(QStringLiteral("VECCHIA123"), QDate(2009, 5, 17), QStringLiteral("09:41:03")));
+    v.setValue(QStringLiteral("udata"), QDate(2009, 5, 17));
+    v.setValue(QStringLiteral("utime"), QStringLiteral("09:41:03"));
+    QVERIFY(db.value()->insert(v));
+    file(QStringLiteral("verdi.txt"), "vecchia123\n");
     file(QStringLiteral("rossi.txt"), "rossi1\n");
     file(QStringLiteral("wrong.txt"), "sbagliata\n");
 }
@@ -112,6 +126,24 @@ void TestCliUsers::commands_data()
     QTest::newRow("passwd with an empty new password changes nothing")
         << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt") << QByteArray("\n\n") << 1 << ""
         << "Campo/i della parola chiave non specificato !!!";
+    QTest::newRow("the list says who still has the older digest")
+        << QStringLiteral("user list --user amministratore --password-file @admin.txt") << QByteArray() << 0
+        << "DA RINNOVARE" << "";
+    QTest::newRow("a user with the older digest must renew it first")
+        << QStringLiteral("card list --user VERDI --password-file @verdi.txt") << QByteArray() << 1 << ""
+        << "La Chiave di Accesso va rinnovata: usare brivo-cli passwd";
+    QTest::newRow("a password file that never ends is refused")
+        << QStringLiteral("user list --user AMMINISTRATORE --password-file /dev/zero") << QByteArray() << 1 << ""
+        << "troppo lungo";
+    QTest::newRow("a first line longer than a KiB is refused")
+        << QStringLiteral("user list --user AMMINISTRATORE --password-file @long.txt") << QByteArray() << 1 << ""
+        << "troppo lungo";
+    QTest::newRow("what follows the first line is never read")
+        << QStringLiteral("user list --user AMMINISTRATORE --password-file @tail.txt") << QByteArray() << 0
+        << "AMMINISTRATORE" << "";
+    QTest::newRow("passwd reads its new password file with the same limit")
+        << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt --new-password-file /dev/zero") << QByteArray()
+        << 1 << "" << "troppo lungo";
     QTest::newRow("passwd needs the old password") << QStringLiteral("passwd --user ROSSI --password-file @wrong.txt --new-password-file @new.txt")
                                                    << QByteArray() << 1 << "" << "Chiave di Accesso Errata !!!";
 }
@@ -126,6 +158,8 @@ void TestCliUsers::commands()
     QFETCH(QString, err);
     file(QStringLiteral("differ.txt"), "uno\ndue\n");
     file(QStringLiteral("new.txt"), "nuova\n");
+    file(QStringLiteral("long.txt"), QByteArray(2000, 'A') + '\n');
+    file(QStringLiteral("tail.txt"), "segreta\n" + QByteArray(200000, 'x'));
     for (QString& a : args) {
         if (a.startsWith(QLatin1Char('@')))
             a = QDir(m_home->path()).filePath(a.mid(1));
@@ -171,6 +205,31 @@ void TestCliUsers::passwdChangesThePassword()
     const Run fresh = cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI")},
                           "NUOVA\n");
     QVERIFY2(fresh.err.contains(QLatin1String("Operazione riservata")), qPrintable(fresh.err));
+}
+
+void TestCliUsers::olderDigestIsRenewedWithPasswd()
+{
+    const QString verdi = QDir(m_home->path()).filePath(QStringLiteral("verdi.txt"));
+    const QStringList cardList{QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("VERDI")};
+    // A text that only collides with the digest (it differs after the tenth character) is the old password too,
+    // but it never becomes the new one: passwd asks for that.
+    const QString collision = file(QStringLiteral("collision.txt"), "VECCHIA123 e poi altro\n");
+    const Run renewed = cli({QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("VERDI"),
+                             QStringLiteral("--password-file"), collision, QStringLiteral("--new-password-file"),
+                             file(QStringLiteral("nuova.txt"), "nuova chiave\n")});
+    QVERIFY2(renewed.exit == 0, qPrintable(renewed.err));
+    QCOMPARE(cli(cardList + QStringList{QStringLiteral("--password-file"), verdi}).exit, 1);
+    QCOMPARE(cli(cardList + QStringList{QStringLiteral("--password-file"), collision}).exit, 1);
+    const Run fresh = cli(cardList + QStringList{QStringLiteral("--password-file"), file(QStringLiteral("n.txt"), "nuova chiave")});
+    QVERIFY2(fresh.exit == 0, qPrintable(fresh.err));
+    auto db = Database::openInfoBase(
+        Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());
+    QVERIFY(db);
+    const QVector<Record> users = db.value()->selectAll(QStringLiteral("USERS")).value();
+    for (const Record& r : users) {
+        if (r.trimmed(QStringLiteral("uname")) == QLatin1String("VERDI"))
+            QVERIFY(!Passwords::isLegacy(r) && Passwords::hasPassword(r));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliUsers)

@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     if (args.size() < 2)
         return 2;
     static const TableDef probe(QStringLiteral("probe"), { { QStringLiteral("nota"), FieldType::Text, 0 } });
-    Migrations::setTestSteps({ { 2,
+    const int next = Schema::version() + 1;
+    Migrations::setTestSteps({ { next,
         QStringLiteral("prova"),
         [](Database& db) -> Result<void> {
             if (auto r = db.ensureTable(probe); !r)

@@ -270,6 +270,7 @@ void TestUpgrade::newerBaseIsRefused()
         QVERIFY(db);
         QVERIFY(db->exec(u"UPDATE schema_version SET version = ?"_s, { Schema::version() + 1 }).ok());
     }
+    const QStringList copies = upgradeCopies(*ib); // those of this program's own upgrade just now
     const QString refusal = u"La base di informazioni è di una versione più recente di questo programma."_s;
     auto db = Database::openInfoBase(ib->location());
     QVERIFY(!db);
@@ -292,14 +293,13 @@ void TestUpgrade::newerBaseIsRefused()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
     if (backend == u"sqlite")
-        QVERIFY(upgradeCopies(*ib).isEmpty());
+        QCOMPARE(upgradeCopies(*ib), copies);
 }
 
 void TestUpgrade::stationsOpeningTogetherUpgradeOnce()
 {
     QFETCH(QString, backend);
-    if (Schema::version() != 1)
-        QSKIP("the helper's step is version 2");
+    const int next = Schema::version() + 1; // the helper's step follows the program's own
     BRIVO_FETCH_FIXTURE(ib, backend);
     const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(u"helper_upgrade"_s);
     std::vector<std::unique_ptr<QProcess>> stations;
@@ -311,10 +311,10 @@ void TestUpgrade::stationsOpeningTogetherUpgradeOnce()
     for (auto& p : stations) {
         QVERIFY(p->waitForFinished(120000));
         QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-        QCOMPARE(p->readAllStandardOutput().trimmed(), QByteArray("2"));
+        QCOMPARE(p->readAllStandardOutput().trimmed(), QByteArray::number(next));
     }
     // Read as the later program would: one upgrade, one row, one copy.
-    Migrations::setTestSteps({ { 2, u"prova"_s, [](Database& db) { return db.ensureTable(probeTable()); }, {} } });
+    Migrations::setTestSteps({ { next, u"prova"_s, [](Database& db) { return db.ensureTable(probeTable()); }, {} } });
     auto db = ib->connect();
     QVERIFY(db);
     QCOMPARE(scalar(*db, u"SELECT COUNT(*) FROM probe"_s).toInt(), 1);

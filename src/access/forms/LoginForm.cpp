@@ -106,7 +106,7 @@ void LoginForm::confirmExternal()
     Cursor* users = m_session.table(QStringLiteral("USERS"));
     const QString code = m_code->text();
     const QString password = m_password->text();
-    const LoginDecision d = Authentication::decideExternal(users->rows(), code, password, Clock::today());
+    const LoginDecision d = Authentication::loginExternal(*m_session.infoBase(), users->rows(), code, password, Clock::now());
     if (d.outcome != LoginDecision::Outcome::EmptyPassword && !d.user.isNull())
         users->goTo(d.user.id());
     const QChar checkFlag = m_result.checkFlag;
@@ -118,20 +118,36 @@ void LoginForm::confirmExternal()
         return;
     }
     (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
+    if (d.mustRenew) {
+        // The older digest accepts texts that merely collide with the password: a new one is chosen
+        // now, and without it the session does not start.
+        Messages::show(this, Messages::Icon::Information, QStringLiteral("ATTENZIONE !!!"),
+                       {QStringLiteral("La Chiave di Accesso va rinnovata: sceglierne una nuova.")});
+        m_changePA->setChecked(false);
+        if (!changePassword(d.user.id())) {
+            LoginResult refused;
+            refused.code = m_result.code;
+            refused.checkFlag = m_result.checkFlag;
+            refused.outcome = ResultOutcome::Refused;
+            m_result = refused;
+        }
+        done(QDialog::Accepted);
+        return;
+    }
     if (m_loginType == 1 && m_stationType == 1 && m_changePA->isChecked()) {
         m_changePA->setChecked(false);
         m_result.outcome = ResultOutcome::Refused;
         m_result.checkFlag = QLatin1Char('0');
-        changePassword(d.user.id());
+        (void)changePassword(d.user.id());
     }
     done(QDialog::Accepted);
 }
 
-void LoginForm::changePassword(qint64 id)
+bool LoginForm::changePassword(qint64 id)
 {
     Cursor* users = m_session.table(QStringLiteral("USERS"));
     if (!users->goTo(id))
-        return;
+        return false;
     const Record& r = users->record();
     const KeyChangeForm::Input input{QStringLiteral("Modifica Parola Chiave Utente Autorizzato"),
                                      r.trimmed(QStringLiteral("uname")), r.trimmed(QStringLiteral("uprofile")),
@@ -139,19 +155,25 @@ void LoginForm::changePassword(qint64 id)
                                      r.date(QStringLiteral("val"))};
     const KeyChangeResult k = KeyChangeForm::run(input, m_session.isl_ruoli, this);
     if (k.outcome != ResultOutcome::Confirmed)
-        return;
-    if (auto saved = UserAccounts::setPassword(*users, id, k.password, Clock::now()); !saved)
+        return false;
+    if (auto saved = UserAccounts::setPassword(*users, id, k.password, Clock::now()); !saved) {
         Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
                        UserAccounts::commitFailureLines());
+        return false;
+    }
+    return true;
 }
 
 void LoginForm::confirmInternal()
 {
     Cursor* users = m_session.table(QStringLiteral("USERS"));
     const QString code = m_code->text();
-    const LoginDecision d = Authentication::decideInternal(users->rows(), code, m_password->text());
+    const LoginDecision d =
+        Authentication::loginInternal(*m_session.infoBase(), users->rows(), code, m_password->text(), Clock::now());
     if (!d.user.isNull())
         users->goTo(d.user.id());
+    if (d.outcome == LoginDecision::Outcome::Throttled)
+        stop(d.message); // the one thing said here: without it the refusal would make no sense
     if (d.outcome == LoginDecision::Outcome::Accepted)
         (void)Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now());
     m_result = Authentication::resultOf(d, code);

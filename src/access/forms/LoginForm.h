@@ -30,7 +30,8 @@ private:
     void confirm();
     void confirmExternal();
     void confirmInternal();
-    void changePassword(qint64 id);
+    // The password change for the record; true when a new password was stored.
+    bool changePassword(qint64 id);
     void stop(const QString& text);
 
     Session& m_session;

@@ -2,6 +2,7 @@
 
 #include "access/EditorResult.h"
 #include "access/LoginResult.h"
+#include "access/Passwords.h"
 #include "access/Rights.h"
 #include "access/UserAccounts.h"
 #include "access/forms/AccessWidgets.h"
@@ -54,7 +55,9 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
                                    {QStringLiteral(" Sigla"), trimmed("sigla")},
                                    {QStringLiteral(" Val. Dal"), day("vdal")},
                                    {QStringLiteral(" Val. Al"), day("val")},
-                                   {QStringLiteral(" Nome Utente"), trimmed("luname")}},
+                                   {QStringLiteral(" Nome Utente"), trimmed("luname")},
+                                   // Who still has the older digest, or no password at all.
+                                   {QStringLiteral(" Chiave di Accesso"), &Passwords::stateText}},
                                   this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("UserList"));

@@ -1,4 +1,5 @@
 #include "access/Passwords.h"
+#include "access/Sac.h"
 #include "access/UserAccounts.h"
 #include "access/forms/LoginForm.h"
 #include "access/forms/UsersForm.h"
@@ -101,6 +102,8 @@ private slots:
     void checkBoxesFollowLoginAndStationType();
     void informationBaseCheckFlag();
     void passwordChangeFromTheLogin();
+    void olderDigestIsRenewedBeforeTheSession_data();
+    void olderDigestIsRenewedBeforeTheSession();
     void cancelEndsAndWindowCloseLeavesNoOutcome();
     void administratorManagesUsers();
     void otherUserModifiesOnlyOwnRecordAfterPassword();
@@ -311,6 +314,56 @@ void TestAccessForms::passwordChangeFromTheLogin()
     QCOMPARE(admin.text(QStringLiteral("utime")), QStringLiteral("10:00:00"));
 }
 
+void TestAccessForms::olderDigestIsRenewedBeforeTheSession_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("a new password is chosen: the session starts") << true;
+    QTest::newRow("the change is cancelled: back to the login, nothing stored") << false;
+}
+
+void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
+{
+    QFETCH(bool, confirmed);
+    const qint64 id = addUser(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO"), QString(), QDate(2099, 1, 1));
+    const QString digest = SAC_CRYPTOR(QStringLiteral("VECCHIA123"), QDate(2009, 5, 17), QStringLiteral("09:41:03"));
+    QVERIFY(m_session->infoBase()->exec(QStringLiteral("UPDATE \"USERS\" SET upass = ?, udata = ?, utime = ?, "
+                                                       "rowversion = rowversion + 1 WHERE id = ?"),
+                                        {digest, QStringLiteral("2009-05-17"), QStringLiteral("09:41:03"), id}));
+    (void)m_session->table(QStringLiteral("USERS"))->requery();
+
+    LoginForm form(*m_session, QStringLiteral("t"), 1, 2, QStringLiteral("VERDI"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(&form, "upass", QStringLiteral("VECCHIA123 E ALTRO")); // collides with the digest
+    bool seen = false;
+    whenShown(QStringLiteral("keychange"), [&](QWidget* k) {
+        seen = true;
+        if (!confirmed) {
+            click(k, "Annulla");
+            return;
+        }
+        type(k, "upass", QStringLiteral("nuova"));
+        type(k, "upass2", QStringLiteral("nuova"));
+        click(k, "Conferma");
+    });
+    click(&form, "Conferma");
+    QVERIFY(seen);
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY(m_shown.at(0).lines.join(u' ').contains(QLatin1String("va rinnovata")));
+    QCOMPARE(form.result().outcome, confirmed ? ResultOutcome::Confirmed : ResultOutcome::Refused);
+    QCOMPARE(form.result().code, QStringLiteral("VERDI"));
+    const Record stored = m_session->infoBase()->readRow(Schema::users(), id).value();
+    if (confirmed) {
+        QVERIFY(!Passwords::isLegacy(stored));
+        QVERIFY(Passwords::check(stored, QStringLiteral("NUOVA")));
+        QVERIFY(!Passwords::check(stored, QStringLiteral("VECCHIA123 E ALTRO")));
+        QCOMPARE(form.result().role, QStringLiteral("UTENTE OPERATIVO"));
+    } else {
+        QCOMPARE(stored.text(QStringLiteral("upass")), digest);
+        QVERIFY(form.result().role.isEmpty());
+    }
+}
+
 void TestAccessForms::cancelEndsAndWindowCloseLeavesNoOutcome()
 {
     whenShown(QStringLiteral("login"), [](QWidget* w) {
@@ -338,11 +391,12 @@ void TestAccessForms::administratorManagesUsers()
     for (const char* b : {"New", "Modify", "Kill", "PrintList", "CloseWindow"})
         QVERIFY2(child<QPushButton>(&form, b)->isVisible(), b);
     auto* list = child<QTableView>(&form, "UserList");
-    QCOMPARE(list->model()->columnCount(), 6);
+    QCOMPARE(list->model()->columnCount(), 7);
     QStringList headers;
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 7; ++c)
         headers << list->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, QStringLiteral(" Profile| Codice Utente| Sigla| Val. Dal| Val. Al| Nome Utente").split(QLatin1Char('|')));
+    QCOMPARE(headers, QStringLiteral(" Profile| Codice Utente| Sigla| Val. Dal| Val. Al| Nome Utente| Chiave di Accesso")
+                          .split(QLatin1Char('|')));
     QCOMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->currentIndex().row(), 0);
     QVERIFY(child<QCheckBox>(&form, "R06")->isChecked()); // the administrator has all six
