@@ -47,7 +47,9 @@ Result<QVector<Record>> readableUsers(const QString& ibpath, const QString& prog
     return users;
 }
 
-Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Result<QVector<Record>>()>& readUsers)
+// `counted` names the base whose failed attempts the login counts; empty for users read from a copy.
+Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Result<QVector<Record>>()>& readUsers,
+                                       const QString& counted = {})
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -61,8 +63,8 @@ Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Resu
     // The failed attempts are counted in the base; a damaged file is left exactly as it was found
     // (its copy kept aside must show the damage), so the login over its salvaged rows counts nothing.
     std::unique_ptr<Database> db;
-    if (auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
-        loc && (loc->isPostgres() || InfoBaseCheck::checkFile(loc->file).consistent)) {
+    if (auto loc = Location::fromIbpath(counted, ctx.programFolder);
+        !counted.isEmpty() && loc && (loc->isPostgres() || InfoBaseCheck::checkFile(loc->file).consistent)) {
         if (auto opened = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("login")); opened)
             db = std::move(opened.value());
     }
@@ -93,7 +95,7 @@ int cmdCheck(CliContext& ctx)
         ibpath = station.gs_infopath;
     }
     if (!verifyOnly) {
-        if (auto r = authenticateAdministrator(ctx, [&] { return readableUsers(ibpath, ctx.programFolder); }); !r)
+        if (auto r = authenticateAdministrator(ctx, [&] { return readableUsers(ibpath, ctx.programFolder); }, ibpath); !r)
             return ctx.fail(r.message());
     }
 
