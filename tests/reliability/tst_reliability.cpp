@@ -19,12 +19,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -149,6 +154,231 @@ CardState readCard(Database& db, qint64 id)
     return s;
 }
 
+// Which rows depend on which page of a SQLite file: the rows of a table's leaf page, and the row
+// whose overflow chain runs through a page. Interior pages hold no rows: the rows below a damaged
+// interior page are still on disk, and a repair must bring them back.
+struct PageMap
+{
+    int pageSize = 0;
+    std::map<int, std::vector<std::pair<QString, qint64>>> rows; // page -> (table, id)
+    std::set<int> treePages; // pages of the tables and indexes
+};
+
+quint32 be(const uchar* p, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+qint64 varint(const uchar* p, int& used)
+{
+    qint64 v = 0;
+    for (used = 1; used <= 9; ++used) {
+        const uchar b = p[used - 1];
+        if (used == 9)
+            return (v << 8) | b;
+        v = (v << 7) | (b & 0x7f);
+        if (!(b & 0x80))
+            return v;
+    }
+    return v;
+}
+
+PageMap mapPages(const QString& file)
+{
+    PageMap map;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return map;
+    const QByteArray data = f.readAll();
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    map.pageSize = int(be(bytes + 16, 2));
+    if (map.pageSize == 1)
+        map.pageSize = 65536;
+    const int usable = map.pageSize - bytes[20];
+    const int pages = int(data.size() / map.pageSize);
+    std::vector<std::tuple<QString, int, bool>> roots;
+    {
+        const QString name = QStringLiteral("pages-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(
+                        QStringLiteral("SELECT type, name, tbl_name, rootpage FROM sqlite_master WHERE rootpage > 0")))
+                    while (q.next())
+                        roots.emplace_back(
+                            q.value(2).toString(), q.value(3).toInt(), q.value(0).toString() == QLatin1String("table"));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    std::set<int> seen;
+    std::function<void(int, const QString&, bool)> walk = [&](int page, const QString& table, bool isTable) {
+        if (page < 1 || page > pages || !seen.insert(page).second)
+            return;
+        map.treePages.insert(page);
+        const uchar* p = bytes + qint64(page - 1) * map.pageSize;
+        const int h = page == 1 ? 100 : 0;
+        const int type = p[h];
+        const int cells = int(be(p + h + 3, 2));
+        const bool interior = type == 0x05 || type == 0x02;
+        const int pointers = h + (interior ? 12 : 8);
+        for (int c = 0; c < cells; ++c) {
+            const int at = int(be(p + pointers + 2 * c, 2));
+            if (at <= 0 || at >= map.pageSize)
+                continue;
+            if (interior) {
+                walk(int(be(p + at, 4)), table, isTable);
+                continue;
+            }
+            if (type != 0x0D)
+                continue; // an index leaf: no rows of its own
+            int used = 0;
+            const qint64 payload = varint(p + at, used);
+            int used2 = 0;
+            const qint64 id = varint(p + at + used, used2);
+            map.rows[page].push_back({ table, id });
+            const int maxLocal = usable - 35;
+            if (payload <= maxLocal)
+                continue;
+            const int minLocal = (usable - 12) * 32 / 255 - 23;
+            const int k = int(minLocal + (payload - minLocal) % (usable - 4));
+            const int local = k <= maxLocal ? k : minLocal;
+            int overflow = int(be(p + at + used + used2 + local, 4));
+            std::set<int> chain;
+            while (overflow >= 1 && overflow <= pages && chain.insert(overflow).second) {
+                map.rows[overflow].push_back({ table, id });
+                map.treePages.insert(overflow);
+                overflow = int(be(bytes + qint64(overflow - 1) * map.pageSize, 4));
+            }
+        }
+        if (interior)
+            walk(int(be(p + h + 8, 4)), table, isTable);
+    };
+    for (const auto& [table, root, isTable] : roots)
+        walk(root, table, isTable);
+    return map;
+}
+
+// Every row of the five tables as stored, by table and id.
+using Rows = std::map<QString, std::map<qint64, QVariantList>>;
+Rows allRows(const QString& file)
+{
+    Rows rows;
+    for (const TableDef* t : Schema::infoBaseTables())
+        rows[t->name()] = ShellFixture::rawRows(file, *t);
+    return rows;
+}
+
+// Overwrites one page, picked at random among those of the tables (and indexes) but the first,
+// with random bytes; returns the rows that lived on it. `only` keeps the choice to one table.
+std::set<std::pair<QString, qint64>> damagePage(const QString& file, QRandomGenerator& random, const QString& only = {})
+{
+    const PageMap map = mapPages(file);
+    std::vector<int> candidates;
+    for (int page : map.treePages) {
+        if (page == 1)
+            continue;
+        if (!only.isEmpty()) {
+            const auto it = map.rows.find(page);
+            if (it == map.rows.end() || it->second.empty() || it->second.front().first != only)
+                continue;
+        }
+        candidates.push_back(page);
+    }
+    std::set<std::pair<QString, qint64>> onPage;
+    if (candidates.empty())
+        return onPage;
+    const int page = candidates.at(random.bounded(int(candidates.size())));
+    if (const auto it = map.rows.find(page); it != map.rows.end())
+        onPage.insert(it->second.begin(), it->second.end());
+    QByteArray noise(map.pageSize, Qt::Uninitialized);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QFile f(file);
+    if (f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * map.pageSize))
+        f.write(noise);
+    return onPage;
+}
+
+// Rows that did not live on the damaged page and are missing or changed now.
+qint64 rowsLostByRepair(const Rows& before,
+    const Rows& after,
+    const std::set<std::pair<QString, qint64>>& onPage,
+    qint64* alteredOnPage = nullptr)
+{
+    qint64 lost = 0;
+    for (const auto& [table, rows] : before) {
+        const auto& now = after.at(table);
+        for (const auto& [id, row] : rows) {
+            const auto it = now.find(id);
+            const bool same = it != now.end() && it->second == row;
+            if (onPage.count({ table, id })) {
+                if (alteredOnPage && it != now.end() && !same)
+                    ++*alteredOnPage;
+                continue;
+            }
+            lost += same ? 0 : 1;
+        }
+    }
+    return lost;
+}
+
+struct CliRun
+{
+    int code = -1;
+    QString out;
+};
+
+CliRun cli(const QString& home, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+}
+
+// A station with a base made by brivo-cli init and filled; the administrator's password file.
+struct CliBase
+{
+    QTemporaryDir home;
+    QString passwordFile;
+    QString file;
+    QStringList login;
+
+    bool make(int employees, int cards)
+    {
+        passwordFile = home.filePath(QStringLiteral("pw.txt"));
+        QFile pw(passwordFile);
+        if (!pw.open(QIODevice::WriteOnly))
+            return false;
+        pw.write("SEGRETA1\n");
+        pw.close();
+        login = QStringList {
+            QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), passwordFile
+        };
+        const QString ib = home.filePath(QStringLiteral("ib"));
+        if (cli(home.path(),
+                { QStringLiteral("init"),
+                    QStringLiteral("--infobase"),
+                    ib,
+                    QStringLiteral("--admin-password-file"),
+                    passwordFile })
+                .code
+            != 0)
+            return false;
+        auto loc = Location::fromIbpath(ib, home.path());
+        file = loc->file;
+        auto db = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("fill"));
+        return db && ShellFixture::fill(*db.value(), employees, cards);
+    }
+};
 } // namespace
 
 class TestReliability : public QObject
@@ -161,6 +391,9 @@ private slots:
     void killedCommits_data();
     void killedCommits();
     void killedBackups();
+    void damagedPageThenRepair();
+    void killedRepair();
+    void repairWhileStationsAddRows();
     void cleanupTestCase();
 
 private:
@@ -370,6 +603,140 @@ void TestReliability::killedBackups()
     f.torn += QDir(backup).entryList({ QStringLiteral(".brivo-lavoro-*") }, QDir::AllEntries | QDir::Hidden).size();
     QCOMPARE(f.lost, 0);
     QCOMPARE(f.torn, 0);
+}
+
+void TestReliability::damagedPageThenRepair()
+{
+    Figures& f = figures(QStringLiteral("sqlite: a random page damaged, then the repair"));
+    for (int round = 0; round < 4 * rounds(); ++round) {
+        BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+        {
+            auto db = ib->connect();
+            QVERIFY(ShellFixture::fill(*db, 150, 24));
+        }
+        const QString file = ib->location().file;
+        const Rows before = allRows(file);
+        const auto onPage = damagePage(file, m_random);
+        InfoBaseCheck::Options options;
+        (void)InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), options);
+        ++f.runs;
+        f.repairLost += rowsLostByRepair(before, allRows(file), onPage, &f.torn);
+    }
+}
+
+void TestReliability::killedRepair()
+{
+    Figures& f = figures(QStringLiteral("sqlite: kill -9 during the repair, then again"));
+    for (int round = 0; round < 2 * rounds(); ++round) {
+        CliBase base;
+        QVERIFY(base.make(150, 24));
+        const Rows before = allRows(base.file);
+        const auto onPage = damagePage(base.file, m_random);
+        QTemporaryDir systemTemp;
+        QProcess check;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), systemTemp.path());
+        check.setProcessEnvironment(env);
+        check.start(QStringLiteral(BRIVO_CLI_PATH),
+            QStringList { QStringLiteral("--home"), base.home.path(), QStringLiteral("check") } + base.login);
+        QVERIFY(check.waitForStarted());
+        if (!check.waitForFinished(randomMs(20, 700))) {
+            check.kill();
+            check.waitForFinished(10000);
+        }
+        ++f.runs;
+        f.torn += QDir(systemTemp.path()).isEmpty() ? 0 : 1;
+        const CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        f.repairLost += rowsLostByRepair(before, allRows(base.file), onPage, &f.torn);
+        if (again.code != 0 && !InfoBaseCheck::checkFile(base.file).consistent)
+            ++f.torn;
+    }
+}
+
+void TestReliability::repairWhileStationsAddRows()
+{
+    Figures& f = figures(QStringLiteral("sqlite: a repair while 4 stations add holidays"));
+    for (int round = 0; round < rounds(); ++round) {
+        CliBase base;
+        QVERIFY(base.make(150, 24));
+        const Rows before = allRows(base.file);
+        const auto onPage = damagePage(base.file, m_random, QStringLiteral("monthcrd"));
+        // Four stations adding holidays one command after the other, each on days of its own year.
+        constexpr int kStations = 4;
+        std::vector<std::unique_ptr<QProcess>> adders(kStations);
+        std::vector<int> next(kStations, 0);
+        std::vector<QDate> pending(kStations);
+        std::vector<QDate> done;
+        auto startNext = [&](int i) {
+            pending[i] = QDate(2040 + i, 1, 1).addDays(next[i]++);
+            adders[i] = std::make_unique<QProcess>();
+            adders[i]->start(QStringLiteral(BRIVO_CLI_PATH),
+                QStringList { QStringLiteral("--home"),
+                    base.home.path(),
+                    QStringLiteral("holiday"),
+                    QStringLiteral("add"),
+                    pending[i].toString(QStringLiteral("dd-MM-yyyy")),
+                    QStringLiteral("Prova") }
+                    + base.login);
+        };
+        for (int i = 0; i < kStations; ++i)
+            startNext(i);
+        QProcess repair;
+        constexpr qint64 kRepairMs = 30000;
+        bool repairStarted = false;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 repairEnded = -1;
+        while (repairEnded < 0 || clock.elapsed() < repairEnded + 1500) {
+            if (!repairStarted && clock.elapsed() > 400) {
+                repair.start(QStringLiteral(BRIVO_CLI_PATH),
+                    QStringList { QStringLiteral("--home"), base.home.path(), QStringLiteral("check") } + base.login);
+                repairStarted = true;
+            }
+            if (repairStarted && repairEnded < 0)
+                repair.waitForFinished(1);
+            if (repairStarted && repairEnded < 0 && repair.state() == QProcess::NotRunning)
+                repairEnded = clock.elapsed();
+            // A repair that does not end within its time counts as a failure of its own.
+            if (repairStarted && repairEnded < 0 && clock.elapsed() > kRepairMs) {
+                repair.kill();
+                repair.waitForFinished(10000);
+                ++f.torn;
+                repairEnded = clock.elapsed();
+            }
+            for (int i = 0; i < kStations; ++i) {
+                if (adders[i]->state() != QProcess::NotRunning) {
+                    adders[i]->waitForFinished(5);
+                    continue;
+                }
+                ++f.runs;
+                if (adders[i]->exitStatus() == QProcess::NormalExit && adders[i]->exitCode() == 0)
+                    done.push_back(pending[i]);
+                startNext(i);
+            }
+        }
+        for (auto& a : adders)
+            a->waitForFinished(30000);
+        for (int i = 0; i < kStations; ++i) {
+            ++f.runs;
+            if (adders[i]->exitCode() == 0)
+                done.push_back(pending[i]);
+        }
+        // Every holiday a station was told it added is there.
+        std::set<QDate> present;
+        {
+            auto loc = Location::fromIbpath(QFileInfo(base.file).path(), base.home.path());
+            auto db = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("count"));
+            QVERIFY(db);
+            auto rows = db.value()->selectAll(QStringLiteral("lmh"));
+            QVERIFY(rows);
+            for (const Record& r : rows.value())
+                present.insert(r.value(QStringLiteral("hdate")).toDate());
+        }
+        for (const QDate& d : done)
+            f.lost += present.count(d) ? 0 : 1;
+        f.repairLost += rowsLostByRepair(before, allRows(base.file), onPage);
+    }
 }
 
 void TestReliability::cleanupTestCase()
