@@ -194,8 +194,14 @@ bool Workcard::goToCard(int year, int month)
 
 void Workcard::reload()
 {
-    if (const qint64 id = m_monthcrd.recno(); id > 0 && !m_monthcrd.isModified(id))
+    if (const qint64 id = m_monthcrd.recno(); id > 0 && !m_monthcrd.isModified(id)) {
         m_monthcrd.goTo(id);
+        if (m_monthcrd.recno() != id) {
+            // Deleted elsewhere: the earliest card, as a move to a deleted card does.
+            m_monthcrd.first();
+            syncNavToCard();
+        }
+    }
     GetData();
     ShowMonth();
 }

@@ -436,6 +436,18 @@ void TestWorkcard::refusalsAndFallbacksShowTheCardAsItIs()
     QCOMPARE(s.card.month(), 1);
     QCOMPARE(s.card.navIndex(), QStringLiteral(" 01 - 2019"));
     QCOMPARE(s.card.navCurrent(), 3);
+    // And the reload of a card on view that another station deleted.
+    QCOMPARE(s.card.previous(), Workcard::Move::Moved);
+    QCOMPARE(s.card.month(), 2);
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE monthcrd SET deleted = 1, rowversion = rowversion + 1 WHERE mese = 2")));
+    s.card.reload();
+    QCOMPARE(s.card.month(), 1);
+    QCOMPARE(s.wt.text(1, 1).trimmed(), QStringLiteral("M1"));
+    QCOMPARE(s.card.navIndex(), QStringLiteral(" 01 - 2019"));
+    QCOMPARE(s.card.navCurrent(), 3);
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE monthcrd SET deleted = 0, rowversion = rowversion + 1 WHERE mese = 2")));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.goToCard(2019, 1));
 
     // A note keeps 39 characters after its leading blanks, as the card stores it.
     QVERIFY(s.card.beginModify());

@@ -5,7 +5,7 @@
 class DayModel;
 
 // One organisation page's grid: 31 rows that fit without horizontal scrolling. Arrows move, Enter
-// or F2 opens the cell, Tab goes on; the drop-down takes type-ahead.
+// opens the cell (F2 is the session's Alt+2), Tab goes on; the drop-down takes type-ahead.
 class DayGrid : public QTableView
 {
     Q_OBJECT
