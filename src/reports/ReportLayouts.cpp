@@ -245,11 +245,11 @@ Report users(const QVector<Record>& lUsers, const QDateTime& printedAt)
     r.bodyPoints = 9.5;
     r.columns = { { QStringLiteral("Ruolo"), 2.0 },
         { QStringLiteral("Codice Utente"), 2.0 },
-        { QStringLiteral("Sigla"), 1.0 },
+        { QStringLiteral("Sigla"), 1.5 }, // ten capitals on one line
         { QStringLiteral("Valido dal"), 1.1 },
         { QStringLiteral("Valido al"), 1.1 },
         { QStringLiteral("Nome Utente"), 2.8 },
-        { QStringLiteral("Operazioni permesse"), 3.6 } };
+        { QStringLiteral("Operazioni permesse"), 3.1 } };
     for (const Record& u : lUsers) {
         const QString rights = u.text(QStringLiteral("urights"));
         QStringList granted;

@@ -116,6 +116,7 @@ QVector<Record> someUsers()
     admin.setValue(u"luname"_s, u"AMMINISTRATORE DEL SISTEMA"_s);
     admin.setValue(u"uprofile"_s, u"AMMINISTRATORE"_s);
     admin.setValue(u"urights"_s, u"111111           "_s);
+    admin.setValue(u"sigla"_s, u"SEGRETERIA"_s); // ten letters, the most a sign holds
     admin.setValue(u"upass"_s, u"$argon2id$v=19$m=65536,t=2,p=1$SEGRETISSIMO"_s);
     admin.setValue(u"vdal"_s, QDate(2020, 1, 1));
     admin.setValue(u"val"_s, QDate(2030, 12, 31));
@@ -238,6 +239,7 @@ void TestReportPdf::printsTheLayout_data()
                u"UTENTE OPERATIVO"_s,
                u"01-02-2024"_s,
                u"31-12-2030"_s,
+               u"SEGRETERIA"_s, // on one line, not cut inside the word
                u"Variazione Dati, Stampa Reports"_s }
         << QStringList { u"argon2"_s, u"SEGRETISSIMO"_s, u"123456789"_s };
 }

@@ -66,6 +66,8 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
+    // A code or a sign is one word: never broken over two lines.
+    m_list->setWordWrap(false);
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -164,9 +166,10 @@ void UsersForm::reload(qint64 keepId)
     int row = m_model->rowOf(keepId);
     if (row < 0 && m_model->rowCount() > 0)
         row = 0;
-    if (row >= 0)
+    if (row >= 0) {
         m_list->setCurrentIndex(m_model->index(row, 0));
-    else
+        m_list->scrollTo(m_model->index(row, 0)); // a user just added is at the end of the list
+    } else
         users->goEof();
     showRights();
 }

@@ -9,6 +9,7 @@
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Messages.h"
 #include "shell/Vocabulary.h"
+#include "infobase/Schema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,6 +65,7 @@ private slots:
     void shortMessagesKeepTheirTitleWhole_data();
     void shortMessagesKeepTheirTitleWhole();
     void registryShowsWholePatternsLegibly();
+    void userListKeepsSiglaWholeAndShowsTheNewUser();
 
 private:
     std::unique_ptr<ArchiveFixture> m_f;
@@ -159,6 +161,50 @@ void TestLooks::registryShowsWholePatternsLegibly()
                                       p.color(QPalette::Disabled, line ? QPalette::Base : QPalette::Button));
         QVERIFY2(ratio >= 4.5, qPrintable(w->objectName() + QStringLiteral(": %1").arg(ratio)));
     }
+}
+
+void TestLooks::userListKeepsSiglaWholeAndShowsTheNewUser()
+{
+    for (int i = 1; i <= 30; ++i) {
+        Record r(&Schema::users());
+        r.setValue(QStringLiteral("uname"), QStringLiteral("UTENTE%1").arg(i, 2, 10, QLatin1Char('0')));
+        r.setValue(QStringLiteral("luname"), QStringLiteral("NOME E COGNOME DELL'UTENTE %1").arg(i));
+        r.setValue(QStringLiteral("uprofile"), QStringLiteral("UTENTE OPERATIVO"));
+        r.setValue(QStringLiteral("sigla"), QStringLiteral("SIGLALUNGA"));
+        r.setValue(QStringLiteral("vdal"), QDate(2011, 1, 1));
+        r.setValue(QStringLiteral("val"), QDate(2030, 12, 31));
+        QVERIFY(m_f->db().insert(r));
+    }
+    QVERIFY(m_f->table("USERS").requery());
+    m_f->session->isl_ruoli = Session::roles();
+    UsersForm form(*m_f->session, QStringLiteral("AMMINISTRATORE"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* list = child<QTableView>(form, "UserList");
+    QVERIFY(list);
+    QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral(" Sigla"));
+    // The sign of ten letters stays on one line, beside its header.
+    const int needed = list->fontMetrics().horizontalAdvance(QStringLiteral("SIGLALUNGA"));
+    QVERIFY2(list->columnWidth(2) >= needed, qPrintable(QString::number(list->columnWidth(2))));
+    QVERIFY(!list->wordWrap());
+    QVERIFY2(form.width() <= 1366, qPrintable(QString::number(form.width())));
+
+    whenModal([](QWidget* e) {
+        child<QLineEdit>(*e, "uname")->setText(QStringLiteral("ZETA"));
+        child<QLineEdit>(*e, "luname")->setText(QStringLiteral("ULTIMO ARRIVATO"));
+        child<QLineEdit>(*e, "upass")->setText(QStringLiteral("CHIAVE"));
+        child<QLineEdit>(*e, "upass2")->setText(QStringLiteral("CHIAVE"));
+        auto* role = child<QComboBox>(*e, "uprofile");
+        role->setCurrentIndex(role->count() - 1);
+        child<QLineEdit>(*e, "sigla")->setText(QStringLiteral("ZZ"));
+        QTest::mouseClick(child<QPushButton>(*e, "Conferma"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(form, "New"), Qt::LeftButton);
+    const QModelIndex current = list->currentIndex();
+    QCOMPARE(current.siblingAtColumn(1).data().toString(), QStringLiteral("ZETA"));
+    // The row just added is on screen, not below the end of the view.
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(current)));
+    lookAt(form, QStringLiteral("users"));
 }
 
 QTEST_MAIN(TestLooks)
