@@ -68,10 +68,18 @@ QVariant SinossiModel::data(const QModelIndex& index, int role) const
 
 QVariant SinossiModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal) {
+        const QString name = ShiftStatistics::columnNames().value(section);
+        if (role == Qt::ToolTipRole)
+            return name;
+        if (role != Qt::DisplayRole)
+            return {};
+        // "Fer_" over "Mat_Gua": thirteen counting columns and the names fit a 1366-pixel screen.
+        const qsizetype cut = name.indexOf(QLatin1Char('_'));
+        return section >= 2 && cut > 0 ? name.left(cut + 1) + QLatin1Char('\n') + name.mid(cut + 1) : name;
+    }
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return ShiftStatistics::columnNames().value(section);
     return section + 1;
 }
 

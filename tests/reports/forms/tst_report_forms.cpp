@@ -169,7 +169,7 @@ void TestReportForms::statusFormShowsTheCardOnDisplay()
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QStringList headers;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
-        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString().remove(u'\n');
     QCOMPARE(headers, ShiftStatistics::columnNames());
     QCOMPARE(grid->model()->rowCount(), 2);
     auto cell = [&](int row, int column) { return grid->model()->index(row, column).data().toString(); };

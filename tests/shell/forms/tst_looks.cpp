@@ -12,6 +12,9 @@
 #include "infobase/Schema.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -66,6 +69,7 @@ private slots:
     void shortMessagesKeepTheirTitleWhole();
     void registryShowsWholePatternsLegibly();
     void userListKeepsSiglaWholeAndShowsTheNewUser();
+    void statisticsFitTheScreen();
 
 private:
     std::unique_ptr<ArchiveFixture> m_f;
@@ -207,5 +211,51 @@ void TestLooks::userListKeepsSiglaWholeAndShowsTheNewUser()
     lookAt(form, QStringLiteral("users"));
 }
 
-QTEST_MAIN(TestLooks)
+void TestLooks::statisticsFitTheScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(screen.size(), QSize(1366, 768));
+    Session& s = *m_f->session;
+    // Long names in every slot of both organisations, over a whole month.
+    const QStringList names{QStringLiteral("DELLA ROVERE Maria Giovanna"), QStringLiteral("SANTAMBROGIO Pierfrancesco"),
+                            QStringLiteral("BIANCHI Luca"), QStringLiteral("DE SANCTIS Anna Maria")};
+    for (int d = 1; d <= 30; ++d) {
+        for (int c : {1, 2, 3, 6, 7}) {
+            s.wt.setText(d, c, names.at((d + c) % names.size()));
+            s.wtk.setText(d, c, names.at((d + c + 1) % names.size()));
+        }
+    }
+    MonthGrid::ShowMonth(2024, 4, {}, s.wt, s.wtk, s.dd);
+    StatusForm form(s);
+    QVERIFY(form.compute());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    lookAt(form, QStringLiteral("s01_status"));
+    auto* grid = child<QTableView>(form, "Grid");
+    QVERIFY(grid);
+    QVERIFY2(form.frameGeometry().width() <= screen.width(), qPrintable(QString::number(form.width())));
+    // Every column whole: nothing to scroll sideways, and no header cut short.
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(grid->columnWidth(c) >= grid->horizontalHeader()->fontMetrics().boundingRect(QRect(), 0, header).width(),
+                 qPrintable(header));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // A laptop screen of 1366x768 pixels at 96 dpi.
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screen.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    config.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestLooks test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_looks.moc"
