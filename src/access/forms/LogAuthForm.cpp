@@ -60,6 +60,11 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
         m_rights[static_cast<std::size_t>(i)] = box;
     }
 
+    m_from->setEnabled(input.rightsStored);
+    m_to->setEnabled(input.rightsStored);
+    for (QCheckBox* box : m_rights)
+        box->setEnabled(input.rightsStored);
+
     QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
                                                         QStringLiteral("Conferma quanto digitato"));
     QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'),

@@ -31,6 +31,9 @@ public:
         QDate vdal;
         QDate val;
         QString clist;
+        // Whether the rights and the validity period typed here are stored (by the administrator
+        // only); when not, their boxes are shown disabled.
+        bool rightsStored = true;
     };
     LogAuthForm(const Input& input, const QStringList& roles, QWidget* parent = nullptr);
     ~LogAuthForm() override;

@@ -259,6 +259,7 @@ void UsersForm::modifyUser()
     input.vdal = r.date(QStringLiteral("vdal"));
     input.val = r.date(QStringLiteral("val"));
     input.clist = r.trimmed(QStringLiteral("clist"));
+    input.rightsStored = m_administrator;
     const EditorResult e = LogAuthForm::run(input, m_session.isl_ruoli, this);
     if (e.outcome == ResultOutcome::Refused) {
         Messages::stop(this, QStringLiteral("Le due PassWord di Accesso non sono uguali !"));

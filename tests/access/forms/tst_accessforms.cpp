@@ -515,6 +515,11 @@ void TestAccessForms::otherUserModifiesOnlyOwnRecordAfterPassword()
             edited = true;
             QCOMPARE(e->windowTitle(), QStringLiteral("Modifica Utente Autorizzato"));
             QCOMPARE(child<QLineEdit>(e, "upass")->text(), QString());
+            // Rights and validity of this user are not stored from here: their boxes say so.
+            for (const char* b : {"vdal", "val", "R01", "R02", "R03", "R04", "R05", "R06"})
+                QVERIFY2(!child<QWidget>(e, b)->isEnabled(), b);
+            QVERIFY(child<QWidget>(e, "luname")->isEnabled());
+            look(e, QStringLiteral("logauth_own"));
             type(e, "luname", QStringLiteral("Mario Rossi"));
             type(e, "val", QStringLiteral("31122030"));
             for (const char* r : {"R02", "R03"})
