@@ -65,14 +65,16 @@ qint64 waitAfter(int failures)
 
 Result<qint64> secondsToWait(Database& db, const QString& code, const QDateTime& now)
 {
+    // Asked first: inside a PostgreSQL transaction a failed read would end it.
+    auto exists = tableExists(db);
+    if (!exists)
+        return exists.error();
+    if (!exists.value())
+        return qint64(0);
     auto blocked = db.scalar(QStringLiteral("SELECT blocked FROM login_attempt WHERE uname = ? AND deleted = 0"),
                              {key(code)});
-    if (!blocked) {
-        auto exists = tableExists(db);
-        if (exists && !exists.value())
-            return qint64(0);
+    if (!blocked)
         return blocked.error();
-    }
     const QDateTime until = QDateTime::fromString(blocked.value().toString(), kStamp);
     if (!until.isValid() || until <= now)
         return qint64(0);

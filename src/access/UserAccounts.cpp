@@ -1,5 +1,6 @@
 #include "access/UserAccounts.h"
 
+#include "access/Authentication.h"
 #include "access/Passwords.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
@@ -86,6 +87,14 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
         return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
     if (!moveTo(users, selectedId))
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    // The one user who manages the others must never be locked out by his own change.
+    if (administrator && upperTrim(users.record().text(QStringLiteral("uname"))) == kAdministrator) {
+        Record after = users.record();
+        after.setValue(QStringLiteral("vdal"), e.vdal);
+        after.setValue(QStringLiteral("val"), e.val);
+        if (!Authentication::isValidOn(after, now.date()))
+            return makeError(ErrorKind::Refused, kAdministratorValidity);
+    }
     Database* db = users.database();
     db->beginTransaction();
     users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));

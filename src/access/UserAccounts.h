@@ -16,6 +16,9 @@ class Cursor;
 // carries the Italian message to show (commitFailureLines() for a failed commit).
 namespace UserAccounts {
 inline const QString kAdministrator = QStringLiteral("AMMINISTRATORE");
+inline const QString kAdministratorValidity =
+    QStringLiteral("Il periodo di validità dell'utente AMMINISTRATORE deve comprendere la data di oggi: "
+                   "modifica non registrata.");
 
 bool isAdministrator(const QString& userAtWork);
 // The first row whose code and role (trimmed, upper case) are these; -1 when none.
@@ -27,7 +30,8 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now);
 // Writes the editor's values into the selected record. NotFound when no record has the returned
 // code and role; DuplicateKey when they name another record than the selected one. Both password
 // boxes empty keep the stored password. Rights, list text and the validity period are stored only
-// for the administrator. The selected row must have been read when the modification began, so
+// for the administrator; a period that would leave the user AMMINISTRATORE inactive today is
+// Refused. The selected row must have been read when the modification began, so
 // that a change made meanwhile by another station makes the commit fail.
 Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator,
                     const QDateTime& now);

@@ -30,9 +30,12 @@ int cmdInit(CliContext& ctx)
         o.adminPassword = first;
     }
     if (adminOnly) {
-        if (auto r = Setup::addAdministrator(ctx.programFolder, o); !r)
-            return ctx.fail(r.message());
-        ctx.out << QStringLiteral("Utente %1 creato. Questa stazione ora usa questa base.").arg(Setup::kAdmin) << Qt::endl;
+        auto done = Setup::addAdministrator(ctx.programFolder, o);
+        if (!done)
+            return ctx.fail(done.message());
+        for (const QString& line : done.value())
+            ctx.out << line << Qt::endl;
+        ctx.out << QStringLiteral("Questa stazione ora usa questa base.") << Qt::endl;
         return 0;
     }
     if (auto r = Setup::initInfoBase(ctx.programFolder, o); !r) {

@@ -1,6 +1,9 @@
 #include "shell/Setup.h"
 
+#include "access/Authentication.h"
+#include "access/LoginThrottle.h"
 #include "access/PasswordHash.h"
+#include "access/Passwords.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/Workcard.h"
@@ -139,7 +142,7 @@ Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpat
     return n.value().toLongLong() > 0;
 }
 
-Result<void> addAdministrator(const QString& programFolder, const InitOptions& options)
+Result<QStringList> addAdministrator(const QString& programFolder, const InitOptions& options)
 {
     if (PasswordHash::normalise(options.adminPassword).trimmed().isEmpty())
         return makeError(ErrorKind::Invalid, QStringLiteral("La password dell'amministratore non può essere vuota."));
@@ -153,22 +156,76 @@ Result<void> addAdministrator(const QString& programFolder, const InitOptions& o
     auto admin = administratorRecord(options.adminPassword);
     if (!admin)
         return admin.error();
-    // The test and the insert share one write, so two stations cannot both add one.
+    // The test and the write share one transaction, so two stations cannot both do it.
     if (auto r = db.beginWrite({QStringLiteral("USERS")}); !r)
-        return r;
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"USERS\" WHERE deleted = 0 AND uname = ?"), {kAdmin});
-    if (!n || n.value().toLongLong() > 0) {
+        return r.error();
+    auto rows = db.selectAll(QStringLiteral("USERS"));
+    if (!rows) {
         db.rollbackWrite();
-        return n ? makeError(ErrorKind::Refused, QStringLiteral("L'utente AMMINISTRATORE esiste già: nulla è stato cambiato."))
-                 : n.error();
+        return rows.error();
     }
-    if (auto id = db.insertRow(admin.value()); !id) {
-        db.rollbackWrite();
-        return id.error();
+    QStringList done;
+    // The record the login would try: the first of that code in table order.
+    const int found = Authentication::findUser(rows.value(), kAdmin);
+    if (found < 0) {
+        if (auto id = db.insertRow(admin.value()); !id) {
+            db.rollbackWrite();
+            return id.error();
+        }
+        done << QStringLiteral("Utente %1 creato.").arg(kAdmin);
+    } else {
+        const Record& current = rows.value().at(found);
+        const QDateTime now = Clock::now();
+        const auto day = [](const QDate& d) {
+            return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("(vuoto)");
+        };
+        QStringList why;
+        if (!Authentication::isValidOn(current, now.date()))
+            why << QStringLiteral("periodo di validità dal %1 al %2, che non comprende oggi")
+                       .arg(day(current.date(QStringLiteral("vdal"))), day(current.date(QStringLiteral("val"))));
+        if (!Passwords::hasPassword(current))
+            why << QStringLiteral("nessuna Chiave di Accesso");
+        auto wait = LoginThrottle::secondsToWait(db, kAdmin, now);
+        if (!wait) {
+            db.rollbackWrite();
+            return wait.error();
+        }
+        if (wait.value() > 0)
+            why << QStringLiteral("accesso sospeso per troppi tentativi errati");
+        if (why.isEmpty()) {
+            db.rollbackWrite();
+            return makeError(ErrorKind::Refused,
+                             QStringLiteral("L'utente AMMINISTRATORE esiste già e può accedere: nulla è stato cambiato."));
+        }
+        Record values = current;
+        QVector<int> fields;
+        for (const char* f : {"upass", "udata", "utime", "vdal", "val"}) {
+            const int i = Schema::users().fieldIndex(QString::fromLatin1(f));
+            values.setValue(i, admin.value().value(i));
+            fields << i;
+        }
+        auto n = db.updateRow(Schema::users(), current.id(), current.rowVersion(), fields, values);
+        if (!n || n.value() != 1) {
+            db.rollbackWrite();
+            return n ? makeError(ErrorKind::Conflict, QStringLiteral("Registrazione modifiche momentaneamente non possibile."))
+                     : n.error();
+        }
+        if (auto r = LoginThrottle::clear(db, kAdmin); !r) {
+            db.rollbackWrite();
+            return r.error();
+        }
+        done << QStringLiteral("Utente %1 ripristinato (%2):").arg(kAdmin, why.join(QStringLiteral("; ")))
+             << QStringLiteral("  Chiave di Accesso: quella nuova")
+             << QStringLiteral("  validità: dal %1 al %2")
+                    .arg(day(admin.value().date(QStringLiteral("vdal"))), day(admin.value().date(QStringLiteral("val"))));
+        if (wait.value() > 0)
+            done << QStringLiteral("  tentativi errati azzerati");
     }
     if (auto r = db.commitWrite(); !r)
-        return r;
-    return pointStation(programFolder, stationPath(options.ibpath));
+        return r.error();
+    if (auto r = pointStation(programFolder, stationPath(options.ibpath)); !r)
+        return r.error();
+    return done;
 }
 
 Result<QString> createDemo(const QString& programFolder, const QString& ibpath, const QString& adminPassword)

@@ -3,6 +3,7 @@
 #include "shell/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 // Making a new information base: the administrator, the global options, and this station pointed at it.
 struct InitOptions
@@ -19,9 +20,11 @@ inline const QString kAdmin = QStringLiteral("AMMINISTRATORE");
 Result<void> initInfoBase(const QString& programFolder, const InitOptions& options);
 // Whether the information base holds the user AMMINISTRATORE (not deleted).
 Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpath);
-// Adds the user AMMINISTRATORE to an existing information base that has none (refused otherwise),
-// and points this station at it.
-Result<void> addAdministrator(const QString& programFolder, const InitOptions& options);
+// Gives an existing information base a user AMMINISTRATORE who can log in, and points this station
+// at it: adds one when there is none; restores one that cannot log in (validity not covering today,
+// no password, held back by failed attempts) with the new password and a validity from today to
+// 31-12-2099. Refused, nothing changed, when he can log in already. Returns what was done, to show.
+Result<QStringList> addAdministrator(const QString& programFolder, const InitOptions& options);
 // init plus demo workers, holidays and options; returns the random administrator password.
 // An empty adminPassword means a random one.
 Result<QString> createDemo(const QString& programFolder, const QString& ibpath = {}, const QString& adminPassword = {});

@@ -69,6 +69,8 @@ private slots:
     void addKeepsCodeAndRoleUnique();
     void modify_data();
     void modify();
+    void administratorStaysActiveToday_data();
+    void administratorStaysActiveToday();
     void modifyIsAddressedByCodeAndRole_data() { backends_data(); }
     void modifyIsAddressedByCodeAndRole();
     void deleteSparesTheAdministrator_data() { backends_data(); }
@@ -194,6 +196,49 @@ void TestUserAccounts::addKeepsCodeAndRoleUnique()
         order << p.trimmed(QStringLiteral("uprofile")) + QLatin1Char('/') + p.trimmed(QStringLiteral("uname"));
     QCOMPARE(order, QStringList({QStringLiteral("CONSULTAZIONE/ROSSI"), QStringLiteral("UTENTE OPERATIVO/ANNA"),
                                  QStringLiteral("UTENTE OPERATIVO/ROSSI")}));
+}
+
+void TestUserAccounts::administratorStaysActiveToday_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QDate>("vdal");
+    QTest::addColumn<QDate>("val");
+    QTest::addColumn<bool>("stored");
+    const QDate today = kNow.date();
+    const QString admin = QStringLiteral("AMMINISTRATORE");
+    QTest::newRow("a period ending yesterday is refused") << admin << QDate(2011, 1, 1) << today.addDays(-1) << false;
+    QTest::newRow("a period starting tomorrow is refused") << admin << today.addDays(1) << QDate(2099, 12, 31) << false;
+    QTest::newRow("an empty last day is refused") << admin << QDate(2011, 1, 1) << QDate() << false;
+    QTest::newRow("a period ending today is stored") << admin << QDate() << today << true;
+    QTest::newRow("another user may be made inactive") << QStringLiteral("ROSSI") << QDate(2011, 1, 1) << today.addDays(-1)
+                                                       << true;
+}
+
+void TestUserAccounts::administratorStaysActiveToday()
+{
+    QFETCH(QString, code);
+    QFETCH(QDate, vdal);
+    QFETCH(QDate, val);
+    QFETCH(bool, stored);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    auto db = ib->connect();
+    const Record before = user(code, QStringLiteral("AMMINISTRATORE"), QStringLiteral("VECCHIA"));
+    auto id = db->insert(before);
+    QVERIFY(id);
+    auto users = openUsers(*db);
+    QVERIFY(users && users->goTo(id.value()));
+    EditorResult e = edit(code, QStringLiteral("AMMINISTRATORE"));
+    e.vdal = vdal;
+    e.val = val;
+    const auto saved = UserAccounts::modify(*users, id.value(), e, true, kNow);
+    QCOMPARE(saved.ok(), stored);
+    if (!stored) {
+        QCOMPARE(saved.kind(), ErrorKind::Refused);
+        QCOMPARE(saved.message(), UserAccounts::kAdministratorValidity);
+    }
+    const Record r = db->readRow(Schema::users(), id.value()).value();
+    QCOMPARE(r.date(QStringLiteral("val")), stored ? val : before.date(QStringLiteral("val")));
+    QCOMPARE(db->transactionLevel(), 0);
 }
 
 void TestUserAccounts::modify_data()

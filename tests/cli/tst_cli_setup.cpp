@@ -1,3 +1,6 @@
+#include "access/LoginThrottle.h"
+#include "access/Passwords.h"
+#include "access/Sac.h"
 #include "common/TestInfoBase.h"
 
 #include <QDir>
@@ -49,6 +52,8 @@ private slots:
     void stationUsesAnExistingBase_data();
     void stationUsesAnExistingBase();
     void addressWithAPasswordIsRefusedAtEveryEntry();
+    void administratorWhoCannotLogInIsRestored_data();
+    void administratorWhoCannotLogInIsRestored();
 };
 
 void TestCliSetup::initCreatesAdministratorAndPointsStation_data()
@@ -308,6 +313,71 @@ void TestCliSetup::addressWithAPasswordIsRefusedAtEveryEntry()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QLatin1String(".pgpass")), qPrintable(r.err));
     QVERIFY(!(r.out + r.err).contains(QLatin1String("secret")));
+}
+
+void TestCliSetup::administratorWhoCannotLogInIsRestored_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("said"); // what init says it found
+    for (const QString& b : TestInfoBase::backends()) {
+        QTest::addRow("%s: expired", qPrintable(b)) << b << "expired" << "che non comprende oggi";
+        QTest::addRow("%s: no password", qPrintable(b)) << b << "nopassword" << "nessuna Chiave di Accesso";
+        QTest::addRow("%s: a digest of the empty key", qPrintable(b)) << b << "emptydigest" << "nessuna Chiave di Accesso";
+        QTest::addRow("%s: held back by failed attempts", qPrintable(b)) << b << "locked" << "troppi tentativi errati";
+        QTest::addRow("%s: one who can log in is left alone", qPrintable(b)) << b << "fine" << "";
+    }
+}
+
+void TestCliSetup::administratorWhoCannotLogInIsRestored()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, state);
+    QFETCH(QString, said);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    const QDateTime now = QDateTime::currentDateTime();
+    Record admin(&Schema::users());
+    {
+        const Passwords::Stamp s = Passwords::make(QStringLiteral("VECCHIA"), now.addDays(-400));
+        admin.setValue(QStringLiteral("uname"), QStringLiteral("AMMINISTRATORE"));
+        admin.setValue(QStringLiteral("uprofile"), QStringLiteral("AMMINISTRATORE"));
+        admin.setValue(QStringLiteral("urights"), QStringLiteral("111111"));
+        admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
+        admin.setValue(QStringLiteral("vdal"), now.date().addYears(-2));
+        admin.setValue(QStringLiteral("val"), state == QLatin1String("expired") ? now.date().addDays(-1) : now.date().addYears(1));
+        admin.setValue(QStringLiteral("upass"), state == QLatin1String("nopassword") ? QString() : s.upass);
+        admin.setValue(QStringLiteral("udata"), s.udata);
+        admin.setValue(QStringLiteral("utime"), s.utime);
+        if (state == QLatin1String("emptydigest"))
+            admin.setValue(QStringLiteral("upass"), SAC_CRYPTOR(QString(), s.udata, s.utime));
+        auto db = ib->connect();
+        QVERIFY(db && db->insert(admin));
+        for (int i = 0; state == QLatin1String("locked") && i < 5; ++i)
+            QVERIFY(LoginThrottle::recordFailure(*db, QStringLiteral("AMMINISTRATORE"), now));
+    }
+    QTemporaryDir home;
+    const QString pw = writeFile(home, QStringLiteral("new.txt"), "nuova\n");
+    const QStringList base{QStringLiteral("--home"), home.path()};
+    const Run r = cli(base + QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), ib->ibpath(),
+                                         QStringLiteral("--admin-password-file"), pw, QStringLiteral("--admin-only")});
+    const QStringList login{QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"),
+                            QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file")};
+    auto db = ib->connect();
+    const QVector<Record> users = db->selectAll(QStringLiteral("USERS")).value();
+    QCOMPARE(users.size(), 1);
+    if (said.isEmpty()) {
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("può accedere")), qPrintable(r.err));
+        QCOMPARE(users.first().text(QStringLiteral("upass")), admin.text(QStringLiteral("upass")));
+        return;
+    }
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QLatin1String("ripristinato")) && r.out.contains(said), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("dal %1 al 31-12-2099").arg(now.date().toString(QStringLiteral("dd-MM-yyyy")))),
+             qPrintable(r.out));
+    QCOMPARE(users.first().date(QStringLiteral("val")), QDate(2099, 12, 31));
+    const Run in = cli(base + login + QStringList{pw});
+    QVERIFY2(in.code == 0, qPrintable(in.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliSetup)
