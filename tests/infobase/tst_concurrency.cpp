@@ -18,6 +18,7 @@ class TestConcurrency : public QObject
 private slots:
     void noLostUpdate_data();
     void noLostUpdate();
+    void lockedTableTimesOut();
 };
 
 void TestConcurrency::noLostUpdate_data()
@@ -62,6 +63,28 @@ void TestConcurrency::noLostUpdate()
     QVERIFY(committed > 0);
     auto db = ib->connect();
     QCOMPARE(db->scalar(QStringLiteral("SELECT howmany FROM monthcrd")).value().toInt(), committed);
+}
+
+// A station holding the registry's lock makes another station's code-assigning commit give up after
+// the lock timeout with the busy message, leaving nothing begun: its next try goes through.
+void TestConcurrency::lockedTableTimesOut()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("postgres"));
+    auto holder = ib->connect(QStringLiteral("holder"));
+    auto station = ib->connect(QStringLiteral("station"));
+    QVERIFY(holder && station);
+    QVERIFY(holder->beginWrite({ QStringLiteral("employee") }).ok());
+    Cursor e(*station, QStringLiteral("employee"));
+    QVERIFY(e.open(QStringLiteral("v1")).ok());
+    e.append();
+    e.setValue(QStringLiteral("tcognome"), QStringLiteral("ROSSI"));
+    const Result<void> refused = e.commit(QStringLiteral("codice"));
+    QVERIFY(!refused);
+    QCOMPARE(refused.message(), QStringLiteral("Base di informazioni momentaneamente occupata."));
+    QVERIFY(!station->inWrite());
+    holder->rollbackWrite();
+    QVERIFY2(e.commit(QStringLiteral("codice")).ok(), "the second try is refused");
+    QCOMPARE(station->scalar(QStringLiteral("SELECT COUNT(*) FROM employee WHERE codice = 1")).value().toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)
