@@ -65,6 +65,7 @@ Database::~Database()
 {
     for (Cursor* c : std::as_const(m_cursors))
         c->dbGone();
+    m_prepared.clear(); // before the connection goes
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen()) {
@@ -711,20 +712,38 @@ Result<qint64> Database::count(const QString& tableName) const
     return v.value().toLongLong();
 }
 
+QSqlQuery* Database::prepared(const QString& statement, QSqlError* error) const
+{
+    auto it = m_prepared.find(statement);
+    if (it == m_prepared.end()) {
+        QSqlQuery q(sql());
+        q.setForwardOnly(true);
+        if (!q.prepare(statement)) {
+            *error = q.lastError();
+            return nullptr;
+        }
+        it = m_prepared.insert(statement, q);
+    }
+    return &it.value();
+}
+
 Result<QVariant> Database::scalar(const QString& statement, const QVariantList& binds) const
 {
-    QSqlQuery q(sql());
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        return sqlError(QStringLiteral("Lettura non riuscita."), q.lastError());
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        return sqlError(QStringLiteral("Lettura non riuscita."), q.lastError());
+    QSqlError e;
+    QSqlQuery* q = prepared(statement, &e);
+    if (!q)
+        return sqlError(QStringLiteral("Lettura non riuscita."), e);
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        e = q->lastError();
+        dropPrepared(statement);
+        return sqlError(QStringLiteral("Lettura non riuscita."), e);
+    }
     QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
+    if (q->next())
+        v = q->value(0);
+    q->finish();
     return v;
 }
 
@@ -783,17 +802,24 @@ Result<int> Database::updateRow(const TableDef& def, qint64 id, qint64 rowVersio
     for (int f : fields)
         sets << quoted(def.field(f).name) + QStringLiteral(" = ?");
     sets << QStringLiteral("rowversion = rowversion + 1");
-    QSqlQuery q(sql());
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND rowversion = ? AND deleted = 0")
-                  .arg(quoted(def.name()), sets.join(QStringLiteral(", "))));
+    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE id = ? AND rowversion = ? AND deleted = 0")
+                                  .arg(quoted(def.name()), sets.join(QStringLiteral(", ")));
+    QSqlError e;
+    QSqlQuery* q = prepared(statement, &e);
+    if (!q)
+        return sqlError(QStringLiteral("Aggiornamento non riuscito."), e);
+    int i = 0;
     for (int f : fields)
-        q.addBindValue(toStorage(def.field(f).type, values.value(f)));
-    q.addBindValue(id);
-    q.addBindValue(rowVersion);
-    if (!q.exec())
-        return sqlError(QStringLiteral("Aggiornamento non riuscito."), q.lastError());
-    const int n = q.numRowsAffected();
-    q.finish();
+        q->bindValue(i++, toStorage(def.field(f).type, values.value(f)));
+    q->bindValue(i++, id);
+    q->bindValue(i, rowVersion);
+    if (!q->exec()) {
+        e = q->lastError();
+        dropPrepared(statement);
+        return sqlError(QStringLiteral("Aggiornamento non riuscito."), e);
+    }
+    const int n = q->numRowsAffected();
+    q->finish();
     return n;
 }
 
@@ -807,17 +833,23 @@ Result<int> Database::markDeletedRow(const TableDef& def, qint64 id, qint64 rowV
 
 Result<Record> Database::readRow(const TableDef& def, qint64 id) const
 {
-    QSqlQuery q(sql());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ? AND deleted = 0").arg(selectList(def), quoted(def.name())));
-    q.addBindValue(id);
-    if (!q.exec())
-        return sqlError(QStringLiteral("Lettura non riuscita."), q.lastError());
-    if (!q.next()) {
-        q.finish();
+    const QString statement
+        = QStringLiteral("SELECT %1 FROM %2 WHERE id = ? AND deleted = 0").arg(selectList(def), quoted(def.name()));
+    QSqlError e;
+    QSqlQuery* q = prepared(statement, &e);
+    if (!q)
+        return sqlError(QStringLiteral("Lettura non riuscita."), e);
+    q->bindValue(0, id);
+    if (!q->exec()) {
+        e = q->lastError();
+        dropPrepared(statement);
+        return sqlError(QStringLiteral("Lettura non riuscita."), e);
+    }
+    if (!q->next()) {
+        q->finish();
         return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
     }
-    Record r = recordFromQuery(def, q);
-    q.finish();
+    Record r = recordFromQuery(def, *q);
+    q->finish();
     return r;
 }

@@ -5,7 +5,10 @@
 #include "infobase/Schema.h"
 #include "shell/Result.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -104,6 +107,11 @@ private:
     Database(Location location, QVector<const TableDef*> tables, QString connection);
     Result<void> createSchema();
     Result<void> checkSchema();
+    // The statements of the hot paths (a row read, a row written, a single value), prepared once for
+    // the connection and kept: preparing costs a short write about as much as the write itself, and
+    // on PostgreSQL two round trips more. A statement that fails is dropped and prepared anew.
+    QSqlQuery* prepared(const QString& statement, QSqlError* error) const;
+    void dropPrepared(const QString& statement) const { m_prepared.remove(statement); }
     Result<void> upgradeSchema();
     QString upgradeCopyName(int fromVersion) const;
     Result<QString> keepUpgradeCopy(int fromVersion) const;
@@ -113,6 +121,7 @@ private:
     QVector<const TableDef*> m_tables;
     QString m_connection;
     QVector<Cursor*> m_cursors;
+    mutable QHash<QString, QSqlQuery> m_prepared;
     int m_txLevel = 0;
     bool m_inWrite = false;
 };
