@@ -1,6 +1,6 @@
 // Storing one card, on SQLite and on PostgreSQL: through the cursor layer (buffered row, checked
-// commit), through the roster's confirm (duplicate count, stamps, checked commit, re-read), and, as
-// the floor for both, a raw single-row UPDATE of the same fields in its own write transaction.
+// commit), through the roster's confirm (duplicate count, stamps, checked commit), and, as the
+// floor for both, a raw single-row UPDATE of the same fields in its own write transaction.
 #include "BenchData.h"
 
 #include "infobase/Cursor.h"
@@ -34,6 +34,10 @@ struct Backend
     std::unique_ptr<Workcard> card;
     DayArray wt;
     DayArray wtk;
+    int edits = 0;
+    QString rawStatement;
+    QVariantList rawBinds;
+    QVariant rawId;
 };
 
 std::unique_ptr<Backend> openBackend(const QString& home)
@@ -52,65 +56,79 @@ std::unique_ptr<Backend> openBackend(const QString& home)
     if (!b->card->load() || !b->card->goToCard(kYear, kConfirmMonth))
         return nullptr;
     b->card->GetData();
-    return b;
-}
 
-void layerCommit(benchmark::State& state, Backend* b)
-{
-    Cursor& c = *b->cards;
-    qint64 n = c.record().integer(QStringLiteral("howmany"));
-    for (auto _ : state) {
-        CardStore::RecordData(c, b->wt, b->wtk);
-        c.setValue(QStringLiteral("modifyby"), BenchData::kUser);
-        c.setValue(QStringLiteral("modify"), Clock::now());
-        c.setValue(QStringLiteral("howmany"), ++n);
-        if (!c.commit())
-            state.SkipWithError("commit failed");
-    }
-}
-
-void confirm(benchmark::State& state, Backend* b)
-{
-    Workcard& card = *b->card;
-    int i = 0;
-    for (auto _ : state) {
-        (void)card.beginModify();
-        card.setCell('A', 1, 4, QString::number(++i));
-        if (!card.confirm(Clock::now()))
-            state.SkipWithError("confirm failed");
-    }
-}
-
-void rawUpdate(benchmark::State& state, Backend* b)
-{
-    Database& db = *b->session->infoBase();
-    const QVariant id = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0"),
-                              { kYear, kRawMonth })
-                            .value();
+    // The floor: one UPDATE of the same fields of a third card, in its own write transaction.
+    Database& db = *s.infoBase();
+    auto id = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0"),
+        { kYear, kRawMonth });
+    if (!id)
+        return nullptr;
+    b->rawId = id.value();
     QStringList sets;
-    QVariantList binds;
     for (QChar page : { QLatin1Char('g'), QLatin1Char('k') }) {
         for (int d = 1; d <= 31; ++d) {
             sets << Schema::dayField(page, d) + QStringLiteral(" = ?");
-            binds << CardStore::encodeDay(page == QLatin1Char('g') ? b->wt : b->wtk, d);
+            b->rawBinds << CardStore::encodeDay(page == QLatin1Char('g') ? b->wt : b->wtk, d);
         }
     }
     sets << QStringLiteral("modifyby = ?") << QStringLiteral("modify = ?") << QStringLiteral("howmany = howmany + 1")
          << QStringLiteral("rowversion = rowversion + 1");
-    const QString statement = QStringLiteral("UPDATE monthcrd SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
-    const QString begin = db.isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    b->rawStatement = QStringLiteral("UPDATE monthcrd SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
+    return b;
+}
+
+// One store of each kind. The raw update's statement is prepared at every call, as a program
+// without a layer would write it.
+bool layerCommitOnce(Backend* b)
+{
+    Cursor& c = *b->cards;
+    CardStore::RecordData(c, b->wt, b->wtk);
+    c.setValue(QStringLiteral("modifyby"), BenchData::kUser);
+    c.setValue(QStringLiteral("modify"), Clock::now());
+    c.setValue(QStringLiteral("howmany"), c.record().integer(QStringLiteral("howmany")) + 1);
+    return c.commit().ok();
+}
+
+bool confirmOnce(Backend* b)
+{
+    Workcard& card = *b->card;
+    (void)card.beginModify();
+    card.setCell('A', 1, 4, QString::number(++b->edits));
+    return card.confirm(Clock::now()).ok();
+}
+
+bool rawUpdateOnce(Backend* b)
+{
+    QSqlQuery q(b->session->infoBase()->sql());
+    q.exec(b->session->infoBase()->isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    q.prepare(b->rawStatement);
+    for (const QVariant& v : std::as_const(b->rawBinds))
+        q.addBindValue(v);
+    q.addBindValue(BenchData::kUser);
+    q.addBindValue(Clock::now().toString(Qt::ISODate));
+    q.addBindValue(b->rawId);
+    const bool ok = q.exec() && q.numRowsAffected() == 1;
+    q.exec(QStringLiteral("COMMIT"));
+    return ok;
+}
+
+using Store = bool (*)(Backend*);
+const Store kStores[] = { layerCommitOnce, confirmOnce, rawUpdateOnce };
+
+// A commit's time is mostly the disk's flush, which the machine's other work makes vary from one
+// moment to the next. Each iteration therefore runs all three stores in turn and times only its
+// own, so that the three medians are taken under the same conditions.
+void measureStore(benchmark::State& state, Backend* b, int which)
+{
     for (auto _ : state) {
-        QSqlQuery q(db.sql());
-        q.exec(begin);
-        q.prepare(statement);
-        for (const QVariant& v : std::as_const(binds))
-            q.addBindValue(v);
-        q.addBindValue(BenchData::kUser);
-        q.addBindValue(Clock::now().toString(Qt::ISODate));
-        q.addBindValue(id);
-        if (!q.exec() || q.numRowsAffected() != 1)
-            state.SkipWithError("update failed");
-        q.exec(QStringLiteral("COMMIT"));
+        state.PauseTiming();
+        for (int k = 0; k < 3; ++k) {
+            if (k != which && !kStores[k](b))
+                state.SkipWithError("store failed");
+        }
+        state.ResumeTiming();
+        if (!kStores[which](b))
+            state.SkipWithError("store failed");
     }
 }
 
@@ -136,10 +154,10 @@ int main(int argc, char** argv)
         Backend* p = b.get();
         open.push_back(std::move(b));
         const std::string suffix = std::string("/") + name;
-        benchmark::RegisterBenchmark(("BM_LayerCommit" + suffix).c_str(), layerCommit, p)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_Confirm" + suffix).c_str(), confirm, p)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_RawUpdate" + suffix).c_str(), rawUpdate, p)->Unit(benchmark::kMicrosecond);
+        int which = 0;
+        for (const char* measure : { "BM_LayerCommit", "BM_Confirm", "BM_RawUpdate" })
+            benchmark::RegisterBenchmark((measure + suffix).c_str(), measureStore, p, which++)
+                ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
