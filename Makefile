@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DBRIVO_WERROR=ON
 endif
 
-.PHONY: all deps build test run bench reliability package format clean
+.PHONY: all deps build test run bench reliability package help format clean
 
 all: build
 
@@ -47,6 +47,9 @@ bench: deps
 
 package: build
 	cmake --build $(BUILD) --target package   # $(BUILD)/brivo_<version>_amd64.deb
+
+help: build   # the help page's pictures, drawn from the real forms into resources/help/img
+	QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ=Europe/Rome $(BUILD)/help_pictures resources/help/img
 
 format:
 	cmake --build $(BUILD) --target format

@@ -1,40 +1,81 @@
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
+#include "shell/forms/Help.h"
 #include "shell/forms/Messages.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The help pages ship inside the program; a browser needs real files, so they are copied into the
+// program folder (again whenever a shipped file differs) and opened there.
+bool copyHelp(const QString& folder)
+{
+    QDirIterator it(QStringLiteral(":/help"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(folder).filePath(source.mid(QStringLiteral(":/help/").size()));
+        QFile shipped(source);
+        if (!shipped.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray content = shipped.readAll();
+        QFile current(target);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
+            continue;
+        current.close();
+        QFile out(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(content) != content.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace Help {
+
+QDialog* showViewer(QWidget* parent)
+{
+    auto* viewer = new QDialog(parent, Qt::Window);
+    viewer->setObjectName(QStringLiteral("helpviewer"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(QStringLiteral("Brivo - Guida"));
+    auto* page = new QTextBrowser(viewer);
+    page->setObjectName(QStringLiteral("helppage"));
+    page->setOpenExternalLinks(false);
+    page->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));
+    auto* close = new QPushButton(QStringLiteral("Alt+&X"), viewer);
+    close->setObjectName(QStringLiteral("close"));
+    close->setToolTip(QStringLiteral("Chiude la guida"));
+    QObject::connect(close, &QPushButton::clicked, viewer, &QDialog::close);
+    auto* layout = new QVBoxLayout(viewer);
+    layout->addWidget(page);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    viewer->resize(900, 700);
+    viewer->show();
+    return viewer;
+}
+
+} // namespace Help
 
 namespace Forms {
 
-// The help page ships inside the program; the browser needs a real file, so it is copied into
-// the program folder (again whenever the shipped page differs) and opened there.
 void openHelp(Session& session, QWidget* parent)
 {
     const QString folder = QDir(session.programFolder()).filePath(QStringLiteral("help"));
-    const QString target = QDir(folder).filePath(QStringLiteral("index.html"));
-    QFile shipped(QStringLiteral(":/help/index.html"));
-    QByteArray page;
-    if (shipped.open(QIODevice::ReadOnly))
-        page = shipped.readAll();
-    QFile current(target);
-    const bool same = current.open(QIODevice::ReadOnly) && current.readAll() == page;
-    current.close();
-    if (!same) {
-        QFile out(target);
-        if (page.isEmpty() || !QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(page) != page.size()) {
-            Messages::show(parent, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                           {QStringLiteral("Impossibile preparare la pagina di aiuto in"), QDir::toNativeSeparators(target)});
-            return;
-        }
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
-        Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("Nessun programma di navigazione disponibile. La pagina di aiuto è in:"),
-                        QDir::toNativeSeparators(target)});
+    const QString page = QDir(folder).filePath(QStringLiteral("index.html"));
+    // Without a browser, or when the pages cannot be written out, the program shows them itself.
+    if (!copyHelp(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        Help::showViewer(parent);
 }
 
 } // namespace Forms

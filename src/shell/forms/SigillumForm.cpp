@@ -1,7 +1,9 @@
 #include "shell/forms/SigillumForm.h"
 
 #include "shell/Session.h"
+#include "shell/ProgramInfo.h"
 #include "shell/forms/FormRegistry.h"
+#include "shell/forms/Messages.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -49,11 +51,20 @@ SigillumForm::SigillumForm(Session& session, QWidget* parent)
     close->setToolTip(QStringLiteral("Chiude"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+    auto* about = new QPushButton(QStringLiteral("Alt+&I"), this);
+    about->setObjectName(QStringLiteral("informazioni"));
+    about->setToolTip(QStringLiteral("Informazioni: versioni del programma, dello schema, di Qt e di SQLite"));
+    connect(about, &QPushButton::clicked, this, [this] {
+        Messages::show(this, Messages::Icon::Information, QStringLiteral("Informazioni"),
+                       ProgramInfo::versionLines(QStringLiteral("Brivo")));
+    });
+
     auto* top = new QHBoxLayout;
     top->addWidget(picture);
     top->addWidget(name);
     top->addStretch();
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(about);
     bottom->addStretch();
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);

@@ -759,7 +759,7 @@ void TestShellForms::helpPageIsCopiedAndOpened()
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
     QVERIFY(page.fileName().startsWith(m_ib->programFolder()));
-    for (const char* topic : {"Accedere", "Creare il mese", "Compilare il mese", "Stampare", "Terminare la sessione"})
+    for (const char* topic : {"Accesso", "Creare e compilare un mese", "Stampe", "Fine attività", "Tasti"})
         QVERIFY2(html.contains(QString::fromUtf8(topic)), topic);
 }
 
