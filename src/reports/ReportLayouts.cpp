@@ -3,8 +3,9 @@
 #include "access/Authentication.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
-#include "shell/Vocabulary.h"
+#include "shell/Collation.h"
 #include "shell/Environment.h"
+#include "shell/Vocabulary.h"
 
 #include <QLocale>
 
@@ -276,9 +277,10 @@ namespace ReportData {
 QVector<Record> cListOfT(QVector<Record> employees)
 {
     std::stable_sort(employees.begin(), employees.end(), [](const Record& a, const Record& b) {
-        if (const int c = a.trimmed(QStringLiteral("tcognome")).compare(b.trimmed(QStringLiteral("tcognome"))); c != 0)
+        if (const int c = Collation::compare(a.trimmed(QStringLiteral("tcognome")), b.trimmed(QStringLiteral("tcognome")));
+            c != 0)
             return c < 0;
-        return a.trimmed(QStringLiteral("tnome")).compare(b.trimmed(QStringLiteral("tnome"))) < 0;
+        return Collation::less(a.trimmed(QStringLiteral("tnome")), b.trimmed(QStringLiteral("tnome")));
     });
     return employees;
 }

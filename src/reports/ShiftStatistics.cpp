@@ -1,6 +1,7 @@
 #include "reports/ShiftStatistics.h"
 
 #include "infobase/Record.h"
+#include "shell/Collation.h"
 
 #include <QHash>
 
@@ -86,9 +87,9 @@ count(const DayArray& wt, const DayArray& wtk, const QString& orga, const QStrin
 QVector<StatusRow> sorted(QVector<StatusRow> rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const StatusRow& a, const StatusRow& b) {
-        if (const int c = QString::compare(a.oac.trimmed(), b.oac.trimmed(), Qt::CaseInsensitive); c != 0)
+        if (const int c = Collation::compare(a.oac.trimmed(), b.oac.trimmed()); c != 0)
             return c < 0;
-        return QString::compare(a.turnista.trimmed(), b.turnista.trimmed(), Qt::CaseInsensitive) < 0;
+        return Collation::less(a.turnista.trimmed(), b.turnista.trimmed());
     });
     return rows;
 }

@@ -61,8 +61,8 @@ void TestReportData::listsWorkersAndUsers()
     QStringList names;
     for (const Record& r : list.value())
         names << r.trimmed(u"tcognome"_s) + u' ' + r.trimmed(u"tnome"_s);
-    // As stored: no change of case, so "de Luca" comes after the capitals.
-    QCOMPARE(names, (QStringList { u"BIANCHI Luca"_s, u"ROSSI Anna"_s, u"ROSSI Mario"_s, u"de Luca Pia"_s }));
+    // In Italian order, whatever the case: "de Luca" stands between BIANCHI and ROSSI.
+    QCOMPARE(names, (QStringList { u"BIANCHI Luca"_s, u"de Luca Pia"_s, u"ROSSI Anna"_s, u"ROSSI Mario"_s }));
 
     auto lusers = ReportData::lUsers(*db);
     QVERIFY2(lusers.ok(), qPrintable(lusers.message()));

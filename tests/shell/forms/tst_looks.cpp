@@ -82,10 +82,7 @@ void TestLooks::init()
     m_f->session->gs_username = QStringLiteral("AMMINISTRATORE");
 }
 
-void TestLooks::cleanup()
-{
-    m_f.reset();
-}
+void TestLooks::cleanup() { m_f.reset(); }
 
 void TestLooks::passwordBoxesShowStars()
 {
@@ -105,7 +102,8 @@ void TestLooks::shortMessagesKeepTheirTitleWhole_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("a refusal of two words") << QStringLiteral("ATTENZIONE !!!") << QStringLiteral("Codice già presente.");
+    QTest::newRow("a refusal of two words")
+        << QStringLiteral("ATTENZIONE !!!") << QStringLiteral("Codice già presente.");
     QTest::newRow("a one-word notice") << QStringLiteral("Messaggio per l'Utente") << QStringLiteral("Fatto.");
 }
 
@@ -120,7 +118,7 @@ void TestLooks::shortMessagesKeepTheirTitleWhole()
         lookAt(*w, QStringLiteral("message"));
         w->close();
     });
-    Messages::show(nullptr, Messages::Icon::Stop, title, {text});
+    Messages::show(nullptr, Messages::Icon::Stop, title, { text });
     QFont bold = QApplication::font();
     bold.setBold(true);
     // The title in a bold face, and beside it the title bar's icon and three buttons.
@@ -132,7 +130,7 @@ void TestLooks::registryShowsWholePatternsLegibly()
     const qint64 id = m_f->storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Mario"));
     QVERIFY(id > 0);
     QVERIFY(m_f->db().exec(QStringLiteral("UPDATE employee SET wd01 = ?, wd107 = ? WHERE id = ?"),
-                           {Support().service.at(7), Support().service.at(9), id}));
+        { Support().service.at(7), Support().service.at(9), id }));
     QVERIFY(m_f->table("employee").requery());
     EmployeeForm form(*m_f->session);
     form.show();
@@ -150,19 +148,20 @@ void TestLooks::registryShowsWholePatternsLegibly()
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
         for (int i = 0; i < c->count(); ++i)
             QVERIFY2(field.width() >= c->fontMetrics().horizontalAdvance(c->itemText(i)),
-                     qPrintable(c->objectName() + QLatin1Char(' ') + c->itemText(i)));
+                qPrintable(c->objectName() + QLatin1Char(' ') + c->itemText(i)));
     }
     QCOMPARE(child<QComboBox>(form, "wd01")->currentText(), QStringLiteral("Mat.Guard.Pom.Guard."));
 
     // In view mode the boxes cannot be changed, but what they show reads at 4.5:1 at least.
-    QList<QWidget*> shown{child<QLineEdit>(form, "tcognome"), child<QComboBox>(form, "wd01"),
-                          child<QComboBox>(form, "sesso")};
+    QList<QWidget*> shown {
+        child<QLineEdit>(form, "tcognome"), child<QComboBox>(form, "wd01"), child<QComboBox>(form, "sesso")
+    };
     for (QWidget* w : shown) {
         QVERIFY(!w->isEnabled());
         const QPalette& p = w->palette();
         const bool line = qobject_cast<QLineEdit*>(w);
         const double ratio = contrast(p.color(QPalette::Disabled, line ? QPalette::Text : QPalette::ButtonText),
-                                      p.color(QPalette::Disabled, line ? QPalette::Base : QPalette::Button));
+            p.color(QPalette::Disabled, line ? QPalette::Base : QPalette::Button));
         QVERIFY2(ratio >= 4.5, qPrintable(w->objectName() + QStringLiteral(": %1").arg(ratio)));
     }
 }
@@ -217,10 +216,12 @@ void TestLooks::statisticsFitTheScreen()
     QCOMPARE(screen.size(), QSize(1366, 768));
     Session& s = *m_f->session;
     // Long names in every slot of both organisations, over a whole month.
-    const QStringList names{QStringLiteral("DELLA ROVERE Maria Giovanna"), QStringLiteral("SANTAMBROGIO Pierfrancesco"),
-                            QStringLiteral("BIANCHI Luca"), QStringLiteral("DE SANCTIS Anna Maria")};
+    const QStringList names { QStringLiteral("DELLA ROVERE Maria Giovanna"),
+        QStringLiteral("SANTAMBROGIO Pierfrancesco"),
+        QStringLiteral("BIANCHI Luca"),
+        QStringLiteral("DE SANCTIS Anna Maria") };
     for (int d = 1; d <= 30; ++d) {
-        for (int c : {1, 2, 3, 6, 7}) {
+        for (int c : { 1, 2, 3, 6, 7 }) {
             s.wt.setText(d, c, names.at((d + c) % names.size()));
             s.wtk.setText(d, c, names.at((d + c + 1) % names.size()));
         }
@@ -238,8 +239,9 @@ void TestLooks::statisticsFitTheScreen()
     QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
         const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
-        QVERIFY2(grid->columnWidth(c) >= grid->horizontalHeader()->fontMetrics().boundingRect(QRect(), 0, header).width(),
-                 qPrintable(header));
+        QVERIFY2(
+            grid->columnWidth(c) >= grid->horizontalHeader()->fontMetrics().boundingRect(QRect(), 0, header).width(),
+            qPrintable(header));
     }
 }
 
