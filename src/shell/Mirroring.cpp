@@ -97,9 +97,11 @@ QString newGenerationPath(const QString& destination)
 void prune(const QString& destination, int keep)
 {
     const QStringList all = Mirroring::generations(destination);
+    // A copy killed while pruning never leaves half a generation behind.
     for (int i = keep; i < all.size(); ++i)
-        QDir(all.at(i)).removeRecursively();
+        WorkFolder::discard(all.at(i));
 }
+
 } // namespace
 
 namespace Mirroring {

@@ -52,6 +52,13 @@ bool WorkFolder::handOver(const QString& target)
     return true;
 }
 
+bool WorkFolder::discard(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    const QString gone = fi.dir().filePath(kPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return QDir().rename(fi.absoluteFilePath(), gone) && QDir(gone).removeRecursively();
+}
+
 void WorkFolder::sweep(const QString& parent, const QStringList& replacedFiles)
 {
     const QDir dir(parent);

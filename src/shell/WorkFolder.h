@@ -29,6 +29,10 @@ public:
     // Removes what earlier runs left in `parent`: work folders whose lock nobody holds and, when no
     // run is at work there, files left by an interrupted replacement of `replacedFiles` (the
     // "NAME.XXXXXX" a safe write leaves on systems without unnamed temporary files).
+    // Removes `folder` so that a run killed meanwhile leaves no half of it under its name: it is
+    // renamed to a work folder beside it first, which a later sweep clears if need be.
+    static bool discard(const QString& folder);
+
     static void sweep(const QString& parent, const QStringList& replacedFiles = {});
 
 private:

@@ -381,6 +381,14 @@ struct CliBase
 };
 } // namespace
 
+// Counts a half-made thing and says what it was, so a long run tells where to look.
+void tear(Figures& f, const QString& what)
+{
+    ++f.torn;
+    std::printf("torn (%s): %s\n", qPrintable(f.scenario), qPrintable(what));
+    std::fflush(stdout);
+}
+
 class TestReliability : public QObject
 {
     Q_OBJECT
@@ -578,11 +586,13 @@ void TestReliability::killedBackups()
         // Every file that stands in the backup folder is whole, and so is every generation.
         for (const QString& t : tables) {
             if (QFileInfo::exists(QDir(backup).filePath(t + QStringLiteral(".sqlite"))) && !usable(backup, t))
-                ++f.torn;
+                tear(f, QStringLiteral("%1.sqlite in the backup folder").arg(t));
         }
         for (const QString& g : Mirroring::generations(backup)) {
-            for (const QString& t : tables)
-                f.torn += usable(g, t) ? 0 : 1;
+            for (const QString& t : tables) {
+                if (!usable(g, t))
+                    tear(f, QStringLiteral("%1.sqlite in %2").arg(t, g));
+            }
         }
         // The newest copy that was reported complete is still there, or a newer one is.
         if (!newestComplete.isEmpty()) {
@@ -590,7 +600,12 @@ void TestReliability::killedBackups()
             if (kept.isEmpty() || (!kept.contains(newestComplete) && kept.first() < newestComplete))
                 ++f.lost;
         }
-        f.torn += QDir(systemTemp.path()).isEmpty() ? 0 : 1;
+        if (!QDir(systemTemp.path()).isEmpty())
+            tear(f,
+                QStringLiteral("files in the system's temporary folder: %1")
+                    .arg(QDir(systemTemp.path())
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                             .join(u' ')));
     }
     // The next copy clears whatever the killed ones left.
     {
@@ -600,7 +615,9 @@ void TestReliability::killedBackups()
         QVERIFY(s.openInfoBase() && s.openAllTables());
         QVERIFY(EndWork::mirror(s).ok());
     }
-    f.torn += QDir(backup).entryList({ QStringLiteral(".brivo-lavoro-*") }, QDir::AllEntries | QDir::Hidden).size();
+    for (const QString& left :
+        QDir(backup).entryList({ QStringLiteral(".brivo-lavoro-*") }, QDir::AllEntries | QDir::Hidden))
+        tear(f, QStringLiteral("%1 left after the next copy").arg(left));
     QCOMPARE(f.lost, 0);
     QCOMPARE(f.torn, 0);
 }
