@@ -1,5 +1,6 @@
-// One password check as a login makes it: the Argon2id verify (its cost is the point, and it
-// should sit between 0.1 and 0.5 s), the older numeric digest beside it for comparison.
+// One password check as a login makes it: the Argon2id verify at 19 MiB and 2 passes (its cost is
+// the point: about 30 ms here, while failed attempts are held back by the wait between them), the
+// older numeric digest beside it for comparison.
 #include "access/PasswordHash.h"
 #include "access/Sac.h"
 

@@ -8,7 +8,7 @@
 // password boxes do it: at most 20 characters, upper case; surrounding blanks never count.
 namespace PasswordHash {
 // OWASP's 19 MiB, 2 passes, 1 lane (libsodium always uses one lane), so a headless command stays
-// well within 50 MiB. Cost of one hash or check: see bench/bench_access.cpp.
+// well within 50 MiB. One hash or check: about 30 ms (bench/bench_access.cpp).
 inline constexpr unsigned long long kOpsLimit = 2;
 inline constexpr std::size_t kMemLimit = 19u * 1024u * 1024u;
 

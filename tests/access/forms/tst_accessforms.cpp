@@ -330,6 +330,18 @@ void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
                                                        "rowversion = rowversion + 1 WHERE id = ?"),
                                         {digest, QStringLiteral("2009-05-17"), QStringLiteral("09:41:03"), id}));
     (void)m_session->table(QStringLiteral("USERS"))->requery();
+    // The administrator's list says who still has the older digest.
+    const auto keyState = [this] {
+        UsersForm users(*m_session, QStringLiteral("AMMINISTRATORE"));
+        QAbstractItemModel* model = child<QTableView>(&users, "UserList")->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 1).data().toString() == QLatin1String("VERDI"))
+                return model->index(row, 6).data().toString();
+        }
+        return QStringLiteral("?");
+    };
+    QVERIFY(m_session->openAllTables());
+    QCOMPARE(keyState(), QStringLiteral("DA RINNOVARE"));
 
     LoginForm form(*m_session, QStringLiteral("t"), 1, 2, QStringLiteral("VERDI"));
     form.show();
@@ -358,6 +370,8 @@ void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
         QVERIFY(Passwords::check(stored, QStringLiteral("NUOVA")));
         QVERIFY(!Passwords::check(stored, QStringLiteral("VECCHIA123 E ALTRO")));
         QCOMPARE(form.result().role, QStringLiteral("UTENTE OPERATIVO"));
+        (void)m_session->table(QStringLiteral("USERS"))->requery();
+        QCOMPARE(keyState(), QString());
     } else {
         QCOMPARE(stored.text(QStringLiteral("upass")), digest);
         QVERIFY(form.result().role.isEmpty());
