@@ -115,6 +115,7 @@ private slots:
     void progressMessageCyclesAndStaysOnTop();
     void developerKeys();
     void archiveCommandBringsAFreshRosterBack();
+    void archiveCommandWaitsForAnOpenEdit();
     void endOfWork_data();
     void endOfWork();
     void copyRunsWhileTheWindowKeepsPainting();
@@ -406,6 +407,25 @@ void TestShellForms::developerKeys()
     QTRY_COMPARE(opened.count(), 1);
     QTRY_VERIFY(window.menuBar()->activeAction());
     QCOMPARE(window.menuBar()->activeAction()->objectName(), QStringLiteral("MENU01"));
+}
+
+void TestShellForms::archiveCommandWaitsForAnOpenEdit()
+{
+    MainWindow window(*m_session);
+    window.setManagerFactory([](Session&, MainWindow& w) -> QWidget* { return new QLabel(QStringLiteral("scheda"), &w); });
+    window.setMenuBuilder(Forms::DBMCT);
+    window.show();
+    window.startMainLoop();
+    QPointer<QWidget> card = window.manager();
+    // An archive command still on the bar while an edit holds its transaction.
+    m_session->infoBase()->beginTransaction();
+    window.menuBar()->findChild<QMenu*>(QStringLiteral("archividib"))->findChild<QAction*>(QStringLiteral("turnisti"))->trigger();
+    QApplication::processEvents();
+    QVERIFY(card);
+    QCOMPARE(window.manager(), card.data());
+    QCOMPARE(m_session->transactionLevel(), 1);
+    QCOMPARE(m_messages.last().lines, QStringList { QStringLiteral("Confermare o annullare prima la modifica in corso.") });
+    m_session->infoBase()->endTransaction();
 }
 
 void TestShellForms::archiveCommandBringsAFreshRosterBack()
