@@ -6,6 +6,8 @@ set(BRIVO_APP_ID it.fendra.Brivo)
 set(BRIVO_RELEASE_DATE 2026-12-22) # of the version in project(); update both together
 
 install(TARGETS brivo brivo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The page reader that the sqlite3 shell's recovery loads (see src/sqliteext).
+install(TARGETS brivo_dbpage LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brivo)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${BRIVO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/${BRIVO_APP_ID}.metainfo.xml.in

@@ -63,7 +63,7 @@ const std::vector<CommandEntry>& commands()
             nullptr },
         { "check",
             cmdCheck,
-            { { "", "", { flag("--verify-only") }, CliLogin::Optional } },
+            { { "", "", { flag("--verify-only"), flag("--verbose"), flag("--force") }, CliLogin::Optional } },
             "(senza --verify-only serve l'utente AMMINISTRATORE)" },
         { "backup", cmdBackup, { { "", "", { option("--to", "CARTELLA") } } }, nullptr },
         { "restore",

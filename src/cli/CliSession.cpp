@@ -31,8 +31,6 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
             return makeError(ErrorKind::Refused, d.message);
         if (d.mustRenew && !renewal)
             return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
-        // A hash of older costs is made again now; a failed write leaves it for next time.
-        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
         const QString rights = d.user.trimmed(QStringLiteral("urights"));
         session->gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
         session->gs_ruolo = d.user.trimmed(QStringLiteral("uprofile"));
@@ -42,6 +40,12 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
         session->gs_modify = Authentication::hasRight(rights, 2);
         session->gs_kill = Authentication::hasRight(rights, 3);
         session->urights = rights;
+        // A command that may write counts as a live station while it runs, so that a check on another
+        // station leaves the base alone meanwhile (its row goes when the session ends).
+        if (auto r = session->registerLive(); !r)
+            return r.error();
+        // A hash of older costs is made again now; a failed write leaves it for next time.
+        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
     }
     if (auto r = session->openAllTables(); !r)
         return r.error();

@@ -9,42 +9,24 @@
 #include "shell/Mirroring.h"
 #include "shell/Restore.h"
 #include "shell/Session.h"
+#include "shell/ProgramFolder.h"
 #include "shell/Setup.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QDateTime>
 
 #include <functional>
 
 namespace {
 
-// The user rows as far as they can be read: the repair must be possible when a table is damaged.
-Result<QVector<Record>> readableUsers(const QString& ibpath, const QString& programFolder)
+// The users of a PostgreSQL base (a SQLite one is read by usersForRepair, as far as it can be).
+Result<QVector<Record>> readableUsers(const Location& loc)
 {
-    auto loc = Location::fromIbpath(ibpath, programFolder);
-    if (!loc)
-        return loc.error();
-    QVector<Record> users;
-    if (loc->isPostgres()) {
-        auto db = Database::openInfoBase(loc.value(), Database::Open::Existing);
-        if (!db)
-            return db.error();
-        auto rows = db.value()->selectAll(QStringLiteral("USERS"));
-        if (!rows)
-            return rows.error();
-        return rows.value();
-    }
-    const TableDef& def = Schema::users();
-    for (const QVariantList& row : InfoBaseCheck::salvageRows(loc->file, def).rows) {
-        if (row.value(2).toInt() != 0)
-            continue;
-        Record r(&def);
-        r.setId(row.value(0).toLongLong());
-        r.setRowVersion(row.value(1).toLongLong());
-        for (int i = 0; i < def.fields().size(); ++i)
-            r.setValue(i, Database::fromStorage(def.field(i).type, row.value(i + 3)));
-        users.push_back(r);
-    }
-    return users;
+    auto db = Database::openInfoBase(loc, Database::Open::Existing);
+    if (!db)
+        return db.error();
+    return db.value()->selectAll(QStringLiteral("USERS"));
 }
 
 // `counted` names the base whose failed attempts the login counts; empty for users read from a copy.
@@ -79,23 +61,166 @@ Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Resu
     return requireAdministrator(probe);
 }
 
+QVector<Record> toRecords(const TableDef& def, const QVector<QVariantList>& rows)
+{
+    QVector<Record> out;
+    for (const QVariantList& row : rows) {
+        if (row.value(2).toInt() != 0)
+            continue;
+        Record r(&def);
+        r.setId(row.value(0).toLongLong());
+        r.setRowVersion(row.value(1).toLongLong());
+        for (int i = 0; i < def.fields().size(); ++i)
+            r.setValue(i, Database::fromStorage(def.field(i).type, row.value(i + 3)));
+        out.push_back(r);
+    }
+    return out;
+}
+
+bool hasAdministrator(const QVector<Record>& users)
+{
+    for (const Record& r : users) {
+        if (r.trimmed(QStringLiteral("uname")).toUpper() == Setup::kAdmin)
+            return true;
+    }
+    return false;
+}
+
+// The station's settings as far as MEMORY.sqlite can be read, without creating it; empty when absent.
+Record stationRecord(const QString& programFolder)
+{
+    const Location station = Location::station(programFolder);
+    const auto rows = toRecords(Schema::memory(), InfoBaseCheck::recoveredRows(station.file, Schema::stationTables(), Schema::memory()));
+    return rows.isEmpty() ? Record(&Schema::memory()) : rows.first();
+}
+
+// The newest end-of-work copy of USERS in the backup folder (or one of its subfolders).
+QString newestBackupOfUsers(const QString& backupFolder)
+{
+    QString newest;
+    QDateTime when;
+    const QString name = QStringLiteral("USERS.sqlite");
+    QStringList candidates{QDir(backupFolder).filePath(name)};
+    for (const QString& sub : QDir(backupFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        candidates << QDir(QDir(backupFolder).filePath(sub)).filePath(name);
+    for (const QString& c : std::as_const(candidates)) {
+        const QFileInfo fi(c);
+        if (fi.exists() && (newest.isEmpty() || fi.lastModified() > when)) {
+            newest = c;
+            when = fi.lastModified();
+        }
+    }
+    return newest;
+}
+
+// Where the administrator's record is read from: the base itself as far as it can be read, else
+// the copy left by the last rebuild (IBBK.sqlite), else the newest end-of-work copy.
+struct UserSource
+{
+    QVector<Record> users;
+    QString where; // empty: the base itself
+};
+
+UserSource usersForRepair(const Location& loc, const QString& backupFolder)
+{
+    const TableDef& def = Schema::users();
+    UserSource s;
+    s.users = toRecords(def, InfoBaseCheck::recoveredRows(loc.file, Schema::infoBaseTables(), def));
+    if (hasAdministrator(s.users))
+        return s;
+    const QStringList copies{QDir(loc.folder).filePath(QStringLiteral("IBBK.sqlite")), newestBackupOfUsers(backupFolder)};
+    for (const QString& copy : copies) {
+        if (copy.isEmpty())
+            continue;
+        const auto users = toRecords(def, InfoBaseCheck::readableRows(copy, def));
+        if (hasAdministrator(users))
+            return {users, copy};
+    }
+    return {};
+}
+
+Result<void> authenticateForRepair(CliContext& ctx, const QString& ibpath, const Location& loc, const QString& backupFolder,
+                                       const QString& code, const QString& passwordFile, bool force)
+{
+    if (loc.isPostgres())
+        return authenticateAdministrator(ctx, [&] { return readableUsers(loc); }, ibpath);
+    const UserSource source = usersForRepair(loc, backupFolder);
+    if (source.users.isEmpty()) {
+        // No record of the administrator can be read anywhere: the rights on the folder are the gate.
+        if (!force)
+            return makeError(ErrorKind::Refused,
+                             QStringLiteral("Il registro degli utenti (USERS) è illeggibile, e non lo contengono né "
+                                            "IBBK.sqlite né una copia di fine lavoro: l'amministratore non può essere "
+                                            "riconosciuto. Eseguire brivo-cli check --force: la riparazione è allora "
+                                            "consentita a chi può scrivere nella cartella della base."));
+        if (!QFileInfo(loc.folder).isWritable() || !QFileInfo(loc.file).isWritable())
+            return makeError(ErrorKind::Refused, QStringLiteral("Non si ha il diritto di scrivere in %1: riparazione non "
+                                                                "eseguita.")
+                                                     .arg(QDir::toNativeSeparators(loc.folder)));
+        ctx.out << QStringLiteral("USERS illeggibile: riparazione senza riconoscimento dell'utente (--force).") << Qt::endl;
+        return {};
+    }
+    if (code.trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è "
+                                                            "riservata all'utente AMMINISTRATORE)."));
+    auto typed = CliInput::loginPassword(passwordFile, ctx.err);
+    if (!typed)
+        return typed.error();
+    // Failed attempts are counted in the base when it is sound; a damaged file is left exactly as it
+    // was found (its copy kept aside must show the damage), and a copy is never written to.
+    std::unique_ptr<Database> db;
+    if (source.where.isEmpty() && InfoBaseCheck::checkFile(loc.file).consistent) {
+        if (auto opened = Database::openInfoBase(loc, Database::Open::Existing, QStringLiteral("login")); opened)
+            db = std::move(opened.value());
+    }
+    const LoginDecision d = db ? Authentication::loginExternal(*db, source.users, code, typed.value(), Clock::now())
+                               : Authentication::decideExternal(source.users, code, typed.value(), Clock::today());
+    db.reset();
+    if (d.outcome != LoginDecision::Outcome::Accepted)
+        return makeError(ErrorKind::Refused, d.message);
+    if (d.mustRenew)
+        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+    Session probe(ctx.programFolder);
+    probe.gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
+    if (auto r = requireAdministrator(probe); !r)
+        return r;
+    if (!source.where.isEmpty())
+        ctx.out << QStringLiteral("USERS illeggibile: amministratore riconosciuto con la copia %1.")
+                       .arg(QDir::toNativeSeparators(source.where))
+                << Qt::endl;
+    return {};
+}
+
 } // namespace
 
 int cmdCheck(CliContext& ctx)
 {
     const bool verifyOnly = ctx.takeFlag(QStringLiteral("--verify-only"));
-    if (!verifyOnly && ctx.take(QStringLiteral("--user")).trimmed().isEmpty())
+    const bool verbose = ctx.takeFlag(QStringLiteral("--verbose"));
+    const bool force = ctx.takeFlag(QStringLiteral("--force"));
+    const QString code = ctx.take(QStringLiteral("--user"));
+    const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
+    // Only --force, for a base whose users cannot be read anywhere, repairs without a login.
+    if (!verifyOnly && !force && code.trimmed().isEmpty())
         return ctx.usage(QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è riservata "
                                         "all'utente AMMINISTRATORE)."));
-    QString ibpath;
-    {
-        Session station(ctx.programFolder);
-        if (auto r = station.openStation(); !r)
-            return ctx.fail(r.message());
-        ibpath = station.gs_infopath;
-    }
+
+    // The station's settings are read, never made: a check creates nothing.
+    const Record station = stationRecord(ctx.programFolder);
+    Session settings(ctx.programFolder);
+    const QString typedPath = station.trimmed(QStringLiteral("ibpath"));
+    const QString ibpath = typedPath.isEmpty() ? settings.gs_lrp : typedPath;
+    auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
+    if (!loc)
+        return ctx.fail(loc.message());
+    if (!loc->isPostgres() && !QFileInfo::exists(loc->file))
+        return ctx.fail(QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.")
+                            .arg(QDir::toNativeSeparators(loc->folder)));
     if (!verifyOnly) {
-        if (auto r = authenticateAdministrator(ctx, [&] { return readableUsers(ibpath, ctx.programFolder); }, ibpath); !r)
+        const QString backup = station.trimmed(QStringLiteral("ibbackup"));
+        const QString backupFolder = backup.isEmpty() ? ProgramFolder::defaultBackupFolder(ctx.programFolder)
+                                                      : Location::folderPath(backup);
+        if (auto r = authenticateForRepair(ctx, ibpath, loc.value(), backupFolder, code, passwordFile, force); !r)
             return ctx.fail(r.message());
     }
 
@@ -103,17 +228,45 @@ int cmdCheck(CliContext& ctx)
     options.verifyOnly = verifyOnly;
     options.progress = [&](const QString& line) { ctx.out << line << Qt::endl; };
     const InfoBaseCheck::Report report = InfoBaseCheck::run(ctx.programFolder, ibpath, options);
-    if (verifyOnly && report.damaged)
-        return ctx.fail(QStringLiteral("La base di informazioni è danneggiata: nulla è stato modificato. "
-                                       "Eseguire brivo-cli check (senza --verify-only) per ripararla."));
+    if (verbose && !report.detail.isEmpty()) {
+        ctx.out << QStringLiteral("Dettagli di SQLite:") << Qt::endl;
+        for (const QString& d : report.detail)
+            ctx.out << QStringLiteral("  ") << d << Qt::endl;
+    }
+    if (verifyOnly) {
+        if (report.damaged || !report.ok())
+            return ctx.fail(QStringLiteral("La base di informazioni è danneggiata: nulla è stato modificato. "
+                                           "Eseguire brivo-cli check (senza --verify-only) per ripararla."));
+        ctx.out << (report.interrupted ? QStringLiteral("Controllo terminato: base di informazioni integra; una scrittura "
+                                                        "interrotta sarà annullata alla prossima apertura.")
+                                       : QStringLiteral("Controllo terminato: base di informazioni integra."))
+                << Qt::endl;
+        return 0;
+    }
+    if (report.repaired) {
+        ctx.out << QStringLiteral("Riepilogo della riparazione:") << Qt::endl;
+        for (const QString& l : report.summary())
+            ctx.out << l << Qt::endl;
+    }
+    if (report.lost() > 0)
+        return ctx.fail(QStringLiteral("Riparazione con perdita di dati: %1 righe non recuperate. Ripristinarle da una "
+                                       "copia di riserva.")
+                            .arg(report.lost()));
     if (!report.ok())
         return ctx.fail(QStringLiteral("Controllo terminato con %1 errori; l'ultimo: %2")
                             .arg(report.errors.size())
                             .arg(report.errors.last().message));
-    ctx.out << (report.repaired ? QStringLiteral("Controllo terminato: base di informazioni riparata e ricostruita.")
-                                : verifyOnly ? QStringLiteral("Controllo terminato: base di informazioni integra.")
-                                             : QStringLiteral("Controllo terminato: base di informazioni ricostruita."))
-            << Qt::endl;
+    if (report.repaired) {
+        qint64 recovered = 0;
+        for (const auto& r : report.repairs)
+            recovered += r.outcome.recovered();
+        ctx.out << QStringLiteral("Controllo terminato: base di informazioni riparata (%1 righe recuperate, nessuna persa) "
+                                  "e ricostruita.")
+                       .arg(recovered)
+                << Qt::endl;
+    } else {
+        ctx.out << QStringLiteral("Controllo terminato: base di informazioni ricostruita.") << Qt::endl;
+    }
     return 0;
 }
 

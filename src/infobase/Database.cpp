@@ -228,8 +228,26 @@ Result<std::unique_ptr<Database>> Database::openStation(const QString& programFo
     const Location loc = Location::station(programFolder);
     const bool exists = QFileInfo::exists(loc.file);
     auto db = open(loc, Schema::stationTables(), exists ? Open::Existing : Open::Create, connectionName);
+    // The station table is a page or two: checking it whole at every opening costs nothing, and a
+    // damaged one is named as such instead of as a missing table.
+    const auto damaged = [&](const QString& cause) {
+        return makeError(ErrorKind::Invalid, QStringLiteral("%1 danneggiato: eseguire brivo-cli check").arg(QLatin1String(kStationFile)),
+                         cause);
+    };
     if (!db)
-        return db.error();
+        return exists && db.kind() != ErrorKind::Io && db.kind() != ErrorKind::Busy ? damaged(db.error().cause) : db.error();
+    {
+        QSqlQuery q(db.value()->sql());
+        q.setForwardOnly(true);
+        const bool ran = q.exec(QStringLiteral("PRAGMA quick_check"));
+        const QString answer = ran && q.next() ? q.value(0).toString() : q.lastError().text();
+        const bool busy = isBusy(q.lastError());
+        q.finish();
+        if (busy)
+            return makeError(ErrorKind::Busy, QStringLiteral("%1 momentaneamente occupato.").arg(QLatin1String(kStationFile)), answer);
+        if (answer != QLatin1String("ok"))
+            return damaged(answer);
+    }
     // The station table always has its one record.
     auto n = db.value()->count(Schema::memory().name());
     if (!n)

@@ -2,8 +2,11 @@
 
 #include "infobase/Database.h"
 #include "infobase/Location.h"
+#include "roster/CardStore.h"
+#include "shell/Clock.h"
 #include "shell/Session.h"
 #include "shell/SqliteFiles.h"
+#include "shell/SqliteWriteLock.h"
 #include "shell/StationSessions.h"
 #include "shell/WorkFolder.h"
 
@@ -57,33 +60,181 @@ QString shown(const QString& file)
     return QDir::toNativeSeparators(file);
 }
 
-} // namespace
-
-namespace InfoBaseCheck {
-
-int errorNumber(ErrorKind kind)
+QString journalOf(const QString& file)
 {
-    // Numbers of our own, one per kind of failure, so a developer can tell them apart.
-    return 1700 + int(kind);
+    return file + QStringLiteral("-journal");
 }
 
-FileCheck checkFile(const QString& file)
+// A folder for the work of a check, beside the file it works on (never the system's temporary folder):
+// a killed check leaves it where the next check clears it away.
+std::unique_ptr<WorkFolder> workFolder(const QString& file)
 {
-    FileCheck fc;
-    fc.file = file;
-    fc.exists = QFileInfo::exists(file);
-    if (!fc.exists) {
-        fc.problems << QStringLiteral("file non trovato");
-        return fc;
+    auto dir = std::make_unique<WorkFolder>(QFileInfo(file).absolutePath());
+    if (!dir->isValid())
+        return nullptr;
+    return dir;
+}
+
+// An opening for writing plays a hot journal back, as the next station to open the file would.
+void playBackJournal(const QString& file)
+{
+    withFile(file, false, [](QSqlDatabase& db, bool opened) {
+        if (opened) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            q.finish();
+        }
+    });
+}
+
+// --- rows against the schema -------------------------------------------------------------------
+
+bool cleanText(const QString& s, bool memo)
+{
+    for (QChar c : s) {
+        if (c == QChar::ReplacementCharacter)
+            return false;
+        if (c.unicode() < 0x20 && !(memo && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))))
+            return false;
     }
+    return true;
+}
+
+bool isDayField(const QString& name)
+{
+    static const QRegularExpression day(QStringLiteral("^[gk](0[1-9]|[12][0-9]|3[01])$"));
+    return day.match(name).hasMatch();
+}
+
+// A day text is empty (a card never saved) or 254 characters with blanks between its slots.
+bool validDayText(const QString& s)
+{
+    if (s.isEmpty())
+        return true;
+    if (s.size() != CardStore::DayTextLength)
+        return false;
+    for (int pos : {79, 119, 159, 199}) {
+        if (s.at(pos - 1) != QLatin1Char(' '))
+            return false;
+    }
+    for (int pos = 239; pos <= CardStore::DayTextLength; ++pos) {
+        if (s.at(pos - 1) != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+// Why one stored value breaks the schema; empty when it does not.
+QString badValue(const TableDef& def, const FieldDef& f, const QString& type, const QVariant& v)
+{
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        if (type != QLatin1String("text"))
+            return QStringLiteral("%1 non è un testo").arg(f.name);
+        const QString s = v.toString();
+        if (!cleanText(s, f.type == FieldType::Memo))
+            return QStringLiteral("%1 contiene caratteri non validi").arg(f.name);
+        if (def.name() == QLatin1String("monthcrd") && isDayField(f.name) && !validDayText(s))
+            return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
+        if (def.name() == QLatin1String("USERS") && f.name == QLatin1String("urights")) {
+            static const QRegularExpression rights(QStringLiteral("^[01]{6}"));
+            if (s.size() != 17 || !rights.match(s).hasMatch())
+                return QStringLiteral("urights non è un testo dei diritti di 17 caratteri");
+        }
+        if (def.name() == QLatin1String("USERS") && f.name == QLatin1String("utime") && !s.isEmpty()
+            && !QTime::fromString(s, QStringLiteral("HH:mm:ss")).isValid())
+            return QStringLiteral("utime non è un'ora valida");
+        return {};
+    }
+    case FieldType::Int: {
+        if (type != QLatin1String("integer"))
+            return QStringLiteral("%1 non è un numero intero").arg(f.name);
+        const qint64 n = v.toLongLong();
+        if (def.name() == QLatin1String("monthcrd") && f.name == QLatin1String("mese") && (n < 1 || n > 12))
+            return QStringLiteral("mese %1 fuori da 1-12").arg(n);
+        if (def.name() == QLatin1String("monthcrd") && f.name == QLatin1String("anno") && (n < 1 || n > 9999))
+            return QStringLiteral("anno %1 non valido").arg(n);
+        if (f.name == QLatin1String("escludi") && n != 0 && n != 1)
+            return QStringLiteral("escludi vale %1 invece di 0 o 1").arg(n);
+        if (f.name == QLatin1String("codice") && n < 0)
+            return QStringLiteral("codice negativo");
+        return {};
+    }
+    case FieldType::Num:
+        if (type != QLatin1String("integer") && type != QLatin1String("real"))
+            return QStringLiteral("%1 non è un numero").arg(f.name);
+        return {};
+    case FieldType::Date:
+        if (type == QLatin1String("null"))
+            return {};
+        if (type != QLatin1String("text") || v.toString().size() != 10 || !QDate::fromString(v.toString(), Qt::ISODate).isValid())
+            return QStringLiteral("%1 non è una data valida").arg(f.name);
+        return {};
+    case FieldType::DateTime:
+        if (type == QLatin1String("null"))
+            return {};
+        if (type != QLatin1String("text") || v.toString().size() != 19
+            || !QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid())
+            return QStringLiteral("%1 non è una data e ora valida").arg(f.name);
+        return {};
+    }
+    return {};
+}
+
+constexpr int kBadRowsShown = 50;
+
+void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint64& badCount)
+{
+    QStringList cols{QStringLiteral("id"), QStringLiteral("typeof(id)"), QStringLiteral("rowversion"),
+                     QStringLiteral("typeof(rowversion)"), QStringLiteral("deleted"), QStringLiteral("typeof(deleted)")};
+    for (const FieldDef& f : def.fields())
+        cols << QStringLiteral("typeof(%1)").arg(Database::quoted(f.name)) << Database::quoted(f.name);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name())))) {
+        ++badCount;
+        bad << QStringLiteral("%1: tabella illeggibile").arg(def.name());
+        return;
+    }
+    while (q.next()) {
+        QStringList why;
+        if (q.value(1).toString() != QLatin1String("integer") || q.value(0).toLongLong() <= 0)
+            why << QStringLiteral("numero di registrazione non valido");
+        if (q.value(3).toString() != QLatin1String("integer") || q.value(2).toLongLong() < 0)
+            why << QStringLiteral("rowversion non valido");
+        if (q.value(5).toString() != QLatin1String("integer") || (q.value(4).toInt() != 0 && q.value(4).toInt() != 1))
+            why << QStringLiteral("deleted non valido");
+        for (int i = 0; i < def.fields().size(); ++i) {
+            const QString w = badValue(def, def.field(i), q.value(6 + 2 * i).toString(), q.value(7 + 2 * i));
+            if (!w.isEmpty())
+                why << w;
+        }
+        if (!why.isEmpty()) {
+            if (++badCount <= kBadRowsShown)
+                bad << QStringLiteral("%1 n. %2: %3").arg(def.name(), q.value(0).toString(), why.join(QStringLiteral(", ")));
+        }
+    }
+    if (q.lastError().isValid()) {
+        ++badCount;
+        bad << QStringLiteral("%1: lettura interrotta (%2)").arg(def.name(), q.lastError().text());
+    }
+    q.finish();
+}
+
+// The integrity check and the schema of one readable SQLite file.
+void inspect(const QString& file, const QVector<const TableDef*>& tables, InfoBaseCheck::FileCheck& fc)
+{
     withFile(file, true, [&](QSqlDatabase& db, bool opened) {
         if (!opened) {
+            fc.finding = QStringLiteral("il file non si apre");
             fc.problems << db.lastError().text();
             return;
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+            fc.finding = QStringLiteral("il file non si legge");
             fc.problems << q.lastError().text();
             return;
         }
@@ -95,97 +246,189 @@ FileCheck checkFile(const QString& file)
         if (q.lastError().isValid())
             fc.problems << q.lastError().text();
         q.finish();
-        if (fc.problems.isEmpty()) {
+        if (!fc.problems.isEmpty()) {
+            fc.finding = QStringLiteral("pagine danneggiate");
+            // A problem is an index's when it names one, or names a b-tree whose root is an index.
+            static const QRegularExpression tree(QStringLiteral("^Tree (\\d+) page"));
+            static const QRegularExpression index(QStringLiteral("\\bindex\\b"), QRegularExpression::CaseInsensitiveOption);
+            fc.onlyIndexes = true;
+            for (const QString& p : std::as_const(fc.problems)) {
+                if (p.startsWith(QLatin1String("*** in database")))
+                    continue;
+                if (index.match(p).hasMatch())
+                    continue;
+                const auto m = tree.match(p);
+                bool isIndex = false;
+                if (m.hasMatch()) {
+                    QSqlQuery t(db);
+                    t.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE rootpage = ?"));
+                    t.addBindValue(m.captured(1).toInt());
+                    isIndex = t.exec() && t.next() && t.value(0).toString() == QLatin1String("index");
+                    t.finish();
+                }
+                if (!isIndex) {
+                    fc.onlyIndexes = false;
+                    break;
+                }
+            }
+            if (fc.onlyIndexes)
+                fc.finding = QStringLiteral("indici danneggiati");
+            return;
+        }
+        if (tables.isEmpty()) {
             fc.consistent = true;
             return;
         }
-        // A problem is an index's when it names one, or names a b-tree whose root is an index.
-        static const QRegularExpression tree(QStringLiteral("^Tree (\\d+) page"));
-        static const QRegularExpression index(QStringLiteral("\\bindex\\b"), QRegularExpression::CaseInsensitiveOption);
-        fc.onlyIndexes = true;
-        for (const QString& p : std::as_const(fc.problems)) {
-            if (p.startsWith(QLatin1String("*** in database")))
-                continue;
-            if (index.match(p).hasMatch())
-                continue;
-            const auto m = tree.match(p);
-            bool isIndex = false;
-            if (m.hasMatch()) {
-                QSqlQuery t(db);
-                t.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE rootpage = ?"));
-                t.addBindValue(m.captured(1).toInt());
-                isIndex = t.exec() && t.next() && t.value(0).toString() == QLatin1String("index");
-                t.finish();
+        // A file of ours holds the schema version and every table with our columns.
+        QStringList missing;
+        {
+            QSqlQuery v(db);
+            if (!v.exec(QStringLiteral("SELECT version FROM schema_version")))
+                missing << QStringLiteral("schema_version");
+            v.finish();
+        }
+        for (const TableDef* t : tables) {
+            QSqlQuery c(db);
+            c.setForwardOnly(true);
+            QSet<QString> have;
+            if (c.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Database::quoted(t->name())))) {
+                while (c.next())
+                    have.insert(c.value(1).toString());
             }
-            if (!isIndex) {
-                fc.onlyIndexes = false;
-                break;
+            c.finish();
+            bool complete = have.contains(QStringLiteral("id")) && have.contains(QStringLiteral("rowversion"))
+                && have.contains(QStringLiteral("deleted"));
+            for (const FieldDef& f : t->fields())
+                complete = complete && have.contains(f.name);
+            if (!complete)
+                missing << t->name();
+        }
+        if (!missing.isEmpty()) {
+            fc.finding = QStringLiteral("file estraneo: mancano le tabelle %1").arg(missing.join(QStringLiteral(", ")));
+            return;
+        }
+        qint64 badCount = 0;
+        for (const TableDef* t : tables)
+            validateRows(db, *t, fc.badRows, badCount);
+        if (badCount > kBadRowsShown)
+            fc.badRows << QStringLiteral("... e altre %1 righe non valide").arg(badCount - kBadRowsShown);
+        if (badCount > 0) {
+            fc.finding = QStringLiteral("%1 righe non valide").arg(badCount);
+            return;
+        }
+        fc.consistent = true;
+    });
+}
+
+} // namespace
+
+namespace InfoBaseCheck {
+
+int errorNumber(ErrorKind kind)
+{
+    // Numbers of our own, one per kind of failure, so a developer can tell them apart.
+    return 1700 + int(kind);
+}
+
+FileCheck checkFile(const QString& file, const QVector<const TableDef*>& tables)
+{
+    FileCheck fc;
+    fc.file = file;
+    const QFileInfo fi(file);
+    fc.exists = fi.exists();
+    if (!fc.exists) {
+        fc.finding = QStringLiteral("file non trovato");
+        return fc;
+    }
+    // SQLite takes an empty file for an empty base, and says nothing of a file that is not its own
+    // until it is read: both are damage here.
+    if (fi.size() == 0) {
+        fc.finding = QStringLiteral("file vuoto");
+        fc.problems << QStringLiteral("empty file");
+        return fc;
+    }
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            fc.finding = QStringLiteral("il file non si legge");
+            fc.problems << f.errorString();
+            return fc;
+        }
+        if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
+            fc.finding = QStringLiteral("file estraneo (non è un file SQLite)");
+            fc.problems << QStringLiteral("file is not a database");
+            return fc;
+        }
+    }
+    const QString journal = journalOf(file);
+    if (QFileInfo(journal).size() > 0) {
+        // A journal left by a write that was cut short: checked on a copy where it is played back,
+        // as the next opening of the base will do, so the file itself stays as it is.
+        auto work = workFolder(file);
+        if (work) {
+            const QString copy = QDir(work->path()).filePath(QFileInfo(file).fileName());
+            if (QFile::copy(file, copy) && QFile::copy(journal, journalOf(copy))) {
+                playBackJournal(copy);
+                fc.interruptedWrite = !QFileInfo::exists(journalOf(copy)) || QFileInfo(journalOf(copy)).size() == 0;
+                inspect(copy, tables, fc);
+                return fc;
             }
         }
-    });
+    }
+    inspect(file, tables, fc);
     return fc;
 }
 
-Salvaged salvageRows(const QString& file, const TableDef& def)
+QVector<QVariantList> readableRows(const QString& file, const TableDef& def)
 {
-    Salvaged out;
-    withFile(file, false, [&](QSqlDatabase& db, bool opened) {
+    QVector<QVariantList> out;
+    if (!QFileInfo::exists(file))
+        return out;
+    withFile(file, true, [&](QSqlDatabase& db, bool opened) {
         if (!opened)
             return;
-        const QString cols = SqliteFiles::storedColumns(def).join(QStringLiteral(", "));
-        const int n = SqliteFiles::storedColumns(def).size();
+        const QStringList cols = SqliteFiles::storedColumns(def);
         const QString table = Database::quoted(def.name());
         QMap<qint64, QVariantList> rows;
         auto take = [&](QSqlQuery& q) {
             QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
+            row.reserve(cols.size());
+            for (int i = 0; i < cols.size(); ++i)
                 row << q.value(i);
             rows.insert(row.at(0).toLongLong(), row);
         };
-        // First the plain scan in id order: it reads everything up to the first damaged page.
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(cols, table))) {
+            if (q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(cols.join(QStringLiteral(", ")), table))) {
                 while (q.next())
                     take(q);
             }
             q.finish();
         }
-        // Then every id up to the highest the file still knows, one by one: a lookup only touches
-        // the pages on its own path, so rows beyond a damaged page are still found.
-        qint64 highest = rows.isEmpty() ? 0 : rows.lastKey();
-        for (const QString& sql : {QStringLiteral("SELECT max(id) FROM %1").arg(table),
-                                   QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(def.name())}) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (q.exec(sql) && q.next())
-                highest = qMax(highest, q.value(0).toLongLong());
-            q.finish();
-        }
-        highest = qMin<qint64>(highest, qint64(rows.size()) + 5'000'000);
-        QSqlQuery one(db);
-        one.setForwardOnly(true);
-        one.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(cols, table));
-        for (qint64 id = 1; id <= highest; ++id) {
-            if (rows.contains(id))
-                continue;
-            one.bindValue(0, id);
-            if (!one.exec()) {
-                ++out.unreadable;
-                continue;
-            }
-            if (one.next())
-                take(one);
-            else if (one.lastError().isValid())
-                ++out.unreadable;
-            one.finish();
-        }
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-            out.rows.push_back(it.value());
+            out.push_back(it.value());
     });
     return out;
+}
+
+QVector<QVariantList> recoveredRows(const QString& file, const QVector<const TableDef*>& tables, const TableDef& def)
+{
+    QVector<QVariantList> rows = readableRows(file, def);
+    if (!rows.isEmpty() || !QFileInfo::exists(file) || !SqliteRecovery::available())
+        return rows;
+    auto work = workFolder(file);
+    if (!work)
+        return rows;
+    const QString copy = QDir(work->path()).filePath(QStringLiteral("copia.sqlite"));
+    const QString rebuilt = QDir(work->path()).filePath(QStringLiteral("recuperato-schema.sqlite"));
+    if (!QFile::copy(file, copy))
+        return rows;
+    if (QFileInfo::exists(journalOf(file)) && QFile::copy(journalOf(file), journalOf(copy)))
+        playBackJournal(copy);
+    if (auto r = SqliteRecovery::recover(copy, rebuilt, tables, work->path()); r)
+        rows = readableRows(rebuilt, def);
+    return rows;
 }
 
 Result<QString> keepAside(const QString& file)
@@ -195,64 +438,42 @@ Result<QString> keepAside(const QString& file)
         return makeError(ErrorKind::Io,
                          QStringLiteral("Impossibile mettere da parte il file danneggiato %1: nessuna riparazione.")
                              .arg(shown(file)));
-    const QString journal = file + QStringLiteral("-journal");
+    const QString journal = journalOf(file);
     if (QFileInfo::exists(journal))
-        QFile::copy(journal, aside + QStringLiteral("-journal"));
+        QFile::copy(journal, journalOf(aside));
     return aside;
 }
 
-Result<RepairOutcome> repairFile(const QString& file, const QVector<const TableDef*>& tables, const QString& aside)
+qint64 Report::lost() const
 {
-    RepairOutcome out;
-    // The damaged file is kept exactly as it was found before anything touches it.
-    out.asideFile = aside;
-    if (out.asideFile.isEmpty()) {
-        auto kept = keepAside(file);
-        if (!kept)
-            return kept.error();
-        out.asideFile = kept.value();
-    }
+    qint64 n = 0;
+    for (const FileRepair& r : repairs)
+        n += r.outcome.lost();
+    return n;
+}
 
-    QVector<Salvaged> salvaged;
-    for (const TableDef* t : tables) {
-        salvaged.push_back(salvageRows(file, *t));
-        out.rowsKept += salvaged.last().rows.size();
-        out.rowsLost += salvaged.last().unreadable;
-        out.lines << QStringLiteral("%1: %2 righe recuperate, %3 illeggibili")
-                         .arg(t->name())
-                         .arg(salvaged.last().rows.size())
-                         .arg(salvaged.last().unreadable);
-    }
-    if (out.rowsKept == 0)
-        return makeError(ErrorKind::Database,
-                         QStringLiteral("Il file %1 è illeggibile: nessuna riga recuperabile, il file resta com'è. "
-                                        "Copia del file danneggiato: %2. Ripristinare da una copia di riserva.")
-                             .arg(shown(file), shown(out.asideFile)));
-
-    // Beside the file, not in the system's temporary folder: a killed repair leaves its work where
-    // the next check clears it away.
-    WorkFolder work(QFileInfo(file).absolutePath());
-    if (!work.isValid())
-        return makeError(ErrorKind::Io, QStringLiteral("Impossibile creare una cartella di lavoro temporanea."));
-    Location loc;
-    loc.folder = work.path();
-    loc.file = QDir(work.path()).filePath(QFileInfo(file).fileName());
-    loc.display = shown(loc.file);
-    {
-        auto db = Database::open(loc, tables, Database::Open::Create, uniqueName("rebuild"));
-        if (!db)
-            return db.error();
-        for (int i = 0; i < tables.size(); ++i) {
-            if (auto r = SqliteFiles::insertRows(db.value()->connectionName(), *tables.at(i), salvaged.at(i).rows); !r)
-                return r.error();
+QStringList Report::summary() const
+{
+    QStringList out;
+    for (const FileRepair& r : repairs) {
+        if (r.indexesOnly) {
+            out << QStringLiteral("%1 riparato: indici ricostruiti, nessuna riga persa.").arg(r.name);
+            continue;
         }
+        const SqliteRecovery::Outcome& o = r.outcome;
+        out << QStringLiteral("%1 riparato: %2 righe recuperate, %3 con valori predefiniti, %4 perse.")
+                   .arg(r.name)
+                   .arg(o.recovered())
+                   .arg(o.defaulted())
+                   .arg(o.lost());
+        for (const SqliteRecovery::TableOutcome& t : o.tables)
+            out << QStringLiteral("  %1: %2 recuperate, %3 con valori predefiniti, %4 perse")
+                       .arg(t.table)
+                       .arg(t.recovered)
+                       .arg(t.defaulted)
+                       .arg(t.lost);
+        out << QStringLiteral("  Il file danneggiato è conservato in %1").arg(shown(r.asideFile));
     }
-    if (auto r = SqliteFiles::replaceWith(loc.file, file); !r)
-        return r.error();
-    // A journal of the damaged file (kept aside with it) would be played back into the new one.
-    const QString journal = file + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal) && QFileInfo::exists(out.asideFile + QStringLiteral("-journal")))
-        QFile::remove(journal);
     return out;
 }
 
@@ -265,54 +486,71 @@ struct Run
     int done = 0;
     int total = 0;
 
-    void advance(int tables)
-    {
-        done = qMin(done + tables, total);
-        if (options.tables)
-            options.tables(done, total);
-    }
-
     void line(const QString& text)
     {
         report.lines << text;
         if (options.progress)
             options.progress(text);
     }
+    void advance(int tables)
+    {
+        done = qMin(done + tables, total);
+        if (options.tables)
+            options.tables(done, total);
+    }
     void fail(ErrorKind kind, const QString& message)
     {
         report.errors.push_back({errorNumber(kind), message});
         line(QStringLiteral("ERRORE: ") + message);
     }
-    void fail(const Error& e) { fail(e.kind, e.message); }
+    void fail(const Error& e)
+    {
+        fail(e.kind, e.message);
+        if (!e.cause.isEmpty())
+            report.detail << e.cause;
+    }
 
     // Check and, unless verifying only, repair of one SQLite file. False when the file is unusable.
-    bool checkAndRepair(const QString& name, const QString& file, const QVector<const TableDef*>& tables)
+    bool checkAndRepair(const QString& name, const QString& file, const QVector<const TableDef*>& tables,
+                        const QString& knownCopy, bool station)
     {
         line(QStringLiteral("Controllo di %1 ...").arg(name));
-        const FileCheck fc = checkFile(file);
+        const FileCheck fc = checkFile(file, tables);
+        report.detail << fc.problems;
         if (!fc.exists) {
             fail(ErrorKind::NotFound, QStringLiteral("%1: file %2 non trovato.").arg(name, shown(file)));
             return false;
+        }
+        if (fc.interruptedWrite) {
+            report.interrupted = true;
+            line(QStringLiteral("%1: trovata una scrittura interrotta (giornale %2): non è un danno, la prossima apertura "
+                                "la annulla e la base torna com'era prima di quella registrazione.")
+                     .arg(name, shown(journalOf(file))));
+            if (fc.consistent && !options.verifyOnly)
+                playBackJournal(file);
         }
         if (fc.consistent) {
             line(QStringLiteral("%1: integro.").arg(name));
             return true;
         }
         report.damaged = true;
-        line(QStringLiteral("%1: DANNEGGIATO (%2).").arg(name, fc.problems.mid(0, 3).join(QStringLiteral("; "))));
+        line(QStringLiteral("%1: DANNEGGIATO (%2).").arg(name, fc.finding));
+        for (const QString& b : fc.badRows)
+            line(QStringLiteral("  ") + b);
         if (options.verifyOnly)
             return false;
-        const auto others = StationSessions::liveOthersInFile(file);
-        QVector<StationSessions::Entry> foreign;
-        for (const auto& e : others) {
-            if (e.id != options.ownSession)
-                foreign.push_back(e);
+        if (!fc.badRows.isEmpty()) {
+            // Pages are sound: the recovery would read back the same values. Someone has to correct them.
+            fail(ErrorKind::Invalid, QStringLiteral("%1: le righe elencate non rispettano lo schema; correggerle o "
+                                                    "ripristinare una copia di riserva.")
+                                         .arg(name));
+            return true;
         }
-        if (!foreign.isEmpty()) {
-            fail(ErrorKind::Busy, QStringLiteral("%1 è in uso da %2: riparazione non eseguita.")
-                                      .arg(name, StationSessions::describe(foreign)));
+        if (auto ready = SqliteRecovery::available(); !ready && !fc.onlyIndexes) {
+            fail(ready.error());
             return false;
         }
+        // The file as found, hot journal included, before anything opens it for writing.
         auto aside = keepAside(file);
         if (!aside) {
             fail(aside.error());
@@ -327,21 +565,123 @@ struct Run
             });
             if (done && checkFile(file).consistent) {
                 report.repaired = true;
+                report.repairs.push_back({name, aside.value(), true, {}});
                 line(QStringLiteral("%1: indici ricostruiti, tutte le righe conservate; il file com'era è in %2.")
                          .arg(name, shown(aside.value())));
                 return true;
             }
+            // REINDEX may have written: the copy kept aside is the file as found, and stays.
+            return repair(name, file, tables, knownCopy, station, aside.value(), true);
         }
-        auto r = repairFile(file, tables, aside.value());
-        if (!r) {
-            fail(r.error());
+        return repair(name, file, tables, knownCopy, station, aside.value(), false);
+    }
+
+    // `aside` is the copy of the file as found; it is removed again when the file stays untouched, so
+    // that a repair that cannot be done leaves nothing behind.
+    bool repair(const QString& name, const QString& file, const QVector<const TableDef*>& tables,
+                const QString& knownCopy, bool station, const QString& asideFile, bool keepAsideAnyway)
+    {
+        const Result<QString> aside = asideFile;
+        auto dropAside = [&] {
+            if (keepAsideAnyway)
+                return;
+            QFile::remove(aside.value());
+            QFile::remove(journalOf(aside.value()));
+        };
+        // From here until the new content stands in the file, no station can commit to it.
+        auto lock = SqliteWriteLock::take(file);
+        if (!lock && lock.kind() == ErrorKind::Busy) {
+            dropAside();
+            fail(lock.error());
+            return false;
+        }
+        if (!lock) {
+            line(QStringLiteral("%1: %2 Nessuna stazione può scriverci: il file sarà sostituito per intero.")
+                     .arg(name, lock.message()));
+            report.detail << lock.error().cause;
+        }
+        if (lock) {
+            const QStringList live = lock.value()->liveStations(
+                Clock::now().addSecs(-StationSessions::kLiveSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                options.ownSession);
+            if (!live.isEmpty()) {
+                dropAside();
+                fail(ErrorKind::Busy,
+                     QStringLiteral("%1 è in uso da %2: riparazione non eseguita.").arg(name, live.join(QStringLiteral("; "))));
+                return false;
+            }
+        }
+        auto work = workFolder(file);
+        if (!work) {
+            dropAside();
+            fail(ErrorKind::Io, QStringLiteral("Impossibile creare una cartella di lavoro accanto a %1.").arg(shown(file)));
+            return false;
+        }
+        const QString copy = QDir(work->path()).filePath(QStringLiteral("danneggiato.sqlite"));
+        const QString rebuilt = QDir(work->path()).filePath(QStringLiteral("ricostruito.sqlite"));
+        // Under the lock the file is read only through the locked connection (see SqliteWriteLock).
+        const Result<void> copied = lock ? lock.value()->copyTo(copy)
+                                         : (QFile::copy(file, copy) ? Result<void>() : makeError(ErrorKind::Io, QString()));
+        if (!copied) {
+            dropAside();
+            fail(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita: riparazione non eseguita.").arg(shown(file)));
+            return false;
+        }
+        line(QStringLiteral("%1: recupero delle righe con il programma sqlite3 ...").arg(name));
+        auto outcome = SqliteRecovery::recover(copy, rebuilt, tables, work->path(), knownCopy);
+        if (!outcome) {
+            dropAside();
+            fail(outcome.error());
+            return false;
+        }
+        report.detail << outcome->detail;
+        if (outcome->recovered() == 0 && !station) {
+            dropAside();
+            fail(ErrorKind::Database,
+                 QStringLiteral("%1: nessuna riga recuperabile da %2, il file resta com'è. Ripristinare da una copia di "
+                                "riserva.")
+                     .arg(name, shown(file)));
+            return false;
+        }
+        if (!checkFile(rebuilt).consistent) {
+            dropAside();
+            fail(ErrorKind::Database, QStringLiteral("%1: la base ricostruita non supera il controllo; il file resta com'è.").arg(name));
+            return false;
+        }
+        Result<void> replaced;
+        if (lock) {
+            replaced = lock.value()->replaceContentWith(rebuilt);
+        } else {
+            // So damaged that SQLite cannot lock it: no station can write to it either. The new file
+            // takes its place whole.
+            replaced = SqliteFiles::replaceWith(rebuilt, file);
+            if (replaced && QFileInfo::exists(journalOf(file)) && QFileInfo::exists(journalOf(aside.value())))
+                QFile::remove(journalOf(file));
+        }
+        if (!replaced) {
+            dropAside();
+            fail(replaced.error());
             return false;
         }
         report.repaired = true;
-        for (const QString& l : r->lines)
-            line(QStringLiteral("%1: %2").arg(name, l));
-        line(QStringLiteral("%1: ricostruito; il file danneggiato è conservato in %2.").arg(name, shown(r->asideFile)));
+        FileRepair r{name, aside.value(), false, outcome.value()};
+        report.repairs.push_back(r);
+        Report one;
+        one.repairs.push_back(r);
+        for (const QString& l : one.summary())
+            line(l);
         return true;
+    }
+
+    // Rows of stations that stopped without ending their session.
+    void removeStaleSessions(Database& db)
+    {
+        const QString since = Clock::now().addSecs(-StationSessions::kLiveSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        auto n = db.exec(QStringLiteral("DELETE FROM station_session WHERE heartbeat IS NULL OR heartbeat < ?"), {since});
+        if (!n)
+            fail(ErrorKind::Database, QStringLiteral("Rimozione delle sessioni scadute non riuscita (%1).").arg(n.error().cause));
+        else if (n.value() > 0)
+            line(QStringLiteral("%1 sessioni di stazioni terminate senza chiusura rimosse dal registro.").arg(n.value()));
     }
 
     void rebuild(const QString& programFolder, const Location& loc)
@@ -352,17 +692,19 @@ struct Run
             return;
         }
         Database& db = *opened.value();
+        removeStaleSessions(db);
         QVector<StationSessions::Entry> foreign;
         if (auto live = StationSessions::liveOthers(db, options.ownSession); live)
             foreign = live.value();
         else
             fail(live.error());
+        const int errorsBefore = report.errors.size();
         for (const TableDef* t : Schema::infoBaseTables()) {
-            if (t != Schema::infoBaseTables().first())
-                advance(1);
             if (!foreign.isEmpty()) {
-                fail(ErrorKind::Busy, QStringLiteral("Tabella %1 in uso da %2: non ricostruita.")
-                                          .arg(t->name(), StationSessions::describe(foreign)));
+                const QString why = QStringLiteral("in uso da %1").arg(StationSessions::describe(foreign));
+                report.skipped << QStringLiteral("%1: %2").arg(t->name(), why);
+                fail(ErrorKind::Busy, QStringLiteral("Tabella %1 %2: non ricostruita.").arg(t->name(), why));
+                advance(1);
                 continue;
             }
             line(QStringLiteral("Ricostruzione di %1 ...").arg(t->name()));
@@ -378,6 +720,7 @@ struct Run
                      QStringLiteral("Tabella %1: ricostruzione degli indici non riuscita (%2).").arg(t->name(), r.error().cause));
             else
                 line(QStringLiteral("%1: indici ricostruiti.").arg(t->name()));
+            advance(1);
         }
         if (foreign.isEmpty()) {
             if (auto r = utility(db, QStringLiteral("VACUUM")); !r)
@@ -385,11 +728,20 @@ struct Run
             else
                 line(QStringLiteral("Base di informazioni compattata."));
         }
+        const QString target = QDir(loc.isPostgres() ? programFolder : loc.folder).filePath(QStringLiteral("IBBK.sqlite"));
+        // IBBK.sqlite is the copy of a rebuilt base: after a rebuild that skipped or failed, the
+        // earlier copy is worth more than one of a base that was not rebuilt.
+        if (report.errors.size() > errorsBefore) {
+            line(QStringLiteral("Ricostruzione incompleta: la copia %1 resta com'era.").arg(shown(target)));
+            return;
+        }
         // The copy IBBK.sqlite: consistent by construction, never a plain copy of a live file.
-        const QString folder = loc.isPostgres() ? programFolder : loc.folder;
-        WorkFolder work(folder);
-        const QString temp = work.filePath(QStringLiteral("IBBK.sqlite"));
-        const QString target = QDir(folder).filePath(QStringLiteral("IBBK.sqlite"));
+        auto work = workFolder(target);
+        if (!work) {
+            fail(ErrorKind::Io, QStringLiteral("Copia %1 non riuscita: cartella non scrivibile.").arg(shown(target)));
+            return;
+        }
+        const QString temp = QDir(work->path()).filePath(QStringLiteral("IBBK.sqlite"));
         Result<void> made;
         if (!db.isPostgres()) {
             auto r = db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
@@ -436,7 +788,7 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
             WorkFolder::sweep(where->folder, {QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kInfoBaseFile)});
     }
     if (QFileInfo::exists(station.file))
-        run.checkAndRepair(QStringLiteral("MEMORY"), station.file, Schema::stationTables());
+        run.checkAndRepair(QStringLiteral("MEMORY"), station.file, Schema::stationTables(), {}, true);
     else
         run.line(QStringLiteral("MEMORY: non ancora presente in %1.").arg(shown(programFolder)));
     run.advance(1);
@@ -447,7 +799,16 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
         return report;
     }
     if (!loc->isPostgres()) {
-        if (!run.checkAndRepair(QStringLiteral("INFOBASE"), loc->file, Schema::infoBaseTables()))
+        if (!QFileInfo::exists(loc->file)) {
+            report.noBase = true;
+            run.fail(ErrorKind::NotFound,
+                     QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.").arg(shown(loc->folder)));
+            return report;
+        }
+        const QString ibbk = QDir(loc->folder).filePath(QStringLiteral("IBBK.sqlite"));
+        const bool usable = run.checkAndRepair(QStringLiteral("INFOBASE"), loc->file, Schema::infoBaseTables(), ibbk, false);
+        run.advance(tables);
+        if (!usable)
             return report;
     } else {
         run.line(QStringLiteral("Controllo di %1 ...").arg(loc->display));
@@ -464,8 +825,8 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
         }
         if (!report.damaged)
             run.line(QStringLiteral("INFOBASE: integro."));
+        run.advance(tables);
     }
-    run.advance(tables);
     if (options.verifyOnly)
         return report;
     run.rebuild(programFolder, loc.value());
@@ -499,6 +860,16 @@ Report runAtStartup(Session& session, const CheckHooks& hooks)
     }
     for (const Problem& p : std::as_const(report.errors))
         SetErrorMonitor(session, p.number, p.message);
+    // The repair's summary is what the session keeps last: it says what was recovered and lost.
+    if (report.repaired) {
+        const QString summary = report.summary().join(QLatin1Char('\n'));
+        SetErrorMonitor(session, report.lost() > 0 ? errorNumber(ErrorKind::Database) : kRepairedNumber, summary);
+    }
+    session.checkSummary = report.repaired ? report.summary() : QStringList();
+    if (!report.ok() && !report.repaired)
+        session.checkSummary << QStringLiteral("Controllo terminato con %1 errori; l'ultimo: %2")
+                                    .arg(report.errors.size())
+                                    .arg(report.errors.last().message);
     return report;
 }
 

@@ -3,22 +3,29 @@
 #include "infobase/Schema.h"
 #include "shell/Environment.h"
 #include "shell/Result.h"
+#include "shell/SqliteRecovery.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
+
 class Session;
 
 // The check, repair and rebuild of the station table and the information base.
 //
-// Check: SQLite's integrity check of each file. Repair of a file whose check fails: REINDEX when
-// only indexes are wrong; otherwise every row that can still be read is copied, table by table,
-// into a fresh file that takes the damaged file's place, and the damaged file is kept aside under a
-// dated name (never deleted). Rebuild: deleted rows purged, indexes rebuilt, the file compacted,
-// and a consistent copy IBBK.sqlite left beside it. A base on which another station has a live
-// session is neither repaired nor rebuilt: its tables are skipped and the error recorded.
+// Check: the file is an SQLite file of ours (not empty, not foreign), SQLite's integrity check, and
+// every row against the schema. A hot journal is an interrupted write that the next opening undoes,
+// not damage. Repair of a file whose pages are damaged: REINDEX when only indexes are wrong;
+// otherwise SQLite's own recovery (SqliteRecovery) into a new file, which replaces the content of the
+// damaged one under SQLite's write lock (SqliteWriteLock), the damaged file being kept aside under a
+// dated name. Rebuild: deleted rows purged, indexes rebuilt, the file compacted, and a consistent
+// copy IBBK.sqlite left beside it. A base on which another station has a live session is neither
+// repaired nor rebuilt: what is skipped is said, with the reason, and IBBK.sqlite stays as it was.
+//
+// Everything here opens connections of its own and shows nothing, so it may run on any thread.
 namespace InfoBaseCheck {
 
 struct FileCheck
@@ -26,33 +33,35 @@ struct FileCheck
     QString file;
     bool exists = false;
     bool consistent = false;
-    bool onlyIndexes = false; // every problem found concerns an index
-    QStringList problems;
+    bool onlyIndexes = false;      // every problem found concerns an index
+    bool interruptedWrite = false; // a hot journal beside the file: the next opening undoes that write
+    QString finding;               // what is wrong, in Italian ("file vuoto", "pagine danneggiate", ...)
+    QStringList problems;          // SQLite's own messages, in English
+    QStringList badRows;           // rows that break the schema, in Italian, one per line
 };
-// Opens the file read-only on a connection of its own; a file that cannot be read is not consistent.
-FileCheck checkFile(const QString& file);
+// Reads the file without changing it. With `tables`, the file must hold them (a file of ours) and
+// every row is checked against their fields.
+FileCheck checkFile(const QString& file, const QVector<const TableDef*>& tables = {});
 
-struct Salvaged
-{
-    QVector<QVariantList> rows; // stored columns: id, rowversion, deleted, fields
-    qint64 unreadable = 0;      // rows known to exist that could not be read
-};
-// Every row of the table that can still be read from the file, in id order.
-Salvaged salvageRows(const QString& file, const TableDef& def);
+// Every row of the table that a plain reading still finds, in id order (stored columns: id,
+// rowversion, deleted, fields). Never creates the file.
+QVector<QVariantList> readableRows(const QString& file, const TableDef& def);
 
-struct RepairOutcome
-{
-    QString asideFile;            // the damaged file, kept
-    QStringList lines;            // what was kept, per table
-    qint64 rowsKept = 0;
-    qint64 rowsLost = 0;
-};
+// The rows of `def` as far as they can be read: a plain reading, and when that finds none, SQLite's
+// recovery of a copy of the file (which holds `tables`), made in a work folder beside it. The file
+// itself is never changed.
+QVector<QVariantList> recoveredRows(const QString& file, const QVector<const TableDef*>& tables, const TableDef& def);
+
 // Keeps a copy of the file as found (hot journal included) under a dated name beside it.
 Result<QString> keepAside(const QString& file);
-// Rebuilds `file` from what can be read, after keeping it aside unless `aside` names the copy
-// already kept. Nothing is replaced when not a single row could be read.
-Result<RepairOutcome> repairFile(const QString& file, const QVector<const TableDef*>& tables,
-                                 const QString& aside = {});
+
+struct FileRepair
+{
+    QString name;      // MEMORY or INFOBASE
+    QString asideFile; // the damaged file, kept
+    bool indexesOnly = false;
+    SqliteRecovery::Outcome outcome;
+};
 
 struct Problem
 {
@@ -62,11 +71,19 @@ struct Problem
 
 struct Report
 {
-    QStringList lines;      // what was found and done, for the terminal or a log
-    bool damaged = false;   // a check found a problem
+    QStringList lines;       // what was found and done, in Italian
+    QStringList detail;      // SQLite's own messages, in English, for a verbose report
+    bool damaged = false;    // a check found a problem
     bool repaired = false;
-    QVector<Problem> errors; // every error met, in order (the last one is what the monitor keeps)
+    bool interrupted = false; // an interrupted write was found (not damage)
+    bool noBase = false;      // there is no information base where the station points
+    QVector<FileRepair> repairs;
+    QStringList skipped;      // "TABLE: reason" of every table the rebuild left alone
+    QVector<Problem> errors;  // every error met, in order (the last one is what the monitor keeps)
     bool ok() const { return errors.isEmpty(); }
+    qint64 lost() const;
+    // The repair in a few Italian lines with its counts per table; empty when nothing was repaired.
+    QStringList summary() const;
 };
 
 struct Options
@@ -83,10 +100,12 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
 
 // Error numbers the monitor records.
 int errorNumber(ErrorKind kind);
+// The number recorded with the summary of a repair that lost nothing.
+constexpr int kRepairedNumber = 1760;
 
 // The check of the start-up: closes the session's tables, runs it (through the hooks' runner, on
-// connections of its own), records every error with SetErrorMonitor, and opens the station table
-// again (the caller then opens every table).
+// connections of its own), records every error with SetErrorMonitor (the repair's summary last),
+// and opens the station table again (the caller then opens every table).
 Report runAtStartup(Session& session, const CheckHooks& hooks = {});
 
 } // namespace InfoBaseCheck

@@ -1,6 +1,7 @@
 #include "shell/Session.h"
 
 #include "infobase/Location.h"
+#include "shell/StationSessions.h"
 
 #include <QDir>
 
@@ -26,7 +27,23 @@ Session::Session(const QString& programFolder)
 
 Session::~Session()
 {
+    closeInfoBase();
     m_cursors.clear();
+}
+
+Result<void> Session::registerLive()
+{
+    if (!m_infoBase)
+        return makeError(ErrorKind::Database, QStringLiteral("Base di informazioni chiusa."));
+    if (m_liveId)
+        return {};
+    const Cursor* m = table(QStringLiteral("MEMORY"));
+    const QString station = m && !m->eof() ? m->trimmed(QStringLiteral("wsname")) : QString();
+    auto id = StationSessions::registerSession(*m_infoBase, station, gs_username);
+    if (!id)
+        return id.error();
+    m_liveId = id.value();
+    return {};
 }
 
 QStringList Session::roles()
@@ -140,6 +157,9 @@ void Session::allocateDayArrays()
 
 void Session::closeInfoBase()
 {
+    if (m_liveId && m_infoBase)
+        (void)StationSessions::unregisterSession(*m_infoBase, m_liveId);
+    m_liveId = 0;
     m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
                                    [&](const auto& c) { return c->database() == m_infoBase.get(); }),
                     m_cursors.end());

@@ -28,6 +28,9 @@ public:
     Result<void> openAllTables();               // lmh, monthcrd, employee too (after the login)
     void allocateDayArrays();                   // dd, wt, wtk to their start values
     void closeInfoBase();
+    // Counts this session as a live station of the information base (a check elsewhere then leaves
+    // the base alone) until the session ends or the information base is closed.
+    Result<void> registerLive();
 
     Database* station() const { return m_station.get(); }
     Database* infoBase() const { return m_infoBase.get(); }
@@ -53,6 +56,7 @@ public:
     QString gs_manager;
     int em_number = 0;
     QString em_msg;
+    QStringList checkSummary; // what the start-up check repaired, with its counts, or why it failed
     QString gs_username;
     QString gs_ruolo;
     bool gs_new = true;
@@ -76,4 +80,5 @@ private:
     std::unique_ptr<Database> m_station;
     std::unique_ptr<Database> m_infoBase;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
+    qint64 m_liveId = 0;
 };

@@ -5,11 +5,20 @@
 #include "shell/Mirroring.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -66,6 +75,68 @@ void damage(const QString& file)
     f.seek(f.size() / 2 / 4096 * 4096);
     f.write(QByteArray(4096, '\x5a'));
 }
+
+QString ibFolder(const QTemporaryDir& dir)
+{
+    return dir.filePath(QStringLiteral("ib"));
+}
+
+// Page numbers of one b-tree of a SQLite file.
+QList<int> pagesOf(const QString& file, const QString& name)
+{
+    QList<int> pages;
+    const QString conn = QStringLiteral("pages");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? ORDER BY pageno"));
+        q.addBindValue(name);
+        q.exec();
+        while (q.next())
+            pages << q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return pages;
+}
+
+bool overwritePage(const QString& file, int page)
+{
+    QFile f(file);
+    return page > 0 && f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * 4096)
+        && f.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
+// A write cut short: the journal of a transaction whose pages already reached the file, left beside
+// a copy of the file as if the writer had been killed.
+bool makeHotJournal(const QString& file)
+{
+    const QString live = file + QStringLiteral(".live");
+    if (!QFile::copy(file, live))
+        return false;
+    bool ok = false;
+    const QString conn = QStringLiteral("hot");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(live);
+        ok = db.open();
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.exec(QStringLiteral("PRAGMA cache_size=1"))
+            && q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("UPDATE employee SET tnome = 'TAGLIATO'"));
+        // The transaction is open and its pages have spilled into the file: copy both as they stand.
+        ok = ok && QFile::remove(file) && QFile::copy(live, file) && QFile::copy(live + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    QFile::remove(live);
+    return ok;
+}
 } // namespace
 
 class TestCliShell : public QObject
@@ -78,6 +149,13 @@ private slots:
     void backupCopiesOrSaysWhyNot();
     void madeFilesStayClosedToOthers();
     void restoreChecksTheCopyAndMakesANewBase();
+    void verifyOnlyTellsDamageFromAnInterruptedWrite_data();
+    void verifyOnlyTellsDamageFromAnInterruptedWrite();
+    void checkWithoutABaseCreatesNothing();
+    void unreadableUsersFallsBackToACopyOrToForce_data();
+    void unreadableUsersFallsBackToACopyOrToForce();
+    void damagedStationFileIsNamedAndRepaired();
+    void repairWhileStationsAddLosesNoAddition();
 };
 
 void TestCliShell::checkFindsRepairsAndConfirms()
@@ -97,9 +175,16 @@ void TestCliShell::checkFindsRepairsAndConfirms()
 
     const Run repair = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
                                         QStringLiteral("--password-file"), pw});
-    QVERIFY2(repair.code == 0, qPrintable(repair.out + repair.err));
-    QVERIFY(repair.out.contains(QStringLiteral("conservato in")));
-    QVERIFY(repair.out.contains(QStringLiteral("riparata")));
+    // The overwritten page held rows: the repair says how many it recovered and lost, and fails.
+    QVERIFY2(repair.out.contains(QStringLiteral("conservato in")), qPrintable(repair.out));
+    QVERIFY2(repair.out.contains(QStringLiteral("righe recuperate")), qPrintable(repair.out));
+    if (repair.code != 0) {
+        QCOMPARE(repair.code, 1);
+        QVERIFY2(repair.err.contains(QStringLiteral("perdita di dati")), qPrintable(repair.err));
+    } else {
+        QVERIFY2(repair.out.contains(QStringLiteral("nessuna persa")), qPrintable(repair.out));
+    }
+    QVERIFY2(!repair.out.contains(QStringLiteral("Tree ")), "SQLite's own messages only with --verbose");
 
     const Run again = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
     QVERIFY2(again.code == 0, qPrintable(again.out + again.err));
@@ -265,6 +350,272 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     QVERIFY2(fromGeneration.code == 0, qPrintable(fromGeneration.out + fromGeneration.err));
     QVERIFY(ShellFixture::rawRows(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
             == ShellFixture::rawRows(base, Schema::employee()));
+}
+
+void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a journal left by a killed commit is an interrupted write, not damage")
+        << QStringLiteral("hot journal") << 0 << QStringLiteral("scrittura interrotta");
+    QTest::newRow("an empty INFOBASE.sqlite is damage") << QStringLiteral("empty") << 1 << QStringLiteral("file vuoto");
+    QTest::newRow("a file that is not SQLite's is damage") << QStringLiteral("foreign") << 1 << QStringLiteral("file estraneo");
+    QTest::newRow("a day text altered inside its row is listed as a bad row")
+        << QStringLiteral("day text") << 1 << QStringLiteral("monthcrd n. 2: g05");
+}
+
+void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QString pw;
+    const QString file = prepare(dir, &pw);
+    QVERIFY(!file.isEmpty());
+    if (fault == QLatin1String("hot journal")) {
+        QVERIFY(makeHotJournal(file));
+    } else if (fault == QLatin1String("empty")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else if (fault == QLatin1String("foreign")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("Elenco dei turni, non una base.\n").repeated(300));
+    } else {
+        auto db = Database::openInfoBase(Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing,
+                                         QStringLiteral("alter"));
+        QVERIFY(db.ok());
+        QVERIFY(db.value()->exec(QStringLiteral("UPDATE monthcrd SET g05 = substr(g05, 1, 100) || '\t' || substr(g05, 102) WHERE id = 2")).ok());
+    }
+    const QByteArray before = bytes(file);
+    // The options of the usage line are accepted, though a verification needs no login.
+    const Run r = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--user"),
+                                   QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw});
+    QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(said), qPrintable(r.out));
+    QCOMPARE(bytes(file), before);
+}
+
+void TestCliShell::checkWithoutABaseCreatesNothing()
+{
+    QTemporaryDir dir;
+    QString pw;
+    QVERIFY(!prepare(dir, &pw).isEmpty());
+    const QString ib = ibFolder(dir);
+    QVERIFY(QFile::remove(QDir(ib).filePath(QStringLiteral("INFOBASE.sqlite"))));
+    for (const QStringList& args : {QStringList{QStringLiteral("check"), QStringLiteral("--verify-only")},
+                                    QStringList{QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
+                                                QStringLiteral("--password-file"), pw}}) {
+        const Run r = cli(dir.path(), args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Nessuna base di informazioni")), qPrintable(r.err));
+        QVERIFY(QDir(ib).entryList(QDir::Files).isEmpty());
+    }
+    // A program folder that never had a station: no MEMORY.sqlite appears either.
+    QTemporaryDir bare;
+    const Run r = cli(bare.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
+    QCOMPARE(r.code, 1);
+    QVERIFY(QDir(bare.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestCliShell::unreadableUsersFallsBackToACopyOrToForce_data()
+{
+    QTest::addColumn<bool>("copyFirst");
+    QTest::newRow("the administrator is recognised with IBBK.sqlite of the last rebuild") << true;
+    QTest::newRow("without any copy only --force repairs") << false;
+}
+
+void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
+{
+    QFETCH(bool, copyFirst);
+    QTemporaryDir dir;
+    QString pw;
+    const QString file = prepare(dir, &pw);
+    QVERIFY(!file.isEmpty());
+    const QStringList login{QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
+                            QStringLiteral("--password-file"), pw};
+    if (copyFirst)
+        QCOMPARE(cli(dir.path(), login).code, 0); // a rebuild leaves IBBK.sqlite
+    const QList<int> pages = pagesOf(file, QStringLiteral("USERS"));
+    QVERIFY(!pages.isEmpty());
+    for (int p : pages)
+        QVERIFY(overwritePage(file, p));
+
+    const Run r = cli(dir.path(), login);
+    if (copyFirst) {
+        QVERIFY2(r.out.contains(QStringLiteral("amministratore riconosciuto con la copia")), qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("USERS: 0 recuperate")), qPrintable(r.out));
+        QCOMPARE(r.code, 1); // the users' rows are lost, and said so
+        return;
+    }
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
+    const Run forced = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--force")});
+    QVERIFY2(forced.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(forced.out + forced.err));
+    QVERIFY(InfoBaseCheck::checkFile(file).consistent);
+}
+
+void TestCliShell::damagedStationFileIsNamedAndRepaired()
+{
+    QTemporaryDir dir;
+    QString pw;
+    QVERIFY(!prepare(dir, &pw).isEmpty());
+    const QString station = QDir(dir.path()).filePath(QStringLiteral("MEMORY.sqlite"));
+    const QList<int> pages = pagesOf(station, QStringLiteral("schema_version"));
+    QVERIFY(!pages.isEmpty());
+    QVERIFY(overwritePage(station, pages.first()));
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+
+    const Run other = cli(dir.path(), QStringList{QStringLiteral("holiday"), QStringLiteral("list")} + login);
+    QCOMPARE(other.code, 1);
+    QVERIFY2(other.err.contains(QStringLiteral("MEMORY.sqlite danneggiato: eseguire brivo-cli check")), qPrintable(other.err));
+
+    const Run check = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+    QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
+    // The settings were readable and are kept: the station still finds its base.
+    const Run after = cli(dir.path(), QStringList{QStringLiteral("holiday"), QStringLiteral("list")} + login);
+    QVERIFY2(after.code == 0, qPrintable(after.out + after.err));
+}
+
+void TestCliShell::repairWhileStationsAddLosesNoAddition()
+{
+    QTemporaryDir dir;
+    QString pw;
+    const QString file = prepare(dir, &pw);
+    QVERIFY(!file.isEmpty());
+    // The last card's last overflow page: the additions never read it, the check finds it.
+    int page = 0;
+    {
+        const QString conn = QStringLiteral("overflow");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(file);
+            db.open();
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'monthcrd' AND pagetype = 'overflow' "
+                                      "ORDER BY path DESC LIMIT 1"))
+                && q.next())
+                page = q.value(0).toInt();
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    QVERIFY(overwritePage(file, page));
+    QVERIFY(!InfoBaseCheck::checkFile(file).consistent);
+
+    // Four stations add holidays one command after another while the check repairs the base.
+    struct Addition
+    {
+        QDate date;
+        QString desc;
+        int code = -1;
+        qint64 startedAt = 0;
+        qint64 endedAt = 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> repairBegan{0};
+    std::atomic<qint64> repairEnded{0};
+    constexpr int kStations = 4;
+    std::atomic<bool> repaired{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+    QVector<QVector<Addition>> done(kStations);
+    QVector<int> afterRepair(kStations, 0);
+    int running = kStations;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    std::function<void(int)> next = [&](int w) {
+        const int n = int(done[w].size());
+        if (stop || n >= 120 || (repaired && afterRepair[w] >= 5)) {
+            --running;
+            return;
+        }
+        Addition a{QDate(2031, 1, 1).addDays(w * 200 + n), QStringLiteral("STAZIONE %1 N %2").arg(w).arg(n), -1,
+                   clock.elapsed(), 0};
+        done[w].push_back(a);
+        auto* p = procs[w].get();
+        p->start(QStringLiteral(BRIVO_CLI_PATH),
+                 {QStringLiteral("--home"), dir.path(), QStringLiteral("holiday"), QStringLiteral("add"),
+                  a.date.toString(Qt::ISODate), a.desc, QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
+                  QStringLiteral("--password-file"), pw});
+        p->closeWriteChannel();
+    };
+    for (int w = 0; w < kStations; ++w) {
+        procs.push_back(std::make_unique<QProcess>());
+        connect(procs.back().get(), &QProcess::finished, this, [&, w](int code, QProcess::ExitStatus status) {
+            done[w].last().code = status == QProcess::NormalExit ? code : -1;
+            done[w].last().endedAt = clock.elapsed();
+            if (repaired)
+                ++afterRepair[w];
+            bool allAtWork = true;
+            for (const auto& station : std::as_const(done))
+                allAtWork = allAtWork && station.size() >= 2;
+            if (allAtWork)
+                started = true;
+            // A short pause now and then: moments with no station at work, when a repair may start.
+            QTimer::singleShot(QRandomGenerator::global()->bounded(60), this, [&, w] { next(w); });
+        });
+    }
+    int attempts = 0;
+    QStringList lastLines;
+    std::thread repairer([&] {
+        // The repair begins once every station is at work.
+        while (!stop && !started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!stop && !repaired) {
+            ++attempts;
+            const qint64 began = clock.elapsed();
+            const auto report = InfoBaseCheck::run(dir.path(), ibFolder(dir), {});
+            lastLines = report.lines;
+            if (report.repaired) {
+                repairBegan = began;
+                repairEnded = clock.elapsed();
+                repaired = true;
+            }
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (int w = 0; w < kStations; ++w)
+        next(w);
+    QTRY_VERIFY_WITH_TIMEOUT(running == 0, 240000);
+    stop = true;
+    repairer.join();
+    QVERIFY2(repaired, qPrintable(QStringLiteral("%1 attempts; last:\n%2").arg(attempts).arg(lastLines.join(QLatin1Char('\n')))));
+
+    // Every addition reported as done is in the base.
+    auto db = Database::openInfoBase(Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing,
+                                     QStringLiteral("after"));
+    QVERIFY(db.ok());
+    auto rows = db.value()->selectAll(QStringLiteral("lmh"));
+    QVERIFY(rows.ok());
+    QSet<QString> stored;
+    for (const Record& r : rows.value())
+        stored.insert(r.trimmed(QStringLiteral("hdesc")));
+    int reported = 0;
+    for (const auto& station : std::as_const(done)) {
+        for (const Addition& a : station) {
+            if (a.code != 0)
+                continue;
+            ++reported;
+            QVERIFY2(stored.contains(a.desc), qPrintable(a.desc + QStringLiteral(" reported as done, not in the base\n")
+                                                          + lastLines.join(QLatin1Char('\n'))));
+        }
+    }
+    QVERIFY(reported > 0);
+    int overlapping = 0; // additions under way while the repair ran
+    for (const auto& station : std::as_const(done)) {
+        for (const Addition& a : station)
+            overlapping += a.startedAt < repairEnded && a.endedAt > repairBegan ? 1 : 0;
+    }
+    QVERIFY2(overlapping > 0, "the stations must have been at work while the repair ran");
+    qInfo() << "additions reported done:" << reported << "under way during the repair:" << overlapping
+            << "repair attempts:" << attempts;
 }
 
 QTEST_GUILESS_MAIN(TestCliShell)

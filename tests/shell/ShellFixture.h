@@ -14,11 +14,14 @@
 // A small information base with rows in every table, some of them marked deleted.
 namespace ShellFixture {
 
+// A day text as the card stores it: 254 characters, blanks between the slots (79, 119, 159, 199, 239-254).
 inline QString dayText(int seed)
 {
     QString t;
-    for (int i = 0; i < 254; ++i)
-        t += QChar(QLatin1Char('A' + (seed + i) % 26));
+    for (int i = 1; i <= 254; ++i) {
+        const bool blank = i == 79 || i == 119 || i == 159 || i == 199 || i >= 239;
+        t += blank ? QChar(QLatin1Char(' ')) : QChar(QLatin1Char('A' + (seed + i) % 26));
+    }
     return t;
 }
 
@@ -33,7 +36,7 @@ inline bool fill(Database& db, int employees = 80, int cards = 24)
     bool ok = true;
     for (int i = 1; i <= 3; ++i)
         ok &= add(Schema::users(), {{QStringLiteral("uname"), QStringLiteral("UTENTE%1").arg(i)},
-                                    {QStringLiteral("urights"), QStringLiteral("111111")}});
+                                    {QStringLiteral("urights"), QStringLiteral("111111").leftJustified(17, QLatin1Char(' '))}});
     ok &= add(Schema::gmemory(), {{QStringLiteral("orga"), QStringLiteral("Azienda A")}});
     for (int i = 1; i <= 12; ++i)
         ok &= add(Schema::lmh(), {{QStringLiteral("hdate"), QDate(2011, i, 3)},

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -56,6 +57,49 @@ qint64 rawCount(Database& db, const QString& table, bool deletedToo)
                            .arg(Database::quoted(table), deletedToo ? QString() : QStringLiteral(" WHERE deleted = 0")));
     return v ? v.value().toLongLong() : -1;
 }
+
+// Statements on a raw connection of the test's own.
+bool rawExec(const QString& file, const QStringList& statements)
+{
+    bool ok = true;
+    const QString conn = QStringLiteral("raw-exec");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString& s : statements) {
+            if (ok && !q.exec(s)) {
+                qWarning() << s << q.lastError().text();
+                ok = false;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+int rootPage(const QString& file, const QString& table)
+{
+    int root = 0;
+    const QString conn = QStringLiteral("root");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(table);
+        if (q.exec() && q.next())
+            root = q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return root;
+}
 } // namespace
 
 class TestInfoBaseCheck : public QObject
@@ -65,6 +109,9 @@ private slots:
     void cleanup() { Clock::setFixed({}); }
     void damagedFileIsRepairedKeepingEveryReadableRow_data();
     void damagedFileIsRepairedKeepingEveryReadableRow();
+    void recoveryKeepsEveryRowOfIntactPages_data();
+    void recoveryKeepsEveryRowOfIntactPages();
+    void aStationOpenDuringTheRepairWritesIntoTheRepairedBase();
     void verifyOnlyReportsDamageAndChangesNothing();
     void unreadableFileIsLeftAsItIs();
     void rebuildPurgesDeletedRowsAndLeavesACopy_data();
@@ -141,6 +188,107 @@ void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow()
     const QStringList aside = QDir(ib->location().folder).entryList({QStringLiteral("INFOBASE.danneggiato-*.sqlite")});
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QDir(ib->location().folder).filePath(aside.first())), damaged);
+}
+
+void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("an inner page of a table three levels deep overwritten: every row below it is recovered")
+        << QStringLiteral("inner");
+    QTest::newRow("a row with NULL where the schema admits none takes the default and is counted")
+        << QStringLiteral("null");
+}
+
+void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
+{
+    QFETCH(QString, damage);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 10, 2));
+    }
+    QString table;
+    if (damage == QLatin1String("inner")) {
+        // Long notes: two workers a page, so the table's b-tree has a root, inner pages and leaves.
+        table = QStringLiteral("employee");
+        QVERIFY(rawExec(file, {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
+                                              "INSERT INTO employee (codice, tcognome, tnome, annota) "
+                                              "SELECT x, 'COGNOME' || x, 'NOME', printf('%.*c', 1500, 'x') FROM c")}));
+    } else {
+        // SQLite refuses such a row, so the test writes it under a schema without the rule, then puts the rule back.
+        table = QStringLiteral("lmh");
+        const QString strict = QStringLiteral("\"hdesc\" TEXT NOT NULL DEFAULT ''");
+        QVERIFY(rawExec(file, {QStringLiteral("PRAGMA writable_schema=ON"),
+                               QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%1', '\"hdesc\" TEXT') WHERE name = 'lmh'")
+                                   .arg(QString(strict).replace(QStringLiteral("'"), QStringLiteral("''")))}));
+        QVERIFY(rawExec(file, {QStringLiteral("INSERT INTO lmh (hdate, hdesc) VALUES ('2011-05-05', NULL)")}));
+        QVERIFY(rawExec(file, {QStringLiteral("PRAGMA writable_schema=ON"),
+                               QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '\"hdesc\" TEXT', '%1') WHERE name = 'lmh'")
+                                   .arg(QString(strict).replace(QStringLiteral("'"), QStringLiteral("''")))}));
+    }
+    const TableDef& def = *Schema::find(table);
+    const auto before = ShellFixture::rawRows(file, def);
+    if (damage == QLatin1String("inner")) {
+        QList<int> inner = pagesOf(file, table, QStringLiteral("internal"));
+        inner.removeAll(rootPage(file, table));
+        QVERIFY2(!inner.isEmpty(), "the table must be three levels deep");
+        QVERIFY(overwrite(file, qint64(inner.first() - 1) * 4096, 4096));
+    }
+    QVERIFY(!InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(report.lost(), 0);
+    const auto after = ShellFixture::rawRows(file, def);
+    QCOMPARE(after.size(), before.size());
+    for (const auto& [id, row] : before) {
+        QVERIFY2(after.count(id) == 1, qPrintable(QStringLiteral("%1 row %2 lost").arg(table).arg(id)));
+        if (damage == QLatin1String("inner"))
+            QCOMPARE(after.at(id), row);
+    }
+    const SqliteRecovery::TableOutcome* outcome = nullptr;
+    for (const auto& t : report.repairs.first().outcome.tables) {
+        if (t.table == table)
+            outcome = &t;
+    }
+    QVERIFY(outcome);
+    QCOMPARE(outcome->recovered, qint64(before.size()));
+    QCOMPARE(outcome->defaulted, damage == QLatin1String("null") ? 1 : 0);
+    QVERIFY(report.summary().join(QLatin1Char('\n')).contains(QStringLiteral("%1: %2 recuperate").arg(table).arg(before.size())));
+    QVERIFY2(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent, "the repaired base passes every check");
+}
+
+void TestInfoBaseCheck::aStationOpenDuringTheRepairWritesIntoTheRepairedBase()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 4));
+    }
+    // A station at the login: the base open, no session registered.
+    auto station = ib->connect(QStringLiteral("at-login"));
+    QVERIFY(station->count(QStringLiteral("employee")).ok());
+    QList<int> pages = pagesOf(file, QStringLiteral("employee"), QStringLiteral("leaf"));
+    QVERIFY(overwrite(file, qint64(pages.at(pages.size() / 2) - 1) * 4096 + 100, 3000));
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+
+    // The station reads the repaired base and its next write lands there, not in the file kept aside.
+    auto before = station->count(QStringLiteral("employee"));
+    QVERIFY2(before.ok(), qPrintable(before.message() + before.error().cause));
+    Record holiday(&Schema::lmh());
+    holiday.setValue(QStringLiteral("hdate"), QDate(2012, 8, 16));
+    holiday.setValue(QStringLiteral("hdesc"), QStringLiteral("SAN ROCCO"));
+    auto id = station->insert(holiday);
+    QVERIFY2(id.ok(), qPrintable(id.message() + id.error().cause));
+    station.reset();
+    const auto after = ShellFixture::rawRows(file, Schema::lmh());
+    QVERIFY(after.count(id.value()) == 1);
+    QCOMPARE(after.at(id.value()).last().toString(), QStringLiteral("SAN ROCCO"));
+    QVERIFY(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
 }
 
 void TestInfoBaseCheck::verifyOnlyReportsDamageAndChangesNothing()

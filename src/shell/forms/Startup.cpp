@@ -1,6 +1,7 @@
 #include "shell/forms/Startup.h"
 
 #include "shell/Environment.h"
+#include "shell/InfoBaseCheck.h"
 #include "shell/LiveSession.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
@@ -113,6 +114,11 @@ int runBrivo(QApplication& app, QStringList args)
         Messages::stop(&window, env.message());
         return 1;
     }
+    // What the check repaired, with its counts, or why it could not: never a silent success.
+    if (!session.checkSummary.isEmpty())
+        Messages::show(&window, session.em_number == InfoBaseCheck::kRepairedNumber ? Messages::Icon::Information
+                                                                                  : Messages::Icon::Exclamation,
+                       QStringLiteral("Messaggio per l'Utente"), session.checkSummary);
     // Other stations see this session while it lasts; a check elsewhere leaves its tables alone.
     LiveSession live(session);
 
