@@ -40,4 +40,17 @@ zcat "$root/usr/share/man/man1/brivo.1.gz" | grep -q '^\.SH NOME' || { echo "bri
 "$root/usr/bin/brivo-cli" --version | head -1 | grep -qx "brivo-cli $version" || { echo "brivo-cli --version errata"; exit 1; }
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/brivo" --version | head -1 | grep -qx "brivo $version" \
   || { echo "brivo --version errata"; exit 1; }
+# A normal user gets the program folder in their own data folder, without --home.
+userhome=$(mktemp -d)
+trap 'rm -rf "$root" "$userhome"' EXIT
+printf 'PROVA\n' >"$userhome/pw"
+as_user=(env)
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$root"
+  chown -R nobody "$userhome"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env)
+fi
+"${as_user[@]}" HOME="$userhome" XDG_DATA_HOME= "$root/usr/bin/brivo-cli" demo --admin-password-file "$userhome/pw" >/dev/null
+[ -f "$userhome/.local/share/fendra/brivo/INFOBASE.sqlite" ] \
+  || { echo "brivo-cli demo non ha creato la base nella cartella dei dati dell'utente"; exit 1; }
 echo "Pacchetto $(basename "$deb") verificato."
