@@ -248,7 +248,7 @@ void printTable()
             goal = QStringLiteral("<= +%1 ms").arg(row.limit);
             if (hasB && hasBase) {
                 const double above = (b.v - base.v) / 1e6;
-                ratio += QStringLiteral(" (%1%2 ms)").arg(above >= 0 ? QStringLiteral("+") : QString()).arg(above, 0, 'f', 0);
+                ratio += QStringLiteral(" (%1%2 ms)").arg(above >= 0 ? QStringLiteral("+") : QString()).arg(above, 0, 'f', 1);
                 met = above <= row.limit ? QStringLiteral("yes") : QStringLiteral("no");
             }
             break;
