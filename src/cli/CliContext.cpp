@@ -77,17 +77,34 @@ bool readPasswordFile(const QString& file, QString& password, QString& error)
     return true;
 }
 
-QString promptPassword(const QString& prompt, QTextStream& err)
+namespace {
+// One line of standard input, at most the limit: a stream that never ends is not read to its end.
+bool readLimitedLine(std::string& line)
+{
+    line.clear();
+    for (int c = std::cin.get(); c != EOF && c != '\n'; c = std::cin.get()) {
+        if (qint64(line.size()) >= kPasswordFileLimit)
+            return false;
+        line.push_back(char(c));
+    }
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+} // namespace
+
+Result<QString> promptPassword(const QString& prompt, QTextStream& err)
 {
     err << prompt << Qt::flush;
     std::string line;
+    bool whole = true;
 #ifdef Q_OS_WIN
     HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool console = GetConsoleMode(h, &mode);
     if (console)
         SetConsoleMode(h, mode & ~ENABLE_ECHO_INPUT);
-    std::getline(std::cin, line);
+    whole = readLimitedLine(line);
     if (console)
         SetConsoleMode(h, mode);
 #else
@@ -98,11 +115,14 @@ QString promptPassword(const QString& prompt, QTextStream& err)
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
-    std::getline(std::cin, line);
+    whole = readLimitedLine(line);
     if (tty)
         tcsetattr(STDIN_FILENO, TCSANOW, &old);
 #endif
     err << Qt::endl;
+    if (!whole)
+        return makeError(ErrorKind::Invalid, QStringLiteral("La password digitata è troppo lunga (al massimo %1 byte).")
+                                                 .arg(kPasswordFileLimit));
     return PasswordHash::normalise(QString::fromStdString(line));
 }
 

@@ -39,8 +39,9 @@ inline constexpr qint64 kPasswordFileLimit = 1024;
 bool readPasswordLines(const QString& file, int count, QStringList& lines, QString& error);
 // First line of the file, as above; false when unreadable or too long.
 bool readPasswordFile(const QString& file, QString& password, QString& error);
-// Asks on the terminal without echo; empty when there is no terminal.
-QString promptPassword(const QString& prompt, QTextStream& err);
+// Asks on the terminal without echo and reads one line of standard input, at most a KiB; refused
+// when the line is longer (a stream that never ends).
+Result<QString> promptPassword(const QString& prompt, QTextStream& err);
 // The login password: the first line of passwordFile when given, else typed at "Chiave di Accesso: ".
 Result<QString> loginPassword(const QString& passwordFile, QTextStream& err);
 } // namespace CliInput

@@ -23,11 +23,15 @@ int cmdInit(CliContext& ctx)
         if (!CliInput::readPasswordFile(pwFile, o.adminPassword, error))
             return ctx.fail(error);
     } else {
-        const QString first = CliInput::promptPassword(QStringLiteral("Password dell'amministratore: "), ctx.err);
-        const QString second = CliInput::promptPassword(QStringLiteral("Ripetere la password: "), ctx.err);
-        if (first != second)
+        const auto first = CliInput::promptPassword(QStringLiteral("Password dell'amministratore: "), ctx.err);
+        if (!first)
+            return ctx.fail(first.message());
+        const auto second = CliInput::promptPassword(QStringLiteral("Ripetere la password: "), ctx.err);
+        if (!second)
+            return ctx.fail(second.message());
+        if (first.value() != second.value())
             return ctx.fail(QStringLiteral("Le due password non coincidono: nulla è stato creato."));
-        o.adminPassword = first;
+        o.adminPassword = first.value();
     }
     if (adminOnly) {
         auto done = Setup::addAdministrator(ctx.programFolder, o);

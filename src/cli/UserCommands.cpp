@@ -46,8 +46,15 @@ int userList(CliContext& ctx)
 bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& second)
 {
     if (file.isEmpty()) {
-        first = CliInput::promptPassword(QStringLiteral("Nuova Chiave di Accesso: "), ctx.err);
-        second = CliInput::promptPassword(QStringLiteral("Ridigita Chiave: "), ctx.err);
+        for (auto [prompt, out] : {std::pair{QStringLiteral("Nuova Chiave di Accesso: "), &first},
+                                   std::pair{QStringLiteral("Ridigita Chiave: "), &second}}) {
+            auto typed = CliInput::promptPassword(prompt, ctx.err);
+            if (!typed) {
+                ctx.fail(typed.message());
+                return false;
+            }
+            *out = typed.value();
+        }
         return true;
     }
     QStringList lines;

@@ -141,6 +141,8 @@ void TestCliUsers::commands_data()
     QTest::newRow("what follows the first line is never read")
         << QStringLiteral("user list --user AMMINISTRATORE --password-file @tail.txt") << QByteArray() << 0
         << "AMMINISTRATORE" << "";
+    QTest::newRow("a typed line longer than a KiB is refused")
+        << QStringLiteral("user list --user AMMINISTRATORE") << QByteArray(5000, 'A') << 1 << "" << "troppo lunga";
     QTest::newRow("passwd reads its new password file with the same limit")
         << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt --new-password-file /dev/zero") << QByteArray()
         << 1 << "" << "troppo lungo";
