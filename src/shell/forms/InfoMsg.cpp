@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -70,6 +71,15 @@ void InfoMsg::tick()
                                          "ATTENDERE PREGO ..."};
     m_heading->setText(QString::fromLatin1(states[m_counter]));
     m_counter = (m_counter + 1) % 4;
+}
+
+void InfoMsg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void InfoMsg::setProgress(int done, int total)

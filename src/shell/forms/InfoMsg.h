@@ -43,6 +43,10 @@ public:
         InfoMsg* m_msg;
     };
 
+protected:
+    // Esc does not take the message away while its work runs: only the caller closes it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* m_heading;
     QLabel* m_message;

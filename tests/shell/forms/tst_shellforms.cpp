@@ -350,6 +350,11 @@ void TestShellForms::progressMessageCyclesAndStaysOnTop()
                                 QStringLiteral("ATTENDERE PREGO .."), QStringLiteral("ATTENDERE PREGO ..."),
                                 QStringLiteral("ATTENDERE PREGO")}));
     QCOMPARE(msg.findChild<QLineEdit*>(QStringLiteral("vrelease"))->text(), m_session->vrelease);
+    // Only its caller takes it away: Esc does not.
+    msg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&msg));
+    QTest::keyClick(&msg, Qt::Key_Escape);
+    QVERIFY(msg.isVisible());
 }
 
 void TestShellForms::developerKeys()
