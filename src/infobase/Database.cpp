@@ -275,9 +275,10 @@ Result<int> Database::readSchemaVersion() const
     return version;
 }
 
+// Refused, not invalid: the base is sound, this program is too old for it.
 static Error newerBase(int found)
 {
-    return makeError(ErrorKind::Invalid,
+    return makeError(ErrorKind::Refused,
                      QStringLiteral("La base di informazioni è di una versione più recente di questo programma."),
                      QStringLiteral("versione della base %1, del programma %2").arg(found).arg(Schema::version()));
 }

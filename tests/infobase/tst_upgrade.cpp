@@ -275,6 +275,7 @@ void TestUpgrade::newerBaseIsRefused()
     auto db = Database::openInfoBase(ib->location());
     QVERIFY(!db);
     QCOMPARE(db.message(), refusal);
+    QCOMPARE(db.kind(), ErrorKind::Refused); // the start-up then says to update the program
 
     // The command line says the same, and leaves the base alone.
     const QString home = QDir(ib->programFolder()).filePath(u"home"_s);

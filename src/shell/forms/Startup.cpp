@@ -81,7 +81,11 @@ int runBrivo(QApplication& app, QStringList args)
     if (!session.table(QStringLiteral("USERS"))) {
         if (auto r = session.openInfoBase(); !r) {
             QStringList lines{r.message()};
-            lines << QStringLiteral("Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
+            // A base newer than this program opens after the program is updated, not by choosing another.
+            if (r.kind() == ErrorKind::Refused)
+                lines << QStringLiteral("Aggiornare il programma di questa stazione alla versione delle altre.");
+            else
+                lines << QStringLiteral("Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
             Messages::show(&window, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
             return 1;
         }
