@@ -258,11 +258,16 @@ int cmdCheck(CliContext& ctx)
                             .arg(report.errors.last().message));
     if (report.repaired) {
         qint64 recovered = 0;
-        for (const auto& r : report.repairs)
+        bool rowsRead = false;
+        for (const auto& r : report.repairs) {
             recovered += r.outcome.recovered();
-        ctx.out << QStringLiteral("Controllo terminato: base di informazioni riparata (%1 righe recuperate, nessuna persa) "
-                                  "e ricostruita.")
-                       .arg(recovered)
+            rowsRead = rowsRead || !r.indexesOnly;
+        }
+        ctx.out << (rowsRead ? QStringLiteral("Controllo terminato: base di informazioni riparata (%1 righe recuperate, "
+                                              "nessuna persa) e ricostruita.")
+                                   .arg(recovered)
+                             : QStringLiteral("Controllo terminato: base di informazioni riparata (indici ricostruiti, "
+                                              "nessuna riga persa) e ricostruita."))
                 << Qt::endl;
     } else {
         ctx.out << QStringLiteral("Controllo terminato: base di informazioni ricostruita.") << Qt::endl;

@@ -461,18 +461,19 @@ QStringList Report::summary() const
             continue;
         }
         const SqliteRecovery::Outcome& o = r.outcome;
-        out << QStringLiteral("%1 riparato: %2 righe recuperate, %3 con valori predefiniti, %4 perse.")
+        out << QStringLiteral("%1 riparato: %2 righe recuperate, %3 perse; %4 completate con valori predefiniti.")
                    .arg(r.name)
                    .arg(o.recovered())
-                   .arg(o.defaulted())
-                   .arg(o.lost());
-        for (const SqliteRecovery::TableOutcome& t : o.tables)
-            out << QStringLiteral("  %1: %2 recuperate, %3 con valori predefiniti, %4 perse")
-                       .arg(t.table)
-                       .arg(t.recovered)
-                       .arg(t.defaulted)
-                       .arg(t.lost);
-        out << QStringLiteral("  Il file danneggiato è conservato in %1").arg(shown(r.asideFile));
+                   .arg(o.lost())
+                   .arg(o.defaulted());
+        // One short line a table, so that a message box shows each whole.
+        for (const SqliteRecovery::TableOutcome& t : o.tables) {
+            QString l = QStringLiteral("  %1: %2 recuperate, %3 perse").arg(t.table).arg(t.recovered).arg(t.lost);
+            if (t.defaulted > 0)
+                l += QStringLiteral(", %1 con valori predefiniti").arg(t.defaulted);
+            out << l;
+        }
+        out << QStringLiteral("  File danneggiato conservato in %1").arg(shown(r.asideFile));
     }
     return out;
 }

@@ -167,8 +167,9 @@ void TestCliShell::checkFindsRepairsAndConfirms()
     damage(file);
     const QByteArray damaged = bytes(file);
 
-    const Run verify = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
+    const Run verify = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--verbose")});
     QCOMPARE(verify.code, 1);
+    QVERIFY2(verify.out.contains(QStringLiteral("Dettagli di SQLite:")), qPrintable(verify.out));
     QVERIFY2(verify.err.contains(QStringLiteral("danneggiata")), qPrintable(verify.err));
     QVERIFY(verify.out.contains(QStringLiteral("DANNEGGIATO")));
     QCOMPARE(bytes(file), damaged);

@@ -112,6 +112,7 @@ private slots:
     void recoveryKeepsEveryRowOfIntactPages_data();
     void recoveryKeepsEveryRowOfIntactPages();
     void aStationOpenDuringTheRepairWritesIntoTheRepairedBase();
+    void startupCheckRecordsTheRepairWithItsCounts();
     void verifyOnlyReportsDamageAndChangesNothing();
     void unreadableFileIsLeftAsItIs();
     void rebuildPurgesDeletedRowsAndLeavesACopy_data();
@@ -291,6 +292,32 @@ void TestInfoBaseCheck::aStationOpenDuringTheRepairWritesIntoTheRepairedBase()
     QVERIFY(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
 }
 
+void TestInfoBaseCheck::startupCheckRecordsTheRepairWithItsCounts()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 4));
+    }
+    QList<int> pages = pagesOf(file, QStringLiteral("employee"), QStringLiteral("leaf"));
+    QVERIFY(overwrite(file, qint64(pages.at(pages.size() / 2) - 1) * 4096 + 100, 3000));
+
+    Session session(ib->programFolder());
+    QVERIFY(session.openStation().ok());
+    session.gs_infopath = ib->ibpath();
+    const auto report = InfoBaseCheck::runAtStartup(session);
+    QVERIFY(session.openAllTables().ok());
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QVERIFY(report.lost() > 0);
+    // What the user is shown at the end, and what the error record keeps: the counts, never a bare "riparata".
+    QCOMPARE(session.checkSummary, report.summary());
+    QCOMPARE(session.em_number, InfoBaseCheck::errorNumber(ErrorKind::Database));
+    QVERIFY2(session.em_msg.contains(QStringLiteral("employee: %1 recuperate").arg(session.table(QStringLiteral("employee"))->count())),
+             qPrintable(session.em_msg));
+    QVERIFY(session.em_msg.contains(QStringLiteral("%1 perse").arg(report.lost())));
+}
+
 void TestInfoBaseCheck::verifyOnlyReportsDamageAndChangesNothing()
 {
     BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
@@ -327,6 +354,8 @@ void TestInfoBaseCheck::unreadableFileIsLeftAsItIs()
     QVERIFY(!report.repaired);
     QVERIFY(!report.ok());
     QCOMPARE(readAll(file), damaged);
+    // A repair that replaces nothing keeps no copy either: retries do not pile copies up beside the base.
+    QVERIFY(QDir(ib->location().folder).entryList({QStringLiteral("*danneggiato*")}).isEmpty());
 }
 
 void TestInfoBaseCheck::rebuildPurgesDeletedRowsAndLeavesACopy_data()
@@ -394,6 +423,14 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
         QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
     }
     Clock::setFixed(now);
+    // The copy of an earlier rebuild, which a skipped rebuild must leave as it was.
+    const QString ibbk = QDir(backend == QLatin1String("sqlite") ? ib->location().folder : ib->programFolder())
+                             .filePath(QStringLiteral("IBBK.sqlite"));
+    {
+        QFile earlier(ibbk);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("copia precedente");
+    }
 
     // The start-up check of a session on this station, with the error record of the session.
     Session session(ib->programFolder());
@@ -409,8 +446,16 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
     if (skipped) {
         QCOMPARE(session.em_number, InfoBaseCheck::errorNumber(ErrorKind::Busy));
         QVERIFY2(session.em_msg.contains(QStringLiteral("stazione 7")), qPrintable(session.em_msg));
+        // Each table skipped is named with the reason, and the earlier copy stays.
+        QCOMPARE(report.skipped.size(), Schema::infoBaseTables().size());
+        QVERIFY2(report.skipped.first().startsWith(QStringLiteral("USERS: in uso da stazione 7")), qPrintable(report.skipped.first()));
+        QCOMPARE(readAll(ibbk), QByteArray("copia precedente"));
+        QVERIFY(!report.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Copia della base ricostruita")));
     } else {
         QCOMPARE(session.em_number, 0);
+        QVERIFY(readAll(ibbk) != QByteArray("copia precedente"));
+        // The row of the station that stopped without ending is gone from the register.
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM station_session WHERE station = '7'")).value().toInt(), 0);
     }
     // The session works on after the check either way.
     QCOMPARE(session.table(QStringLiteral("employee"))->count(), 9);
