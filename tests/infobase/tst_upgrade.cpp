@@ -26,6 +26,8 @@ private slots:
     void backends_data();
     void fixtureIsReadByEveryCommand_data() { backends_data(); }
     void fixtureIsReadByEveryCommand();
+    void upgradedFixtureHasWhatANewBaseHas_data() { backends_data(); }
+    void upgradedFixtureHasWhatANewBaseHas();
     void laterStepUpgradesOnceAndKeepsACopy_data() { backends_data(); }
     void laterStepUpgradesOnceAndKeepsACopy();
     void failedStepLeavesTheBaseAsItWas_data() { backends_data(); }
@@ -88,6 +90,23 @@ const TableDef& widerHolidays()
         return TableDef(u"lmh"_s, fields);
     }();
     return def;
+}
+
+// Every table.column of a base as stored, with its declared type (SQLite) or data type (PostgreSQL).
+QStringList storedColumns(Database& db)
+{
+    QSqlQuery q(db.sql());
+    const bool ok = db.isPostgres()
+        ? q.exec(u"SELECT table_name, column_name, data_type FROM information_schema.columns "
+                 "WHERE table_schema = current_schema()"_s)
+        : q.exec(u"SELECT m.name, c.name, c.type FROM sqlite_master m, pragma_table_info(m.name) c "
+                 "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'"_s);
+    QStringList out;
+    while (ok && q.next())
+        out << q.value(0).toString() + u'.' + q.value(1).toString() + u' ' + q.value(2).toString();
+    q.finish();
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -164,6 +183,18 @@ void TestUpgrade::fixtureIsReadByEveryCommand()
     QCOMPARE(db->readSchemaVersion().value(), Schema::version());
     if (Schema::version() > 1 && backend == u"sqlite")
         QCOMPARE(upgradeCopies(*ib).size(), 1);
+}
+
+void TestUpgrade::upgradedFixtureHasWhatANewBaseHas()
+{
+    // A table or column added for new bases without a step to bring it to older ones fails here.
+    QFETCH(QString, backend);
+    BRIVO_FETCH_FIXTURE(ib, backend);
+    BRIVO_FETCH_INFOBASE(fresh, backend);
+    auto upgraded = ib->connect();
+    auto made = fresh->connect();
+    QVERIFY(upgraded && made);
+    QCOMPARE(storedColumns(*upgraded), storedColumns(*made));
 }
 
 void TestUpgrade::laterStepUpgradesOnceAndKeepsACopy()
