@@ -94,27 +94,18 @@ Record stationRecord(const QString& programFolder)
     return rows.isEmpty() ? Record(&Schema::memory()) : rows.first();
 }
 
-// The newest end-of-work copy of USERS in the backup folder (or one of its subfolders).
-QString newestBackupOfUsers(const QString& backupFolder)
+// The end-of-work copies of USERS, newest first: the one beside the generations, then each generation.
+QStringList backupsOfUsers(const QString& backupFolder)
 {
-    QString newest;
-    QDateTime when;
     const QString name = QStringLiteral("USERS.sqlite");
-    QStringList candidates{QDir(backupFolder).filePath(name)};
-    for (const QString& sub : QDir(backupFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        candidates << QDir(QDir(backupFolder).filePath(sub)).filePath(name);
-    for (const QString& c : std::as_const(candidates)) {
-        const QFileInfo fi(c);
-        if (fi.exists() && (newest.isEmpty() || fi.lastModified() > when)) {
-            newest = c;
-            when = fi.lastModified();
-        }
-    }
-    return newest;
+    QStringList out{QDir(backupFolder).filePath(name)};
+    for (const QString& generation : Mirroring::generations(backupFolder))
+        out << QDir(generation).filePath(name);
+    return out;
 }
 
 // Where the administrator's record is read from: the base itself as far as it can be read, else
-// the copy left by the last rebuild (IBBK.sqlite), else the newest end-of-work copy.
+// the copy left by the last rebuild (IBBK.sqlite), else the newest end-of-work copy that holds him.
 struct UserSource
 {
     QVector<Record> users;
@@ -128,9 +119,9 @@ UserSource usersForRepair(const Location& loc, const QString& backupFolder)
     s.users = toRecords(def, InfoBaseCheck::recoveredRows(loc.file, Schema::infoBaseTables(), def));
     if (hasAdministrator(s.users))
         return s;
-    const QStringList copies{QDir(loc.folder).filePath(QStringLiteral("IBBK.sqlite")), newestBackupOfUsers(backupFolder)};
+    const QStringList copies = QStringList{QDir(loc.folder).filePath(QStringLiteral("IBBK.sqlite"))} + backupsOfUsers(backupFolder);
     for (const QString& copy : copies) {
-        if (copy.isEmpty())
+        if (!QFileInfo::exists(copy))
             continue;
         const auto users = toRecords(def, InfoBaseCheck::readableRows(copy, def));
         if (hasAdministrator(users))

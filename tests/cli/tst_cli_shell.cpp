@@ -423,29 +423,32 @@ void TestCliShell::checkWithoutABaseCreatesNothing()
 
 void TestCliShell::unreadableUsersFallsBackToACopyOrToForce_data()
 {
-    QTest::addColumn<bool>("copyFirst");
-    QTest::newRow("the administrator is recognised with IBBK.sqlite of the last rebuild") << true;
-    QTest::newRow("without any copy only --force repairs") << false;
+    QTest::addColumn<QString>("copyFirst");
+    QTest::newRow("the administrator is recognised with IBBK.sqlite of the last rebuild") << QStringLiteral("check");
+    QTest::newRow("the administrator is recognised with the end-of-work copy") << QStringLiteral("backup");
+    QTest::newRow("without any copy only --force repairs") << QString();
 }
 
 void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
 {
-    QFETCH(bool, copyFirst);
+    QFETCH(QString, copyFirst);
     QTemporaryDir dir;
     QString pw;
     const QString file = prepare(dir, &pw);
     QVERIFY(!file.isEmpty());
     const QStringList login{QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
                             QStringLiteral("--password-file"), pw};
-    if (copyFirst)
+    if (copyFirst == QLatin1String("check"))
         QCOMPARE(cli(dir.path(), login).code, 0); // a rebuild leaves IBBK.sqlite
+    if (copyFirst == QLatin1String("backup"))
+        QCOMPARE(cli(dir.path(), QStringList{QStringLiteral("backup")} + login.mid(1)).code, 0);
     const QList<int> pages = pagesOf(file, QStringLiteral("USERS"));
     QVERIFY(!pages.isEmpty());
     for (int p : pages)
         QVERIFY(overwritePage(file, p));
 
     const Run r = cli(dir.path(), login);
-    if (copyFirst) {
+    if (!copyFirst.isEmpty()) {
         QVERIFY2(r.out.contains(QStringLiteral("amministratore riconosciuto con la copia")), qPrintable(r.out + r.err));
         QVERIFY2(r.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(r.out + r.err));
         QVERIFY2(r.out.contains(QStringLiteral("USERS: 0 recuperate")), qPrintable(r.out));
