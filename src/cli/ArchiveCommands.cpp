@@ -23,11 +23,11 @@ int cmdEmployee(CliContext& ctx)
     const QString format = ctx.value(QStringLiteral("--format"), QStringLiteral("text"));
     auto session = openCliSession(ctx);
     if (!session)
-        return ctx.fail(session.message());
+        return ctx.fail(session.error());
 
     Cursor& employee = *session.value()->table(QStringLiteral("employee"));
     if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
 
     QStringList header {
         QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome"), QStringLiteral("escludi")
@@ -87,13 +87,13 @@ int cmdHoliday(CliContext& ctx)
     const QString& action = ctx.action;
     auto opened = openCliSession(ctx);
     if (!opened)
-        return ctx.fail(opened.message());
+        return ctx.fail(opened.error());
     Session& session = *opened.value();
     Cursor& lmh = *session.table(QStringLiteral("lmh"));
 
     if (action == QLatin1String("list")) {
         if (auto r = lmh.setOrder(QStringLiteral("hdate")); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         for (const Record& r : lmh.rows()) {
             ctx.out << (HolidayArchive::dateText(r.date(QStringLiteral("hdate"))) + QStringLiteral("  ")
                 + r.trimmed(QStringLiteral("hdesc")))
@@ -107,17 +107,17 @@ int cmdHoliday(CliContext& ctx)
 
     if (action == QLatin1String("add")) {
         if (auto r = requireRight(session, 1); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         const QString description = ctx.args.join(QLatin1Char(' '));
         if (auto r = HolidayArchive::add(lmh, date, description); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         ctx.out << QStringLiteral("Festività del %1 aggiunta.").arg(HolidayArchive::dateText(date)) << Qt::endl;
         return 0;
     }
     if (auto r = requireRight(session, 3); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
     if (auto r = HolidayArchive::remove(lmh, date); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
     ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
     return 0;
 }

@@ -76,13 +76,13 @@ int cmdCard(CliContext& ctx)
 
     auto session = openCliSession(ctx);
     if (!session)
-        return ctx.fail(session.message());
+        return ctx.fail(session.error());
 
     Session& s = *session.value();
     if (action == QLatin1String("list")) {
         auto cards = CardStore::summaries(*s.infoBase());
         if (!cards)
-            return ctx.fail(cards.message());
+            return ctx.fail(cards.error());
         for (const CardStore::Summary& c : cards.value()) {
             const QString stamp = shownStamp(QDateTime(c.modifyDate, c.modifyTime));
             ctx.out << monthText(c.anno, c.mese)
@@ -94,7 +94,7 @@ int cmdCard(CliContext& ctx)
     }
     Workcard card(s);
     if (auto r = card.load(); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
 
     const QString missing = QStringLiteral("Scheda Lavoro Mensile %1 non presente.").arg(monthText(year, month));
     if (action == QLatin1String("show")) {
@@ -104,13 +104,13 @@ int cmdCard(CliContext& ctx)
     }
     if (action == QLatin1String("new")) {
         if (auto r = requireRight(s, 1); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         if (auto r = card.beginNew(QDate(year, month, 1)); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         if (generate) {
             if (auto r = card.generateIntoArrays(); !r) {
                 card.annul();
-                return ctx.fail(r.message());
+                return ctx.fail(r.error());
             }
         }
         if (auto r = card.confirm(Clock::now()); !r) {
@@ -124,7 +124,7 @@ int cmdCard(CliContext& ctx)
     }
     if (action == QLatin1String("generate")) {
         if (auto r = requireRight(s, 2); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         if (!card.goToCard(year, month))
             return ctx.fail(missing);
         card.GetData();
@@ -137,7 +137,7 @@ int cmdCard(CliContext& ctx)
     }
     if (action == QLatin1String("delete")) {
         if (auto r = requireRight(s, 3); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         if (!card.goToCard(year, month))
             return ctx.fail(missing);
         if (auto r = card.deleteCurrent(); !r)

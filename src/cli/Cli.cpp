@@ -8,6 +8,8 @@
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
 #include "cli/UserCommands.h"
+#include "infobase/Location.h"
+#include "shell/Log.h"
 #include "shell/ProgramFolder.h"
 #include "shell/ProgramInfo.h"
 
@@ -116,6 +118,7 @@ void printUsage(QTextStream& s)
 int runCli(QStringList args, QTextStream& out, QTextStream& err)
 {
     const QString home = ProgramFolder::resolve(args);
+    Log::open(home, QString::fromLatin1(kStationFile));
     if (args.size() == 1 && args.first() == QLatin1String("--version")) {
         for (const QString& line : ProgramInfo::versionLines(QStringLiteral("brivo-cli")))
             out << line << Qt::endl;

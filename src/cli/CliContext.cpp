@@ -1,6 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "access/PasswordHash.h"
+#include "shell/Log.h"
 
 #include <QFile>
 
@@ -19,6 +20,12 @@ int CliContext::fail(const QString& message)
 {
     err << message << Qt::endl;
     return 1;
+}
+
+int CliContext::fail(const Error& error)
+{
+    logFailure(error, lcCli());
+    return fail(error.message);
 }
 
 int CliContext::usage(const QString& message)

@@ -132,10 +132,10 @@ int cmdStats(CliContext& ctx)
 
     auto session = openCliSession(ctx);
     if (!session)
-        return ctx.fail(session.message());
+        return ctx.fail(session.error());
     auto card = loadCard(*session.value(), year, month);
     if (!card)
-        return ctx.fail(card.message());
+        return ctx.fail(card.error());
     const auto rows = statistics(*session.value(), card.value());
     const QString text = format == QLatin1String("csv") ? asCsv(rows) : asText(rows);
     if (output.isEmpty()) {
@@ -143,7 +143,7 @@ int cmdStats(CliContext& ctx)
         return 0;
     }
     if (auto r = writeText(output, text); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
     ctx.out << QStringLiteral("Sinossi di %1 scritta in %2.")
                    .arg(ReportLayouts::period(year, month), QDir::toNativeSeparators(output))
             << Qt::endl;
@@ -162,27 +162,27 @@ int cmdPrint(CliContext& ctx)
 
     auto opened = openCliSession(ctx);
     if (!opened)
-        return ctx.fail(opened.message());
+        return ctx.fail(opened.error());
     Session& session = *opened.value();
     Report report;
     if (what == QLatin1String("users")) {
         if (auto r = requireAdministrator(session); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
         auto users = ReportData::lUsers(*session.infoBase());
         if (!users)
-            return ctx.fail(users.message());
+            return ctx.fail(users.error());
         report = ReportLayouts::users(users.value(), Clock::now());
     } else if (what == QLatin1String("workers")) {
         auto list = ReportData::cListOfT(*session.infoBase());
         if (!list)
-            return ctx.fail(list.message());
+            return ctx.fail(list.error());
         const Record o = options(session);
         report = ReportLayouts::workers(
             list.value(), o.trimmed(QStringLiteral("orga")), o.trimmed(QStringLiteral("orga01")), Clock::now());
     } else {
         auto card = loadCard(session, year, month);
         if (!card)
-            return ctx.fail(card.message());
+            return ctx.fail(card.error());
         if (what == QLatin1String("stats")) {
             report = ReportLayouts::sinossi(
                 statistics(session, card.value()), ReportLayouts::period(year, month), Clock::now());
@@ -197,7 +197,7 @@ int cmdPrint(CliContext& ctx)
     }
     auto pages = ReportPainter::writePdf(report, output);
     if (!pages)
-        return ctx.fail(pages.message());
+        return ctx.fail(pages.error());
     ctx.out << QStringLiteral("%1 scritto in %2 (%3 %4).")
                    .arg(report.title, QDir::toNativeSeparators(output))
                    .arg(pages.value())

@@ -36,7 +36,7 @@ int cmdInit(CliContext& ctx)
     if (adminOnly) {
         auto done = Setup::addAdministrator(ctx.programFolder, o);
         if (!done)
-            return ctx.fail(done.message());
+            return ctx.fail(done.error());
         for (const QString& line : done.value())
             ctx.out << line << Qt::endl;
         ctx.out << QStringLiteral("Questa stazione ora usa questa base.") << Qt::endl;
@@ -51,7 +51,7 @@ int cmdInit(CliContext& ctx)
                                                  "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
                                       .arg(Setup::kAdmin, Location::shown(o.ibpath)));
         }
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
     }
     auto loc = Location::fromIbpath(o.ibpath, ctx.programFolder);
     ctx.out << QStringLiteral("Base di informazioni creata in %1.").arg(loc ? loc->display : o.ibpath) << Qt::endl;
@@ -74,7 +74,7 @@ int cmdDemo(CliContext& ctx)
     }
     auto password = Setup::createDemo(ctx.programFolder, ibpath, chosen);
     if (!password)
-        return ctx.fail(password.message());
+        return ctx.fail(password.error());
     auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
     ctx.out << QStringLiteral("Base di informazioni dimostrativa creata in %1.").arg(loc ? loc->display : ibpath)
             << Qt::endl;
@@ -90,7 +90,7 @@ int cmdStation(CliContext& ctx)
 {
     auto shown = Setup::useInfoBase(ctx.programFolder, ctx.take(QStringLiteral("--infobase")));
     if (!shown)
-        return ctx.fail(shown.message());
+        return ctx.fail(shown.error());
     ctx.out << QStringLiteral("Questa stazione ora usa la base di informazioni in %1.").arg(shown.value()) << Qt::endl;
     return 0;
 }

@@ -203,7 +203,7 @@ int cmdCheck(CliContext& ctx)
     const QString ibpath = typedPath.isEmpty() ? settings.gs_lrp : typedPath;
     auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
     if (!loc)
-        return ctx.fail(loc.message());
+        return ctx.fail(loc.error());
     if (!loc->isPostgres() && !QFileInfo::exists(loc->file))
         return ctx.fail(QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.")
                             .arg(QDir::toNativeSeparators(loc->folder)));
@@ -212,7 +212,7 @@ int cmdCheck(CliContext& ctx)
         const QString backupFolder = backup.isEmpty() ? ProgramFolder::defaultBackupFolder(ctx.programFolder)
                                                       : Location::folderPath(backup);
         if (auto r = authenticateForRepair(ctx, ibpath, loc.value(), backupFolder, code, passwordFile, force); !r)
-            return ctx.fail(r.message());
+            return ctx.fail(r.error());
     }
 
     InfoBaseCheck::Options options;
@@ -271,7 +271,7 @@ int cmdBackup(CliContext& ctx)
     const QString to = ctx.take(QStringLiteral("--to"));
     auto session = openCliSession(ctx);
     if (!session)
-        return ctx.fail(session.message());
+        return ctx.fail(session.error());
     Session& s = *session.value();
     const QString destination = to.trimmed().isEmpty() ? Mirroring::destinationFolder(s) : to.trimmed();
     ctx.out << QStringLiteral("Duplica su %1 in corso ...").arg(destination) << Qt::endl;
@@ -313,10 +313,10 @@ int cmdRestore(CliContext& ctx)
     }
     // The copy's own administrator restores it: the new base holds that copy's users.
     if (auto r = authenticateAdministrator(ctx, [&] { return Restore::copyUsers(Location::folderPath(from)); }); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
     auto done = Restore::restore(from, target);
     if (!done)
-        return ctx.fail(done.message());
+        return ctx.fail(done.error());
     for (const QString& line : std::as_const(done->lines))
         ctx.out << line << Qt::endl;
     ctx.out << QStringLiteral("Base di informazioni ripristinata in %1.").arg(QDir::toNativeSeparators(done->file)) << Qt::endl

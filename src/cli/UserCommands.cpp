@@ -19,9 +19,9 @@ int userList(CliContext& ctx)
 {
     auto session = openCliSession(ctx);
     if (!session)
-        return ctx.fail(session.message());
+        return ctx.fail(session.error());
     if (auto r = requireAdministrator(*session.value()); !r)
-        return ctx.fail(r.message());
+        return ctx.fail(r.error());
     Cursor* users = session.value()->table(QStringLiteral("USERS"));
     (void)users->setOrder({}); // table order, as the users form lists them
     const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8");
@@ -84,7 +84,7 @@ int cmdPasswd(CliContext& ctx)
     // The one command a user accepted by the older digest may run: it gives him a new password.
     auto session = openCliSession(ctx, true, true);
     if (!session)
-        return ctx.fail(session.message());
+        return ctx.fail(session.error());
     QString first, second;
     if (!newPassword(ctx, newFile, first, second))
         return 1;

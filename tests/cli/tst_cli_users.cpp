@@ -20,6 +20,7 @@ private slots:
     void passwdChangesThePassword_data();
     void passwdChangesThePassword();
     void olderDigestIsRenewedWithPasswd();
+    void theLogHoldsNoSecret();
 
 private:
     struct Run
@@ -231,6 +232,44 @@ void TestCliUsers::olderDigestIsRenewedWithPasswd()
     for (const Record& r : users) {
         if (r.trimmed(QStringLiteral("uname")) == QLatin1String("VERDI"))
             QVERIFY(!Passwords::isLegacy(r) && Passwords::hasPassword(r));
+    }
+}
+
+void TestCliUsers::theLogHoldsNoSecret()
+{
+    // A refused login, a refused and a done password change: brivo.log notes the refusals, never a
+    // password, an Argon2id string or the older digest.
+    const QStringList passwd{QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("ROSSI")};
+    QCOMPARE(cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI"),
+                  QStringLiteral("--password-file"), file(QStringLiteral("w.txt"), "ROSSI9\n")})
+                 .exit,
+             1);
+    QCOMPARE(cli(passwd + QStringList{QStringLiteral("--password-file"), file(QStringLiteral("r.txt"), "ROSSI1\n"),
+                                      QStringLiteral("--new-password-file"),
+                                      file(QStringLiteral("d.txt"), "PRIMA77\nSECONDA88\n")})
+                 .exit,
+             1);
+    const Run done = cli(passwd + QStringList{QStringLiteral("--password-file"), file(QStringLiteral("r.txt"), "ROSSI1\n"),
+                                              QStringLiteral("--new-password-file"),
+                                              file(QStringLiteral("n.txt"), "NUOVA55\nNUOVA55\n")});
+    QVERIFY2(done.exit == 0, qPrintable(done.err));
+    QCOMPARE(cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("VERDI"),
+                  QStringLiteral("--password-file"), file(QStringLiteral("v.txt"), "VECCHIA99\n")})
+                 .exit,
+             1);
+    QFile log(QDir(m_home->path()).filePath(QStringLiteral("brivo.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll()).toUpper();
+    QVERIFY2(text.contains(QStringLiteral("BRIVO.CLI")), qPrintable(text));
+    for (const char* secret : {"ROSSI9", "ROSSI1", "PRIMA77", "SECONDA88", "NUOVA55", "VECCHIA", "SEGRETA", "$ARGON2"})
+        QVERIFY2(!text.contains(QLatin1String(secret)), secret);
+    auto db = Database::openInfoBase(
+        Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());
+    QVERIFY(db);
+    const QVector<Record> users = db.value()->selectAll(QStringLiteral("USERS")).value();
+    for (const Record& r : users) {
+        const QString upass = r.trimmed(QStringLiteral("upass")).toUpper();
+        QVERIFY(!upass.isEmpty() && !text.contains(upass));
     }
 }
 

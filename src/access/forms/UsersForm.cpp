@@ -196,14 +196,14 @@ void UsersForm::showFailure(const Error& error)
     switch (error.kind) {
     case ErrorKind::DuplicateKey:
     case ErrorKind::NotFound:
-        Messages::show(this, Messages::Icon::Information, kAttention, {error.message});
+        Messages::failure(this, error, Messages::Icon::Information, kAttention);
         break;
     case ErrorKind::Refused:
-        Messages::stop(this, error.message);
+        Messages::stop(this, error);
         break;
     default:
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       UserAccounts::commitFailureLines());
+        Messages::failure(this, error, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                          UserAccounts::commitFailureLines());
         break;
     }
 }

@@ -30,9 +30,9 @@ namespace {
 const QString kTitle = QStringLiteral("Attenzione !!!");
 const QString kCodice = QStringLiteral("codice");
 
-void failure(QWidget* parent, const QString& first, const QString& second = kRetry)
+void failure(QWidget* parent, const Error& error, const QString& first, const QString& second = kRetry)
 {
-    Messages::show(parent, Messages::Icon::Exclamation, kTitle, { first, second });
+    Messages::failure(parent, error, Messages::Icon::Exclamation, kTitle, { first, second });
 }
 } // namespace
 
@@ -401,7 +401,7 @@ void EmployeeForm::killEntity()
             db->endTransaction();
             m_employee.skip(-1);
         } else {
-            failure(this, QStringLiteral("Eliminazione momentaneamente non possibile."));
+            failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
             db->rollback(m_employee);
             m_employee.goTo(shown);
         }
@@ -434,11 +434,11 @@ void EmployeeForm::save()
     auto r = adding ? m_employee.commit(kCodice) : m_employee.commit();
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey)
-            failure(this, QStringLiteral("Informazioni già presenti "), QString());
+            failure(this, r.error(), QStringLiteral("Informazioni già presenti "), QString());
         else if (adding)
-            failure(this, QStringLiteral("Aggiunta momentaneamente non possibile."));
+            failure(this, r.error(), QStringLiteral("Aggiunta momentaneamente non possibile."));
         else
-            failure(this, QStringLiteral("Aggiornamento momentaneamente non possibile."));
+            failure(this, r.error(), QStringLiteral("Aggiornamento momentaneamente non possibile."));
         refresh();
         return;
     }

@@ -24,9 +24,9 @@ namespace {
 const QString kHdate = QStringLiteral("hdate");
 const QString kHdesc = QStringLiteral("hdesc");
 
-void failed(QWidget* parent, const QString& what, const QString& title)
+void failed(QWidget* parent, const Error& error, const QString& what, const QString& title)
 {
-    Messages::show(parent, Messages::Icon::Exclamation, title, { what, kRetry });
+    Messages::failure(parent, error, Messages::Icon::Exclamation, title, { what, kRetry });
 }
 } // namespace
 
@@ -249,7 +249,7 @@ void HolidaysForm::deleteEntity()
             db->endTransaction();
         } else {
             db->rollback(m_lmh);
-            failed(this, QStringLiteral("Eliminazione momentaneamente non possibile."), QStringLiteral("Messaggio"));
+            failed(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."), QStringLiteral("Messaggio"));
         }
     }
     m_lmh.first();
@@ -268,7 +268,7 @@ void HolidaysForm::confirm()
         if (date != m_editingDate) {
             auto taken = HolidayArchive::dateTaken(*db, date, m_editingId);
             if (!taken) {
-                failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+                failed(this, taken.error(), QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
                 return;
             }
             if (taken.value()) {
@@ -294,7 +294,7 @@ void HolidaysForm::confirm()
             if (r.kind() == ErrorKind::DuplicateKey)
                 Messages::stop(this, QStringLiteral("Codice già presente."));
             else
-                failed(this, QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+                failed(this, r.error(), QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
         }
         setMode(Mode::Looking);
         redraw();
@@ -303,7 +303,7 @@ void HolidaysForm::confirm()
 
     auto taken = HolidayArchive::dateTaken(*db, date);
     if (!taken) {
-        failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+        failed(this, taken.error(), QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
         return;
     }
     if (taken.value()) {
@@ -320,7 +320,7 @@ void HolidaysForm::confirm()
         if (r.kind() == ErrorKind::DuplicateKey)
             Messages::stop(this, QStringLiteral("Codice già presente."));
         else
-            failed(this, QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+            failed(this, r.error(), QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
         db->beginTransaction();
         return;
     }

@@ -26,7 +26,7 @@ void runStatistics(Session& session, QWidget* parent)
     HiddenWindows hidden;
     StatusForm form(session, parent);
     if (auto r = form.compute(); !r) {
-        Messages::show(parent,
+        Messages::failure(parent, r.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("La sinossi non può essere preparata."), r.message() });
@@ -58,7 +58,7 @@ void printUserList(Session& session, QWidget* parent)
         users = ReportData::lUsers(*session.infoBase());
     }
     if (!users) {
-        Messages::show(parent,
+        Messages::failure(parent, users.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("La lista degli utenti non può essere letta."), users.message() });

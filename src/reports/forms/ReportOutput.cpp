@@ -1,5 +1,7 @@
 #include "reports/forms/ReportOutput.h"
 
+#include "shell/Log.h"
+
 #include "reports/ReportPainter.h"
 #include "shell/forms/InfoMsg.h"
 #include "shell/forms/Messages.h"
@@ -46,8 +48,10 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
         preview.setWindowFlag(Qt::WindowStaysOnTopHint);
         QString error;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
-            if (auto r = ReportPainter::paint(report, *p); !r)
+            if (auto r = ReportPainter::paint(report, *p); !r) {
+                logFailure(r.error(), lcReports());
                 error = r.message();
+            }
         });
         preview.resize(1000, 760);
         preview.exec();
@@ -67,6 +71,7 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
         painted = ReportPainter::paint(report, printer);
     }
     if (!painted) {
+        logFailure(painted.error(), lcReports());
         failed(parent, painted.message());
         return false;
     }

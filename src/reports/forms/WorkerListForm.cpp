@@ -54,7 +54,7 @@ void WorkerListForm::run(ReportOutput::Target target)
         r = report();
     }
     if (!r) {
-        Messages::show(this,
+        Messages::failure(this, r.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("L'elenco dei turnisti non può essere letto."), r.message() });

@@ -152,7 +152,7 @@ WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
     setObjectName(QStringLiteral("ucm_workcard"));
     setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
     if (auto r = m_card.load(); !r)
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
     m_undo = new QUndoStack(this);
     build();
     buildKeys();
@@ -556,7 +556,7 @@ void WorkcardForm::startAdding(bool nextMonth)
     auto r = nextMonth ? m_card.beginNextMonth() : m_card.beginNew(Clock::today());
     if (!r) {
         menus(QStringLiteral("BASE_CONTEXT"));
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         return;
     }
     m_undo->clear();
@@ -565,7 +565,7 @@ void WorkcardForm::startAdding(bool nextMonth)
         Result<void> g;
         recordStep(QStringLiteral("Generazione"), [&] { g = m_card.generateIntoArrays(); });
         if (!g)
-            Messages::stop(this, g.message());
+            Messages::stop(this, g.error());
     }
     // The generated rows show at once; they reach the card with the confirm.
     refresh();
@@ -580,7 +580,7 @@ void WorkcardForm::onModify()
     menus(QStringLiteral("BASE_BASE"));
     if (auto r = m_card.beginModify(); !r) {
         menus(QStringLiteral("BASE_CONTEXT"));
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         return;
     }
     m_undo->clear();
@@ -621,9 +621,9 @@ void WorkcardForm::onConfirm()
     auto r = m_card.confirm(Clock::now());
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid) {
-            Messages::stop(this, r.message());
+            Messages::stop(this, r.error());
         } else {
-            Messages::show(this,
+            Messages::failure(this, r.error(),
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio per l'Utente"),
                 { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
@@ -651,7 +651,7 @@ void WorkcardForm::reloadAndReapply()
         return;
     auto merged = m_card.reloadAndReapply();
     if (!merged) {
-        Messages::stop(this, merged.message());
+        Messages::stop(this, merged.error());
         return;
     }
     // The steps taken so far were made on the card as it was: they cannot be taken back over another.
@@ -705,7 +705,7 @@ void WorkcardForm::onKill()
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
         == Answer::Success) {
         if (auto r = m_card.deleteCurrent(); !r)
-            Messages::show(this,
+            Messages::failure(this, r.error(),
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio"),
                 { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
@@ -727,9 +727,9 @@ void WorkcardForm::onMakeTurn()
             r = m_card.makeTurn(Clock::now());
         }
         if (r.kind() == ErrorKind::Invalid)
-            Messages::stop(this, r.message());
+            Messages::stop(this, r.error());
         else if (!r)
-            Messages::show(this,
+            Messages::failure(this, r.error(),
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio per l'Utente"),
                 { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });

@@ -71,8 +71,8 @@ void EndWorkForm::endSession()
         r = EndWork::commitOpenWork(m_session);
     if (!r) {
         // Ending anyway would silently drop the user's unsaved changes: they decide.
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), r.message()});
+        Messages::failure(this, r.error(), Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                          {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), r.message()});
         if (DecisionDialog::ask(this, QStringLiteral("Terminare comunque la sessione lasciando le modifiche non "
                                                      "registrate?"))
             != Answer::Success) {

@@ -151,8 +151,8 @@ void KeyFilter::developerKey(int key, QWidget* parent)
             Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per lo Sviluppatore"),
                            {QStringLiteral("Stato dell'ambiente scritto in:"), written.value()});
         else
-            Messages::show(parent, Messages::Icon::Exclamation, QStringLiteral("Messaggio per lo Sviluppatore"),
-                           {written.message()});
+            Messages::failure(parent, written.error(), Messages::Icon::Exclamation,
+                              QStringLiteral("Messaggio per lo Sviluppatore"));
         break;
     }
     case Qt::Key_F6: {

@@ -1,5 +1,7 @@
 #include "shell/forms/Messages.h"
 
+#include "shell/Log.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
@@ -26,6 +28,12 @@ int titleWidth(const QString& title)
     QFont font = QApplication::font();
     font.setBold(true);
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
+}
+
+void failure(QWidget* parent, const Error& error, Icon icon, const QString& title, const QStringList& lines)
+{
+    logFailure(error, lcForms());
+    show(parent, icon, title, lines.isEmpty() ? QStringList{error.message} : lines);
 }
 
 void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines)

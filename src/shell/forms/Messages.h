@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,14 @@ void show(QWidget* parent, Icon icon, const QString& title, const QStringList& l
 inline void stop(QWidget* parent, const QString& text, const QString& title = QStringLiteral("ATTENZIONE !!!"))
 {
     show(parent, Icon::Stop, title, {text});
+}
+
+// A failure told to the user: its kind, message and cause go to brivo.log first, then the lines
+// are shown (the error's own message when lines is empty).
+void failure(QWidget* parent, const Error& error, Icon icon, const QString& title, const QStringList& lines = {});
+inline void stop(QWidget* parent, const Error& error, const QString& title = QStringLiteral("ATTENZIONE !!!"))
+{
+    failure(parent, error, Icon::Stop, title);
 }
 
 // Room a message box keeps for its whole title beside the title bar's icon and buttons.

@@ -3,6 +3,8 @@
 #include "shell/Environment.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/LiveSession.h"
+#include "infobase/Location.h"
+#include "shell/Log.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 #include "shell/StartupSteps.h"
@@ -48,6 +50,7 @@ int runBrivo(QApplication& app, QStringList args)
     const QString home = ProgramFolder::resolve(args);
     QDir().mkpath(home);
     QDir::setCurrent(home); // forms, pictures and reports resolve from the program folder
+    Log::open(home, QString::fromLatin1(kStationFile));
     Session session(home);
 
     // The session's keys, on whatever window has the focus.
@@ -65,7 +68,7 @@ int runBrivo(QApplication& app, QStringList args)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     if (auto r = session.openStation(); !r) {
-        Messages::stop(&window, r.message());
+        Messages::stop(&window, r.error());
         return 1;
     }
     session.gs_ibcheck = false;
@@ -86,7 +89,7 @@ int runBrivo(QApplication& app, QStringList args)
                 lines << QStringLiteral("Aggiornare il programma di questa stazione alla versione delle altre.");
             else
                 lines << QStringLiteral("Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
-            Messages::show(&window, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
+            Messages::failure(&window, r.error(), Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
             return 1;
         }
     }
@@ -115,7 +118,7 @@ int runBrivo(QApplication& app, QStringList args)
     session.allocateDayArrays();
     const Result<void> env = Forms::setWorkingEnvironment(session, &window);
     if (!env) {
-        Messages::stop(&window, env.message());
+        Messages::stop(&window, env.error());
         return 1;
     }
     // What the check repaired, with its counts, or why it could not: never a silent success.

@@ -290,7 +290,7 @@ void StationSettingsForm::closeWithSequence()
 {
     if (const QLineEdit* address = findChild<QLineEdit*>(QStringLiteral("ibpath")); address->isModified()) {
         if (auto stored = storeAddress(address->text()); !stored) {
-            Messages::stop(this, stored.message());
+            Messages::stop(this, stored.error());
             return;
         }
     }
