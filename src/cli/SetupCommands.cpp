@@ -25,10 +25,10 @@ int cmdInit(CliContext& ctx)
     } else {
         const auto first = CliInput::promptPassword(QStringLiteral("Password dell'amministratore: "), ctx.err);
         if (!first)
-            return ctx.fail(first.message());
+            return ctx.fail(first.error());
         const auto second = CliInput::promptPassword(QStringLiteral("Ripetere la password: "), ctx.err);
         if (!second)
-            return ctx.fail(second.message());
+            return ctx.fail(second.error());
         if (first.value() != second.value())
             return ctx.fail(QStringLiteral("Le due password non coincidono: nulla è stato creato."));
         o.adminPassword = first.value();

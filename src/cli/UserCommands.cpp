@@ -50,7 +50,7 @@ bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& 
                                    std::pair{QStringLiteral("Ridigita Chiave: "), &second}}) {
             auto typed = CliInput::promptPassword(prompt, ctx.err);
             if (!typed) {
-                ctx.fail(typed.message());
+                ctx.fail(typed.error());
                 return false;
             }
             *out = typed.value();
