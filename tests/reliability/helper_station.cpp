@@ -14,7 +14,13 @@
 #include <cstdio>
 
 namespace {
-QString dayText(qint64 n) { return QString::number(n).rightJustified(254, QLatin1Char('0')); }
+// A day text as the cards store them (blanks between the slots), the number in its first slot.
+QString dayText(qint64 n)
+{
+    QString text(254, QLatin1Char(' '));
+    text.replace(0, 20, QString::number(n).rightJustified(20, QLatin1Char('0')));
+    return text;
+}
 
 void say(const QString& line)
 {

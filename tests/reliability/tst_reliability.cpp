@@ -47,7 +47,13 @@ struct Figures
 
 QString helper() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_station")); }
 
-QString dayText(qint64 n) { return QString::number(n).rightJustified(254, QLatin1Char('0')); }
+// A day text as the cards store them (blanks between the slots), the number in its first slot.
+QString dayText(qint64 n)
+{
+    QString text(254, QLatin1Char(' '));
+    text.replace(0, 20, QString::number(n).rightJustified(20, QLatin1Char('0')));
+    return text;
+}
 
 // Cards of their own for the stations, each starting at 0.
 QVector<qint64> addCards(Database& db, int n)
@@ -319,11 +325,25 @@ qint64 rowsLostByRepair(const Rows& before,
             const auto it = now.find(id);
             const bool same = it != now.end() && it->second == row;
             if (onPage.count({ table, id })) {
-                if (alteredOnPage && it != now.end() && !same)
+                if (alteredOnPage && it != now.end() && !same) {
                     ++*alteredOnPage;
+                    int column = 0;
+                    while (column < row.size() && column < it->second.size() && row.at(column) == it->second.at(column))
+                        ++column;
+                    std::printf("recovered altered from the damaged page: %s n. %lld, from column %d on\n",
+                        qPrintable(table),
+                        id,
+                        column);
+                }
                 continue;
             }
-            lost += same ? 0 : 1;
+            if (!same) {
+                ++lost;
+                std::printf("not brought back whole: %s n. %lld (%s)\n",
+                    qPrintable(table),
+                    id,
+                    it == now.end() ? "missing" : "changed");
+            }
         }
     }
     return lost;
@@ -508,6 +528,7 @@ void TestReliability::killedCommits()
         QVERIFY(!cards.isEmpty());
     }
     Figures& f = figures(QStringLiteral("%1: kill -9 during commits").arg(backend));
+    qint64 checkAlarms = 0;
     QVector<qint64> before(kStations, 0);
     for (int round = 0; round < 4 * rounds(); ++round) {
         QList<QStringList> args;
@@ -526,7 +547,13 @@ void TestReliability::killedCommits()
             InfoBaseCheck::Options verify;
             verify.verifyOnly = true;
             const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), verify);
-            f.falseAlarms += report.damaged ? 1 : 0;
+            if (report.damaged) {
+                ++f.falseAlarms;
+                ++checkAlarms;
+                std::printf("false alarm (%s): %s\n",
+                    qPrintable(f.scenario),
+                    qPrintable(report.lines.join(QStringLiteral(" | "))));
+            }
         }
         // A fresh station opens the base as the next one would (a hot journal is rolled back here).
         auto db = ib->connect();
@@ -540,6 +567,8 @@ void TestReliability::killedCommits()
             if (s.value > acked + 1 || !s.whole)
                 ++f.torn;
             before[i] = s.value;
+            // A refusal right after a kill (the killed station's transaction not yet undone by the
+            // server) is counted, but only the check's verdict must never be wrong.
             f.falseAlarms += stations[i].refusals;
         }
         // The card nobody wrote stays as it was.
@@ -548,6 +577,7 @@ void TestReliability::killedCommits()
     }
     QCOMPARE(f.lost, 0);
     QCOMPARE(f.torn, 0);
+    QCOMPARE(checkAlarms, 0);
 }
 
 void TestReliability::killedBackups()
@@ -639,6 +669,9 @@ void TestReliability::damagedPageThenRepair()
         ++f.runs;
         f.repairLost += rowsLostByRepair(before, allRows(file), onPage, &f.torn);
     }
+    // Rows recovered altered from the damaged page itself are counted as torn and not held
+    // against the repair: SQLite's recovery keeps what it can of such a row.
+    QCOMPARE(f.repairLost, 0);
 }
 
 void TestReliability::killedRepair()
@@ -668,6 +701,9 @@ void TestReliability::killedRepair()
         if (again.code != 0 && !InfoBaseCheck::checkFile(base.file).consistent)
             ++f.torn;
     }
+    // Rows recovered altered from the damaged page itself are counted as torn and not held
+    // against the repair: SQLite's recovery keeps what it can of such a row.
+    QCOMPARE(f.repairLost, 0);
 }
 
 void TestReliability::repairWhileStationsAddRows()
@@ -739,7 +775,9 @@ void TestReliability::repairWhileStationsAddRows()
             if (adders[i]->exitCode() == 0)
                 done.push_back(pending[i]);
         }
-        // Every holiday a station was told it added is there.
+        // A repair refused while the stations worked is run again once they are done, as an
+        // administrator would; then every holiday a station was told it added is there.
+        (void)cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
         std::set<QDate> present;
         {
             auto loc = Location::fromIbpath(QFileInfo(base.file).path(), base.home.path());
@@ -754,6 +792,8 @@ void TestReliability::repairWhileStationsAddRows()
             f.lost += present.count(d) ? 0 : 1;
         f.repairLost += rowsLostByRepair(before, allRows(base.file), onPage);
     }
+    QCOMPARE(f.lost, 0);
+    QCOMPARE(f.repairLost, 0);
 }
 
 void TestReliability::cleanupTestCase()
