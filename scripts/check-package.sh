@@ -14,7 +14,7 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 
 id=it.fendra.Brivo
-expected=(usr/bin/brivo usr/bin/brivo-cli
+expected=(usr/bin/brivo usr/bin/brivo-cli usr/lib/brivo/brivo_dbpage.so
   "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
   usr/share/man/man1/brivo.1.gz usr/share/man/man1/brivo-cli.1.gz)
 for size in 16 22 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
@@ -25,7 +25,7 @@ desktop-file-validate "$root/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6widgets6 libqt6sql6 libsodium23 libqt6sql6-sqlite; do
+for lib in libqt6core6 libqt6widgets6 libqt6sql6 libsodium23 libqt6sql6-sqlite sqlite3; do
   grep -q "$lib" <<<"$depends" || { echo "Dipendenza mancante: $lib ($depends)"; exit 1; }
 done
 

@@ -32,6 +32,13 @@ struct Shell
 QString extensionFile()
 {
     QStringList folders{QCoreApplication::applicationDirPath()};
+#ifdef BRIVO_DBPAGE_RELATIVE_DIR
+    // Installed from a package whose prefix is not the build's (the .deb installs under /usr): the
+    // library folder beside the programs' bin folder.
+    QDir prefix(QCoreApplication::applicationDirPath());
+    if (prefix.cdUp())
+        folders << QDir::cleanPath(prefix.filePath(QStringLiteral(BRIVO_DBPAGE_RELATIVE_DIR)));
+#endif
 #ifdef BRIVO_DBPAGE_INSTALL_DIR
     folders << QStringLiteral(BRIVO_DBPAGE_INSTALL_DIR);
 #endif
