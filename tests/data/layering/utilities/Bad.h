@@ -1,0 +1,3 @@
+#pragma once
+#include <QPrinter>
+#include "access/Rights.h"
