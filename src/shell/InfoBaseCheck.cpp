@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <functional>
@@ -94,7 +95,9 @@ bool cleanText(const QString& s, bool memo)
     for (QChar c : s) {
         if (c == QChar::ReplacementCharacter)
             return false;
-        if (c.unicode() < 0x20 && !(memo && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))))
+        // C0 and C1 controls: what an altered byte inside a UTF-8 text most often reads back as.
+        if (c.category() == QChar::Other_Control
+            && !(memo && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))))
             return false;
     }
     return true;
@@ -132,8 +135,9 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
     case FieldType::Memo: {
         if (type != QLatin1String("text"))
             return QStringLiteral("%1 non è un testo").arg(f.name);
-        const QString s = v.toString();
-        if (!cleanText(s, f.type == FieldType::Memo))
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString s = utf8.decode(v.toByteArray());
+        if (utf8.hasError() || !cleanText(s, f.type == FieldType::Memo))
             return QStringLiteral("%1 contiene caratteri non validi").arg(f.name);
         if (def.name() == QLatin1String("monthcrd") && isDayField(f.name) && !validDayText(s))
             return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
@@ -188,8 +192,13 @@ void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint6
 {
     QStringList cols{QStringLiteral("id"), QStringLiteral("typeof(id)"), QStringLiteral("rowversion"),
                      QStringLiteral("typeof(rowversion)"), QStringLiteral("deleted"), QStringLiteral("typeof(deleted)")};
-    for (const FieldDef& f : def.fields())
-        cols << QStringLiteral("typeof(%1)").arg(Database::quoted(f.name)) << Database::quoted(f.name);
+    // Texts are read as their stored bytes: SQLite itself reads a broken UTF-8 sequence as other
+    // characters, so only the bytes show it.
+    for (const FieldDef& f : def.fields()) {
+        const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
+        cols << QStringLiteral("typeof(%1)").arg(Database::quoted(f.name))
+             << (text ? QStringLiteral("CAST(%1 AS BLOB)").arg(Database::quoted(f.name)) : Database::quoted(f.name));
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name())))) {

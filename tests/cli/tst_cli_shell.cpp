@@ -364,6 +364,8 @@ void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite_data()
     QTest::newRow("a file that is not SQLite's is damage") << QStringLiteral("foreign") << 1 << QStringLiteral("file estraneo");
     QTest::newRow("a day text altered inside its row is listed as a bad row")
         << QStringLiteral("day text") << 1 << QStringLiteral("monthcrd n. 2: g05");
+    QTest::newRow("a byte of a day text that breaks its UTF-8 is listed, though SQLite reads it as a character")
+        << QStringLiteral("broken byte") << 1 << QStringLiteral("monthcrd n. 3: g05 contiene caratteri non validi");
 }
 
 void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite()
@@ -388,7 +390,11 @@ void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite()
         auto db = Database::openInfoBase(Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing,
                                          QStringLiteral("alter"));
         QVERIFY(db.ok());
-        QVERIFY(db.value()->exec(QStringLiteral("UPDATE monthcrd SET g05 = substr(g05, 1, 100) || '\t' || substr(g05, 102) WHERE id = 2")).ok());
+        const QString sql = fault == QLatin1String("day text")
+            ? QStringLiteral("UPDATE monthcrd SET g05 = substr(g05, 1, 100) || '\t' || substr(g05, 102) WHERE id = 2")
+            : QStringLiteral("UPDATE monthcrd SET g05 = CAST(CAST(substr(g05, 1, 100) AS BLOB) || x'A2' || "
+                             "CAST(substr(g05, 102) AS BLOB) AS TEXT) WHERE id = 3");
+        QVERIFY(db.value()->exec(sql).ok());
     }
     const QByteArray before = bytes(file);
     // The options of the usage line are accepted, though a verification needs no login.
