@@ -3,6 +3,7 @@
 #include "BarePage.h"
 #include "BenchData.h"
 
+#include "archives/HolidayArchive.h"
 #include "infobase/Cursor.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
             return 1;
         }
         g_card = monthcrd->record();
-        g_holidays = ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows());
+        g_holidays = HolidayArchive::monthHolidays(*session.infoBase(), kYear, kMonth).value();
         g_values = ShiftStatistics::ShiftValues::fromOptions(session.table(QStringLiteral("gmemory"))->record());
     }
     CardStore::GetData(g_card, g_wt, g_wtk);

@@ -5,6 +5,8 @@
 #include "shell/Environment.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace HolidayArchive {
 
@@ -25,6 +27,28 @@ QDate parseDate(const QString& text)
 QString deleteQuestion(const QDate& date, const QString& description)
 {
     return QStringLiteral("Conferma l'eliminazione di \n%1 - %2 ?").arg(dateText(date), description.trimmed());
+}
+
+Result<QSet<QDate>> monthHolidays(const Database& db, int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return QSet<QDate>();
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT hdate FROM lmh WHERE deleted = 0 AND hdate >= ? AND hdate <= ?"));
+    q.addBindValue(db.toStorage(FieldType::Date, first));
+    q.addBindValue(db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)));
+    if (!q.exec())
+        return db.lastSqlError(QStringLiteral("lmh"), q.lastError().text());
+    QSet<QDate> dates;
+    while (q.next()) {
+        const QDate d = Database::fromStorage(FieldType::Date, q.value(0)).toDate();
+        if (d.isValid())
+            dates.insert(d);
+    }
+    q.finish();
+    return dates;
 }
 
 Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId)

@@ -3,6 +3,7 @@
 #include "shell/Result.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,10 @@ QString dateText(const QDate& date);
 QDate parseDate(const QString& text);
 // The deletion question: "Conferma l'eliminazione di ", a line break, date, " - ", description, " ?".
 QString deleteQuestion(const QDate& date, const QString& description);
+
+// The local and movable holidays stored for one month: the one reader of them, for the card, its
+// prints and brivo-cli. A failed read is an error, never an empty month.
+Result<QSet<QDate>> monthHolidays(const Database& db, int year, int month);
 
 // Whether a stored holiday other than `exceptId` falls on `date`.
 Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId = 0);

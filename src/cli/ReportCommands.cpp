@@ -1,5 +1,6 @@
 #include "cli/ReportCommands.h"
 
+#include "archives/HolidayArchive.h"
 #include "cli/CliSession.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
@@ -19,6 +20,7 @@ struct LoadedCard
     Record record;
     DayArray wt;
     DayArray wtk;
+    QSet<QDate> holidays; // the month's local and movable holidays
 };
 
 Result<LoadedCard> loadCard(Session& session, int year, int month)
@@ -30,9 +32,12 @@ Result<LoadedCard> loadCard(Session& session, int year, int month)
     LoadedCard card;
     card.record = cards->record();
     CardStore::GetData(card.record, card.wt, card.wtk);
+    auto holidays = HolidayArchive::monthHolidays(*session.infoBase(), year, month);
+    if (!holidays)
+        return holidays.error();
+    card.holidays = holidays.value();
     DayLabels dd;
-    MonthGrid::ShowMonth(
-        year, month, ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows()), card.wt, card.wtk, dd);
+    MonthGrid::ShowMonth(year, month, card.holidays, card.wt, card.wtk, dd);
     return card;
 }
 
@@ -191,7 +196,7 @@ int cmdPrint(CliContext& ctx)
             report = ReportLayouts::worksheet(card.value().record,
                 organisation,
                 o.trimmed(organisation == 2 ? QStringLiteral("orga01") : QStringLiteral("orga")),
-                ReportData::localHolidays(session.table(QStringLiteral("lmh"))->rows()),
+                card.value().holidays,
                 Clock::now());
         }
     }

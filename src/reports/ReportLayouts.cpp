@@ -315,15 +315,4 @@ Result<QVector<Record>> lUsers(const Database& infoBase)
     return lUsers(rows.value());
 }
 
-QSet<QDate> localHolidays(const QVector<Record>& lmh)
-{
-    QSet<QDate> dates;
-    for (const Record& r : lmh) {
-        const QDate d = r.date(QStringLiteral("hdate"));
-        if (d.isValid())
-            dates.insert(d);
-    }
-    return dates;
-}
-
 } // namespace ReportData

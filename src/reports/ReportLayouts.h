@@ -40,6 +40,4 @@ Result<QVector<Record>> cListOfT(const Database& infoBase);
 // Every user not deleted, by role then code.
 QVector<Record> lUsers(QVector<Record> users);
 Result<QVector<Record>> lUsers(const Database& infoBase);
-// The dates of the holidays archive.
-QSet<QDate> localHolidays(const QVector<Record>& lmh);
 } // namespace ReportData

@@ -2,8 +2,10 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "archives/HolidayArchive.h"
 #include "roster/CardStore.h"
 #include "shell/Clock.h"
+#include "shell/Log.h"
 #include "shell/Session.h"
 #include "shell/Vocabulary.h"
 
@@ -212,21 +214,12 @@ void Workcard::RecordData() { CardStore::RecordData(m_monthcrd, m_wt, m_wtk); }
 
 QSet<QDate> Workcard::localHolidays() const
 {
-    QSet<QDate> dates;
-    const int y = year(), m = month();
-    if (GetDaysOfMonth(y, m) == 0)
-        return dates;
-    QSqlQuery q(m_db.sql());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT hdate FROM lmh WHERE deleted = 0 AND hdate >= ? AND hdate <= ?"));
-    q.addBindValue(QDate(y, m, 1).toString(Qt::ISODate));
-    q.addBindValue(QDate(y, m, GetDaysOfMonth(y, m)).toString(Qt::ISODate));
-    if (q.exec()) {
-        while (q.next())
-            dates.insert(QDate::fromString(q.value(0).toString().left(10), Qt::ISODate));
-    }
-    q.finish();
-    return dates;
+    auto dates = HolidayArchive::monthHolidays(m_db, year(), month());
+    if (dates)
+        return dates.value();
+    // The month is still shown, with the national holidays only; the cause is not lost.
+    logFailure(dates.error(), lcRoster());
+    return {};
 }
 
 const MonthLabels& Workcard::ShowMonth()

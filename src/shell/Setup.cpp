@@ -54,14 +54,15 @@ Result<Record> administratorRecord(const QString& password)
 {
     const QDateTime now = Clock::now();
     Record admin(&Schema::users());
-    const QString hash = PasswordHash::hash(password);
-    if (hash.isEmpty())
+    // The password, its day and its time are written together, as for every other user.
+    const Passwords::Stamp stamp = Passwords::make(password, now);
+    if (stamp.upass.isEmpty())
         return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
     admin.setValue(QStringLiteral("uname"), Setup::kAdmin);
     admin.setValue(QStringLiteral("luname"), Setup::kAdmin);
-    admin.setValue(QStringLiteral("upass"), hash);
-    admin.setValue(QStringLiteral("udata"), now.date());
-    admin.setValue(QStringLiteral("utime"), now.time().toString(QStringLiteral("HH:mm:ss")));
+    admin.setValue(QStringLiteral("upass"), stamp.upass);
+    admin.setValue(QStringLiteral("udata"), stamp.udata);
+    admin.setValue(QStringLiteral("utime"), stamp.utime);
     admin.setValue(QStringLiteral("urights"), rightsAll());
     admin.setValue(QStringLiteral("uprofile"), Setup::kAdmin);
     admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));

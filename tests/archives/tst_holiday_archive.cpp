@@ -3,6 +3,8 @@
 #include "archives/HolidayArchive.h"
 #include "infobase/Cursor.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestHolidayArchive : public QObject
@@ -16,6 +18,8 @@ private slots:
     void addAndRemove();
     void secondStationCannotStoreTheSameDate_data() { addAndRemove_data(); }
     void secondStationCannotStoreTheSameDate();
+    void monthHolidaysReadsOneMonth_data() { addAndRemove_data(); }
+    void monthHolidaysReadsOneMonth();
 };
 
 void TestHolidayArchive::parseDate_data()
@@ -101,6 +105,30 @@ void TestHolidayArchive::secondStationCannotStoreTheSameDate()
     QCOMPARE(r.kind(), ErrorKind::DuplicateKey);
     QCOMPARE(r.message(), QStringLiteral("Codice già presente."));
     QCOMPARE(a->count(QStringLiteral("lmh")).value(), 1);
+}
+
+void TestHolidayArchive::monthHolidaysReadsOneMonth()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor lmh(*db, QStringLiteral("lmh"));
+    QVERIFY(lmh.open(QStringLiteral("hdate")));
+    for (const QDate& d : {QDate(2024, 7, 31), QDate(2024, 8, 1), QDate(2024, 8, 16), QDate(2024, 8, 20),
+                           QDate(2024, 8, 31), QDate(2024, 9, 1)})
+        QVERIFY(HolidayArchive::add(lmh, d, QStringLiteral("FESTA")));
+    QVERIFY(HolidayArchive::remove(lmh, QDate(2024, 8, 20)));
+    auto august = HolidayArchive::monthHolidays(*db, 2024, 8);
+    QVERIFY(august);
+    QCOMPARE(august.value(), (QSet<QDate>{QDate(2024, 8, 1), QDate(2024, 8, 16), QDate(2024, 8, 31)}));
+    QVERIFY(HolidayArchive::monthHolidays(*db, 2024, 2).value().isEmpty());
+    // A read that fails says so: an empty month would hide the holidays without a word.
+    QSqlQuery drop(db->sql()); // not prepared: PostgreSQL prepares no DDL
+    QVERIFY2(drop.exec(QStringLiteral("DROP TABLE lmh")), qPrintable(drop.lastError().text()));
+    auto failed = HolidayArchive::monthHolidays(*db, 2024, 8);
+    QVERIFY(!failed);
+    QCOMPARE(failed.kind(), ErrorKind::Database);
+    QVERIFY(!failed.error().cause.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHolidayArchive)

@@ -1,5 +1,6 @@
 #include "reports/forms/WorksheetPrintForm.h"
 
+#include "archives/HolidayArchive.h"
 #include "reports/ReportLayouts.h"
 #include "reports/forms/PrintFormParts.h"
 #include "shell/Clock.h"
@@ -59,35 +60,41 @@ bool WorksheetPrintForm::event(QEvent* e)
     return QDialog::event(e);
 }
 
-bool WorksheetPrintForm::report(Report& out) const
+Result<Report> WorksheetPrintForm::report() const
 {
     Cursor* cards = m_session.table(QStringLiteral("monthcrd"));
     if (!cards || cards->eof())
-        return false;
+        return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda di lavoro da stampare."));
     Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
     const Record options = gmemory ? gmemory->record() : Record();
     const QString orgName = options.trimmed(option() == 2 ? QStringLiteral("orga01") : QStringLiteral("orga"));
-    Cursor* lmh = m_session.table(QStringLiteral("lmh"));
-    const QSet<QDate> holidays = lmh ? ReportData::localHolidays(lmh->rows()) : QSet<QDate>();
-    out = ReportLayouts::worksheet(cards->record(), option(), orgName, holidays, Clock::now());
-    return true;
+    const Record card = cards->record();
+    auto holidays = HolidayArchive::monthHolidays(
+        *m_session.infoBase(), int(card.integer(QStringLiteral("anno"))), int(card.integer(QStringLiteral("mese"))));
+    if (!holidays)
+        return holidays.error();
+    return ReportLayouts::worksheet(card, option(), orgName, holidays.value(), Clock::now());
 }
 
 void WorksheetPrintForm::run(ReportOutput::Target target)
 {
     HiddenWindows hidden;
-    Report r;
-    bool ready = false;
+    Result<Report> r = makeError(ErrorKind::NotFound, QString());
     {
         InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
-        ready = report(r);
+        r = report();
     }
-    if (!ready) {
+    if (r.kind() == ErrorKind::NotFound) {
         Messages::show(this,
             Messages::Icon::Information,
             QStringLiteral("Messaggio per l'Utente"),
-            { QStringLiteral("Nessuna scheda di lavoro da stampare.") });
+            { r.message() });
         return;
     }
-    ReportOutput::show(r, target, this, m_session.vrelease);
+    if (!r) {
+        Messages::failure(this, r.error(), Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
+                          { QStringLiteral("Le festività del mese non possono essere lette."), r.message() });
+        return;
+    }
+    ReportOutput::show(r.value(), target, this, m_session.vrelease);
 }

@@ -2,6 +2,7 @@
 
 #include "reports/Report.h"
 #include "reports/forms/ReportOutput.h"
+#include "shell/Result.h"
 
 #include <QDialog>
 
@@ -19,8 +20,8 @@ public:
     int option() const; // 1 organisation A, 2 organisation B
     // The captions of the organisation choice from the global options: a blank and the name.
     void refreshCaptions();
-    // The layout for the selected option over the current card; false when there is no card.
-    bool report(Report& out) const;
+    // The layout for the selected option over the current card; NotFound when there is no card.
+    Result<Report> report() const;
     void run(ReportOutput::Target target);
 
 protected:
