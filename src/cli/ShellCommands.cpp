@@ -243,6 +243,10 @@ int cmdCheck(CliContext& ctx)
         return ctx.fail(QStringLiteral("Riparazione con perdita di dati: %1 righe non recuperate. Ripristinarle da una "
                                        "copia di riserva.")
                             .arg(report.lost()));
+    if (report.altered() > 0)
+        return ctx.fail(QStringLiteral("Riparazione con righe alterate: %1 righe recuperate hanno un contenuto non "
+                                       "valido. Verificarle o ripristinarle da una copia di riserva.")
+                            .arg(report.altered()));
     if (!report.ok())
         return ctx.fail(QStringLiteral("Controllo terminato con %1 errori; l'ultimo: %2")
                             .arg(report.errors.size())

@@ -321,6 +321,7 @@ void inspect(const QString& file, const QVector<const TableDef*>& tables, InfoBa
             validateRows(db, *t, fc.badRows, badCount);
         if (badCount > kBadRowsShown)
             fc.badRows << QStringLiteral("... e altre %1 righe non valide").arg(badCount - kBadRowsShown);
+        fc.badCount = badCount;
         if (badCount > 0) {
             fc.finding = QStringLiteral("%1 righe non valide").arg(badCount);
             return;
@@ -461,6 +462,14 @@ qint64 Report::lost() const
     return n;
 }
 
+qint64 Report::altered() const
+{
+    qint64 n = 0;
+    for (const FileRepair& r : repairs)
+        n += r.altered;
+    return n;
+}
+
 QStringList Report::summary() const
 {
     QStringList out;
@@ -481,6 +490,15 @@ QStringList Report::summary() const
             if (t.defaulted > 0)
                 l += QStringLiteral(", %1 con valori predefiniti").arg(t.defaulted);
             out << l;
+        }
+        if (r.altered > 0) {
+            out << QStringLiteral("  %1 righe recuperate con contenuto alterato, da verificare:").arg(r.altered);
+            // A few are named; the check without repair lists them all.
+            constexpr int kShown = 5;
+            for (int i = 0; i < r.alteredRows.size() && i < kShown; ++i)
+                out << QStringLiteral("    ") + r.alteredRows.at(i);
+            if (r.altered > kShown)
+                out << QStringLiteral("    ... e altre %1").arg(r.altered - kShown);
         }
         out << QStringLiteral("  File danneggiato conservato in %1").arg(shown(r.asideFile));
     }
@@ -658,6 +676,9 @@ struct Run
             fail(ErrorKind::Database, QStringLiteral("%1: la base ricostruita non supera il controllo; il file resta com'è.").arg(name));
             return false;
         }
+        // The recovery gives back what the pages hold: a row whose page was damaged may come back
+        // with altered contents, which only the row check can tell.
+        const FileCheck recoveredRows = checkFile(rebuilt, tables);
         Result<void> replaced;
         if (lock) {
             replaced = lock.value()->replaceContentWith(rebuilt);
@@ -674,7 +695,11 @@ struct Run
             return false;
         }
         report.repaired = true;
-        FileRepair r{name, aside.value(), false, outcome.value()};
+        FileRepair r{name, aside.value(), false, outcome.value(), recoveredRows.badCount, {}};
+        for (const QString& b : recoveredRows.badRows) {
+            if (!b.startsWith(QLatin1String("...")))
+                r.alteredRows << b;
+        }
         report.repairs.push_back(r);
         Report one;
         one.repairs.push_back(r);
@@ -873,7 +898,7 @@ Report runAtStartup(Session& session, const CheckHooks& hooks)
     // The repair's summary is what the session keeps last: it says what was recovered and lost.
     if (report.repaired) {
         const QString summary = report.summary().join(QLatin1Char('\n'));
-        SetErrorMonitor(session, report.lost() > 0 ? errorNumber(ErrorKind::Database) : kRepairedNumber, summary);
+        SetErrorMonitor(session, report.lost() > 0 || report.altered() > 0 ? errorNumber(ErrorKind::Database) : kRepairedNumber, summary);
     }
     session.checkSummary = report.repaired ? report.summary() : QStringList();
     if (!report.ok() && !report.repaired)

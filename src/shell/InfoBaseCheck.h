@@ -38,6 +38,7 @@ struct FileCheck
     QString finding;               // what is wrong, in Italian ("file vuoto", "pagine danneggiate", ...)
     QStringList problems;          // SQLite's own messages, in English
     QStringList badRows;           // rows that break the schema, in Italian, one per line
+    qint64 badCount = 0;           // how many rows break it (badRows lists the first ones)
 };
 // Reads the file without changing it. With `tables`, the file must hold them (a file of ours) and
 // every row is checked against their fields.
@@ -61,6 +62,9 @@ struct FileRepair
     QString asideFile; // the damaged file, kept
     bool indexesOnly = false;
     SqliteRecovery::Outcome outcome;
+    // Recovered rows whose contents break the schema: a damaged page gave them back altered.
+    qint64 altered = 0;
+    QStringList alteredRows;
 };
 
 struct Problem
@@ -82,6 +86,7 @@ struct Report
     QVector<Problem> errors;  // every error met, in order (the last one is what the monitor keeps)
     bool ok() const { return errors.isEmpty(); }
     qint64 lost() const;
+    qint64 altered() const;
     // The repair in a few Italian lines with its counts per table; empty when nothing was repaired.
     QStringList summary() const;
 };

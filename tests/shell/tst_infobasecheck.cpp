@@ -111,6 +111,7 @@ private slots:
     void damagedFileIsRepairedKeepingEveryReadableRow();
     void recoveryKeepsEveryRowOfIntactPages_data();
     void recoveryKeepsEveryRowOfIntactPages();
+    void recoveredRowsWithAlteredContentsAreCounted();
     void aStationOpenDuringTheRepairWritesIntoTheRepairedBase();
     void startupCheckRecordsTheRepairWithItsCounts();
     void verifyOnlyReportsDamageAndChangesNothing();
@@ -258,6 +259,32 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
     QCOMPARE(outcome->defaulted, damage == QLatin1String("null") ? 1 : 0);
     QVERIFY(report.summary().join(QLatin1Char('\n')).contains(QStringLiteral("%1: %2 recuperate").arg(table).arg(before.size())));
     QVERIFY2(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent, "the repaired base passes every check");
+}
+
+void TestInfoBaseCheck::recoveredRowsWithAlteredContentsAreCounted()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 24));
+    }
+    // A card's day texts run on over overflow pages, which the integrity check does not read: one
+    // of them overwritten comes back from the recovery with other letters where the blanks stood.
+    const QList<int> overflow = pagesOf(file, QStringLiteral("monthcrd"), QStringLiteral("overflow"));
+    QVERIFY(!overflow.isEmpty());
+    QVERIFY(overwrite(file, qint64(overflow.first() - 1) * 4096 + 100, 3000));
+    // And a page of the workers, which the integrity check does see, makes the file need a repair.
+    const QList<int> workers = pagesOf(file, QStringLiteral("employee"), QStringLiteral("leaf"));
+    QVERIFY(!workers.isEmpty());
+    QVERIFY(overwrite(file, qint64(workers.at(workers.size() / 2) - 1) * 4096 + 100, 3000));
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(report.altered() >= 1, qPrintable(report.summary().join(QLatin1Char('\n'))));
+    const QString summary = report.summary().join(QLatin1Char('\n'));
+    QVERIFY2(summary.contains(QStringLiteral("contenuto alterato")), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("monthcrd n. ")), qPrintable(summary));
 }
 
 void TestInfoBaseCheck::aStationOpenDuringTheRepairWritesIntoTheRepairedBase()
