@@ -593,7 +593,7 @@ struct Run
             });
             if (done && checkFile(file).consistent) {
                 report.repaired = true;
-                report.repairs.push_back({name, aside.value(), true, {}});
+                report.repairs.push_back({name, aside.value(), true, {}, 0, {}});
                 line(QStringLiteral("%1: indici ricostruiti, tutte le righe conservate; il file com'era è in %2.")
                          .arg(name, shown(aside.value())));
                 return true;
