@@ -1,11 +1,11 @@
 #include "BenchData.h"
 
+#include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "roster/Workcard.h"
 #include "shell/Setup.h"
-#include "shell/Vocabulary.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
 #include "roster/DayArray.h"
-#include "shell/Result.h"
 
 #include <QString>
 #include <QVector>

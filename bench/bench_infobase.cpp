@@ -3,11 +3,11 @@
 // floor for both, a raw single-row UPDATE of the same fields in its own write transaction.
 #include "BenchData.h"
 
+#include "common/Clock.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 // floor a bare Qt program or a plain loop would need for the same visible work.
 #include "BenchData.h"
 
+#include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/Assignment.h"
@@ -10,7 +11,6 @@
 #include "roster/forms/WorkcardForm.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
-#include "shell/Vocabulary.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QApplication>

@@ -20,23 +20,25 @@ if(widget_count LESS 50)
 endif()
 set(widget_modules "^(QtWidgets|QtPrintSupport|QtOpenGLWidgets)(/|$|\\.h$)")
 
-# The ground floor: headers every floor may include (they move below every subsystem).
-set(ground shell/Result.h shell/Answer.h shell/Clock.h shell/Vocabulary.h shell/Collation.h shell/Log.h)
-
-# What each floor may include besides the ground floor and itself.
+# What each floor may include besides itself. common is the ground floor, below every other;
+# infobase stands on it alone; the subsystems may still reach shell's session (to be cut later).
 set(subsystems access archives roster reports utilities)
-set(core_floors infobase shell ${subsystems})
-set(allow_infobase)
-set(allow_utilities infobase)
-set(allow_access infobase shell ${subsystems})
+set(core_floors common infobase shell ${subsystems})
+set(allow_common)
+set(allow_infobase common)
+set(allow_utilities common infobase)
+set(allow_access common infobase shell ${subsystems})
 set(allow_archives ${allow_access})
 set(allow_roster ${allow_access})
 set(allow_reports ${allow_access})
 set(allow_shell ${core_floors})
 set(allow_cli ${core_floors})
-# Forms: any core folder, the common widgets and their own subsystem's forms.
-set(allow_forms ${core_floors} shell/forms)
-set(allow_app ${core_floors} shell/forms)
+# Forms: every core floor, the common widgets, their own forms; shell's forms only for the form
+# registry and the main window, until each form's entry point is declared beside it. The common
+# widgets stand on common and infobase (the record list model shows records).
+set(allow_forms ${core_floors} common/forms shell/forms)
+set(allow_common_forms common infobase)
+set(allow_app ${core_floors} common/forms shell/forms)
 
 set(broken 0)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
@@ -51,7 +53,10 @@ foreach(rel IN LISTS files)
             set(is_forms TRUE)
         endif()
     endif()
-    if(is_forms)
+    if(is_forms AND top STREQUAL "common")
+        set(floor common/forms)
+        set(allowed ${allow_common_forms} common/forms)
+    elseif(is_forms)
         set(floor ${top}/forms)
         set(allowed ${allow_forms} ${top}/forms)
     elseif(top IN_LIST core_floors OR top STREQUAL "cli")
@@ -79,7 +84,7 @@ foreach(rel IN LISTS files)
             set(why "a widget header in core")
         elseif(core AND inc MATCHES "(^|/)forms/")
             set(why "a forms/ header in core")
-        elseif(inc MATCHES "^([a-z]+)/" AND NOT inc IN_LIST ground)
+        elseif(inc MATCHES "^([a-z]+)/")
             set(target ${CMAKE_MATCH_1})
             if(inc MATCHES "^[a-z]+/forms/")
                 set(target ${target}/forms)

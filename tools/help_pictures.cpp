@@ -1,13 +1,13 @@
 // Draws the pictures of the help page from the real forms (make help): a demo base in a scratch
 // folder, the main window and every form opened on it offscreen, each grabbed into a PNG.
 // Usage: help_pictures OUTPUT_FOLDER
-#include "shell/Clock.h"
+#include "common/Clock.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "access/LoginResult.h"
+#include "common/Result.h"
 #include "infobase/Record.h"
-#include "shell/Result.h"
 
 #include <QDate>
 #include <QDateTime>

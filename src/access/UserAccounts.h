@@ -1,8 +1,8 @@
 #pragma once
 
 #include "access/EditorResult.h"
+#include "common/Result.h"
 #include "infobase/Record.h"
-#include "shell/Result.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "archives/HolidayArchive.h"
 
+#include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "shell/Environment.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

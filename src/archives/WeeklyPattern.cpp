@@ -1,6 +1,6 @@
 #include "archives/WeeklyPattern.h"
 
-#include "shell/Vocabulary.h"
+#include "common/Vocabulary.h"
 
 int serviceRow(const QString& stored)
 {

@@ -1,11 +1,11 @@
 #include "cli/CardCommands.h"
 
 #include "cli/CliSession.h"
+#include "common/Clock.h"
+#include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
-#include "shell/Clock.h"
-#include "shell/Environment.h"
 
 namespace {
 

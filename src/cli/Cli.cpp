@@ -8,8 +8,8 @@
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
 #include "cli/UserCommands.h"
+#include "common/Log.h"
 #include "infobase/Location.h"
-#include "shell/Log.h"
 #include "shell/ProgramFolder.h"
 #include "shell/ProgramInfo.h"
 

@@ -1,7 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "access/PasswordHash.h"
-#include "shell/Log.h"
+#include "common/Log.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "access/Authentication.h"
-#include "shell/Clock.h"
+#include "common/Clock.h"
 
 namespace {
 const char* const kRightNames[] = {"Inserimento Dati", "Variazione Dati", "Eliminazione", "Stampa Reports",

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CliContext.h"
-#include "shell/Result.h"
+#include "common/Result.h"
 #include "shell/Session.h"
 
 #include <memory>

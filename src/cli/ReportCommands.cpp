@@ -2,12 +2,12 @@
 
 #include "archives/HolidayArchive.h"
 #include "cli/CliSession.h"
+#include "common/Clock.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
-#include "shell/Clock.h"
 
 #include <QDir>
 #include <QSaveFile>

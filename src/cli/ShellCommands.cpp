@@ -2,14 +2,14 @@
 
 #include "access/Authentication.h"
 #include "cli/CliSession.h"
+#include "common/Clock.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
-#include "shell/Clock.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Mirroring.h"
+#include "shell/ProgramFolder.h"
 #include "shell/Restore.h"
 #include "shell/Session.h"
-#include "shell/ProgramFolder.h"
 #include "shell/Setup.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "access/Passwords.h"
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
+#include "common/Clock.h"
+#include "common/Dates.h"
 #include "infobase/Cursor.h"
-#include "shell/Clock.h"
-#include "shell/Environment.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/Collation.h"
+#include "common/Collation.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Record.h"
-#include "shell/Result.h"
 
 #include <QHash>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Location.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
-#include "shell/Result.h"
 
 #include <QHash>
 #include <QSqlDatabase>

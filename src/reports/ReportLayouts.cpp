@@ -1,11 +1,11 @@
 #include "reports/ReportLayouts.h"
 
 #include "access/Authentication.h"
+#include "common/Collation.h"
+#include "common/Dates.h"
+#include "common/Vocabulary.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
-#include "shell/Collation.h"
-#include "shell/Environment.h"
-#include "shell/Vocabulary.h"
 
 #include <QLocale>
 

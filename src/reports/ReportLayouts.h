@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "reports/Report.h"
 #include "reports/ShiftStatistics.h"
-#include "shell/Result.h"
 
 #include <QDate>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "reports/ReportPainter.h"
-#include "shell/Environment.h"
+#include "common/Dates.h"
 
 #include <QDir>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
 #include "reports/Report.h"
-#include "shell/Result.h"
 
 #include <QPageLayout>
 

@@ -1,7 +1,7 @@
 #include "reports/ShiftStatistics.h"
 
+#include "common/Collation.h"
 #include "infobase/Record.h"
-#include "shell/Collation.h"
 
 #include <QHash>
 

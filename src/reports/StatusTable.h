@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Database.h"
 #include "reports/ShiftStatistics.h"
-#include "shell/Result.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "roster/Assignment.h"
 
+#include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "shell/Vocabulary.h"
 
 #include <QDate>
 #include <QSqlError>

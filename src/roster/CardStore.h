@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Record.h"
 #include "roster/DayArray.h"
-#include "shell/Result.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "roster/MonthGrid.h"
 
-#include "shell/Vocabulary.h"
+#include "common/Vocabulary.h"
 
 namespace MonthGrid {
 

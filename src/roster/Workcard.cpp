@@ -1,13 +1,13 @@
 #include "roster/Workcard.h"
 
+#include "archives/HolidayArchive.h"
+#include "common/Clock.h"
+#include "common/Log.h"
+#include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "archives/HolidayArchive.h"
 #include "roster/CardStore.h"
-#include "shell/Clock.h"
-#include "shell/Log.h"
 #include "shell/Session.h"
-#include "shell/Vocabulary.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Record.h"
 #include "roster/Assignment.h"
 #include "roster/DayArray.h"
 #include "roster/MonthGrid.h"
-#include "shell/Result.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
 #include "shell/Mirroring.h"
-#include "shell/Result.h"
 
 class Session;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "common/Dates.h"
+#include "common/Result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -8,25 +9,6 @@
 #include <functional>
 
 class Session;
-
-// The settings every form of the session works under. Fixed for the whole session.
-struct WorkingEnvironment
-{
-    QString dateFormat = QStringLiteral("dd-MM-yyyy");        // four-digit years, day first
-    QString timeFormat = QStringLiteral("hh:mm:ss AP");       // 12-hour clock
-    QString dateTimeFormat = QStringLiteral("dd-MM-yyyy hh:mm:ss AP");
-    int decimals = 4;            // computed numbers show at least four decimals
-    bool deletedHidden = true;   // rows marked deleted are never seen (the cursors' rule)
-    bool exactComparison = false; // "=" on texts compares as far as the right-hand text reaches
-    bool nearSeek = false;
-};
-const WorkingEnvironment& workingEnvironment();
-
-// Dates, times and stamps as every form, list, report and command shows them: the session's
-// formats above (05-03-2011, 09:30:00 AM). Empty for an invalid value.
-QString shownDate(const QDate& date);
-QString shownTime(const QTime& time);
-QString shownStamp(const QDateTime& stamp);
 
 // Called with a short line of what the check is doing, so a window can keep its progress alive.
 using ProgressHook = std::function<void(const QString& line)>;

@@ -1,9 +1,9 @@
 #include "shell/InfoBaseCheck.h"
 
+#include "common/Clock.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "roster/CardStore.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
 #include "shell/SqliteFiles.h"
 #include "shell/SqliteWriteLock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Schema.h"
 #include "shell/Environment.h"
-#include "shell/Result.h"
 #include "shell/SqliteRecovery.h"
 
 #include <QString>

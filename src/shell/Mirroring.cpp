@@ -1,9 +1,9 @@
 #include "shell/Mirroring.h"
 
+#include "common/Clock.h"
+#include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "shell/Clock.h"
-#include "shell/Environment.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/DayArray.h"
-#include "shell/Result.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,12 +4,12 @@
 #include "access/LoginThrottle.h"
 #include "access/PasswordHash.h"
 #include "access/Passwords.h"
+#include "common/Clock.h"
+#include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/Workcard.h"
-#include "shell/Clock.h"
 #include "shell/StationRules.h"
-#include "shell/Vocabulary.h"
 
 #include <QDir>
 #include <QRandomGenerator>

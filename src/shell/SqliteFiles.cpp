@@ -1,7 +1,7 @@
 #include "shell/SqliteFiles.h"
 
+#include "common/Clock.h"
 #include "infobase/Database.h"
-#include "shell/Clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
 #include "infobase/Schema.h"
-#include "shell/Result.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #include "shell/StationSessions.h"
 
+#include "common/Clock.h"
 #include "infobase/Database.h"
-#include "shell/Clock.h"
 
 #include <QSysInfo>
 #include <QSqlDatabase>

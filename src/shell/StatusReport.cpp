@@ -1,9 +1,9 @@
 #include "shell/StatusReport.h"
 
+#include "common/Clock.h"
+#include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "shell/Clock.h"
-#include "shell/Environment.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Result.h"
+#include "common/Result.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "archives/WeeklyPattern.h"
-#include "shell/Vocabulary.h"
+#include "common/Vocabulary.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "access/PasswordHash.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
-#include "shell/Vocabulary.h"
+#include "common/Vocabulary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/Log.h"
+#include "common/Log.h"
 
 #include <QDir>
 #include <QFile>

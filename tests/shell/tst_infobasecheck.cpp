@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 #include "common/TestInfoBase.h"
 
+#include "common/Clock.h"
 #include "infobase/Location.h"
-#include "shell/Clock.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
 #include "shell/StationSessions.h"

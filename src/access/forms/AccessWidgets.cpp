@@ -1,6 +1,6 @@
 #include "access/forms/AccessWidgets.h"
 
-#include "shell/forms/UpperCaseValidator.h"
+#include "common/forms/UpperCaseValidator.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "access/forms/KeyChangeForm.h"
 
 #include "access/forms/AccessWidgets.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,8 +2,8 @@
 
 #include "access/Rights.h"
 #include "access/forms/AccessWidgets.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>

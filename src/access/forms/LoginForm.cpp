@@ -4,11 +4,11 @@
 #include "access/UserAccounts.h"
 #include "access/forms/AccessWidgets.h"
 #include "access/forms/KeyChangeForm.h"
+#include "common/Clock.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/Messages.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -7,15 +7,15 @@
 #include "access/UserAccounts.h"
 #include "access/forms/AccessWidgets.h"
 #include "access/forms/LogAuthForm.h"
+#include "common/Clock.h"
+#include "common/Dates.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
+#include "common/forms/RecordListModel.h"
 #include "infobase/Cursor.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/RecordListModel.h"
-#include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/Messages.h"
-#include "shell/Environment.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "archives/forms/ArchiveWidgets.h"
 
+#include "common/forms/UpperCaseValidator.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/UpperCaseValidator.h"
 
 #include <QApplication>
 #include <QLineEdit>

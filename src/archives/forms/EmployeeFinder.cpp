@@ -1,6 +1,6 @@
 #include "archives/forms/EmployeeFinder.h"
 
-#include "shell/forms/RecordListModel.h"
+#include "common/forms/RecordListModel.h"
 #include "shell/Session.h"
 
 #include <QCloseEvent>

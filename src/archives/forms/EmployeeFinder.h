@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archives/FinderSearch.h"
-#include "shell/Answer.h"
+#include "common/Answer.h"
 
 #include <QDialog>
 

@@ -2,12 +2,12 @@
 
 #include "archives/WeeklyPattern.h"
 #include "archives/forms/ArchiveWidgets.h"
+#include "common/Vocabulary.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
 #include "shell/Session.h"
-#include "shell/Vocabulary.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/Messages.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

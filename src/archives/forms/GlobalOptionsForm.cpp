@@ -2,9 +2,9 @@
 
 #include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/Messages.h"
 #include "shell/Session.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/Messages.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

@@ -2,11 +2,11 @@
 
 #include "archives/HolidayArchive.h"
 #include "archives/forms/ArchiveWidgets.h"
-#include "shell/forms/RecordListModel.h"
+#include "common/forms/CommandButton.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
+#include "common/forms/RecordListModel.h"
 #include "shell/Session.h"
-#include "shell/forms/CommandButton.h"
-#include "shell/forms/DecisionDialog.h"
-#include "shell/forms/Messages.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Answer.h"
+#include "common/Answer.h"
 
 #include <QDate>
 #include <QDialog>

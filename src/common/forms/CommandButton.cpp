@@ -1,4 +1,4 @@
-#include "shell/forms/CommandButton.h"
+#include "common/forms/CommandButton.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "shell/forms/DecisionDialog.h"
+#include "common/forms/DecisionDialog.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "shell/forms/HiddenWindows.h"
+#include "common/forms/HiddenWindows.h"
 
 #include <QApplication>
 #include <QDialog>

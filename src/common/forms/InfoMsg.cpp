@@ -1,4 +1,4 @@
-#include "shell/forms/InfoMsg.h"
+#include "common/forms/InfoMsg.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 
-#include "shell/Log.h"
+#include "common/Log.h"
 
 #include <QAbstractButton>
 #include <QApplication>

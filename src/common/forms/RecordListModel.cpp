@@ -1,4 +1,4 @@
-#include "shell/forms/RecordListModel.h"
+#include "common/forms/RecordListModel.h"
 
 RecordListModel::RecordListModel(QVector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent)

@@ -1,16 +1,16 @@
 // The report entry points of the form registry.
 #include "shell/forms/FormRegistry.h"
 
+#include "common/Clock.h"
+#include "common/forms/HiddenWindows.h"
+#include "common/forms/InfoMsg.h"
+#include "common/forms/Messages.h"
 #include "reports/ReportLayouts.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/StatusForm.h"
 #include "reports/forms/WorkerListForm.h"
 #include "reports/forms/WorksheetPrintForm.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
-#include "shell/forms/HiddenWindows.h"
-#include "shell/forms/InfoMsg.h"
-#include "shell/forms/Messages.h"
 
 namespace Forms {
 

@@ -1,10 +1,10 @@
 #include "reports/forms/ReportOutput.h"
 
-#include "shell/Log.h"
+#include "common/Log.h"
 
+#include "common/forms/InfoMsg.h"
+#include "common/forms/Messages.h"
 #include "reports/ReportPainter.h"
-#include "shell/forms/InfoMsg.h"
-#include "shell/forms/Messages.h"
 
 #include <QApplication>
 #include <QDialog>

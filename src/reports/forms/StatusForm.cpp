@@ -1,12 +1,12 @@
 #include "reports/forms/StatusForm.h"
 
+#include "common/Clock.h"
+#include "common/forms/HiddenWindows.h"
+#include "common/forms/InfoMsg.h"
 #include "reports/ReportLayouts.h"
 #include "reports/StatusTable.h"
 #include "reports/forms/PrintFormParts.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
-#include "shell/forms/HiddenWindows.h"
-#include "shell/forms/InfoMsg.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

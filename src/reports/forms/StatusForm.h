@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/Result.h"
 #include "reports/Report.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/forms/ReportOutput.h"
-#include "shell/Result.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/Result.h"
 #include "reports/Report.h"
 #include "reports/forms/ReportOutput.h"
-#include "shell/Result.h"
 
 #include <QDialog>
 

@@ -1,19 +1,19 @@
 #include "roster/forms/WorkcardForm.h"
 
+#include "common/Clock.h"
+#include "common/Dates.h"
+#include "common/Vocabulary.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/HiddenWindows.h"
+#include "common/forms/InfoMsg.h"
+#include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
-#include "shell/Clock.h"
 #include "shell/Session.h"
-#include "shell/Vocabulary.h"
-#include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/HiddenWindows.h"
-#include "shell/forms/InfoMsg.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
-#include "shell/Environment.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "shell/forms/EndWorkForm.h"
 
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/InfoMsg.h"
+#include "common/forms/Messages.h"
 #include "shell/EndWork.h"
 #include "shell/Session.h"
-#include "shell/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/InfoMsg.h"
-#include "shell/forms/Messages.h"
 
 #include <QCheckBox>
 #include <QFrame>

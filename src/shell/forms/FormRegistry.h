@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Answer.h"
-#include "shell/Result.h"
+#include "common/Answer.h"
+#include "common/Result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/Help.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "shell/forms/KeyFilter.h"
 
+#include "common/forms/Messages.h"
 #include "shell/Session.h"
 #include "shell/StatusReport.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "shell/forms/Menus.h"
 
+#include "common/forms/HiddenWindows.h"
+#include "common/forms/Messages.h"
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/HiddenWindows.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "shell/forms/SigillumForm.h"
 
-#include "shell/Session.h"
+#include "common/forms/Messages.h"
 #include "shell/ProgramInfo.h"
+#include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/Messages.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,19 +1,19 @@
 #include "shell/forms/Startup.h"
 
+#include "common/Log.h"
+#include "common/Vocabulary.h"
+#include "common/forms/InfoMsg.h"
+#include "common/forms/Messages.h"
+#include "infobase/Location.h"
 #include "shell/Environment.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/LiveSession.h"
-#include "infobase/Location.h"
-#include "shell/Log.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 #include "shell/StartupSteps.h"
-#include "shell/Vocabulary.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/InfoMsg.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "shell/forms/StationForms.h"
 
+#include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/Location.h"
 #include "shell/Mirroring.h"
@@ -7,7 +8,6 @@
 #include "shell/StationRules.h"
 #include "shell/forms/FolderChoice.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/Messages.h"
 
 #include <QDir>
 #include <QFrame>

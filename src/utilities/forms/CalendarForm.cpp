@@ -1,6 +1,6 @@
 #include "utilities/forms/CalendarForm.h"
 
-#include "shell/Clock.h"
+#include "common/Clock.h"
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
 

@@ -5,12 +5,12 @@
 #include "access/forms/UsersForm.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "shell/Clock.h"
+#include "common/Clock.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/DecisionDialog.h"
+#include "common/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>

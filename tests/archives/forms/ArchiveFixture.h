@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/DecisionDialog.h"
-#include "shell/forms/Messages.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "archives/forms/EmployeeForm.h"
-#include "shell/Vocabulary.h"
+#include "common/Vocabulary.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,11 +5,11 @@
 #include "reports/forms/WorksheetPrintForm.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
-#include "shell/Clock.h"
+#include "common/Clock.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

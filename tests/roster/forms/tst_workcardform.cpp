@@ -7,15 +7,15 @@
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/WorkcardForm.h"
-#include "shell/Clock.h"
+#include "common/Clock.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/DecisionDialog.h"
+#include "common/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "common/TestInfoBase.h"
 
+#include "common/forms/Messages.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 #include "access/forms/LoginForm.h"
 #include "access/forms/UsersForm.h"
 #include "archives/forms/EmployeeForm.h"
+#include "common/Vocabulary.h"
+#include "common/forms/Messages.h"
+#include "infobase/Schema.h"
 #include "reports/forms/StatusForm.h"
 #include "roster/MonthGrid.h"
 #include "shell/forms/MainWindow.h"
-#include "shell/forms/Messages.h"
-#include "shell/Vocabulary.h"
-#include "infobase/Schema.h"
 
 #include <QApplication>
 #include <QFile>

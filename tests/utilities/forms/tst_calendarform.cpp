@@ -1,4 +1,4 @@
-#include "shell/Clock.h"
+#include "common/Clock.h"
 #include "utilities/forms/CalendarForm.h"
 
 #include <QCalendarWidget>

@@ -1,3 +1,3 @@
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 #include "roster/Workcard.h"
 #include <QString>

@@ -1,5 +1,5 @@
 // A form may use widgets, the common widgets and its own forms.
-#include "roster/forms/DayGrid.h"
-#include "shell/forms/Messages.h"
+#include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
+#include "roster/forms/DayGrid.h"
 #include <QWidget>
