@@ -90,6 +90,11 @@ public:
     QVariant toStorage(FieldType type, const QVariant& value) const;
     static QVariant fromStorage(FieldType type, const QVariant& stored);
     static QString quoted(const QString& identifier);
+    // The one generator of a table's SQL: CREATE TABLE with id, rowversion and deleted before the
+    // fields, then (with indexes) an index per distinct tag. Every base and every SQLite file of the
+    // program is made from it.
+    enum class Indexes { With, Without };
+    static QStringList tableStatements(const TableDef& def, bool pg, Indexes indexes = Indexes::With);
 
     // Cursors register so that a session rollback reaches their buffers.
     void attach(Cursor* cursor);
@@ -115,7 +120,6 @@ private:
     Result<void> upgradeSchema();
     QString upgradeCopyName(int fromVersion) const;
     Result<QString> keepUpgradeCopy(int fromVersion) const;
-    static QStringList tableStatements(const TableDef& def, bool pg);
 
     Location m_location;
     QVector<const TableDef*> m_tables;

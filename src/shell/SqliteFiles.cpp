@@ -12,23 +12,6 @@
 #include <QSqlQuery>
 
 namespace {
-QString columnType(FieldType type)
-{
-    switch (type) {
-    case FieldType::Text:
-    case FieldType::Memo:
-        return QStringLiteral("TEXT NOT NULL DEFAULT ''");
-    case FieldType::Int:
-        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
-    case FieldType::Num:
-        return QStringLiteral("REAL NOT NULL DEFAULT 0");
-    case FieldType::Date:
-    case FieldType::DateTime:
-        return QStringLiteral("TEXT DEFAULT NULL");
-    }
-    return {};
-}
-
 Error sqlFail(const QString& message, const QSqlError& e)
 {
     return makeError(ErrorKind::Database, message, e.text());
@@ -97,14 +80,8 @@ Result<void> createStandalone(const QString& file, const QVector<const TableDef*
                                QStringLiteral("BEGIN"),
                                QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)"),
                                QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::version())};
-        for (const TableDef* t : tables) {
-            QStringList cols{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
-                             QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
-                             QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0")};
-            for (const FieldDef& f : t->fields())
-                cols << Database::quoted(f.name) + QLatin1Char(' ') + columnType(f.type);
-            statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoted(t->name()), cols.join(QStringLiteral(", ")));
-        }
+        for (const TableDef* t : tables)
+            statements << Database::tableStatements(*t, false, Database::Indexes::Without);
         statements << QStringLiteral("COMMIT");
         QSqlQuery q(db);
         for (const QString& s : std::as_const(statements)) {
