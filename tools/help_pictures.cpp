@@ -1,13 +1,14 @@
 // Draws the pictures of the help page from the real forms (make help): a demo base in a scratch
 // folder, the main window and every form opened on it offscreen, each grabbed into a PNG.
 // Usage: help_pictures OUTPUT_FOLDER
+#include "access/UserAccounts.h"
 #include "common/Clock.h"
+#include "common/forms/Messages.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
-#include "common/forms/Messages.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -103,8 +104,8 @@ int main(int argc, char** argv)
     Session session(home.path());
     if (!session.openStation() || !session.openInfoBase() || !session.openAllTables())
         return 1;
-    session.gs_username = Setup::kAdmin;
-    session.gs_ruolo = Setup::kAdmin;
+    session.gs_username = UserAccounts::kAdministrator;
+    session.gs_ruolo = UserAccounts::kAdministrator;
 
     MainWindow window(session);
     window.setManagerFactory(Forms::createWorkcard);
@@ -124,9 +125,9 @@ int main(int argc, char** argv)
             QStringLiteral("Digitare i codici di accesso riservati"),
             1,
             1,
-            Setup::kAdmin,
+            UserAccounts::kAdministrator,
             QString(),
-            Setup::kAdmin);
+            UserAccounts::kAdministrator);
     });
     shoot(QStringLiteral("sicurezza"), [&] { Forms::runUserManagement(session, &window, session.gs_username); });
     shoot(QStringLiteral("stazione"), [&] { Forms::runStationSettings(session, &window); });

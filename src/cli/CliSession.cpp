@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "access/Authentication.h"
+#include "access/UserAccounts.h"
 #include "common/Clock.h"
 
 namespace {
@@ -79,7 +80,7 @@ Result<void> requireRight(const Session& session, int position)
 
 Result<void> requireAdministrator(const Session& session)
 {
-    if (session.gs_username == QLatin1String("AMMINISTRATORE"))
+    if (session.gs_username == UserAccounts::kAdministrator)
         return {};
     return makeError(ErrorKind::Refused, QStringLiteral("Operazione riservata all'utente AMMINISTRATORE."));
 }

@@ -1,5 +1,6 @@
 #include "cli/SetupCommands.h"
 
+#include "access/UserAccounts.h"
 #include "infobase/Location.h"
 #include "shell/Setup.h"
 
@@ -49,13 +50,13 @@ int cmdInit(CliContext& ctx)
                 return ctx.fail(r.message() + QLatin1Char('\n')
                                 + QStringLiteral("Non contiene l'utente %1: per crearlo usare\n"
                                                  "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
-                                      .arg(Setup::kAdmin, Location::shown(o.ibpath)));
+                                      .arg(UserAccounts::kAdministrator, Location::shown(o.ibpath)));
         }
         return ctx.fail(r.error());
     }
     auto loc = Location::fromIbpath(o.ibpath, ctx.programFolder);
     ctx.out << QStringLiteral("Base di informazioni creata in %1.").arg(loc ? loc->display : o.ibpath) << Qt::endl;
-    ctx.out << QStringLiteral("Utente: %1 (ruolo %1). Questa stazione ora usa la nuova base.").arg(Setup::kAdmin)
+    ctx.out << QStringLiteral("Utente: %1 (ruolo %1). Questa stazione ora usa la nuova base.").arg(UserAccounts::kAdministrator)
             << Qt::endl;
     return 0;
 }
@@ -80,7 +81,7 @@ int cmdDemo(CliContext& ctx)
             << Qt::endl;
     if (chosen.isEmpty()) {
         // Shown once: nothing else keeps it in the clear.
-        ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(Setup::kAdmin, password.value()) << Qt::endl;
+        ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(UserAccounts::kAdministrator, password.value()) << Qt::endl;
         ctx.out << QStringLiteral("Annotare la password: non verrà mostrata di nuovo.") << Qt::endl;
     }
     return 0;

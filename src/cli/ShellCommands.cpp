@@ -1,6 +1,7 @@
 #include "cli/ShellCommands.h"
 
 #include "access/Authentication.h"
+#include "access/UserAccounts.h"
 #include "cli/CliSession.h"
 #include "common/Clock.h"
 #include "infobase/Database.h"
@@ -80,7 +81,7 @@ QVector<Record> toRecords(const TableDef& def, const QVector<QVariantList>& rows
 bool hasAdministrator(const QVector<Record>& users)
 {
     for (const Record& r : users) {
-        if (r.trimmed(QStringLiteral("uname")).toUpper() == Setup::kAdmin)
+        if (r.trimmed(QStringLiteral("uname")).toUpper() == UserAccounts::kAdministrator)
             return true;
     }
     return false;

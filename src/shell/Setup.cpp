@@ -4,6 +4,7 @@
 #include "access/LoginThrottle.h"
 #include "access/PasswordHash.h"
 #include "access/Passwords.h"
+#include "access/UserAccounts.h"
 #include "common/Clock.h"
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
@@ -33,8 +34,8 @@ Result<void> pointStation(const QString& programFolder, const QString& ibpath)
     memory.setValue(QStringLiteral("ibpath"), ibpath);
     if (memory.record().integer(QStringLiteral("gsanno")) == 0)
         memory.setValue(QStringLiteral("gsanno"), Clock::today().year());
-    memory.setValue(QStringLiteral("uname"), Setup::kAdmin);
-    memory.setValue(QStringLiteral("uprofile"), Setup::kAdmin);
+    memory.setValue(QStringLiteral("uname"), UserAccounts::kAdministrator);
+    memory.setValue(QStringLiteral("uprofile"), UserAccounts::kAdministrator);
     memory.setValue(QStringLiteral("manager"), QStringLiteral("UCM_WORKCARD"));
     return memory.commit();
 }
@@ -58,13 +59,13 @@ Result<Record> administratorRecord(const QString& password)
     const Passwords::Stamp stamp = Passwords::make(password, now);
     if (stamp.upass.isEmpty())
         return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
-    admin.setValue(QStringLiteral("uname"), Setup::kAdmin);
-    admin.setValue(QStringLiteral("luname"), Setup::kAdmin);
+    admin.setValue(QStringLiteral("uname"), UserAccounts::kAdministrator);
+    admin.setValue(QStringLiteral("luname"), UserAccounts::kAdministrator);
     admin.setValue(QStringLiteral("upass"), stamp.upass);
     admin.setValue(QStringLiteral("udata"), stamp.udata);
     admin.setValue(QStringLiteral("utime"), stamp.utime);
     admin.setValue(QStringLiteral("urights"), rightsAll());
-    admin.setValue(QStringLiteral("uprofile"), Setup::kAdmin);
+    admin.setValue(QStringLiteral("uprofile"), UserAccounts::kAdministrator);
     admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
     admin.setValue(QStringLiteral("vdal"), now.date());
     admin.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
@@ -137,7 +138,7 @@ Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpat
     if (!db)
         return db.error();
     auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM \"USERS\" WHERE deleted = 0 AND uname = ?"),
-                                {kAdmin});
+                                {UserAccounts::kAdministrator});
     if (!n)
         return n.error();
     return n.value().toLongLong() > 0;
@@ -167,13 +168,13 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
     }
     QStringList done;
     // The record the login would try: the first of that code in table order.
-    const int found = Authentication::findUser(rows.value(), kAdmin);
+    const int found = Authentication::findUser(rows.value(), UserAccounts::kAdministrator);
     if (found < 0) {
         if (auto id = db.insertRow(admin.value()); !id) {
             db.rollbackWrite();
             return id.error();
         }
-        done << QStringLiteral("Utente %1 creato.").arg(kAdmin);
+        done << QStringLiteral("Utente %1 creato.").arg(UserAccounts::kAdministrator);
     } else {
         const Record& current = rows.value().at(found);
         const QDateTime now = Clock::now();
@@ -186,7 +187,7 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
                        .arg(day(current.date(QStringLiteral("vdal"))), day(current.date(QStringLiteral("val"))));
         if (!Passwords::hasPassword(current))
             why << QStringLiteral("nessuna Chiave di Accesso");
-        auto wait = LoginThrottle::secondsToWait(db, kAdmin, now);
+        auto wait = LoginThrottle::secondsToWait(db, UserAccounts::kAdministrator, now);
         if (!wait) {
             db.rollbackWrite();
             return wait.error();
@@ -211,11 +212,11 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
             return n ? makeError(ErrorKind::Conflict, QStringLiteral("Registrazione modifiche momentaneamente non possibile."))
                      : n.error();
         }
-        if (auto r = LoginThrottle::clear(db, kAdmin); !r) {
+        if (auto r = LoginThrottle::clear(db, UserAccounts::kAdministrator); !r) {
             db.rollbackWrite();
             return r.error();
         }
-        done << QStringLiteral("Utente %1 ripristinato (%2):").arg(kAdmin, why.join(QStringLiteral("; ")))
+        done << QStringLiteral("Utente %1 ripristinato (%2):").arg(UserAccounts::kAdministrator, why.join(QStringLiteral("; ")))
              << QStringLiteral("  Chiave di Accesso: quella nuova")
              << QStringLiteral("  validità: dal %1 al %2")
                     .arg(day(admin.value().date(QStringLiteral("vdal"))), day(admin.value().date(QStringLiteral("val"))));
@@ -329,7 +330,7 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = h.commit(); !r)
         return r.error();
     // The current month's card, filled from the workers' patterns, so the roster opens on real work.
-    if (auto r = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), kAdmin); !r)
+    if (auto r = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), UserAccounts::kAdministrator); !r)
         return r.error();
     return o.adminPassword;
 }

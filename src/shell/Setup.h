@@ -15,7 +15,6 @@ struct InitOptions
 };
 
 namespace Setup {
-inline const QString kAdmin = QStringLiteral("AMMINISTRATORE");
 // Refuses (nothing changed) when an information base is already there or the password is empty.
 Result<void> initInfoBase(const QString& programFolder, const InitOptions& options);
 // Whether the information base holds the user AMMINISTRATORE (not deleted).

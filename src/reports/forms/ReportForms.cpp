@@ -1,4 +1,5 @@
 // The report entry points of the form registry.
+#include "access/UserAccounts.h"
 #include "shell/forms/FormRegistry.h"
 
 #include "common/Clock.h"
@@ -45,7 +46,7 @@ void runWorkerList(Session& session, QWidget* parent)
 void printUserList(Session& session, QWidget* parent)
 {
     // Only the administrator user prints the users, whoever asks.
-    if (session.gs_username.trimmed().toUpper() != QLatin1String("AMMINISTRATORE")) {
+    if (session.gs_username.trimmed().toUpper() != UserAccounts::kAdministrator) {
         Messages::stop(parent, QStringLiteral("La stampa della lista degli utenti è riservata all'AMMINISTRATORE."));
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/forms/Menus.h"
 
+#include "access/UserAccounts.h"
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/Messages.h"
 #include "shell/Session.h"
@@ -113,7 +114,7 @@ namespace Menus {
 
 bool isAdministrator(const Session& session)
 {
-    return session.gs_ruolo.trimmed().toUpper() == QLatin1String("AMMINISTRATORE");
+    return session.gs_ruolo.trimmed().toUpper() == UserAccounts::kAdministrator;
 }
 
 void endOfWork(Session& session, MainWindow& window)

@@ -1,4 +1,8 @@
+#include "access/UserAccounts.h"
+#include "common/Clock.h"
 #include "common/TestInfoBase.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/Location.h"
 #include "roster/CardStore.h"
@@ -7,15 +11,12 @@
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/WorkcardForm.h"
-#include "common/Clock.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "common/forms/DecisionDialog.h"
 #include "shell/forms/FormRegistry.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
-#include "common/forms/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -192,7 +193,7 @@ void TestWorkcardForm::startSession(const QString& folder, const QString& ibpath
     QVERIFY(m_session->openStation());
     QVERIFY(m_session->openInfoBase());
     QVERIFY(m_session->openAllTables());
-    m_session->gs_username = Setup::kAdmin;
+    m_session->gs_username = UserAccounts::kAdministrator;
     m_window = std::make_unique<MainWindow>(*m_session);
     m_window->setManagerFactory(Forms::createWorkcard);
     m_window->setMenuBuilder(Forms::DBMCT);
@@ -418,7 +419,7 @@ void TestWorkcardForm::endingTheSessionStoresTheCardBeingEdited()
     DayArray wt, wtk;
     CardStore::GetData(stored, wt, wtk);
     QCOMPARE(wt.text(5, 3).trimmed(), QStringLiteral("GRECO Davide"));
-    QCOMPARE(stored.trimmed(QStringLiteral("modifyby")), Setup::kAdmin);
+    QCOMPARE(stored.trimmed(QStringLiteral("modifyby")), UserAccounts::kAdministrator);
     QCOMPARE(stored.integer(QStringLiteral("howmany")), adding ? 1 : 2);
 }
 
