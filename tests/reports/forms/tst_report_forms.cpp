@@ -1,4 +1,5 @@
 #include "common/TestInfoBase.h"
+#include "common/TestSession.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/StatusForm.h"
 #include "reports/forms/WorkerListForm.h"
@@ -45,14 +46,8 @@ std::unique_ptr<Session> openSession(const TestInfoBase& ib, const QString& orga
         if (!db || !db->insert(options).ok())
             return nullptr;
     }
-    auto s = std::make_unique<Session>(ib.programFolder());
-    if (!s->openStation().ok())
-        return nullptr;
-    s->memory().setValue(u"ibpath"_s, ib.ibpath());
-    if (!s->memory().commit().ok())
-        return nullptr;
-    s->computeInfoPath();
-    if (!s->openAllTables().ok())
+    auto s = TestSession::open(ib);
+    if (!s)
         return nullptr;
     s->table(u"gmemory"_s)->first();
     s->gs_username = u"AMMINISTRATORE"_s;

@@ -1,4 +1,5 @@
 #include "common/TestInfoBase.h"
+#include "common/TestSession.h"
 
 #include "common/forms/Messages.h"
 #include "shell/ProgramInfo.h"
@@ -66,13 +67,8 @@ void TestHelp::init()
     QString why;
     m_ib = TestInfoBase::create(u"sqlite"_s, &why);
     QVERIFY2(m_ib, qPrintable(why));
-    m_session = std::make_unique<Session>(m_ib->programFolder());
-    QVERIFY(m_session->openStation().ok());
-    m_session->memory().setValue(u"ibpath"_s, m_ib->ibpath());
-    QVERIFY(m_session->memory().commit().ok());
-    m_session->computeInfoPath();
-    QVERIFY(m_session->openInfoBase().ok());
-    QVERIFY(m_session->openAllTables().ok());
+    m_session = TestSession::open(*m_ib, &why);
+    QVERIFY2(m_session, qPrintable(why));
     m_messages.clear();
     Messages::setRecorder([this](const Messages::Shown& m) { m_messages << m; });
 }

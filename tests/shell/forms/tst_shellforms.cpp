@@ -1,5 +1,6 @@
 #include "../ShellFixture.h"
 #include "common/TestInfoBase.h"
+#include "common/TestSession.h"
 
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/InfoMsg.h"
@@ -147,13 +148,8 @@ void TestShellForms::init()
         auto db = m_ib->connect();
         QVERIFY(ShellFixture::fill(*db, 5, 1));
     }
-    m_session = std::make_unique<Session>(m_ib->programFolder());
-    QVERIFY(m_session->openStation().ok());
-    m_session->memory().setValue(QStringLiteral("ibpath"), m_ib->ibpath());
-    QVERIFY(m_session->memory().commit().ok());
-    m_session->computeInfoPath();
-    QVERIFY(m_session->openInfoBase().ok());
-    QVERIFY(m_session->openAllTables().ok());
+    m_session = TestSession::open(*m_ib, &why);
+    QVERIFY2(m_session, qPrintable(why));
     m_session->gs_username = QStringLiteral("AMMINISTRATORE");
     m_session->gs_ruolo = QStringLiteral("AMMINISTRATORE");
     m_keys = std::make_unique<KeyFilter>(*m_session);
