@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProxyStyle>
@@ -106,4 +107,48 @@ bool DateBox::isEmpty() const
 bool DateBox::isReadable() const
 {
     return isEmpty() || date().isValid();
+}
+
+IdentityBox::IdentityBox(Kind kind, const Values& values, const QStringList& roles, QWidget* parent)
+    : QGroupBox(kind == Kind::UserEditor ? QStringLiteral(" Codici Identificativi e di Accesso Utente ")
+                                         : QStringLiteral("Codici Identificativi e di Accesso Utente"),
+                parent)
+{
+    const bool editor = kind == Kind::UserEditor;
+    auto* form = new QFormLayout(this);
+    m_code = AccessWidgets::upperBox(this, QStringLiteral("uname"), 20);
+    m_code->setText(values.code.trimmed());
+    if (editor) {
+        m_luname = AccessWidgets::upperBox(this, QStringLiteral("luname"), 50);
+        m_luname->setText(values.luname.trimmed());
+        m_luname->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+    }
+    m_first = AccessWidgets::passwordBox(this, QStringLiteral("upass"));
+    m_second = AccessWidgets::passwordBox(this, QStringLiteral("upass2"));
+    m_role = AccessWidgets::roleList(this, QStringLiteral("uprofile"), roles, values.role);
+    m_sigla = AccessWidgets::upperBox(this, QStringLiteral("sigla"), 10);
+    m_sigla->setText(values.sigla.trimmed());
+    m_from = new DateBox(this);
+    m_from->setObjectName(QStringLiteral("vdal"));
+    m_from->setDate(values.vdal);
+    m_to = new DateBox(this);
+    m_to->setObjectName(QStringLiteral("val"));
+    m_to->setDate(values.val);
+    // Changing one's own password shows who one is without letting it be changed.
+    if (!editor) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_code, m_role, m_sigla, m_from, m_to})
+            w->setEnabled(false);
+    }
+    QHBoxLayout* period = AccessWidgets::periodRow(this, m_from, m_to);
+    if (editor) {
+        form->addRow(QStringLiteral("Codice Utente"), m_code);
+        form->addRow(QStringLiteral("Nome Utente"), m_luname);
+    } else {
+        form->addRow(QStringLiteral("Nome Utente"), m_code);
+    }
+    form->addRow(QStringLiteral("Chiave di Accesso"), m_first);
+    form->addRow(QStringLiteral("Ridigita Chiave"), m_second);
+    form->addRow(QStringLiteral("Ruolo Operativo"), m_role);
+    form->addRow(QStringLiteral("Sigla"), m_sigla);
+    form->addRow(QStringLiteral("Attivazione"), period);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QString>
 
@@ -32,4 +33,43 @@ public:
     QDate date() const;     // invalid when empty or unreadable
     bool isEmpty() const;   // nothing but the separators
     bool isReadable() const; // empty or a real date
+};
+
+// "Codici Identificativi e di Accesso Utente": the identity of a user and the two password boxes,
+// shared by the password change (only the passwords may be typed, the code is captioned "Nome
+// Utente") and the user editor (every box, with the code and the user's name apart).
+class IdentityBox : public QGroupBox
+{
+    Q_OBJECT
+public:
+    enum class Kind { PasswordChange, UserEditor };
+    struct Values
+    {
+        QString code;
+        QString luname;
+        QString role;
+        QString sigla;
+        QDate vdal;
+        QDate val;
+    };
+    IdentityBox(Kind kind, const Values& values, const QStringList& roles, QWidget* parent);
+
+    QLineEdit* code() const { return m_code; }
+    QLineEdit* luname() const { return m_luname; } // nullptr in the password change
+    QLineEdit* first() const { return m_first; }
+    QLineEdit* second() const { return m_second; }
+    QComboBox* role() const { return m_role; }
+    QLineEdit* sigla() const { return m_sigla; }
+    DateBox* from() const { return m_from; }
+    DateBox* to() const { return m_to; }
+
+private:
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_luname = nullptr;
+    QLineEdit* m_first = nullptr;
+    QLineEdit* m_second = nullptr;
+    QComboBox* m_role = nullptr;
+    QLineEdit* m_sigla = nullptr;
+    DateBox* m_from = nullptr;
+    DateBox* m_to = nullptr;
 };

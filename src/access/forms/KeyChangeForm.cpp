@@ -20,33 +20,10 @@ KeyChangeForm::KeyChangeForm(const Input& input, const QStringList& roles, QWidg
     setWindowTitle(input.title.trimmed());
     setModal(true);
 
-    auto* group = new QGroupBox(QStringLiteral("Codici Identificativi e di Accesso Utente"), this);
-    auto* form = new QFormLayout(group);
-    QLineEdit* code = AccessWidgets::upperBox(group, QStringLiteral("uname"), 20);
-    code->setText(input.code.trimmed());
-    code->setEnabled(false);
-    m_first = AccessWidgets::passwordBox(group, QStringLiteral("upass"));
-    m_second = AccessWidgets::passwordBox(group, QStringLiteral("upass2"));
-    QComboBox* role = AccessWidgets::roleList(group, QStringLiteral("uprofile"), roles, input.role);
-    role->setEnabled(false);
-    QLineEdit* sigla = AccessWidgets::upperBox(group, QStringLiteral("sigla"), 10);
-    sigla->setText(input.sigla.trimmed());
-    sigla->setEnabled(false);
-    auto* from = new DateBox(group);
-    from->setObjectName(QStringLiteral("vdal"));
-    from->setDate(input.vdal);
-    from->setEnabled(false);
-    auto* to = new DateBox(group);
-    to->setObjectName(QStringLiteral("val"));
-    to->setDate(input.val);
-    to->setEnabled(false);
-    QHBoxLayout* period = AccessWidgets::periodRow(group, from, to);
-    form->addRow(QStringLiteral("Nome Utente"), code);
-    form->addRow(QStringLiteral("Chiave di Accesso"), m_first);
-    form->addRow(QStringLiteral("Ridigita Chiave"), m_second);
-    form->addRow(QStringLiteral("Ruolo Operativo"), role);
-    form->addRow(QStringLiteral("Sigla"), sigla);
-    form->addRow(QStringLiteral("Attivazione"), period);
+    auto* group = new IdentityBox(IdentityBox::Kind::PasswordChange,
+                                  {input.code, QString(), input.role, input.sigla, input.vdal, input.val}, roles, this);
+    m_first = group->first();
+    m_second = group->second();
 
     QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
                                                         QStringLiteral("Conferma quanto digitato"));

@@ -22,32 +22,16 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
     setWindowTitle(input.title.trimmed());
     setModal(true);
 
-    auto* ident = new QGroupBox(QStringLiteral(" Codici Identificativi e di Accesso Utente "), this);
-    auto* form = new QFormLayout(ident);
-    m_code = AccessWidgets::upperBox(ident, QStringLiteral("uname"), 20);
-    m_code->setText(input.code.trimmed());
-    m_luname = AccessWidgets::upperBox(ident, QStringLiteral("luname"), 50);
-    m_luname->setText(input.luname.trimmed());
-    m_luname->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-    m_first = AccessWidgets::passwordBox(ident, QStringLiteral("upass"));
-    m_second = AccessWidgets::passwordBox(ident, QStringLiteral("upass2"));
-    m_role = AccessWidgets::roleList(ident, QStringLiteral("uprofile"), roles, input.role);
-    m_sigla = AccessWidgets::upperBox(ident, QStringLiteral("sigla"), 10);
-    m_sigla->setText(input.sigla.trimmed());
-    m_from = new DateBox(ident);
-    m_from->setObjectName(QStringLiteral("vdal"));
-    m_from->setDate(input.vdal);
-    m_to = new DateBox(ident);
-    m_to->setObjectName(QStringLiteral("val"));
-    m_to->setDate(input.val);
-    QHBoxLayout* period = AccessWidgets::periodRow(ident, m_from, m_to);
-    form->addRow(QStringLiteral("Codice Utente"), m_code);
-    form->addRow(QStringLiteral("Nome Utente"), m_luname);
-    form->addRow(QStringLiteral("Chiave di Accesso"), m_first);
-    form->addRow(QStringLiteral("Ridigita Chiave"), m_second);
-    form->addRow(QStringLiteral("Ruolo Operativo"), m_role);
-    form->addRow(QStringLiteral("Sigla"), m_sigla);
-    form->addRow(QStringLiteral("Attivazione"), period);
+    auto* ident = new IdentityBox(IdentityBox::Kind::UserEditor,
+                                  {input.code, input.luname, input.role, input.sigla, input.vdal, input.val}, roles, this);
+    m_code = ident->code();
+    m_luname = ident->luname();
+    m_first = ident->first();
+    m_second = ident->second();
+    m_role = ident->role();
+    m_sigla = ident->sigla();
+    m_from = ident->from();
+    m_to = ident->to();
 
     auto* allowed = new QGroupBox(QStringLiteral(" Operazioni Permesse "), this);
     auto* grid = new QGridLayout(allowed);
