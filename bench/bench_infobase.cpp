@@ -52,7 +52,7 @@ std::unique_ptr<Backend> openBackend(const QString& home)
     if (!b->cards->open(QStringLiteral("v1")) || !b->cards->seek(CardStore::cardKey(kYear, kCommitMonth)))
         return nullptr;
     CardStore::GetData(b->cards->record(), b->wt, b->wtk);
-    b->card = std::make_unique<Workcard>(s);
+    b->card = std::make_unique<Workcard>(s.cardParts());
     if (!b->card->load() || !b->card->goToCard(kYear, kConfirmMonth))
         return nullptr;
     b->card->GetData();

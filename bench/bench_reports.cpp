@@ -9,6 +9,7 @@
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/StatusTable.h"
+#include "shell/ProgramFolder.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
 #include "shell/Session.h"
@@ -105,7 +106,7 @@ void BM_StatusTableOpening(benchmark::State& state)
 {
     QTemporaryDir home;
     for (auto _ : state) {
-        auto table = StatusTable::create(home.path());
+        auto table = StatusTable::create(ProgramFolder::cacheFolder(home.path()));
         auto rows = ShiftStatistics::count(g_wt, g_wtk, kOrga, kOrga01, g_values);
         benchmark::DoNotOptimize(table.value()->fill(rows).ok());
         benchmark::DoNotOptimize(table.value()->tlSinossi());

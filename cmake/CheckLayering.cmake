@@ -21,13 +21,13 @@ endif()
 set(widget_modules "^(QtWidgets|QtPrintSupport|QtOpenGLWidgets)(/|$|\\.h$)")
 
 # What each floor may include besides itself. common is the ground floor, below every other;
-# infobase stands on it alone; the subsystems may still reach shell's session (to be cut later).
+# infobase stands on it alone; the subsystems stand on both and on each other, never on shell.
 set(subsystems access archives roster reports utilities)
 set(core_floors common infobase shell ${subsystems})
 set(allow_common)
 set(allow_infobase common)
 set(allow_utilities common infobase)
-set(allow_access common infobase shell ${subsystems})
+set(allow_access common infobase ${subsystems})
 set(allow_archives ${allow_access})
 set(allow_roster ${allow_access})
 set(allow_reports ${allow_access})

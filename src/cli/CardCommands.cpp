@@ -92,7 +92,7 @@ int cmdCard(CliContext& ctx)
         ctx.out.flush();
         return 0;
     }
-    Workcard card(s);
+    Workcard card(s.cardParts());
     if (auto r = card.load(); !r)
         return ctx.fail(r.error());
 

@@ -1,6 +1,5 @@
 #include "reports/StatusTable.h"
 
-#include "shell/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,9 +57,8 @@ const TableDef& StatusTable::definition()
 
 QString StatusTable::file() const { return QDir(m_folder).filePath(QStringLiteral("TLSTATUS.sqlite")); }
 
-Result<std::unique_ptr<StatusTable>> StatusTable::create(const QString& programFolder, int keep)
+Result<std::unique_ptr<StatusTable>> StatusTable::create(const QString& cache, int keep)
 {
-    const QString cache = ProgramFolder::cacheFolder(programFolder);
     if (!QDir().mkpath(cache))
         return makeError(
             ErrorKind::Io, QStringLiteral("Impossibile creare la cartella %1.").arg(QDir::toNativeSeparators(cache)));

@@ -16,9 +16,10 @@ class StatusTable
 public:
     ~StatusTable();
 
-    // Makes the folder and the empty table, then removes the oldest work folders beyond `keep`
-    // (the new one always stays). Fails with an Io or Database error, nothing left half made.
-    static Result<std::unique_ptr<StatusTable>> create(const QString& programFolder, int keep = 20);
+    // Makes a work folder in `cache` (the program folder's cache/, made when missing) and the empty
+    // table, then removes the oldest work folders beyond `keep` (the new one always stays). Fails
+    // with an Io or Database error, nothing left half made.
+    static Result<std::unique_ptr<StatusTable>> create(const QString& cache, int keep = 20);
     static const TableDef& definition();
     static constexpr const char* FolderPrefix = "TLS";
 

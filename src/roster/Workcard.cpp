@@ -7,7 +7,6 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/CardStore.h"
-#include "shell/Session.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,18 +29,13 @@ Workcard::Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& w
 {
 }
 
-Workcard::Workcard(Session& session)
-    : Workcard(*session.infoBase(),
-        *session.table(QStringLiteral("monthcrd")),
-        *session.table(QStringLiteral("employee")),
-        session.wt,
-        session.wtk,
-        session.dd)
+Workcard::Workcard(const Parts& parts)
+    : Workcard(parts.db, parts.monthcrd, parts.employee, parts.wt, parts.wtk, parts.dd)
 {
-    user = session.gs_username;
-    mayNew = session.gs_new;
-    mayModify = session.gs_modify;
-    mayKill = session.gs_kill;
+    user = parts.user;
+    mayNew = parts.mayNew;
+    mayModify = parts.mayModify;
+    mayKill = parts.mayKill;
 }
 
 Result<void> Workcard::load()

@@ -13,7 +13,6 @@
 
 class Cursor;
 class Database;
-class Session;
 
 // One entry of the navigation list: " 09 - 2019" for September 2019.
 struct NavEntry
@@ -51,7 +50,21 @@ public:
     enum class Mode { Looking, Editing, Adding };
 
     Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd);
-    explicit Workcard(Session& session); // the session's tables, arrays, user and rights
+    // What a card works on and who works on it: the session hands over its own (Session::cardParts).
+    struct Parts
+    {
+        Database& db;
+        Cursor& monthcrd;
+        Cursor& employee;
+        DayArray& wt;
+        DayArray& wtk;
+        DayLabels& dd;
+        QString user;
+        bool mayNew = true;
+        bool mayModify = true;
+        bool mayKill = true;
+    };
+    explicit Workcard(const Parts& parts);
 
     // Author of the stamps and what the user may do (gs_username, gs_new, gs_modify, gs_kill).
     QString user;

@@ -165,3 +165,9 @@ void Session::closeInfoBase()
                     m_cursors.end());
     m_infoBase.reset();
 }
+
+Workcard::Parts Session::cardParts()
+{
+    return Workcard::Parts{*infoBase(), *table(QStringLiteral("monthcrd")), *table(QStringLiteral("employee")), wt, wtk,
+                           dd, gs_username, gs_new, gs_modify, gs_kill};
+}

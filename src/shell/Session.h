@@ -4,6 +4,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/DayArray.h"
+#include "roster/Workcard.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ public:
     // The open table of that name (MEMORY, USERS, gmemory, lmh, monthcrd, employee); nullptr when closed.
     Cursor* table(const QString& name) const;
     Cursor& memory() const { return *table(QStringLiteral("MEMORY")); }
+    // The card's tables, day arrays, user and rights (the tables must be open).
+    Workcard::Parts cardParts();
     // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
     int transactionLevel() const;
 

@@ -214,7 +214,7 @@ void TestShiftStatistics::statusTableKeepsRowsAndOrder()
         QStringLiteral("Clinica B"),
         valuesOf({ 1.25, 0, 2.5, 0, 3.75 }, { 10.05, 0, 20.1, 0, 0 }));
 
-    auto table = StatusTable::create(home.path());
+    auto table = StatusTable::create(ProgramFolder::cacheFolder(home.path()));
     QVERIFY2(table.ok(), qPrintable(table.message()));
     QVERIFY(table.value()->folder().startsWith(ProgramFolder::cacheFolder(home.path())));
     QVERIFY(QFileInfo::exists(table.value()->file()));
@@ -228,7 +228,7 @@ void TestShiftStatistics::statusTableKeepsRowsAndOrder()
             u"Clinica B|ALBERTI Ada|0 0 0 0 1|3.75|0 0 0 0 0|0.00"_s }));
 
     // A second opening gets a folder of its own; the first table stays as it was.
-    auto second = StatusTable::create(home.path());
+    auto second = StatusTable::create(ProgramFolder::cacheFolder(home.path()));
     QVERIFY(second.ok());
     QVERIFY(second.value()->folder() != table.value()->folder());
     QCOMPARE(second.value()->tlSinossi().value().size(), 0);
@@ -243,7 +243,7 @@ void TestShiftStatistics::keepsTheNewestWorkFolders()
     QVERIFY(QDir().mkpath(QDir(cache).filePath(QStringLiteral("altro"))));
     QString last;
     for (int i = 0; i < 23; ++i) {
-        auto table = StatusTable::create(home.path());
+        auto table = StatusTable::create(ProgramFolder::cacheFolder(home.path()));
         QVERIFY2(table.ok(), qPrintable(table.message()));
         last = table.value()->folder();
     }

@@ -5,6 +5,7 @@
 #include "common/forms/InfoMsg.h"
 #include "reports/ReportLayouts.h"
 #include "reports/StatusTable.h"
+#include "shell/ProgramFolder.h"
 #include "reports/forms/PrintFormParts.h"
 #include "shell/Session.h"
 
@@ -112,7 +113,7 @@ StatusForm::~StatusForm() = default;
 Result<void> StatusForm::compute()
 {
     openStatusTable().reset();
-    auto table = StatusTable::create(m_session.programFolder());
+    auto table = StatusTable::create(ProgramFolder::cacheFolder(m_session.programFolder()));
     if (!table)
         return table.error();
     Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));

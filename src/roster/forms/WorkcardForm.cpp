@@ -147,7 +147,7 @@ WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
     : QWidget(&window)
     , m_session(session)
     , m_window(window)
-    , m_card(session)
+    , m_card(session.cardParts())
 {
     setObjectName(QStringLiteral("ucm_workcard"));
     setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
