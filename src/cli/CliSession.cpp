@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "access/Authentication.h"
+#include "access/Rights.h"
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
 
@@ -67,7 +68,7 @@ Result<void> requireRight(const Session& session, int position)
         granted = session.gs_kill;
         break;
     default: {
-        granted = Authentication::hasRight(session.urights, position);
+        granted = Rights::granted(session.urights, position);
         break;
     }
     }

@@ -4,6 +4,7 @@
 #include "access/LoginThrottle.h"
 #include "access/PasswordHash.h"
 #include "access/Passwords.h"
+#include "access/Rights.h"
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
 #include "common/Vocabulary.h"
@@ -16,11 +17,6 @@
 #include <QRandomGenerator>
 
 namespace {
-
-QString rightsAll()
-{
-    return QStringLiteral("111111").leftJustified(17, QLatin1Char(' '));
-}
 
 Result<void> pointStation(const QString& programFolder, const QString& ibpath)
 {
@@ -64,7 +60,7 @@ Result<Record> administratorRecord(const QString& password)
     admin.setValue(QStringLiteral("upass"), stamp.upass);
     admin.setValue(QStringLiteral("udata"), stamp.udata);
     admin.setValue(QStringLiteral("utime"), stamp.utime);
-    admin.setValue(QStringLiteral("urights"), rightsAll());
+    admin.setValue(QStringLiteral("urights"), Rights::stored(QStringLiteral("111111")));
     admin.setValue(QStringLiteral("uprofile"), UserAccounts::kAdministrator);
     admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
     admin.setValue(QStringLiteral("vdal"), now.date());
