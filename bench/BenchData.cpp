@@ -54,8 +54,8 @@ bool adminExec(const QString& adminUri, const QString& statement)
 }
 
 // Ten a year: the fixed rule already covers 15 August and 25-26 December.
-const int kHolidayDays[][2] = { { 1, 1 }, { 1, 6 }, { 4, 25 }, { 5, 1 }, { 5, 21 }, { 6, 2 }, { 6, 29 }, { 10, 4 },
-    { 11, 1 }, { 12, 8 } };
+const int kHolidayDays[][2]
+    = { { 1, 1 }, { 1, 6 }, { 4, 25 }, { 5, 1 }, { 5, 21 }, { 6, 2 }, { 6, 29 }, { 10, 4 }, { 11, 1 }, { 12, 8 } };
 
 } // namespace
 

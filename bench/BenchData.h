@@ -24,13 +24,13 @@ inline const QString kUser = QStringLiteral("AMMINISTRATORE");
 Result<void> build(const QString& home, const QString& ibpath, int cards);
 
 // Environment variables that the driver sets to the folders it built for the run.
-inline constexpr const char* kHomeVariable = "BRIVO_BENCH_HOME";          // 360 cards, SQLite
+inline constexpr const char* kHomeVariable = "BRIVO_BENCH_HOME"; // 360 cards, SQLite
 inline constexpr const char* kSmallHomeVariable = "BRIVO_BENCH_SMALL_HOME"; // 12 cards, SQLite
-inline constexpr const char* kPgHomeVariable = "BRIVO_BENCH_PG_HOME";       // 360 cards, PostgreSQL
+inline constexpr const char* kPgHomeVariable = "BRIVO_BENCH_PG_HOME"; // 360 cards, PostgreSQL
 inline constexpr const char* kPasswordFileVariable = "BRIVO_BENCH_PASSWORD_FILE";
 
-// The folder the driver named in `variable` (empty when it named "-", none); without the driver, one built now for this process
-// (SQLite, or the PostgreSQL server of BRIVO_TEST_PGURI for kPgHomeVariable; empty when there is none).
+// The folder the driver named in `variable` (empty when it named "-", none); without the driver, one built now for this
+// process (SQLite, or the PostgreSQL server of BRIVO_TEST_PGURI for kPgHomeVariable; empty when there is none).
 QString home(const char* variable);
 // A file holding kPassword on its first line (the driver's, or one made now).
 QString passwordFile();

@@ -12,8 +12,14 @@ namespace {
 
 void cardList(benchmark::State& state, QString home)
 {
-    const QStringList args { QStringLiteral("--home"), home, QStringLiteral("card"), QStringLiteral("list"),
-        QStringLiteral("--user"), BenchData::kUser, QStringLiteral("--password-file"), BenchData::passwordFile() };
+    const QStringList args { QStringLiteral("--home"),
+        home,
+        QStringLiteral("card"),
+        QStringLiteral("list"),
+        QStringLiteral("--user"),
+        BenchData::kUser,
+        QStringLiteral("--password-file"),
+        BenchData::passwordFile() };
     for (auto _ : state) {
         QString outText, errText;
         QTextStream out(&outText), err(&errText);

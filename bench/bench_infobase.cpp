@@ -59,8 +59,8 @@ std::unique_ptr<Backend> openBackend(const QString& home)
 
     // The floor: one UPDATE of the same fields of a third card, in its own write transaction.
     Database& db = *s.infoBase();
-    auto id = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0"),
-        { kYear, kRawMonth });
+    auto id = db.scalar(
+        QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0"), { kYear, kRawMonth });
     if (!id)
         return nullptr;
     b->rawId = id.value();
@@ -139,8 +139,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::vector<std::unique_ptr<Backend>> open;
-    for (const auto& [name, variable] : { std::pair { "sqlite", BenchData::kHomeVariable },
-             std::pair { "postgresql", BenchData::kPgHomeVariable } }) {
+    for (const auto& [name, variable] :
+        { std::pair { "sqlite", BenchData::kHomeVariable }, std::pair { "postgresql", BenchData::kPgHomeVariable } }) {
         const QString home = BenchData::home(variable);
         if (home.isEmpty()) {
             std::fprintf(stderr, "no %s base: its measures are left out\n", name);

@@ -159,7 +159,8 @@ void BM_BareForm(benchmark::State& state)
         QSqlQuery q(g_session->infoBase()->sql());
         q.exec(QStringLiteral("SELECT anno, mese FROM monthcrd WHERE deleted = 0 ORDER BY anno DESC, mese DESC"));
         while (q.next())
-            cards << QStringLiteral(" %1 - %2").arg(q.value(1).toInt(), 2, 10, QLatin1Char('0')).arg(q.value(0).toInt());
+            cards
+                << QStringLiteral(" %1 - %2").arg(q.value(1).toInt(), 2, 10, QLatin1Char('0')).arg(q.value(0).toInt());
     }
     const auto& rows = g_cards.first();
     for (auto _ : state) {

@@ -65,8 +65,10 @@ double toNs(double t, const QString& unit)
     return t * 1e9;
 }
 
-bool runBenchProgram(
-    const QString& program, const QProcessEnvironment& env, const QStringList& extra = {}, int repetitions = 0)
+bool runBenchProgram(const QString& program,
+    const QProcessEnvironment& env,
+    const QStringList& extra = {},
+    int repetitions = 0)
 {
     std::fprintf(stderr, "running %s ...\n", qPrintable(QFileInfo(program).fileName()));
     QProcess p;
@@ -90,8 +92,7 @@ bool runBenchProgram(
             continue;
         // Fixed iteration counts show in the name ("argon2idVerify/iterations:5").
         const QString name = b.value(u"run_name").toString().section(QStringLiteral("/iterations:"), 0, 0);
-        g_values.insert(name,
-            { toNs(b.value(u"real_time").toDouble(), b.value(u"time_unit").toString()), false });
+        g_values.insert(name, { toNs(b.value(u"real_time").toDouble(), b.value(u"time_unit").toString()), false });
     }
     return true;
 }
@@ -103,8 +104,8 @@ struct ProcessRun
     bool ok = false;
 };
 
-ProcessRun spawnAndWait(const QString& program, const QStringList& args, const QStringList& extraEnv,
-    const QString& logFile)
+ProcessRun
+spawnAndWait(const QString& program, const QStringList& args, const QStringList& extraEnv, const QString& logFile)
 {
     std::vector<std::string> store;
     store.push_back(program.toStdString());
@@ -223,8 +224,12 @@ const Row kRows[] = {
 
 void printTable()
 {
-    const QStringList heading { QStringLiteral("measure"), QStringLiteral("Brivo"), QStringLiteral("baseline"),
-        QStringLiteral("ratio"), QStringLiteral("goal"), QStringLiteral("met") };
+    const QStringList heading { QStringLiteral("measure"),
+        QStringLiteral("Brivo"),
+        QStringLiteral("baseline"),
+        QStringLiteral("ratio"),
+        QStringLiteral("goal"),
+        QStringLiteral("met") };
     QVector<QStringList> lines { heading };
     for (const Row& row : kRows) {
         const QString brivo = QString::fromLatin1(row.brivo);
@@ -248,7 +253,9 @@ void printTable()
             goal = QStringLiteral("<= +%1 ms").arg(row.limit);
             if (hasB && hasBase) {
                 const double above = (b.v - base.v) / 1e6;
-                ratio += QStringLiteral(" (%1%2 ms)").arg(above >= 0 ? QStringLiteral("+") : QString()).arg(above, 0, 'f', 1);
+                ratio += QStringLiteral(" (%1%2 ms)")
+                             .arg(above >= 0 ? QStringLiteral("+") : QString())
+                             .arg(above, 0, 'f', 1);
                 met = above <= row.limit ? QStringLiteral("yes") : QStringLiteral("no");
             }
             break;
@@ -258,9 +265,12 @@ void printTable()
                 met = b.v / 1024.0 <= row.limit ? QStringLiteral("yes") : QStringLiteral("no");
             break;
         }
-        lines.push_back({ QString::fromLatin1(row.measure), hasB ? formatValue(b) : QStringLiteral("n/a"),
-            baseline.isEmpty() ? QStringLiteral("-") : (hasBase ? formatValue(base) : QStringLiteral("n/a")), ratio,
-            goal, met });
+        lines.push_back({ QString::fromLatin1(row.measure),
+            hasB ? formatValue(b) : QStringLiteral("n/a"),
+            baseline.isEmpty() ? QStringLiteral("-") : (hasBase ? formatValue(base) : QStringLiteral("n/a")),
+            ratio,
+            goal,
+            met });
     }
     QVector<int> widths(heading.size(), 0);
     for (const QStringList& l : lines)
@@ -269,11 +279,14 @@ void printTable()
     auto print = [&](const QStringList& l) {
         QString text;
         for (int i = 0; i < l.size(); ++i)
-            text += i == 0 ? l.at(i).leftJustified(widths[i] + 2) : l.at(i).rightJustified(widths[i]) + QStringLiteral("  ");
+            text += i == 0 ? l.at(i).leftJustified(widths[i] + 2)
+                           : l.at(i).rightJustified(widths[i]) + QStringLiteral("  ");
         std::printf("%s\n", qPrintable(text.trimmed()));
     };
     std::printf("\nMedians of %d interleaved repetitions (storage: %d; whole processes: %d alternating rounds).\n",
-        g_repetitions, g_repetitions * 3, g_rounds);
+        g_repetitions,
+        g_repetitions * 3,
+        g_rounds);
     print(lines.first());
     int total = 0;
     for (int w : widths)
@@ -321,13 +334,18 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr, "BRIVO_TEST_PGURI not set: the PostgreSQL measures are left out\n");
     }
-    std::fprintf(stderr, "building the data set (%d workers, %d holidays, %d cards) ...\n", BenchData::kWorkers,
-        BenchData::kHolidays, BenchData::kYears * 12);
+    std::fprintf(stderr,
+        "building the data set (%d workers, %d holidays, %d cards) ...\n",
+        BenchData::kWorkers,
+        BenchData::kHolidays,
+        BenchData::kYears * 12);
     auto buildInChild = [&](const QString& home, const QString& ibpath, int cards) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--build-data"), home, ibpath.isEmpty() ? QStringLiteral("-") : ibpath,
+            { QStringLiteral("--build-data"),
+                home,
+                ibpath.isEmpty() ? QStringLiteral("-") : ibpath,
                 QString::number(cards) });
         return p.waitForFinished(10 * 60 * 1000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
@@ -368,18 +386,34 @@ int main(int argc, char** argv)
         && ok;
 
     const QStringList offscreen { QStringLiteral("QT_QPA_PLATFORM=offscreen") };
-    ok = compareProcesses({ QStringLiteral("start"), QString::fromLocal8Bit(BRIVO_EXE), { QStringLiteral("--home"), big },
+    ok = compareProcesses({ QStringLiteral("start"),
+                              QString::fromLocal8Bit(BRIVO_EXE),
+                              { QStringLiteral("--home"), big },
                               offscreen + QStringList { QStringLiteral("BRIVO_EXIT_AT_FIRST_SHOW=1") } },
-             { QStringLiteral("bare-window"), QString::fromLocal8Bit(BARE_WINDOW_EXE), {}, offscreen }, dir.path())
+             { QStringLiteral("bare-window"), QString::fromLocal8Bit(BARE_WINDOW_EXE), {}, offscreen },
+             dir.path())
         && ok;
-    ok = compareProcesses({ QStringLiteral("print"), QString::fromLocal8Bit(BRIVO_CLI_EXE),
-                              { QStringLiteral("--home"), big, QStringLiteral("print"), QStringLiteral("worksheet"),
-                                  QStringLiteral("2019"), QStringLiteral("10"), QStringLiteral("--org"), QStringLiteral("A"),
-                                  QStringLiteral("--output"), dir.filePath(QStringLiteral("foglio.pdf")),
-                                  QStringLiteral("--user"), BenchData::kUser, QStringLiteral("--password-file"), password },
+    ok = compareProcesses({ QStringLiteral("print"),
+                              QString::fromLocal8Bit(BRIVO_CLI_EXE),
+                              { QStringLiteral("--home"),
+                                  big,
+                                  QStringLiteral("print"),
+                                  QStringLiteral("worksheet"),
+                                  QStringLiteral("2019"),
+                                  QStringLiteral("10"),
+                                  QStringLiteral("--org"),
+                                  QStringLiteral("A"),
+                                  QStringLiteral("--output"),
+                                  dir.filePath(QStringLiteral("foglio.pdf")),
+                                  QStringLiteral("--user"),
+                                  BenchData::kUser,
+                                  QStringLiteral("--password-file"),
+                                  password },
                               offscreen },
-             { QStringLiteral("bare-pdf"), QString::fromLocal8Bit(BARE_PDF_EXE),
-                 { dir.filePath(QStringLiteral("nudo.pdf")) }, offscreen },
+             { QStringLiteral("bare-pdf"),
+                 QString::fromLocal8Bit(BARE_PDF_EXE),
+                 { dir.filePath(QStringLiteral("nudo.pdf")) },
+                 offscreen },
              dir.path())
         && ok;
 

@@ -5,7 +5,7 @@ packages=(cmake g++ make pkg-config git
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libgl-dev
   libsodium-dev libbenchmark-dev sqlite3 libsqlite3-dev
   postgresql poppler-utils fonts-dejavu-core
-  dpkg-dev file help2man desktop-file-utils appstream)
+  dpkg-dev file help2man desktop-file-utils appstream clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

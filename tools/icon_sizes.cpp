@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[2]));
     const QString name = QString::fromLocal8Bit(argv[3]);
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
         const QString folder = out.filePath(QStringLiteral("%1x%1/apps").arg(size));
         if (!QDir().mkpath(folder))
             return 1;

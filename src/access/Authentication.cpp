@@ -18,15 +18,9 @@ bool isValidOn(const Record& user, const QDate& today)
     return (!from.isValid() || from <= today) && to >= today;
 }
 
-bool hasRight(const QString& rights, int position)
-{
-    return Rights::granted(rights, position);
-}
+bool hasRight(const QString& rights, int position) { return Rights::granted(rights, position); }
 
-bool checkPassword(const Record& user, const QString& typed)
-{
-    return Passwords::check(user, typed);
-}
+bool checkPassword(const Record& user, const QString& typed) { return Passwords::check(user, typed); }
 
 int findUser(const QVector<Record>& users, const QString& code)
 {
@@ -41,8 +35,8 @@ int findUser(const QVector<Record>& users, const QString& code)
 namespace {
 
 // Up to the password check: empty password, lookup, validity. Accepted means "check the password".
-LoginDecision beforePassword(const QVector<Record>& users, const QString& code, const QString& typed,
-                             const QDate* today)
+LoginDecision
+beforePassword(const QVector<Record>& users, const QString& code, const QString& typed, const QDate* today)
 {
     LoginDecision d;
     if (today && typed.trimmed().isEmpty()) {
@@ -78,8 +72,12 @@ void checkInto(LoginDecision& d, const QString& typed, bool external)
     d.mustRenew = Passwords::isLegacy(d.user);
 }
 
-LoginDecision login(Database& db, const QVector<Record>& users, const QString& code, const QString& password,
-                    const QDateTime& now, bool external)
+LoginDecision login(Database& db,
+    const QVector<Record>& users,
+    const QString& code,
+    const QString& password,
+    const QDateTime& now,
+    bool external)
 {
     const QString typed = PasswordHash::normalise(password);
     const QDate today = now.date();
@@ -109,8 +107,8 @@ LoginDecision login(Database& db, const QVector<Record>& users, const QString& c
 
 } // namespace
 
-LoginDecision decideExternal(const QVector<Record>& users, const QString& code, const QString& password,
-                             const QDate& today)
+LoginDecision
+decideExternal(const QVector<Record>& users, const QString& code, const QString& password, const QDate& today)
 {
     const QString typed = PasswordHash::normalise(password);
     LoginDecision d = beforePassword(users, code, typed, &today);
@@ -128,14 +126,20 @@ LoginDecision decideInternal(const QVector<Record>& users, const QString& code, 
     return d;
 }
 
-LoginDecision loginExternal(Database& db, const QVector<Record>& users, const QString& code,
-                            const QString& password, const QDateTime& now)
+LoginDecision loginExternal(Database& db,
+    const QVector<Record>& users,
+    const QString& code,
+    const QString& password,
+    const QDateTime& now)
 {
     return login(db, users, code, password, now, true);
 }
 
-LoginDecision loginInternal(Database& db, const QVector<Record>& users, const QString& code,
-                            const QString& password, const QDateTime& now)
+LoginDecision loginInternal(Database& db,
+    const QVector<Record>& users,
+    const QString& code,
+    const QString& password,
+    const QDateTime& now)
 {
     return login(db, users, code, password, now, false);
 }

@@ -19,7 +19,7 @@ struct LoginDecision
     // password was not checked.
     enum class Outcome { EmptyPassword, UnknownUser, Inactive, Throttled, WrongPassword, Accepted };
     Outcome outcome = Outcome::UnknownUser;
-    Record user;     // the record found (all outcomes after the lookup)
+    Record user; // the record found (all outcomes after the lookup)
     QString message; // the login form's message for a refusal; empty when accepted
     // Accepted by the older digest: the owner must set a new password before working.
     bool mustRenew = false;
@@ -34,18 +34,24 @@ bool hasRight(const QString& rights, int position);
 bool checkPassword(const Record& user, const QString& typed);
 // First record whose code (trimmed, upper case) equals the typed one exactly; -1 when none.
 int findUser(const QVector<Record>& users, const QString& code);
-LoginDecision decideExternal(const QVector<Record>& users, const QString& code, const QString& password,
-                             const QDate& today);
+LoginDecision
+decideExternal(const QVector<Record>& users, const QString& code, const QString& password, const QDate& today);
 // The internal login (user management): no empty-password or validity check, no messages.
 // Accepted or UnknownUser/WrongPassword.
 LoginDecision decideInternal(const QVector<Record>& users, const QString& code, const QString& password);
 // The two logins over the information base: the decisions above, with the failed attempts of
 // the code counted there for every station. A code that failed too often is refused for a while
 // without its password being checked; a successful login clears its count.
-LoginDecision loginExternal(Database& db, const QVector<Record>& users, const QString& code,
-                            const QString& password, const QDateTime& now);
-LoginDecision loginInternal(Database& db, const QVector<Record>& users, const QString& code,
-                            const QString& password, const QDateTime& now);
+LoginDecision loginExternal(Database& db,
+    const QVector<Record>& users,
+    const QString& code,
+    const QString& password,
+    const QDateTime& now);
+LoginDecision loginInternal(Database& db,
+    const QVector<Record>& users,
+    const QString& code,
+    const QString& password,
+    const QDateTime& now);
 // What brivo-cli says to a user accepted by the older digest.
 inline const QString kRenewWithPasswd = QStringLiteral("La Chiave di Accesso va rinnovata: usare brivo-cli passwd");
 // The login result of a decision: code as typed (upper case) after a lookup, the record's

@@ -9,10 +9,7 @@ namespace {
 
 const QLatin1String kStamp("yyyy-MM-ddTHH:mm:ss");
 
-QString key(const QString& code)
-{
-    return code.trimmed().toUpper();
-}
+QString key(const QString& code) { return code.trimmed().toUpper(); }
 
 // A rebuilt or older base may not have the table yet: then nobody has failed so far.
 Result<bool> tableExists(Database& db)
@@ -20,9 +17,9 @@ Result<bool> tableExists(Database& db)
     auto n = db.isPostgres()
         ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
                                    "WHERE table_schema = current_schema() AND table_name = ?"),
-                    {Schema::loginAttempts().name()})
+            { Schema::loginAttempts().name() })
         : db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                    {Schema::loginAttempts().name()});
+            { Schema::loginAttempts().name() });
     if (!n)
         return n.error();
     return n.value().toLongLong() > 0;
@@ -71,8 +68,8 @@ Result<qint64> secondsToWait(Database& db, const QString& code, const QDateTime&
         return exists.error();
     if (!exists.value())
         return qint64(0);
-    auto blocked = db.scalar(QStringLiteral("SELECT blocked FROM login_attempt WHERE uname = ? AND deleted = 0"),
-                             {key(code)});
+    auto blocked
+        = db.scalar(QStringLiteral("SELECT blocked FROM login_attempt WHERE uname = ? AND deleted = 0"), { key(code) });
     if (!blocked)
         return blocked.error();
     const QDateTime until = QDateTime::fromString(blocked.value().toString(), kStamp);
@@ -85,8 +82,8 @@ Result<void> recordFailure(Database& db, const QString& code, const QDateTime& n
 {
     if (auto r = beginCount(db); !r)
         return r;
-    auto failures = db.scalar(QStringLiteral("SELECT failures FROM login_attempt WHERE uname = ? AND deleted = 0"),
-                              {key(code)});
+    auto failures = db.scalar(
+        QStringLiteral("SELECT failures FROM login_attempt WHERE uname = ? AND deleted = 0"), { key(code) });
     if (!failures) {
         db.rollbackWrite();
         return failures.error();
@@ -94,12 +91,14 @@ Result<void> recordFailure(Database& db, const QString& code, const QDateTime& n
     const bool known = failures.value().isValid() && !failures.value().isNull();
     const int count = int(failures.value().toLongLong()) + 1;
     const qint64 wait = waitAfter(count);
-    const QVariant until = wait > 0 ? QVariant(now.addSecs(wait).toString(kStamp)) : QVariant(QMetaType(QMetaType::QString));
-    auto written = known ? db.exec(QStringLiteral("UPDATE login_attempt SET failures = ?, blocked = ?, "
-                                                  "rowversion = rowversion + 1 WHERE uname = ? AND deleted = 0"),
-                                   {count, until, key(code)})
-                         : db.exec(QStringLiteral("INSERT INTO login_attempt (uname, failures, blocked) VALUES (?, ?, ?)"),
-                                   {key(code), count, until});
+    const QVariant until
+        = wait > 0 ? QVariant(now.addSecs(wait).toString(kStamp)) : QVariant(QMetaType(QMetaType::QString));
+    auto written = known
+        ? db.exec(QStringLiteral("UPDATE login_attempt SET failures = ?, blocked = ?, "
+                                 "rowversion = rowversion + 1 WHERE uname = ? AND deleted = 0"),
+            { count, until, key(code) })
+        : db.exec(QStringLiteral("INSERT INTO login_attempt (uname, failures, blocked) VALUES (?, ?, ?)"),
+            { key(code), count, until });
     if (!written) {
         db.rollbackWrite();
         return written.error();
@@ -114,7 +113,7 @@ Result<void> clear(Database& db, const QString& code)
         return exists.error();
     if (!exists.value())
         return {};
-    auto n = db.exec(QStringLiteral("DELETE FROM login_attempt WHERE uname = ?"), {key(code)});
+    auto n = db.exec(QStringLiteral("DELETE FROM login_attempt WHERE uname = ?"), { key(code) });
     if (!n)
         return n.error();
     return {};

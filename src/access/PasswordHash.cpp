@@ -30,15 +30,9 @@ private:
 
 namespace PasswordHash {
 
-QString normalise(const QString& typed)
-{
-    return typed.left(20).toUpper();
-}
+QString normalise(const QString& typed) { return typed.left(20).toUpper(); }
 
-QString key(const QString& typed)
-{
-    return normalise(typed).trimmed();
-}
+QString key(const QString& typed) { return normalise(typed).trimmed(); }
 
 QString hash(const QString& typed)
 {
@@ -60,10 +54,7 @@ bool verify(const QString& stored, const QString& typed)
     return crypto_pwhash_str_verify(s.constData(), pw.data(), pw.size()) == 0;
 }
 
-bool isArgon2(const QString& stored)
-{
-    return stored.trimmed().startsWith(QLatin1String("$argon2id$"));
-}
+bool isArgon2(const QString& stored) { return stored.trimmed().startsWith(QLatin1String("$argon2id$")); }
 
 bool needsRehash(const QString& stored)
 {

@@ -6,14 +6,11 @@
 
 namespace Passwords {
 
-QString timeText(const QTime& t)
-{
-    return t.toString(QStringLiteral("HH:mm:ss"));
-}
+QString timeText(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
 Stamp make(const QString& typed, const QDateTime& now)
 {
-    return Stamp{PasswordHash::hash(typed), now.date(), timeText(now.time())};
+    return Stamp { PasswordHash::hash(typed), now.date(), timeText(now.time()) };
 }
 
 namespace {
@@ -31,8 +28,8 @@ bool isDigest(const QString& stored)
 
 bool digestMatches(const Record& user, const QString& stored, const QString& typed)
 {
-    const QString digest =
-        SAC_CRYPTOR(PasswordHash::normalise(typed), user.date(QStringLiteral("udata")), user.text(QStringLiteral("utime")));
+    const QString digest = SAC_CRYPTOR(
+        PasswordHash::normalise(typed), user.date(QStringLiteral("udata")), user.text(QStringLiteral("utime")));
     return Sac::numericValue(digest) == Sac::numericValue(stored);
 }
 
@@ -49,10 +46,7 @@ bool check(const Record& user, const QString& typed)
     return isDigest(stored) && !digestMatches(user, stored, QString()) && digestMatches(user, stored, typed);
 }
 
-bool isLegacy(const Record& user)
-{
-    return isDigest(user.trimmed(QStringLiteral("upass")));
-}
+bool isLegacy(const Record& user) { return isDigest(user.trimmed(QStringLiteral("upass"))); }
 
 bool hasPassword(const Record& user)
 {
@@ -81,7 +75,7 @@ bool write(Cursor& users, const QString& typed, const QDateTime& now)
     if (s.upass.isEmpty())
         return false;
     return users.setValue(QStringLiteral("upass"), s.upass) && users.setValue(QStringLiteral("udata"), s.udata)
-           && users.setValue(QStringLiteral("utime"), s.utime);
+        && users.setValue(QStringLiteral("utime"), s.utime);
 }
 
 } // namespace Passwords

@@ -4,21 +4,24 @@ namespace Rights {
 
 const QStringList& captions()
 {
-    static const QStringList c{QStringLiteral("Inserimento Dati"),       QStringLiteral("Variazione Dati"),
-                               QStringLiteral("Eliminazione"),           QStringLiteral("Stampa Reports"),
-                               QStringLiteral("Visione Dati Riservati"), QStringLiteral("Ins. Note/Scadenze")};
+    static const QStringList c { QStringLiteral("Inserimento Dati"),
+        QStringLiteral("Variazione Dati"),
+        QStringLiteral("Eliminazione"),
+        QStringLiteral("Stampa Reports"),
+        QStringLiteral("Visione Dati Riservati"),
+        QStringLiteral("Ins. Note/Scadenze") };
     return c;
 }
 
 bool granted(const QString& rights, int position)
 {
     return position >= 1 && position <= kCount && position <= rights.size()
-           && rights.at(position - 1) == QLatin1Char('1');
+        && rights.at(position - 1) == QLatin1Char('1');
 }
 
 std::array<bool, kCount> flags(const QString& rights)
 {
-    std::array<bool, kCount> f{};
+    std::array<bool, kCount> f {};
     for (int i = 0; i < kCount; ++i)
         f[static_cast<std::size_t>(i)] = granted(rights, i + 1);
     return f;
@@ -32,9 +35,6 @@ QString fromFlags(const std::array<bool, kCount>& flags)
     return s;
 }
 
-QString stored(const QString& six)
-{
-    return six.left(kCount).leftJustified(17, QLatin1Char(' '));
-}
+QString stored(const QString& six) { return six.left(kCount).leftJustified(17, QLatin1Char(' ')); }
 
 } // namespace Rights

@@ -5,10 +5,7 @@
 namespace {
 // Texts were stored in a single-byte character set: Latin-1 codes, and "?" for a character that
 // set has no code for.
-int byteCode(QChar c)
-{
-    return c.unicode() <= 0xFF ? c.unicode() : '?';
-}
+int byteCode(QChar c) { return c.unicode() <= 0xFF ? c.unicode() : '?'; }
 } // namespace
 
 namespace Sac {

@@ -11,10 +11,7 @@ namespace {
 
 const QString kCommitFailed = QStringLiteral("Registrazione modifiche momentaneamente non possibile.");
 
-QString upperTrim(const QString& s)
-{
-    return s.trimmed().toUpper();
-}
+QString upperTrim(const QString& s) { return s.trimmed().toUpper(); }
 
 // Commits the USERS buffer as one session transaction; a failure drops that buffer only.
 Result<void> commitAll(Cursor& users)
@@ -28,19 +25,13 @@ Result<void> commitAll(Cursor& users)
     return {};
 }
 
-bool moveTo(Cursor& users, qint64 id)
-{
-    return users.recno() == id || users.goTo(id);
-}
+bool moveTo(Cursor& users, qint64 id) { return users.recno() == id || users.goTo(id); }
 
 } // namespace
 
 namespace UserAccounts {
 
-bool isAdministrator(const QString& userAtWork)
-{
-    return upperTrim(userAtWork) == kAdministrator;
-}
+bool isAdministrator(const QString& userAtWork) { return upperTrim(userAtWork) == kAdministrator; }
 
 int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QString& role)
 {
@@ -76,8 +67,7 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
     return commitAll(users);
 }
 
-Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator,
-                    const QDateTime& now)
+Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator, const QDateTime& now)
 {
     const QVector<Record> rows = users.rows();
     const int found = findByCodeAndRole(rows, e.code, e.role);
@@ -150,9 +140,6 @@ QVector<Record> printList(QVector<Record> rows)
     return rows;
 }
 
-QStringList commitFailureLines()
-{
-    return {kCommitFailed, QStringLiteral("Riprovare più tardi ...")};
-}
+QStringList commitFailureLines() { return { kCommitFailed, QStringLiteral("Riprovare più tardi ...") }; }
 
 } // namespace UserAccounts

@@ -16,9 +16,9 @@ class Cursor;
 // carries the Italian message to show (commitFailureLines() for a failed commit).
 namespace UserAccounts {
 inline const QString kAdministrator = QStringLiteral("AMMINISTRATORE");
-inline const QString kAdministratorValidity =
-    QStringLiteral("Il periodo di validità dell'utente AMMINISTRATORE deve comprendere la data di oggi: "
-                   "modifica non registrata.");
+inline const QString kAdministratorValidity
+    = QStringLiteral("Il periodo di validità dell'utente AMMINISTRATORE deve comprendere la data di oggi: "
+                     "modifica non registrata.");
 
 bool isAdministrator(const QString& userAtWork);
 // The first row whose code and role (trimmed, upper case) are these; -1 when none.
@@ -33,8 +33,7 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now);
 // for the administrator; a period that would leave the user AMMINISTRATORE inactive today is
 // Refused. The selected row must have been read when the modification began, so
 // that a change made meanwhile by another station makes the commit fail.
-Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator,
-                    const QDateTime& now);
+Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator, const QDateTime& now);
 // Marks the user deleted; Refused for the user AMMINISTRATORE.
 Result<void> remove(Cursor& users, qint64 id);
 // Sets a new password (digest, day and time in one update).

@@ -54,9 +54,10 @@ int main(int argc, char** argv)
     // Answered before any window system is needed, so that they work on a machine without a screen.
     if (raw.contains(QLatin1String("--version")) || raw.contains(QLatin1String("--help"))) {
         QCoreApplication app(argc, argv);
-        print(stdout, raw.contains(QLatin1String("--help"))
-                          ? ProgramInfo::desktopHelp()
-                          : ProgramInfo::versionLines(QStringLiteral("brivo")).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        print(stdout,
+            raw.contains(QLatin1String("--help"))
+                ? ProgramInfo::desktopHelp()
+                : ProgramInfo::versionLines(QStringLiteral("brivo")).join(QLatin1Char('\n')) + QLatin1Char('\n'));
         return 0;
     }
     // Without a screen Qt would abort with its own English message.
@@ -79,8 +80,10 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     // Qt's own dialogs (printer, file choice) in Italian.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator.load(QLocale(QLocale::Italian),
+            QStringLiteral("qtbase"),
+            QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
     QStringList args = QApplication::arguments();
     args.removeFirst();

@@ -85,9 +85,10 @@ int cmdCard(CliContext& ctx)
             return ctx.fail(cards.error());
         for (const CardStore::Summary& c : cards.value()) {
             const QString stamp = shownStamp(QDateTime(c.modifyDate, c.modifyTime));
-            ctx.out << monthText(c.anno, c.mese)
-                    << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni").arg(c.modifyby, stamp).arg(c.howmany)
-                    << QLatin1Char('\n');
+            ctx.out
+                << monthText(c.anno, c.mese)
+                << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni").arg(c.modifyby, stamp).arg(c.howmany)
+                << QLatin1Char('\n');
         }
         ctx.out.flush();
         return 0;
@@ -142,8 +143,8 @@ int cmdCard(CliContext& ctx)
             return ctx.fail(missing);
         if (auto r = card.deleteCurrent(); !r)
             return ctx.fail(r.kind() == ErrorKind::NotFound
-                                ? r.message()
-                                : QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
+                    ? r.message()
+                    : QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 eliminata.").arg(monthText(year, month)) << Qt::endl;
         return 0;
     }

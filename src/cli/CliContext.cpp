@@ -128,8 +128,8 @@ Result<QString> promptPassword(const QString& prompt, QTextStream& err)
 #endif
     err << Qt::endl;
     if (!whole)
-        return makeError(ErrorKind::Invalid, QStringLiteral("La password digitata è troppo lunga (al massimo %1 byte).")
-                                                 .arg(kPasswordFileLimit));
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("La password digitata è troppo lunga (al massimo %1 byte).").arg(kPasswordFileLimit));
     return PasswordHash::normalise(QString::fromStdString(line));
 }
 

@@ -27,7 +27,7 @@ struct CliContext
     bool has(const QString& name) const { return options.contains(name); }
     bool takeFlag(const QString& name) const { return options.contains(name); }
     int fail(const QString& message); // message on stderr, returns 1
-    int fail(const Error& error);     // the same, with the error's cause written to brivo.log
+    int fail(const Error& error); // the same, with the error's cause written to brivo.log
     int usage(const QString& message); // message and the usage on stderr, returns 2
 };
 

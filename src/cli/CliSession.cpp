@@ -6,8 +6,12 @@
 #include "common/Clock.h"
 
 namespace {
-const char* const kRightNames[] = {"Inserimento Dati", "Variazione Dati", "Eliminazione", "Stampa Reports",
-                                   "Visione Dati Riservati", "Ins. Note/Scadenze"};
+const char* const kRightNames[] = { "Inserimento Dati",
+    "Variazione Dati",
+    "Eliminazione",
+    "Stampa Reports",
+    "Visione Dati Riservati",
+    "Ins. Note/Scadenze" };
 }
 
 Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate, bool renewal)
@@ -27,8 +31,8 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
             return typed.error();
         const QString password = typed.value();
         Cursor* users = session->table(QStringLiteral("USERS"));
-        const LoginDecision d =
-            Authentication::loginExternal(*session->infoBase(), users->rows(), code, password, Clock::now());
+        const LoginDecision d
+            = Authentication::loginExternal(*session->infoBase(), users->rows(), code, password, Clock::now());
         if (d.outcome != LoginDecision::Outcome::Accepted)
             return makeError(ErrorKind::Refused, d.message);
         if (d.mustRenew && !renewal)
@@ -75,8 +79,8 @@ Result<void> requireRight(const Session& session, int position)
     if (granted)
         return {};
     return makeError(ErrorKind::Refused,
-                     QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")
-                         .arg(session.gs_username, QString::fromUtf8(kRightNames[qBound(1, position, 6) - 1])));
+        QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")
+            .arg(session.gs_username, QString::fromUtf8(kRightNames[qBound(1, position, 6) - 1])));
 }
 
 Result<void> requireAdministrator(const Session& session)

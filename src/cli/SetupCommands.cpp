@@ -48,15 +48,16 @@ int cmdInit(CliContext& ctx)
         if (r.kind() == ErrorKind::Refused) {
             if (auto has = Setup::hasAdministrator(ctx.programFolder, o.ibpath); has && !has.value())
                 return ctx.fail(r.message() + QLatin1Char('\n')
-                                + QStringLiteral("Non contiene l'utente %1: per crearlo usare\n"
-                                                 "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
-                                      .arg(UserAccounts::kAdministrator, Location::shown(o.ibpath)));
+                    + QStringLiteral("Non contiene l'utente %1: per crearlo usare\n"
+                                     "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
+                          .arg(UserAccounts::kAdministrator, Location::shown(o.ibpath)));
         }
         return ctx.fail(r.error());
     }
     auto loc = Location::fromIbpath(o.ibpath, ctx.programFolder);
     ctx.out << QStringLiteral("Base di informazioni creata in %1.").arg(loc ? loc->display : o.ibpath) << Qt::endl;
-    ctx.out << QStringLiteral("Utente: %1 (ruolo %1). Questa stazione ora usa la nuova base.").arg(UserAccounts::kAdministrator)
+    ctx.out << QStringLiteral("Utente: %1 (ruolo %1). Questa stazione ora usa la nuova base.")
+                   .arg(UserAccounts::kAdministrator)
             << Qt::endl;
     return 0;
 }
@@ -81,7 +82,8 @@ int cmdDemo(CliContext& ctx)
             << Qt::endl;
     if (chosen.isEmpty()) {
         // Shown once: nothing else keeps it in the clear.
-        ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(UserAccounts::kAdministrator, password.value()) << Qt::endl;
+        ctx.out << QStringLiteral("Utente: %1  Password: %2").arg(UserAccounts::kAdministrator, password.value())
+                << Qt::endl;
         ctx.out << QStringLiteral("Annotare la password: non verrà mostrata di nuovo.") << Qt::endl;
     }
     return 0;

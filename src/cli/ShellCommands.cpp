@@ -31,8 +31,9 @@ Result<QVector<Record>> readableUsers(const Location& loc)
 }
 
 // `counted` names the base whose failed attempts the login counts; empty for users read from a copy.
-Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Result<QVector<Record>>()>& readUsers,
-                                       const QString& counted = {})
+Result<void> authenticateAdministrator(CliContext& ctx,
+    const std::function<Result<QVector<Record>>()>& readUsers,
+    const QString& counted = {})
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -48,7 +49,8 @@ Result<void> authenticateAdministrator(CliContext& ctx, const std::function<Resu
     std::unique_ptr<Database> db;
     if (auto loc = Location::fromIbpath(counted, ctx.programFolder);
         !counted.isEmpty() && loc && (loc->isPostgres() || InfoBaseCheck::checkFile(loc->file).consistent)) {
-        if (auto opened = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("login")); opened)
+        if (auto opened = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("login"));
+            opened)
             db = std::move(opened.value());
     }
     const LoginDecision d = db ? Authentication::loginExternal(*db, users.value(), code, password, Clock::now())
@@ -91,7 +93,8 @@ bool hasAdministrator(const QVector<Record>& users)
 Record stationRecord(const QString& programFolder)
 {
     const Location station = Location::station(programFolder);
-    const auto rows = toRecords(Schema::memory(), InfoBaseCheck::recoveredRows(station.file, Schema::stationTables(), Schema::memory()));
+    const auto rows = toRecords(
+        Schema::memory(), InfoBaseCheck::recoveredRows(station.file, Schema::stationTables(), Schema::memory()));
     return rows.isEmpty() ? Record(&Schema::memory()) : rows.first();
 }
 
@@ -99,7 +102,7 @@ Record stationRecord(const QString& programFolder)
 QStringList backupsOfUsers(const QString& backupFolder)
 {
     const QString name = QStringLiteral("USERS.sqlite");
-    QStringList out{QDir(backupFolder).filePath(name)};
+    QStringList out { QDir(backupFolder).filePath(name) };
     for (const QString& generation : Mirroring::generations(backupFolder))
         out << QDir(generation).filePath(name);
     return out;
@@ -120,41 +123,51 @@ UserSource usersForRepair(const Location& loc, const QString& backupFolder)
     s.users = toRecords(def, InfoBaseCheck::recoveredRows(loc.file, Schema::infoBaseTables(), def));
     if (hasAdministrator(s.users))
         return s;
-    const QStringList copies = QStringList{QDir(loc.folder).filePath(QStringLiteral("IBBK.sqlite"))} + backupsOfUsers(backupFolder);
+    const QStringList copies
+        = QStringList { QDir(loc.folder).filePath(QStringLiteral("IBBK.sqlite")) } + backupsOfUsers(backupFolder);
     for (const QString& copy : copies) {
         if (!QFileInfo::exists(copy))
             continue;
         const auto users = toRecords(def, InfoBaseCheck::readableRows(copy, def));
         if (hasAdministrator(users))
-            return {users, copy};
+            return { users, copy };
     }
     return {};
 }
 
-Result<void> authenticateForRepair(CliContext& ctx, const QString& ibpath, const Location& loc, const QString& backupFolder,
-                                       const QString& code, const QString& passwordFile, bool force)
+Result<void> authenticateForRepair(CliContext& ctx,
+    const QString& ibpath,
+    const Location& loc,
+    const QString& backupFolder,
+    const QString& code,
+    const QString& passwordFile,
+    bool force)
 {
     if (loc.isPostgres())
-        return authenticateAdministrator(ctx, [&] { return readableUsers(loc); }, ibpath);
+        return authenticateAdministrator(
+            ctx, [&] { return readableUsers(loc); }, ibpath);
     const UserSource source = usersForRepair(loc, backupFolder);
     if (source.users.isEmpty()) {
         // No record of the administrator can be read anywhere: the rights on the folder are the gate.
         if (!force)
             return makeError(ErrorKind::Refused,
-                             QStringLiteral("Il registro degli utenti (USERS) è illeggibile, e non lo contengono né "
-                                            "IBBK.sqlite né una copia di fine lavoro: l'amministratore non può essere "
-                                            "riconosciuto. Eseguire brivo-cli check --force: la riparazione è allora "
-                                            "consentita a chi può scrivere nella cartella della base."));
+                QStringLiteral("Il registro degli utenti (USERS) è illeggibile, e non lo contengono né "
+                               "IBBK.sqlite né una copia di fine lavoro: l'amministratore non può essere "
+                               "riconosciuto. Eseguire brivo-cli check --force: la riparazione è allora "
+                               "consentita a chi può scrivere nella cartella della base."));
         if (!QFileInfo(loc.folder).isWritable() || !QFileInfo(loc.file).isWritable())
-            return makeError(ErrorKind::Refused, QStringLiteral("Non si ha il diritto di scrivere in %1: riparazione non "
-                                                                "eseguita.")
-                                                     .arg(QDir::toNativeSeparators(loc.folder)));
-        ctx.out << QStringLiteral("USERS illeggibile: riparazione senza riconoscimento dell'utente (--force).") << Qt::endl;
+            return makeError(ErrorKind::Refused,
+                QStringLiteral("Non si ha il diritto di scrivere in %1: riparazione non "
+                               "eseguita.")
+                    .arg(QDir::toNativeSeparators(loc.folder)));
+        ctx.out << QStringLiteral("USERS illeggibile: riparazione senza riconoscimento dell'utente (--force).")
+                << Qt::endl;
         return {};
     }
     if (code.trimmed().isEmpty())
-        return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è "
-                                                            "riservata all'utente AMMINISTRATORE)."));
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è "
+                           "riservata all'utente AMMINISTRATORE)."));
     auto typed = CliInput::loginPassword(passwordFile, ctx.err);
     if (!typed)
         return typed.error();
@@ -210,8 +223,8 @@ int cmdCheck(CliContext& ctx)
                             .arg(QDir::toNativeSeparators(loc->folder)));
     if (!verifyOnly) {
         const QString backup = station.trimmed(QStringLiteral("ibbackup"));
-        const QString backupFolder = backup.isEmpty() ? ProgramFolder::defaultBackupFolder(ctx.programFolder)
-                                                      : Location::folderPath(backup);
+        const QString backupFolder
+            = backup.isEmpty() ? ProgramFolder::defaultBackupFolder(ctx.programFolder) : Location::folderPath(backup);
         if (auto r = authenticateForRepair(ctx, ibpath, loc.value(), backupFolder, code, passwordFile, force); !r)
             return ctx.fail(r.error());
     }
@@ -229,9 +242,10 @@ int cmdCheck(CliContext& ctx)
         if (report.damaged || !report.ok())
             return ctx.fail(QStringLiteral("La base di informazioni è danneggiata: nulla è stato modificato. "
                                            "Eseguire brivo-cli check (senza --verify-only) per ripararla."));
-        ctx.out << (report.interrupted ? QStringLiteral("Controllo terminato: base di informazioni integra; una scrittura "
-                                                        "interrotta sarà annullata alla prossima apertura.")
-                                       : QStringLiteral("Controllo terminato: base di informazioni integra."))
+        ctx.out << (report.interrupted
+                ? QStringLiteral("Controllo terminato: base di informazioni integra; una scrittura "
+                                 "interrotta sarà annullata alla prossima apertura.")
+                : QStringLiteral("Controllo terminato: base di informazioni integra."))
                 << Qt::endl;
         return 0;
     }
@@ -259,11 +273,12 @@ int cmdCheck(CliContext& ctx)
             recovered += r.outcome.recovered();
             rowsRead = rowsRead || !r.indexesOnly;
         }
-        ctx.out << (rowsRead ? QStringLiteral("Controllo terminato: base di informazioni riparata (%1 righe recuperate, "
-                                              "nessuna persa) e ricostruita.")
-                                   .arg(recovered)
-                             : QStringLiteral("Controllo terminato: base di informazioni riparata (indici ricostruiti, "
-                                              "nessuna riga persa) e ricostruita."))
+        ctx.out << (rowsRead
+                ? QStringLiteral("Controllo terminato: base di informazioni riparata (%1 righe recuperate, "
+                                 "nessuna persa) e ricostruita.")
+                      .arg(recovered)
+                : QStringLiteral("Controllo terminato: base di informazioni riparata (indici ricostruiti, "
+                                 "nessuna riga persa) e ricostruita."))
                 << Qt::endl;
     } else {
         ctx.out << QStringLiteral("Controllo terminato: base di informazioni ricostruita.") << Qt::endl;
@@ -292,7 +307,8 @@ int cmdBackup(CliContext& ctx)
         return ctx.fail(QStringLiteral("Copia incompleta: %1 tabelle non copiate (vedere %2).")
                             .arg(report.failed.size())
                             .arg(QDir::toNativeSeparators(Mirroring::logFile(s))));
-    ctx.out << QStringLiteral("Copia terminata: %1 tabelle in %2.").arg(report.copied.size()).arg(destination) << Qt::endl;
+    ctx.out << QStringLiteral("Copia terminata: %1 tabelle in %2.").arg(report.copied.size()).arg(destination)
+            << Qt::endl;
     return 0;
 }
 
@@ -300,8 +316,9 @@ int cmdRestore(CliContext& ctx)
 {
     const QString from = ctx.take(QStringLiteral("--from")).trimmed();
     const QString target = ctx.take(QStringLiteral("--infobase")).trimmed();
-    ctx.out << QStringLiteral("Controllo della copia in %1 ...").arg(QDir::toNativeSeparators(Location::folderPath(from)))
-            << Qt::endl;
+    ctx.out
+        << QStringLiteral("Controllo della copia in %1 ...").arg(QDir::toNativeSeparators(Location::folderPath(from)))
+        << Qt::endl;
     const Restore::CopyCheck check = Restore::checkCopy(Location::folderPath(from));
     for (const Restore::TableState& t : check.tables) {
         if (t.problem.isEmpty())
@@ -313,7 +330,8 @@ int cmdRestore(CliContext& ctx)
         QString hint;
         if (const QStringList kept = Mirroring::generations(from); !kept.isEmpty())
             hint = QStringLiteral(" Copie complete in %1: la più recente è %2.")
-                       .arg(QDir::toNativeSeparators(Mirroring::generationsFolder(from)), QDir::toNativeSeparators(kept.first()));
+                       .arg(QDir::toNativeSeparators(Mirroring::generationsFolder(from)),
+                           QDir::toNativeSeparators(kept.first()));
         return ctx.fail(QStringLiteral("La copia non è utilizzabile: nulla è stato ripristinato.") + hint);
     }
     // The copy's own administrator restores it: the new base holds that copy's users.
@@ -324,7 +342,8 @@ int cmdRestore(CliContext& ctx)
         return ctx.fail(done.error());
     for (const QString& line : std::as_const(done->lines))
         ctx.out << line << Qt::endl;
-    ctx.out << QStringLiteral("Base di informazioni ripristinata in %1.").arg(QDir::toNativeSeparators(done->file)) << Qt::endl
+    ctx.out << QStringLiteral("Base di informazioni ripristinata in %1.").arg(QDir::toNativeSeparators(done->file))
+            << Qt::endl
             << QStringLiteral("Per usarla indicare la cartella in \"Stazione di Lavoro\" oppure: brivo-cli station "
                               "--infobase %1")
                    .arg(QDir::toNativeSeparators(Location::folderPath(target)))

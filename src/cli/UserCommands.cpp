@@ -10,10 +10,7 @@
 
 namespace {
 
-QString day(const Record& r, const char* field)
-{
-    return shownDate(r.date(QString::fromLatin1(field)));
-}
+QString day(const Record& r, const char* field) { return shownDate(r.date(QString::fromLatin1(field))); }
 
 int userList(CliContext& ctx)
 {
@@ -25,17 +22,24 @@ int userList(CliContext& ctx)
     Cursor* users = session.value()->table(QStringLiteral("USERS"));
     (void)users->setOrder({}); // table order, as the users form lists them
     const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8");
-    ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16), QStringLiteral("Codice Utente").leftJustified(20),
-                        QStringLiteral("Sigla").leftJustified(10), QStringLiteral("Val. Dal").leftJustified(10),
-                        QStringLiteral("Val. Al").leftJustified(10), QStringLiteral("Diritti"),
-                        QStringLiteral("Chiave").leftJustified(13), QStringLiteral("Nome Utente"))
+    ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16),
+        QStringLiteral("Codice Utente").leftJustified(20),
+        QStringLiteral("Sigla").leftJustified(10),
+        QStringLiteral("Val. Dal").leftJustified(10),
+        QStringLiteral("Val. Al").leftJustified(10),
+        QStringLiteral("Diritti"),
+        QStringLiteral("Chiave").leftJustified(13),
+        QStringLiteral("Nome Utente"))
             << Qt::endl;
     for (const Record& r : users->rows()) {
         ctx.out << line.arg(r.trimmed(QStringLiteral("uprofile")).leftJustified(16),
-                            r.trimmed(QStringLiteral("uname")).leftJustified(20),
-                            r.trimmed(QStringLiteral("sigla")).leftJustified(10), day(r, "vdal").leftJustified(10),
-                            day(r, "val").leftJustified(10), r.text(QStringLiteral("urights")).left(6).leftJustified(7),
-                            Passwords::stateText(r).leftJustified(13), r.trimmed(QStringLiteral("luname")))
+            r.trimmed(QStringLiteral("uname")).leftJustified(20),
+            r.trimmed(QStringLiteral("sigla")).leftJustified(10),
+            day(r, "vdal").leftJustified(10),
+            day(r, "val").leftJustified(10),
+            r.text(QStringLiteral("urights")).left(6).leftJustified(7),
+            Passwords::stateText(r).leftJustified(13),
+            r.trimmed(QStringLiteral("luname")))
                 << Qt::endl;
     }
     return 0;
@@ -46,8 +50,8 @@ int userList(CliContext& ctx)
 bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& second)
 {
     if (file.isEmpty()) {
-        for (auto [prompt, out] : {std::pair{QStringLiteral("Nuova Chiave di Accesso: "), &first},
-                                   std::pair{QStringLiteral("Ridigita Chiave: "), &second}}) {
+        for (auto [prompt, out] : { std::pair { QStringLiteral("Nuova Chiave di Accesso: "), &first },
+                 std::pair { QStringLiteral("Ridigita Chiave: "), &second } }) {
             auto typed = CliInput::promptPassword(prompt, ctx.err);
             if (!typed) {
                 ctx.fail(typed.error());
@@ -100,7 +104,8 @@ int cmdPasswd(CliContext& ctx)
         return ctx.fail(QStringLiteral("Nome Utente Errato !!!"));
     if (auto r = UserAccounts::setPassword(*users, rows.at(i).id(), first, Clock::now()); !r)
         return ctx.fail(UserAccounts::commitFailureLines().join(QLatin1Char(' ')));
-    ctx.out << QStringLiteral("Chiave di Accesso modificata per l'utente %1.").arg(rows.at(i).trimmed(QStringLiteral("uname")))
+    ctx.out << QStringLiteral("Chiave di Accesso modificata per l'utente %1.")
+                   .arg(rows.at(i).trimmed(QStringLiteral("uname")))
             << Qt::endl;
     return 0;
 }

@@ -14,7 +14,4 @@ QDateTime Clock::now()
     return f.isValid() ? f : QDateTime::currentDateTime();
 }
 
-void Clock::setFixed(const QDateTime& moment)
-{
-    fixedMoment() = moment;
-}
+void Clock::setFixed(const QDateTime& moment) { fixedMoment() = moment; }

@@ -6,11 +6,11 @@
 // The settings every form of the session works under. Fixed for the whole session.
 struct WorkingEnvironment
 {
-    QString dateFormat = QStringLiteral("dd-MM-yyyy");        // four-digit years, day first
-    QString timeFormat = QStringLiteral("hh:mm:ss AP");       // 12-hour clock
+    QString dateFormat = QStringLiteral("dd-MM-yyyy"); // four-digit years, day first
+    QString timeFormat = QStringLiteral("hh:mm:ss AP"); // 12-hour clock
     QString dateTimeFormat = QStringLiteral("dd-MM-yyyy hh:mm:ss AP");
-    int decimals = 4;            // computed numbers show at least four decimals
-    bool deletedHidden = true;   // rows marked deleted are never seen (the cursors' rule)
+    int decimals = 4; // computed numbers show at least four decimals
+    bool deletedHidden = true; // rows marked deleted are never seen (the cursors' rule)
     bool exactComparison = false; // "=" on texts compares as far as the right-hand text reaches
     bool nearSeek = false;
 };

@@ -26,15 +26,24 @@ namespace {
 QString kindName(ErrorKind kind)
 {
     switch (kind) {
-    case ErrorKind::None: return QStringLiteral("none");
-    case ErrorKind::Conflict: return QStringLiteral("conflict");
-    case ErrorKind::Busy: return QStringLiteral("busy");
-    case ErrorKind::DuplicateKey: return QStringLiteral("duplicate key");
-    case ErrorKind::NotFound: return QStringLiteral("not found");
-    case ErrorKind::Refused: return QStringLiteral("refused");
-    case ErrorKind::Invalid: return QStringLiteral("invalid");
-    case ErrorKind::Io: return QStringLiteral("io");
-    case ErrorKind::Database: return QStringLiteral("database");
+    case ErrorKind::None:
+        return QStringLiteral("none");
+    case ErrorKind::Conflict:
+        return QStringLiteral("conflict");
+    case ErrorKind::Busy:
+        return QStringLiteral("busy");
+    case ErrorKind::DuplicateKey:
+        return QStringLiteral("duplicate key");
+    case ErrorKind::NotFound:
+        return QStringLiteral("not found");
+    case ErrorKind::Refused:
+        return QStringLiteral("refused");
+    case ErrorKind::Invalid:
+        return QStringLiteral("invalid");
+    case ErrorKind::Io:
+        return QStringLiteral("io");
+    case ErrorKind::Database:
+        return QStringLiteral("database");
     }
     return {};
 }
@@ -55,10 +64,7 @@ LogFile& state()
     return s;
 }
 
-QString generation(const QString& path, int n)
-{
-    return path + QLatin1Char('.') + QString::number(n);
-}
+QString generation(const QString& path, int n) { return path + QLatin1Char('.') + QString::number(n); }
 
 bool openFile(LogFile& s)
 {
@@ -68,8 +74,8 @@ bool openFile(LogFile& s)
         return false;
     // The causes name tables and folders of the station: the owner and the stations' group only.
     if (fresh)
-        f->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                          | QFileDevice::WriteGroup);
+        f->setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     s.file = std::move(f);
     return true;
 }
@@ -88,11 +94,16 @@ void rotate(LogFile& s)
 const char* levelName(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return "debug";
-    case QtInfoMsg: return "info";
-    case QtWarningMsg: return "warning";
-    case QtCriticalMsg: return "critical";
-    case QtFatalMsg: return "fatal";
+    case QtDebugMsg:
+        return "debug";
+    case QtInfoMsg:
+        return "info";
+    case QtWarningMsg:
+        return "warning";
+    case QtCriticalMsg:
+        return "critical";
+    case QtFatalMsg:
+        return "fatal";
     }
     return "";
 }
@@ -131,10 +142,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 namespace Log {
 
-QString fileName(const QString& programFolder)
-{
-    return QDir(programFolder).filePath(QStringLiteral("brivo.log"));
-}
+QString fileName(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("brivo.log")); }
 
 bool open(const QString& programFolder, const QString& onlyBeside)
 {
@@ -183,6 +191,5 @@ void logFailure(const Error& error, const QLoggingCategory& category)
     qCWarning(category).noquote() << QStringLiteral("[%1] %2%3")
                                          .arg(kindName(error.kind),
                                              error.message,
-                                             error.cause.isEmpty() ? QString()
-                                                                   : QStringLiteral(" — ") + error.cause);
+                                             error.cause.isEmpty() ? QString() : QStringLiteral(" — ") + error.cause);
 }

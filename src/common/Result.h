@@ -9,25 +9,24 @@
 // user plus a technical cause for logs and developers. Forms turn the message into a box.
 enum class ErrorKind {
     None,
-    Conflict,     // another station changed or deleted a buffered row since it was read
-    Busy,         // the information base is locked by another station
+    Conflict, // another station changed or deleted a buffered row since it was read
+    Busy, // the information base is locked by another station
     DuplicateKey, // a unique index refused the row
     NotFound,
-    Refused,      // rights, validity, wrong password
-    Invalid,      // bad input
-    Io,           // file system
-    Database,     // any other database failure
+    Refused, // rights, validity, wrong password
+    Invalid, // bad input
+    Io, // file system
+    Database, // any other database failure
 };
 
 struct Error
 {
     ErrorKind kind = ErrorKind::None;
     QString message; // Italian, shown to the user
-    QString cause;   // technical detail, never shown as the only text and never a secret
+    QString cause; // technical detail, never shown as the only text and never a secret
 };
 
-template <typename T>
-class [[nodiscard]] Result
+template <typename T> class [[nodiscard]] Result
 {
 public:
     Result(T value)
@@ -54,8 +53,7 @@ private:
     Error m_error;
 };
 
-template <>
-class [[nodiscard]] Result<void>
+template <> class [[nodiscard]] Result<void>
 {
 public:
     Result() = default;
@@ -78,5 +76,5 @@ private:
 
 inline Error makeError(ErrorKind kind, const QString& message, const QString& cause = {})
 {
-    return Error{kind, message, cause};
+    return Error { kind, message, cause };
 }

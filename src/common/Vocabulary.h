@@ -9,14 +9,14 @@
 struct WorkType
 {
     QString description; // 27 characters
-    QString code;        // 3 characters
+    QString code; // 3 characters
 };
 
 struct Vocabulary
 {
     QStringList yearmonth; // 12 rows, 10 wide; row n is month n
     QStringList dayofweek; // 8 rows, 10 wide; row 1 blank, then Monday..Sunday
-    QStringList service;   // 10 rows, 20 wide; row 1 blank (no fixed duty)
+    QStringList service; // 10 rows, 20 wide; row 1 blank (no fixed duty)
     QVector<WorkType> worktype; // 13 rows
 };
 

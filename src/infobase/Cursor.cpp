@@ -31,10 +31,7 @@ QString Cursor::keyOf(const Record& r) const
     return t ? t->key(r) : QString();
 }
 
-Result<void> Cursor::open(const QString& tag, bool descending)
-{
-    return setOrder(tag, descending);
-}
+Result<void> Cursor::open(const QString& tag, bool descending) { return setOrder(tag, descending); }
 
 Result<void> Cursor::setOrder(const QString& tag, bool descending)
 {
@@ -48,7 +45,7 @@ Result<void> Cursor::setOrder(const QString& tag, bool descending)
     m_descending = descending;
 
     // Read only what the order needs: ids and the key fields. Rows are read whole when visited.
-    QStringList cols{QStringLiteral("id")};
+    QStringList cols { QStringLiteral("id") };
     QVector<int> keyFields;
     if (const TagDef* t = m_def->tag(m_tag)) {
         for (const QString& f : t->fields) {
@@ -61,8 +58,8 @@ Result<void> Cursor::setOrder(const QString& tag, bool descending)
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0")
                     .arg(cols.join(QStringLiteral(", ")), Database::quoted(m_def->name()))))
         return makeError(ErrorKind::Database,
-                         QStringLiteral("Lettura della tabella %1 non riuscita.").arg(m_def->name()),
-                         q.lastError().text());
+            QStringLiteral("Lettura della tabella %1 non riuscita.").arg(m_def->name()),
+            q.lastError().text());
     QVector<Entry> order;
     Record partial(m_def);
     while (q.next()) {
@@ -70,14 +67,15 @@ Result<void> Cursor::setOrder(const QString& tag, bool descending)
         if (m_buffer.contains(id))
             continue; // buffered rows are added below with their pending values
         for (int i = 0; i < keyFields.size(); ++i)
-            partial.setValue(keyFields.at(i), Database::fromStorage(m_def->field(keyFields.at(i)).type, q.value(i + 1)));
-        order.push_back({id, keyOf(partial)});
+            partial.setValue(
+                keyFields.at(i), Database::fromStorage(m_def->field(keyFields.at(i)).type, q.value(i + 1)));
+        order.push_back({ id, keyOf(partial) });
     }
     q.finish();
     for (qint64 id : std::as_const(m_bufferOrder)) {
         const Buffered& b = m_buffer.value(id);
         if (b.state != State::Deleted)
-            order.push_back({id, keyOf(b.record)});
+            order.push_back({ id, keyOf(b.record) });
     }
     m_order = std::move(order);
     sortOrder();
@@ -118,10 +116,7 @@ int Cursor::indexOf(qint64 id) const
     return -1;
 }
 
-qint64 Cursor::recno() const
-{
-    return eof() ? 0 : m_order.at(m_index).id;
-}
+qint64 Cursor::recno() const { return eof() ? 0 : m_order.at(m_index).id; }
 
 void Cursor::load()
 {
@@ -235,7 +230,7 @@ bool Cursor::setValue(const QString& field, const QVariant& v)
     const qint64 id = m_order.at(m_index).id;
     auto it = m_buffer.find(id);
     if (it == m_buffer.end()) {
-        it = m_buffer.insert(id, Buffered{m_current, State::Modified, {}});
+        it = m_buffer.insert(id, Buffered { m_current, State::Modified, {} });
         m_bufferOrder.push_back(id);
     }
     it->record.setValue(f, v);
@@ -255,9 +250,9 @@ void Cursor::append()
     const qint64 id = m_nextTempId--;
     Record r(m_def);
     r.setId(id);
-    m_buffer.insert(id, Buffered{r, State::Appended, {}});
+    m_buffer.insert(id, Buffered { r, State::Appended, {} });
     m_bufferOrder.push_back(id);
-    m_order.push_back({id, keyOf(r)});
+    m_order.push_back({ id, keyOf(r) });
     sortOrder();
     m_index = indexOf(id);
     m_bof = false;
@@ -270,7 +265,7 @@ bool Cursor::markDeleted()
     const qint64 id = m_order.at(m_index).id;
     auto it = m_buffer.find(id);
     if (it == m_buffer.end()) {
-        m_buffer.insert(id, Buffered{m_current, State::Deleted, {}});
+        m_buffer.insert(id, Buffered { m_current, State::Deleted, {} });
         m_bufferOrder.push_back(id);
     } else if (it->state == State::Appended) {
         m_buffer.erase(it);
@@ -319,10 +314,7 @@ QVector<Record> Cursor::rows() const
     return out;
 }
 
-Result<void> Cursor::commit(const QString& assignCode)
-{
-    return commit(assignCode, {});
-}
+Result<void> Cursor::commit(const QString& assignCode) { return commit(assignCode, {}); }
 
 Result<void> Cursor::commit(const QString& assignCode, const std::function<Result<void>()>& insideWrite)
 {
@@ -332,7 +324,7 @@ Result<void> Cursor::commit(const QString& assignCode, const std::function<Resul
         return {};
     const int codeField = assignCode.isEmpty() ? -1 : m_def->fieldIndex(assignCode);
     const bool lockTable = codeField >= 0 || insideWrite;
-    if (auto r = m_db->beginWrite(lockTable ? QStringList{m_def->name()} : QStringList{}); !r)
+    if (auto r = m_db->beginWrite(lockTable ? QStringList { m_def->name() } : QStringList {}); !r)
         return r;
 
     QVector<qint64> assigned; // appended rows whose code this commit gave, reset if it fails
@@ -376,8 +368,8 @@ Result<void> Cursor::commit(const QString& assignCode, const std::function<Resul
                 return fail(n.error());
             if (n.value() == 0)
                 return fail(makeError(ErrorKind::Conflict,
-                                      QStringLiteral("La scheda è stata modificata o eliminata da un'altra stazione."),
-                                      QStringLiteral("%1 id %2 rowversion %3").arg(m_def->name()).arg(id).arg(b.record.rowVersion())));
+                    QStringLiteral("La scheda è stata modificata o eliminata da un'altra stazione."),
+                    QStringLiteral("%1 id %2 rowversion %3").arg(m_def->name()).arg(id).arg(b.record.rowVersion())));
             break;
         }
         case State::Appended: {
@@ -393,8 +385,8 @@ Result<void> Cursor::commit(const QString& assignCode, const std::function<Resul
                 return fail(n.error());
             if (n.value() == 0)
                 return fail(makeError(ErrorKind::Conflict,
-                                      QStringLiteral("La scheda è stata modificata o eliminata da un'altra stazione."),
-                                      QStringLiteral("%1 id %2").arg(m_def->name()).arg(id)));
+                    QStringLiteral("La scheda è stata modificata o eliminata da un'altra stazione."),
+                    QStringLiteral("%1 id %2").arg(m_def->name()).arg(id)));
             break;
         }
         }
@@ -421,7 +413,8 @@ Result<void> Cursor::commit(const QString& assignCode, const std::function<Resul
         if (id == current && it->state != State::Deleted) {
             written = it->record;
             written.setId(id);
-            written.setRowVersion(it->state == State::Appended ? 1 : it->record.rowVersion() + (it->dirty.isEmpty() ? 0 : 1));
+            written.setRowVersion(
+                it->state == State::Appended ? 1 : it->record.rowVersion() + (it->dirty.isEmpty() ? 0 : 1));
         }
     }
     m_buffer.clear();

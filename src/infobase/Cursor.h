@@ -59,8 +59,8 @@ public:
     QString trimmed(const QString& field) const { return record().trimmed(field); }
 
     bool setValue(const QString& field, const QVariant& v); // false at eof or unknown field
-    void append();       // a blank row becomes current
-    bool markDeleted();  // the current row leaves the order; the pointer stays on the next row
+    void append(); // a blank row becomes current
+    bool markDeleted(); // the current row leaves the order; the pointer stays on the next row
     bool isModified() const { return !m_buffer.isEmpty(); }
     bool isModified(qint64 id) const { return m_buffer.contains(id); }
 

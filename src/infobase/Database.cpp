@@ -77,10 +77,7 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QString Database::quoted(const QString& identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
+QString Database::quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
 
 const TableDef* Database::table(const QString& name) const
 {
@@ -108,9 +105,9 @@ static Error sqlError(const QString& message, const QSqlError& e)
 }
 
 Result<std::unique_ptr<Database>> Database::open(const Location& location,
-                                                 const QVector<const TableDef*>& tables,
-                                                 Open mode,
-                                                 const QString& connectionName)
+    const QVector<const TableDef*>& tables,
+    Open mode,
+    const QString& connectionName)
 {
     QString name = connectionName.isEmpty()
         ? QStringLiteral("brivo-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
@@ -126,31 +123,30 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
         if (mode == Open::Existing) {
             if (!folder.exists() || !folder.isDir())
                 return makeError(ErrorKind::NotFound,
-                                 QStringLiteral("Cartella della base di informazioni non trovata: %1")
-                                     .arg(QDir::toNativeSeparators(location.folder)));
+                    QStringLiteral("Cartella della base di informazioni non trovata: %1")
+                        .arg(QDir::toNativeSeparators(location.folder)));
             if (!QFileInfo::exists(location.file))
                 return makeError(ErrorKind::NotFound,
-                                 QStringLiteral("Nessuna base di informazioni nella cartella %1")
-                                     .arg(QDir::toNativeSeparators(location.folder)));
+                    QStringLiteral("Nessuna base di informazioni nella cartella %1")
+                        .arg(QDir::toNativeSeparators(location.folder)));
         } else {
             if (folder.exists() && !folder.isDir())
                 return makeError(ErrorKind::Io,
-                                 QStringLiteral("Il percorso %1 non è una cartella.")
-                                     .arg(QDir::toNativeSeparators(location.folder)));
+                    QStringLiteral("Il percorso %1 non è una cartella.")
+                        .arg(QDir::toNativeSeparators(location.folder)));
             if (QFileInfo::exists(location.file))
                 return makeError(ErrorKind::Refused,
-                                 QStringLiteral("Una base di informazioni è già presente in %1")
-                                     .arg(QDir::toNativeSeparators(location.folder)));
+                    QStringLiteral("Una base di informazioni è già presente in %1")
+                        .arg(QDir::toNativeSeparators(location.folder)));
             if (!QDir().mkpath(location.folder))
                 return makeError(ErrorKind::Io,
-                                 QStringLiteral("Impossibile creare la cartella %1")
-                                     .arg(QDir::toNativeSeparators(location.folder)));
+                    QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(location.folder)));
         }
         const QFileInfo fi(mode == Open::Existing ? location.file : location.folder);
         if (!fi.isWritable())
             return makeError(ErrorKind::Io,
-                             QStringLiteral("La base di informazioni in %1 non è scrivibile.")
-                                 .arg(QDir::toNativeSeparators(location.folder)));
+                QStringLiteral("La base di informazioni in %1 non è scrivibile.")
+                    .arg(QDir::toNativeSeparators(location.folder)));
     }
 
     {
@@ -158,8 +154,8 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
         if (!db.isValid()) {
             QSqlDatabase::removeDatabase(name);
             return makeError(ErrorKind::Database,
-                             QStringLiteral("Il driver della base di informazioni non è installato."),
-                             pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+                QStringLiteral("Il driver della base di informazioni non è installato."),
+                pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
         }
         if (pg) {
             db.setHostName(location.host);
@@ -168,12 +164,13 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
             db.setUserName(location.user);
             db.setDatabaseName(location.database);
             // The URI's own parameters come last, so that they win over these defaults.
-            QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=brivo")};
+            QStringList options { QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=brivo") };
             for (const QString& o : location.options) {
                 const QString key = o.section(QLatin1Char('='), 0, 0);
-                options.erase(std::remove_if(options.begin(), options.end(),
-                                             [&](const QString& d) { return d.section(QLatin1Char('='), 0, 0) == key; }),
-                              options.end());
+                options.erase(std::remove_if(options.begin(),
+                                  options.end(),
+                                  [&](const QString& d) { return d.section(QLatin1Char('='), 0, 0) == key; }),
+                    options.end());
                 options << o;
             }
             db.setConnectOptions(options.join(QLatin1Char(';')));
@@ -187,11 +184,11 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
             QSqlDatabase::removeDatabase(name);
             if (pg)
                 return makeError(ErrorKind::Database,
-                                 QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(location.display),
-                                 cause);
+                    QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(location.display),
+                    cause);
             return makeError(ErrorKind::Database,
-                             QStringLiteral("Impossibile aprire la base di informazioni in %1").arg(location.display),
-                             cause);
+                QStringLiteral("Impossibile aprire la base di informazioni in %1").arg(location.display),
+                cause);
         }
         QSqlQuery q(db);
         if (!pg) {
@@ -217,8 +214,8 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
     return result;
 }
 
-Result<std::unique_ptr<Database>> Database::openInfoBase(const Location& location, Open mode,
-                                                         const QString& connectionName)
+Result<std::unique_ptr<Database>>
+Database::openInfoBase(const Location& location, Open mode, const QString& connectionName)
 {
     return open(location, Schema::infoBaseTables(), mode, connectionName);
 }
@@ -231,11 +228,13 @@ Result<std::unique_ptr<Database>> Database::openStation(const QString& programFo
     // The station table is a page or two: checking it whole at every opening costs nothing, and a
     // damaged one is named as such instead of as a missing table.
     const auto damaged = [&](const QString& cause) {
-        return makeError(ErrorKind::Invalid, QStringLiteral("%1 danneggiato: eseguire brivo-cli check").arg(QLatin1String(kStationFile)),
-                         cause);
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("%1 danneggiato: eseguire brivo-cli check").arg(QLatin1String(kStationFile)),
+            cause);
     };
     if (!db)
-        return exists && db.kind() != ErrorKind::Io && db.kind() != ErrorKind::Busy ? damaged(db.error().cause) : db.error();
+        return exists && db.kind() != ErrorKind::Io && db.kind() != ErrorKind::Busy ? damaged(db.error().cause)
+                                                                                    : db.error();
     {
         QSqlQuery q(db.value()->sql());
         q.setForwardOnly(true);
@@ -244,7 +243,9 @@ Result<std::unique_ptr<Database>> Database::openStation(const QString& programFo
         const bool busy = isBusy(q.lastError());
         q.finish();
         if (busy)
-            return makeError(ErrorKind::Busy, QStringLiteral("%1 momentaneamente occupato.").arg(QLatin1String(kStationFile)), answer);
+            return makeError(ErrorKind::Busy,
+                QStringLiteral("%1 momentaneamente occupato.").arg(QLatin1String(kStationFile)),
+                answer);
         if (answer != QLatin1String("ok"))
             return damaged(answer);
     }
@@ -265,9 +266,9 @@ Result<int> Database::readSchemaVersion() const
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT version FROM schema_version")))
         return makeError(ErrorKind::Invalid,
-                         QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
-                             .arg(m_location.display),
-                         q.lastError().text());
+            QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
+                .arg(m_location.display),
+            q.lastError().text());
     int version = 0;
     if (q.next())
         version = q.value(0).toInt();
@@ -279,8 +280,8 @@ Result<int> Database::readSchemaVersion() const
 static Error newerBase(int found)
 {
     return makeError(ErrorKind::Refused,
-                     QStringLiteral("La base di informazioni è di una versione più recente di questo programma."),
-                     QStringLiteral("versione della base %1, del programma %2").arg(found).arg(Schema::version()));
+        QStringLiteral("La base di informazioni è di una versione più recente di questo programma."),
+        QStringLiteral("versione della base %1, del programma %2").arg(found).arg(Schema::version()));
 }
 
 Result<void> Database::checkSchema()
@@ -298,8 +299,8 @@ Result<void> Database::checkSchema()
     for (const TableDef* t : m_tables) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name()))))
             return makeError(ErrorKind::Invalid,
-                             QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
-                             q.lastError().text());
+                QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
+                q.lastError().text());
         q.finish();
     }
     if (m_tables.contains(&Schema::memory()) && !isPostgres()) {
@@ -316,7 +317,8 @@ Result<void> Database::checkSchema()
                 continue;
             if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                             .arg(quoted(Schema::memory().name()), quoted(f.name), columnType(f.type, false))))
-                return sqlError(QStringLiteral("Aggiornamento delle impostazioni della stazione non riuscito."), q.lastError());
+                return sqlError(
+                    QStringLiteral("Aggiornamento delle impostazioni della stazione non riuscito."), q.lastError());
             q.finish();
         }
     }
@@ -362,9 +364,9 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
     if (!cause.isEmpty()) {
         QFile::remove(target);
         return makeError(ErrorKind::Io,
-                         QStringLiteral("Copia della base di informazioni prima dell'aggiornamento non riuscita: "
-                                        "la base resta com'era."),
-                         cause);
+            QStringLiteral("Copia della base di informazioni prima dell'aggiornamento non riuscita: "
+                           "la base resta com'era."),
+            cause);
     }
     return target;
 }
@@ -374,7 +376,8 @@ Result<void> Database::upgradeSchema()
     const bool station = m_tables.contains(&Schema::memory());
     if (!station && m_tables != Schema::infoBaseTables())
         return {}; // work tables and copies are made whole, never upgraded
-    const QString failed = QStringLiteral("Aggiornamento della base di informazioni non riuscito: la base resta com'era.");
+    const QString failed
+        = QStringLiteral("Aggiornamento della base di informazioni non riuscito: la base resta com'era.");
     QSqlDatabase db = sql();
     QSqlQuery q(db);
     // The write lock, waited for longer than a save would: another station may be upgrading.
@@ -424,14 +427,14 @@ Result<void> Database::upgradeSchema()
         if (auto r = apply(*this); !r) {
             rollbackWrite();
             return makeError(r.kind() == ErrorKind::Busy ? ErrorKind::Busy : ErrorKind::Database,
-                             QStringLiteral("Aggiornamento della base di informazioni alla versione %1 (%2) non riuscito: "
-                                            "la base resta com'era.")
-                                 .arg(step.version)
-                                 .arg(step.what),
-                             r.message() + QLatin1Char(' ') + r.error().cause);
+                QStringLiteral("Aggiornamento della base di informazioni alla versione %1 (%2) non riuscito: "
+                               "la base resta com'era.")
+                    .arg(step.version)
+                    .arg(step.what),
+                r.message() + QLatin1Char(' ') + r.error().cause);
         }
     }
-    if (auto r = exec(QStringLiteral("UPDATE schema_version SET version = ?"), {Schema::version()}); !r) {
+    if (auto r = exec(QStringLiteral("UPDATE schema_version SET version = ?"), { Schema::version() }); !r) {
         rollbackWrite();
         return makeError(ErrorKind::Database, failed, r.error().cause);
     }
@@ -445,9 +448,9 @@ QStringList Database::tableStatements(const TableDef& t, bool pg, Indexes indexe
     QStringList statements;
     const QString idColumn = pg ? QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
                                 : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
-    QStringList cols{idColumn,
-                     QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
-                     QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0")};
+    QStringList cols { idColumn,
+        QStringLiteral("rowversion INTEGER NOT NULL DEFAULT 1"),
+        QStringLiteral("deleted INTEGER NOT NULL DEFAULT 0") };
     for (const FieldDef& f : t.fields())
         cols << quoted(f.name) + QLatin1Char(' ') + columnType(f.type, pg);
     statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name()), cols.join(QStringLiteral(", ")));
@@ -465,8 +468,9 @@ QStringList Database::tableStatements(const TableDef& t, bool pg, Indexes indexe
         for (const QString& f : tag.fields)
             qf << quoted(f);
         statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(quoted(t.name() + QLatin1Char('_') + tag.name), quoted(t.name()),
-                               qf.join(QStringLiteral(", ")));
+                          .arg(quoted(t.name() + QLatin1Char('_') + tag.name),
+                              quoted(t.name()),
+                              qf.join(QStringLiteral(", ")));
     }
     return statements;
 }
@@ -480,8 +484,8 @@ Result<void> Database::ensureTable(const TableDef& def)
                            : QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     q.addBindValue(def.name());
     if (!q.exec())
-        return sqlError(QStringLiteral("Lettura della struttura della tabella %1 non riuscita.").arg(def.name()),
-                        q.lastError());
+        return sqlError(
+            QStringLiteral("Lettura della struttura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
     QSet<QString> present;
     while (q.next())
         present.insert(q.value(0).toString());
@@ -513,7 +517,7 @@ Result<void> Database::createSchema()
                                       "AND table_schema = current_schema()"))
             && probe.next())
             return makeError(ErrorKind::Refused,
-                             QStringLiteral("Una base di informazioni è già presente in %1").arg(m_location.display));
+                QStringLiteral("Una base di informazioni è già presente in %1").arg(m_location.display));
     }
     if (!db.transaction())
         return sqlError(QStringLiteral("Impossibile creare la base di informazioni."), db.lastError());
@@ -567,15 +571,9 @@ void Database::rollback(Cursor& own)
     endTransaction();
 }
 
-void Database::attach(Cursor* cursor)
-{
-    m_cursors.push_back(cursor);
-}
+void Database::attach(Cursor* cursor) { m_cursors.push_back(cursor); }
 
-void Database::detach(Cursor* cursor)
-{
-    m_cursors.removeAll(cursor);
-}
+void Database::detach(Cursor* cursor) { m_cursors.removeAll(cursor); }
 
 Result<void> Database::beginWrite(const QStringList& lockTables)
 {
@@ -688,7 +686,7 @@ static Record recordFromQuery(const TableDef& def, const QSqlQuery& q)
 
 static QString selectList(const TableDef& def)
 {
-    QStringList cols{QStringLiteral("id"), QStringLiteral("rowversion")};
+    QStringList cols { QStringLiteral("id"), QStringLiteral("rowversion") };
     for (const FieldDef& f : def.fields())
         cols << Database::quoted(f.name);
     return cols.join(QStringLiteral(", "));
@@ -701,7 +699,8 @@ Result<QVector<Record>> Database::selectAll(const QString& tableName, const QStr
         return makeError(ErrorKind::NotFound, QStringLiteral("Tabella sconosciuta: %1").arg(tableName));
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id").arg(selectList(*def), quoted(def->name()))))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id")
+                    .arg(selectList(*def), quoted(def->name()))))
         return sqlError(QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def->name()), q.lastError());
     QVector<Record> rows;
     while (q.next())
@@ -714,7 +713,7 @@ Result<QVector<Record>> Database::selectAll(const QString& tableName, const QStr
         QVector<QPair<QString, int>> keys;
         keys.reserve(rows.size());
         for (int i = 0; i < rows.size(); ++i)
-            keys.push_back({t->key(rows.at(i)), i});
+            keys.push_back({ t->key(rows.at(i)), i });
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QVector<Record> sorted;
         sorted.reserve(rows.size());
@@ -816,8 +815,8 @@ Result<qint64> Database::insert(const Record& record)
     return id;
 }
 
-Result<int> Database::updateRow(const TableDef& def, qint64 id, qint64 rowVersion, const QVector<int>& fields,
-                                const Record& values)
+Result<int>
+Database::updateRow(const TableDef& def, qint64 id, qint64 rowVersion, const QVector<int>& fields, const Record& values)
 {
     QStringList sets;
     for (int f : fields)
@@ -849,7 +848,7 @@ Result<int> Database::markDeletedRow(const TableDef& def, qint64 id, qint64 rowV
     return exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 "
                                "WHERE id = ? AND rowversion = ? AND deleted = 0")
                     .arg(quoted(def.name())),
-                {id, rowVersion});
+        { id, rowVersion });
 }
 
 Result<Record> Database::readRow(const TableDef& def, qint64 id) const

@@ -32,14 +32,14 @@ public:
     // Opens (or, with Create, makes) a container holding `tables`. Create refuses a container that is
     // already there; Existing refuses a missing or foreign file.
     static Result<std::unique_ptr<Database>> open(const Location& location,
-                                                  const QVector<const TableDef*>& tables,
-                                                  Open mode,
-                                                  const QString& connectionName = {});
-    static Result<std::unique_ptr<Database>> openInfoBase(const Location& location, Open mode = Open::Existing,
-                                                          const QString& connectionName = {});
+        const QVector<const TableDef*>& tables,
+        Open mode,
+        const QString& connectionName = {});
+    static Result<std::unique_ptr<Database>>
+    openInfoBase(const Location& location, Open mode = Open::Existing, const QString& connectionName = {});
     // The station table: made with its one record when the program folder has none yet.
     static Result<std::unique_ptr<Database>> openStation(const QString& programFolder,
-                                                         const QString& connectionName = {});
+        const QString& connectionName = {});
 
     const Location& location() const { return m_location; }
     bool isPostgres() const { return m_location.isPostgres(); }
@@ -79,8 +79,8 @@ public:
     Result<qint64> insert(const Record& record);
     // Writes the given fields of a row in place inside the caller's write transaction; 0 rows
     // affected when rowversion no longer matches.
-    Result<int> updateRow(const TableDef& def, qint64 id, qint64 rowVersion, const QVector<int>& fields,
-                          const Record& values);
+    Result<int>
+    updateRow(const TableDef& def, qint64 id, qint64 rowVersion, const QVector<int>& fields, const Record& values);
     Result<qint64> insertRow(const Record& record); // inside the caller's write transaction
     Result<int> markDeletedRow(const TableDef& def, qint64 id, qint64 rowVersion);
     // Reads one row, nothing when it is missing or deleted.

@@ -64,7 +64,7 @@ bool Location::containsPassword(const QString& text)
     // Read by hand as well: a URI that QUrl cannot parse may still hold "user:secret@".
     const int scheme = t.indexOf(QLatin1String("://"));
     QString authority = t.mid(scheme + 3);
-    for (QChar end : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+    for (QChar end : { QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#') }) {
         if (const int i = authority.indexOf(end); i >= 0)
             authority.truncate(i);
     }
@@ -113,13 +113,13 @@ Result<Location> Location::fromIbpath(const QString& ibpath, const QString& prog
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid() || url.path().size() < 2)
             return makeError(ErrorKind::Invalid,
-                             QStringLiteral("Indirizzo PostgreSQL non valido: usare postgresql://utente@host:porta/base"));
+                QStringLiteral("Indirizzo PostgreSQL non valido: usare postgresql://utente@host:porta/base"));
         const QUrlQuery query(url);
         for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
             if (!plainKey(key) || !plainValue(value))
                 return makeError(ErrorKind::Invalid,
-                                 QStringLiteral("Parametro di connessione non valido nell'indirizzo PostgreSQL: %1")
-                                     .arg(plainKey(key) ? key : QStringLiteral("?")));
+                    QStringLiteral("Parametro di connessione non valido nell'indirizzo PostgreSQL: %1")
+                        .arg(plainKey(key) ? key : QStringLiteral("?")));
             loc.options << key + QLatin1Char('=') + value;
         }
         loc.kind = Kind::Postgres;

@@ -13,14 +13,14 @@ struct Location
 {
     enum class Kind { Sqlite, Postgres };
     Kind kind = Kind::Sqlite;
-    QString folder;   // Sqlite: the folder, without a trailing separator
-    QString file;     // Sqlite: full path of the file
-    QString host;     // Postgres: empty for the local socket
+    QString folder; // Sqlite: the folder, without a trailing separator
+    QString file; // Sqlite: full path of the file
+    QString host; // Postgres: empty for the local socket
     int port = -1;
     QString user;
     QString database;
     QStringList options; // Postgres: "key=value" connection parameters from the URI's query
-    QString display;  // what may be shown to the user: never a password
+    QString display; // what may be shown to the user: never a password
 
     bool isPostgres() const { return kind == Kind::Postgres; }
 

@@ -28,8 +28,10 @@ namespace {
 QVector<Step> programSteps()
 {
     return {
-        {2, QStringLiteral("tabella dei tentativi di accesso"),
-         [](Database& db) { return db.ensureTable(Schema::loginAttempts()); }, {}},
+        { 2,
+            QStringLiteral("tabella dei tentativi di accesso"),
+            [](Database& db) { return db.ensureTable(Schema::loginAttempts()); },
+            {} },
     };
 }
 

@@ -27,32 +27,14 @@ bool Record::setValue(const QString& field, const QVariant& v)
     return true;
 }
 
-QString Record::text(const QString& field) const
-{
-    return value(field).toString();
-}
+QString Record::text(const QString& field) const { return value(field).toString(); }
 
-QString Record::trimmed(const QString& field) const
-{
-    return value(field).toString().trimmed();
-}
+QString Record::trimmed(const QString& field) const { return value(field).toString().trimmed(); }
 
-qint64 Record::integer(const QString& field) const
-{
-    return value(field).toLongLong();
-}
+qint64 Record::integer(const QString& field) const { return value(field).toLongLong(); }
 
-double Record::number(const QString& field) const
-{
-    return value(field).toDouble();
-}
+double Record::number(const QString& field) const { return value(field).toDouble(); }
 
-QDate Record::date(const QString& field) const
-{
-    return value(field).toDate();
-}
+QDate Record::date(const QString& field) const { return value(field).toDate(); }
 
-QDateTime Record::dateTime(const QString& field) const
-{
-    return value(field).toDateTime();
-}
+QDateTime Record::dateTime(const QString& field) const { return value(field).toDateTime(); }

@@ -28,7 +28,7 @@ public:
     void setValue(int index, const QVariant& v) { m_values[index] = v; }
     bool setValue(const QString& field, const QVariant& v); // false for an unknown field
 
-    QString text(const QString& field) const;    // as stored
+    QString text(const QString& field) const; // as stored
     QString trimmed(const QString& field) const; // surrounding blanks removed
     qint64 integer(const QString& field) const;
     double number(const QString& field) const;

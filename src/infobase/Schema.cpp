@@ -14,10 +14,7 @@ TableDef::TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags)
     }
 }
 
-int TableDef::fieldIndex(const QString& field) const
-{
-    return m_fieldIndex.value(field, -1);
-}
+int TableDef::fieldIndex(const QString& field) const { return m_fieldIndex.value(field, -1); }
 
 const TagDef* TableDef::tag(const QString& name) const
 {
@@ -48,121 +45,124 @@ QVariant TableDef::blankValue(int index) const
 
 namespace {
 
-FieldDef text(const char* name, int width = 0)
-{
-    return {QString::fromLatin1(name), FieldType::Text, width};
-}
-FieldDef memo(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Memo, 0};
-}
-FieldDef integer(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Int, 0};
-}
-FieldDef num(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Num, 0};
-}
-FieldDef date(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::Date, 0};
-}
-FieldDef dateTime(const char* name)
-{
-    return {QString::fromLatin1(name), FieldType::DateTime, 0};
-}
+FieldDef text(const char* name, int width = 0) { return { QString::fromLatin1(name), FieldType::Text, width }; }
+FieldDef memo(const char* name) { return { QString::fromLatin1(name), FieldType::Memo, 0 }; }
+FieldDef integer(const char* name) { return { QString::fromLatin1(name), FieldType::Int, 0 }; }
+FieldDef num(const char* name) { return { QString::fromLatin1(name), FieldType::Num, 0 }; }
+FieldDef date(const char* name) { return { QString::fromLatin1(name), FieldType::Date, 0 }; }
+FieldDef dateTime(const char* name) { return { QString::fromLatin1(name), FieldType::DateTime, 0 }; }
 
-QString upperTrim(const Record& r, const char* field)
-{
-    return r.trimmed(QString::fromLatin1(field)).toUpper();
-}
+QString upperTrim(const Record& r, const char* field) { return r.trimmed(QString::fromLatin1(field)).toUpper(); }
 
 // Numbers as fixed-width digits, so that text order is number order (codes are never negative).
-QString numberKey(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 20, 10, QLatin1Char('0'));
-}
+QString numberKey(qint64 n) { return QStringLiteral("%1").arg(n, 20, 10, QLatin1Char('0')); }
 
 } // namespace
 
 namespace Schema {
 
-QString dayField(QChar page, int day)
-{
-    return QString(page) + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
-}
+QString dayField(QChar page, int day) { return QString(page) + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')); }
 
 const TableDef& memory()
 {
     static const TableDef def(QStringLiteral("MEMORY"),
-                              {text("ibpath"), text("ibbackup"), integer("wsname"), integer("gsanno"),
-                               integer("gsmese"), date("gsdata"), text("garbage"), text("manager"), text("ruolo"),
-                               text("uname", 20), text("uprofile", 39), dateTime("ibbktime"), integer("ibbkgen")});
+        { text("ibpath"),
+            text("ibbackup"),
+            integer("wsname"),
+            integer("gsanno"),
+            integer("gsmese"),
+            date("gsdata"),
+            text("garbage"),
+            text("manager"),
+            text("ruolo"),
+            text("uname", 20),
+            text("uprofile", 39),
+            dateTime("ibbktime"),
+            integer("ibbkgen") });
     return def;
 }
 
 const TableDef& users()
 {
-    static const TableDef def(
-        QStringLiteral("USERS"),
-        {text("uname", 20), text("luname", 50), text("upass", 128), date("udata"), text("utime", 8),
-         text("urights", 17), text("uprofile", 39), text("sigla", 10), date("vdal"), date("val"), text("clist", 40)},
-        {{QStringLiteral("username"), {QStringLiteral("uname")}, [](const Record& r) { return upperTrim(r, "uname"); }}});
+    static const TableDef def(QStringLiteral("USERS"),
+        { text("uname", 20),
+            text("luname", 50),
+            text("upass", 128),
+            date("udata"),
+            text("utime", 8),
+            text("urights", 17),
+            text("uprofile", 39),
+            text("sigla", 10),
+            date("vdal"),
+            date("val"),
+            text("clist", 40) },
+        { { QStringLiteral("username"), { QStringLiteral("uname") }, [](const Record& r) {
+               return upperTrim(r, "uname");
+           } } });
     return def;
 }
 
 const TableDef& loginAttempts()
 {
-    static const TableDef def(
-        QStringLiteral("login_attempt"), {text("uname", 20), integer("failures"), dateTime("blocked")},
-        {{QStringLiteral("uname"), {QStringLiteral("uname")}, [](const Record& r) { return upperTrim(r, "uname"); }}});
+    static const TableDef def(QStringLiteral("login_attempt"),
+        { text("uname", 20), integer("failures"), dateTime("blocked") },
+        { { QStringLiteral("uname"), { QStringLiteral("uname") }, [](const Record& r) {
+               return upperTrim(r, "uname");
+           } } });
     return def;
 }
 
 const TableDef& gmemory()
 {
     static const TableDef def(QStringLiteral("gmemory"),
-                              {text("orga"), text("orga01"), num("n_matg"), num("n_mats"), num("n_pomg"),
-                               num("n_poms"), num("n_notg"), num("h_matg"), num("h_mats"), num("h_pomg"),
-                               num("h_poms"), num("h_notg")});
+        { text("orga"),
+            text("orga01"),
+            num("n_matg"),
+            num("n_mats"),
+            num("n_pomg"),
+            num("n_poms"),
+            num("n_notg"),
+            num("h_matg"),
+            num("h_mats"),
+            num("h_pomg"),
+            num("h_poms"),
+            num("h_notg") });
     return def;
 }
 
 const TableDef& lmh()
 {
-    static const TableDef def(
-        QStringLiteral("lmh"),
-        {date("hdate"), text("hdesc")},
-        {{QStringLiteral("hdate"),
-          {QStringLiteral("hdate")},
-          [](const Record& r) {
-              const QDate d = r.date(QStringLiteral("hdate"));
-              return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        ");
-          }},
-         {QStringLiteral("hdesc"), {QStringLiteral("hdesc")}, [](const Record& r) { return upperTrim(r, "hdesc"); }}});
+    static const TableDef def(QStringLiteral("lmh"),
+        { date("hdate"), text("hdesc") },
+        { { QStringLiteral("hdate"),
+              { QStringLiteral("hdate") },
+              [](const Record& r) {
+                  const QDate d = r.date(QStringLiteral("hdate"));
+                  return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        ");
+              } },
+            { QStringLiteral("hdesc"), { QStringLiteral("hdesc") }, [](const Record& r) {
+                 return upperTrim(r, "hdesc");
+             } } });
     return def;
 }
 
 const TableDef& monthcrd()
 {
     static const TableDef def = [] {
-        QVector<FieldDef> fields{integer("anno"), integer("mese")};
-        for (QChar page : {QLatin1Char('g'), QLatin1Char('k')}) {
+        QVector<FieldDef> fields { integer("anno"), integer("mese") };
+        for (QChar page : { QLatin1Char('g'), QLatin1Char('k') }) {
             for (int d = 1; d <= 31; ++d)
-                fields.push_back({dayField(page, d), FieldType::Text, 254});
+                fields.push_back({ dayField(page, d), FieldType::Text, 254 });
         }
         fields << memo("annota") << dateTime("created") << text("createdby", 20) << dateTime("modify")
                << text("modifyby", 20) << integer("howmany");
         return TableDef(QStringLiteral("monthcrd"),
-                        fields,
-                        {{QStringLiteral("v1"),
-                          {QStringLiteral("anno"), QStringLiteral("mese")},
-                          [](const Record& r) {
-                              return QStringLiteral("%1%2")
-                                  .arg(r.integer(QStringLiteral("anno")), 4, 10, QLatin1Char('0'))
-                                  .arg(r.integer(QStringLiteral("mese")), 2, 10, QLatin1Char('0'));
-                          }}});
+            fields,
+            { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
+                   return QStringLiteral("%1%2")
+                       .arg(r.integer(QStringLiteral("anno")), 4, 10, QLatin1Char('0'))
+                       .arg(r.integer(QStringLiteral("mese")), 2, 10, QLatin1Char('0'));
+               } } });
     }();
     return def;
 }
@@ -170,46 +170,56 @@ const TableDef& monthcrd()
 const TableDef& employee()
 {
     static const TableDef def = [] {
-        QVector<FieldDef> fields{integer("codice"), text("tcognome"), text("tnome"), text("sesso", 1), text("dug"),
-                                 text("nc"), text("cap", 6), text("localita"), text("comune"), text("prov", 2),
-                                 text("paese"), text("tel_casa"), text("tel_uffici"), text("tel_mobile"),
-                                 text("tel_fax"), text("email"), memo("annota"), integer("escludi")};
+        QVector<FieldDef> fields { integer("codice"),
+            text("tcognome"),
+            text("tnome"),
+            text("sesso", 1),
+            text("dug"),
+            text("nc"),
+            text("cap", 6),
+            text("localita"),
+            text("comune"),
+            text("prov", 2),
+            text("paese"),
+            text("tel_casa"),
+            text("tel_uffici"),
+            text("tel_mobile"),
+            text("tel_fax"),
+            text("email"),
+            memo("annota"),
+            integer("escludi") };
         for (int d = 1; d <= 7; ++d)
-            fields.push_back({QStringLiteral("wd0%1").arg(d), FieldType::Text, 20});
+            fields.push_back({ QStringLiteral("wd0%1").arg(d), FieldType::Text, 20 });
         for (int d = 1; d <= 7; ++d)
-            fields.push_back({QStringLiteral("wd10%1").arg(d), FieldType::Text, 20});
-        return TableDef(
-            QStringLiteral("employee"),
+            fields.push_back({ QStringLiteral("wd10%1").arg(d), FieldType::Text, 20 });
+        return TableDef(QStringLiteral("employee"),
             fields,
-            {{QStringLiteral("v1"),
-              {QStringLiteral("codice")},
-              [](const Record& r) { return QString::number(r.integer(QStringLiteral("codice"))); }},
-             {QStringLiteral("v2"),
-              {QStringLiteral("tcognome"), QStringLiteral("tnome")},
-              [](const Record& r) { return upperTrim(r, "tcognome") + upperTrim(r, "tnome"); }},
-             {QStringLiteral("codice"),
-              {QStringLiteral("codice")},
-              [](const Record& r) { return numberKey(r.integer(QStringLiteral("codice"))); }}});
+            { { QStringLiteral("v1"),
+                  { QStringLiteral("codice") },
+                  [](const Record& r) { return QString::number(r.integer(QStringLiteral("codice"))); } },
+                { QStringLiteral("v2"),
+                    { QStringLiteral("tcognome"), QStringLiteral("tnome") },
+                    [](const Record& r) { return upperTrim(r, "tcognome") + upperTrim(r, "tnome"); } },
+                { QStringLiteral("codice"), { QStringLiteral("codice") }, [](const Record& r) {
+                     return numberKey(r.integer(QStringLiteral("codice")));
+                 } } });
     }();
     return def;
 }
 
 const QVector<const TableDef*>& infoBaseTables()
 {
-    static const QVector<const TableDef*> tables{&users(), &gmemory(), &lmh(), &monthcrd(), &employee()};
+    static const QVector<const TableDef*> tables { &users(), &gmemory(), &lmh(), &monthcrd(), &employee() };
     return tables;
 }
 
 const QVector<const TableDef*>& stationTables()
 {
-    static const QVector<const TableDef*> tables{&memory()};
+    static const QVector<const TableDef*> tables { &memory() };
     return tables;
 }
 
-int version()
-{
-    return Migrations::latestVersion();
-}
+int version() { return Migrations::latestVersion(); }
 
 const TableDef* find(const QString& table)
 {

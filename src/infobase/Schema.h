@@ -11,11 +11,11 @@
 class Record;
 
 enum class FieldType {
-    Text,     // character field, stored without padding
-    Memo,     // long text
-    Int,      // whole number
-    Num,      // decimal with two places
-    Date,     // ISO date, NULL when empty
+    Text, // character field, stored without padding
+    Memo, // long text
+    Int, // whole number
+    Num, // decimal with two places
+    Date, // ISO date, NULL when empty
     DateTime, // ISO date-time to the second, NULL when empty
 };
 
@@ -67,8 +67,8 @@ const TableDef& employee();
 const TableDef& loginAttempts();
 
 const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee
-const QVector<const TableDef*>& stationTables();  // MEMORY
-const TableDef* find(const QString& table);       // any of the six, by exact name
+const QVector<const TableDef*>& stationTables(); // MEMORY
+const TableDef* find(const QString& table); // any of the six, by exact name
 // The schema_version this program writes: the last of its upgrade steps (Migrations.cpp).
 int version();
 

@@ -21,10 +21,7 @@ const QLocale& italian()
 
 QString money(qint64 cents) { return italian().toString(double(cents) / 100.0, 'f', 2); }
 
-QString shortDate(const QDate& d)
-{
-    return d.isValid() ? shownDate(d) : QStringLiteral("-");
-}
+QString shortDate(const QDate& d) { return d.isValid() ? shownDate(d) : QStringLiteral("-"); }
 
 // The weekly pattern of one organisation ("wd0" or "wd10"), one weekday a line, days without a
 // fixed shift left out. A stored value counts only when it is one of the shift kinds.
@@ -277,7 +274,8 @@ namespace ReportData {
 QVector<Record> cListOfT(QVector<Record> employees)
 {
     std::stable_sort(employees.begin(), employees.end(), [](const Record& a, const Record& b) {
-        if (const int c = Collation::compare(a.trimmed(QStringLiteral("tcognome")), b.trimmed(QStringLiteral("tcognome")));
+        if (const int c
+            = Collation::compare(a.trimmed(QStringLiteral("tcognome")), b.trimmed(QStringLiteral("tcognome")));
             c != 0)
             return c < 0;
         return Collation::less(a.trimmed(QStringLiteral("tnome")), b.trimmed(QStringLiteral("tnome")));

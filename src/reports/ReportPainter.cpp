@@ -40,7 +40,10 @@ using HeightCache = QHash<QString, double>;
 class Pass
 {
 public:
-    Pass(const Report& report, QPagedPaintDevice& device, QPainter* painter, int totalPages,
+    Pass(const Report& report,
+        QPagedPaintDevice& device,
+        QPainter* painter,
+        int totalPages,
         HeightCache* heights = nullptr)
         : m_report(report)
         , m_device(device)

@@ -1,6 +1,5 @@
 #include "reports/StatusTable.h"
 
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>

@@ -345,8 +345,11 @@ Result<void> Workcard::confirm(const QDateTime& now)
         return r;
     RecordData();
     // A refused or failed save leaves the stamps as they were: the card shown was not stored.
-    static const QStringList stampFields { QStringLiteral("createdby"), QStringLiteral("created"),
-        QStringLiteral("modifyby"), QStringLiteral("modify"), QStringLiteral("howmany") };
+    static const QStringList stampFields { QStringLiteral("createdby"),
+        QStringLiteral("created"),
+        QStringLiteral("modifyby"),
+        QStringLiteral("modify"),
+        QStringLiteral("howmany") };
     QVariantList stamps;
     for (const QString& f : stampFields)
         stamps << m_monthcrd.value(f);
@@ -398,8 +401,7 @@ namespace {
 QString slotValue(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); }
 
 // Three-way choice of one value: true when both sides changed it to different values.
-template <typename T>
-bool merge(const T& base, const T& mine, const T& theirs, T& result)
+template <typename T> bool merge(const T& base, const T& mine, const T& theirs, T& result)
 {
     if (mine == base || mine == theirs) {
         result = theirs;
@@ -461,8 +463,8 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
     // The buffer starts again from the stored card, whose version the next confirm checks.
     m_monthcrd.revert();
     if (!m_monthcrd.goTo(id))
-        return makeError(ErrorKind::NotFound,
-            QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
+        return makeError(
+            ErrorKind::NotFound, QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
     m_base = m_monthcrd.record();
     m_baseHowmany = m_base.integer(QStringLiteral("howmany"));
     if (note != m_base.text(kAnnota))
@@ -540,7 +542,7 @@ Result<void> Workcard::deleteCurrent()
         if (r.kind() == ErrorKind::Conflict) {
             if (auto row = m_db.readRow(Schema::monthcrd(), shown); !row && row.kind() == ErrorKind::NotFound)
                 return makeError(ErrorKind::NotFound,
-                                 QStringLiteral("La Scheda Lavoro Mensile è già stata eliminata da un'altra stazione."));
+                    QStringLiteral("La Scheda Lavoro Mensile è già stata eliminata da un'altra stazione."));
         }
         m_monthcrd.goTo(shown); // the card the user meant to delete stays on screen
         return r;

@@ -36,7 +36,7 @@ struct ContestedCell
     char page = 'A'; // 'A', 'B', or 0 for the card note
     int day = 0;
     int column = 0; // 1-4, 6, 7 of the day arrays
-    QString mine;   // as this station's user left it
+    QString mine; // as this station's user left it
     QString theirs; // as the other station stored it
 };
 

@@ -7,7 +7,7 @@
 #include <QDir>
 
 namespace {
-const char* const kTables[] = {"MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee"};
+const char* const kTables[] = { "MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee" };
 }
 
 namespace EndWork {
@@ -21,8 +21,8 @@ Result<void> commitOpenWork(Session& session)
         Cursor* c = session.table(QString::fromLatin1(name));
         if (c && c->isModified()) {
             if (auto r = c->commit(); !r)
-                return makeError(r.kind(), QStringLiteral("Tabella %1: %2").arg(QLatin1String(name), r.message()),
-                                 r.error().cause);
+                return makeError(
+                    r.kind(), QStringLiteral("Tabella %1: %2").arg(QLatin1String(name), r.message()), r.error().cause);
         }
     }
     while (ib->transactionLevel() > 0)
@@ -39,7 +39,8 @@ void abandonOpenWork(Session& session)
 Mirroring::Report mirror(Session& session, const Mirroring::Hook& hook)
 {
     Mirroring::Report report;
-    PH_InfoBaseMirroring(session, Mirroring::sourceFolder(session), Mirroring::destinationFolder(session), hook, &report);
+    PH_InfoBaseMirroring(
+        session, Mirroring::sourceFolder(session), Mirroring::destinationFolder(session), hook, &report);
     return report;
 }
 
@@ -48,8 +49,10 @@ QStringList failureLines(const Session& session, const QString& destination, con
     QStringList tables;
     for (const QString& f : report.failed)
         tables << f.section(QLatin1Char(':'), 0, 0);
-    QStringList lines{QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(destination)),
-                      QStringLiteral("Tabelle non copiate: %1.").arg(tables.join(QStringLiteral(", ")))};
+    QStringList lines {
+        QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(destination)),
+        QStringLiteral("Tabelle non copiate: %1.").arg(tables.join(QStringLiteral(", ")))
+    };
     for (const QString& f : report.failed.mid(0, 6))
         lines << f;
     lines << QStringLiteral("Le copie precedenti restano com'erano; dettagli in %1.")

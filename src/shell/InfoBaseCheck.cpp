@@ -31,8 +31,7 @@ QString uniqueName(const char* what)
 }
 
 // A raw connection to one SQLite file for the span of `work`, removed afterwards.
-template <typename F>
-void withFile(const QString& file, bool readOnly, F&& work)
+template <typename F> void withFile(const QString& file, bool readOnly, F&& work)
 {
     const QString name = uniqueName("file");
     {
@@ -56,15 +55,9 @@ Result<void> utility(Database& db, const QString& sql)
     return {};
 }
 
-QString shown(const QString& file)
-{
-    return QDir::toNativeSeparators(file);
-}
+QString shown(const QString& file) { return QDir::toNativeSeparators(file); }
 
-QString journalOf(const QString& file)
-{
-    return file + QStringLiteral("-journal");
-}
+QString journalOf(const QString& file) { return file + QStringLiteral("-journal"); }
 
 // A folder for the work of a check, beside the file it works on (never the system's temporary folder):
 // a killed check leaves it where the next check clears it away.
@@ -116,7 +109,7 @@ bool validDayText(const QString& s)
         return true;
     if (s.size() != CardStore::DayTextLength)
         return false;
-    for (int pos : {79, 119, 159, 199}) {
+    for (int pos : { 79, 119, 159, 199 }) {
         if (s.at(pos - 1) != QLatin1Char(' '))
             return false;
     }
@@ -172,7 +165,8 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
     case FieldType::Date:
         if (type == QLatin1String("null"))
             return {};
-        if (type != QLatin1String("text") || v.toString().size() != 10 || !QDate::fromString(v.toString(), Qt::ISODate).isValid())
+        if (type != QLatin1String("text") || v.toString().size() != 10
+            || !QDate::fromString(v.toString(), Qt::ISODate).isValid())
             return QStringLiteral("%1 non è una data valida").arg(f.name);
         return {};
     case FieldType::DateTime:
@@ -190,8 +184,12 @@ constexpr int kBadRowsShown = 50;
 
 void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint64& badCount)
 {
-    QStringList cols{QStringLiteral("id"), QStringLiteral("typeof(id)"), QStringLiteral("rowversion"),
-                     QStringLiteral("typeof(rowversion)"), QStringLiteral("deleted"), QStringLiteral("typeof(deleted)")};
+    QStringList cols { QStringLiteral("id"),
+        QStringLiteral("typeof(id)"),
+        QStringLiteral("rowversion"),
+        QStringLiteral("typeof(rowversion)"),
+        QStringLiteral("deleted"),
+        QStringLiteral("typeof(deleted)") };
     // Texts are read as their stored bytes: SQLite itself reads a broken UTF-8 sequence as other
     // characters, so only the bytes show it.
     for (const FieldDef& f : def.fields()) {
@@ -201,7 +199,8 @@ void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint6
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name())))) {
+    if (!q.exec(
+            QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name())))) {
         ++badCount;
         bad << QStringLiteral("%1: tabella illeggibile").arg(def.name());
         return;
@@ -221,7 +220,8 @@ void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint6
         }
         if (!why.isEmpty()) {
             if (++badCount <= kBadRowsShown)
-                bad << QStringLiteral("%1 n. %2: %3").arg(def.name(), q.value(0).toString(), why.join(QStringLiteral(", ")));
+                bad << QStringLiteral("%1 n. %2: %3")
+                           .arg(def.name(), q.value(0).toString(), why.join(QStringLiteral(", ")));
         }
     }
     if (q.lastError().isValid()) {
@@ -259,7 +259,8 @@ void inspect(const QString& file, const QVector<const TableDef*>& tables, InfoBa
             fc.finding = QStringLiteral("pagine danneggiate");
             // A problem is an index's when it names one, or names a b-tree whose root is an index.
             static const QRegularExpression tree(QStringLiteral("^Tree (\\d+) page"));
-            static const QRegularExpression index(QStringLiteral("\\bindex\\b"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression index(
+                QStringLiteral("\\bindex\\b"), QRegularExpression::CaseInsensitiveOption);
             fc.onlyIndexes = true;
             for (const QString& p : std::as_const(fc.problems)) {
                 if (p.startsWith(QLatin1String("*** in database")))
@@ -446,8 +447,8 @@ Result<QString> keepAside(const QString& file)
     const QString aside = SqliteFiles::asideName(file, QStringLiteral("danneggiato"));
     if (!QFile::copy(file, aside))
         return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile mettere da parte il file danneggiato %1: nessuna riparazione.")
-                             .arg(shown(file)));
+            QStringLiteral("Impossibile mettere da parte il file danneggiato %1: nessuna riparazione.")
+                .arg(shown(file)));
     const QString journal = journalOf(file);
     if (QFileInfo::exists(journal))
         QFile::copy(journal, journalOf(aside));
@@ -528,7 +529,7 @@ struct Run
     }
     void fail(ErrorKind kind, const QString& message)
     {
-        report.errors.push_back({errorNumber(kind), message});
+        report.errors.push_back({ errorNumber(kind), message });
         line(QStringLiteral("ERRORE: ") + message);
     }
     void fail(const Error& e)
@@ -539,8 +540,11 @@ struct Run
     }
 
     // Check and, unless verifying only, repair of one SQLite file. False when the file is unusable.
-    bool checkAndRepair(const QString& name, const QString& file, const QVector<const TableDef*>& tables,
-                        const QString& knownCopy, bool station)
+    bool checkAndRepair(const QString& name,
+        const QString& file,
+        const QVector<const TableDef*>& tables,
+        const QString& knownCopy,
+        bool station)
     {
         line(QStringLiteral("Controllo di %1 ...").arg(name));
         const FileCheck fc = checkFile(file, tables);
@@ -551,8 +555,9 @@ struct Run
         }
         if (fc.interruptedWrite) {
             report.interrupted = true;
-            line(QStringLiteral("%1: trovata una scrittura interrotta (giornale %2): non è un danno, la prossima apertura "
-                                "la annulla e la base torna com'era prima di quella registrazione.")
+            line(QStringLiteral(
+                "%1: trovata una scrittura interrotta (giornale %2): non è un danno, la prossima apertura "
+                "la annulla e la base torna com'era prima di quella registrazione.")
                      .arg(name, shown(journalOf(file))));
             if (fc.consistent && !options.verifyOnly)
                 playBackJournal(file);
@@ -569,9 +574,10 @@ struct Run
             return false;
         if (!fc.badRows.isEmpty()) {
             // Pages are sound: the recovery would read back the same values. Someone has to correct them.
-            fail(ErrorKind::Invalid, QStringLiteral("%1: le righe elencate non rispettano lo schema; correggerle o "
-                                                    "ripristinare una copia di riserva.")
-                                         .arg(name));
+            fail(ErrorKind::Invalid,
+                QStringLiteral("%1: le righe elencate non rispettano lo schema; correggerle o "
+                               "ripristinare una copia di riserva.")
+                    .arg(name));
             return true;
         }
         if (auto ready = SqliteRecovery::available(); !ready && !fc.onlyIndexes) {
@@ -593,7 +599,7 @@ struct Run
             });
             if (done && checkFile(file).consistent) {
                 report.repaired = true;
-                report.repairs.push_back({name, aside.value(), true, {}, 0, {}});
+                report.repairs.push_back({ name, aside.value(), true, {}, 0, {} });
                 line(QStringLiteral("%1: indici ricostruiti, tutte le righe conservate; il file com'era è in %2.")
                          .arg(name, shown(aside.value())));
                 return true;
@@ -606,8 +612,13 @@ struct Run
 
     // `aside` is the copy of the file as found; it is removed again when the file stays untouched, so
     // that a repair that cannot be done leaves nothing behind.
-    bool repair(const QString& name, const QString& file, const QVector<const TableDef*>& tables,
-                const QString& knownCopy, bool station, const QString& asideFile, bool keepAsideAnyway)
+    bool repair(const QString& name,
+        const QString& file,
+        const QVector<const TableDef*>& tables,
+        const QString& knownCopy,
+        bool station,
+        const QString& asideFile,
+        bool keepAsideAnyway)
     {
         const Result<QString> aside = asideFile;
         auto dropAside = [&] {
@@ -635,24 +646,28 @@ struct Run
             if (!live.isEmpty()) {
                 dropAside();
                 fail(ErrorKind::Busy,
-                     QStringLiteral("%1 è in uso da %2: riparazione non eseguita.").arg(name, live.join(QStringLiteral("; "))));
+                    QStringLiteral("%1 è in uso da %2: riparazione non eseguita.")
+                        .arg(name, live.join(QStringLiteral("; "))));
                 return false;
             }
         }
         auto work = workFolder(file);
         if (!work) {
             dropAside();
-            fail(ErrorKind::Io, QStringLiteral("Impossibile creare una cartella di lavoro accanto a %1.").arg(shown(file)));
+            fail(ErrorKind::Io,
+                QStringLiteral("Impossibile creare una cartella di lavoro accanto a %1.").arg(shown(file)));
             return false;
         }
         const QString copy = QDir(work->path()).filePath(QStringLiteral("danneggiato.sqlite"));
         const QString rebuilt = QDir(work->path()).filePath(QStringLiteral("ricostruito.sqlite"));
         // Under the lock the file is read only through the locked connection (see SqliteWriteLock).
-        const Result<void> copied = lock ? lock.value()->copyTo(copy)
-                                         : (QFile::copy(file, copy) ? Result<void>() : makeError(ErrorKind::Io, QString()));
+        const Result<void> copied = lock
+            ? lock.value()->copyTo(copy)
+            : (QFile::copy(file, copy) ? Result<void>() : makeError(ErrorKind::Io, QString()));
         if (!copied) {
             dropAside();
-            fail(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita: riparazione non eseguita.").arg(shown(file)));
+            fail(ErrorKind::Io,
+                QStringLiteral("Lettura di %1 non riuscita: riparazione non eseguita.").arg(shown(file)));
             return false;
         }
         line(QStringLiteral("%1: recupero delle righe con il programma sqlite3 ...").arg(name));
@@ -666,14 +681,15 @@ struct Run
         if (outcome->recovered() == 0 && !station) {
             dropAside();
             fail(ErrorKind::Database,
-                 QStringLiteral("%1: nessuna riga recuperabile da %2, il file resta com'è. Ripristinare da una copia di "
-                                "riserva.")
-                     .arg(name, shown(file)));
+                QStringLiteral("%1: nessuna riga recuperabile da %2, il file resta com'è. Ripristinare da una copia di "
+                               "riserva.")
+                    .arg(name, shown(file)));
             return false;
         }
         if (!checkFile(rebuilt).consistent) {
             dropAside();
-            fail(ErrorKind::Database, QStringLiteral("%1: la base ricostruita non supera il controllo; il file resta com'è.").arg(name));
+            fail(ErrorKind::Database,
+                QStringLiteral("%1: la base ricostruita non supera il controllo; il file resta com'è.").arg(name));
             return false;
         }
         // The recovery gives back what the pages hold: a row whose page was damaged may come back
@@ -695,7 +711,7 @@ struct Run
             return false;
         }
         report.repaired = true;
-        FileRepair r{name, aside.value(), false, outcome.value(), recoveredRows.badCount, {}};
+        FileRepair r { name, aside.value(), false, outcome.value(), recoveredRows.badCount, {} };
         for (const QString& b : recoveredRows.badRows) {
             if (!b.startsWith(QLatin1String("...")))
                 r.alteredRows << b;
@@ -711,12 +727,16 @@ struct Run
     // Rows of stations that stopped without ending their session.
     void removeStaleSessions(Database& db)
     {
-        const QString since = Clock::now().addSecs(-StationSessions::kLiveSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        auto n = db.exec(QStringLiteral("DELETE FROM station_session WHERE heartbeat IS NULL OR heartbeat < ?"), {since});
+        const QString since
+            = Clock::now().addSecs(-StationSessions::kLiveSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        auto n = db.exec(
+            QStringLiteral("DELETE FROM station_session WHERE heartbeat IS NULL OR heartbeat < ?"), { since });
         if (!n)
-            fail(ErrorKind::Database, QStringLiteral("Rimozione delle sessioni scadute non riuscita (%1).").arg(n.error().cause));
+            fail(ErrorKind::Database,
+                QStringLiteral("Rimozione delle sessioni scadute non riuscita (%1).").arg(n.error().cause));
         else if (n.value() > 0)
-            line(QStringLiteral("%1 sessioni di stazioni terminate senza chiusura rimosse dal registro.").arg(n.value()));
+            line(QStringLiteral("%1 sessioni di stazioni terminate senza chiusura rimosse dal registro.")
+                     .arg(n.value()));
     }
 
     void rebuild(const QString& programFolder, const Location& loc)
@@ -746,13 +766,15 @@ struct Run
             auto purged = db.exec(QStringLiteral("DELETE FROM %1 WHERE deleted = 1").arg(Database::quoted(t->name())));
             if (!purged)
                 fail(ErrorKind::Database,
-                     QStringLiteral("Tabella %1: eliminazione definitiva non riuscita (%2).").arg(t->name(), purged.error().cause));
+                    QStringLiteral("Tabella %1: eliminazione definitiva non riuscita (%2).")
+                        .arg(t->name(), purged.error().cause));
             else
                 line(QStringLiteral("%1: %2 righe eliminate definitivamente.").arg(t->name()).arg(purged.value()));
             const QString reindex = db.isPostgres() ? QStringLiteral("REINDEX TABLE %1") : QStringLiteral("REINDEX %1");
             if (auto r = utility(db, reindex.arg(Database::quoted(t->name()))); !r)
                 fail(ErrorKind::Database,
-                     QStringLiteral("Tabella %1: ricostruzione degli indici non riuscita (%2).").arg(t->name(), r.error().cause));
+                    QStringLiteral("Tabella %1: ricostruzione degli indici non riuscita (%2).")
+                        .arg(t->name(), r.error().cause));
             else
                 line(QStringLiteral("%1: indici ricostruiti.").arg(t->name()));
             advance(1);
@@ -763,7 +785,8 @@ struct Run
             else
                 line(QStringLiteral("Base di informazioni compattata."));
         }
-        const QString target = QDir(loc.isPostgres() ? programFolder : loc.folder).filePath(QStringLiteral("IBBK.sqlite"));
+        const QString target
+            = QDir(loc.isPostgres() ? programFolder : loc.folder).filePath(QStringLiteral("IBBK.sqlite"));
         // IBBK.sqlite is the copy of a rebuilt base: after a rebuild that skipped or failed, the
         // earlier copy is worth more than one of a base that was not rebuilt.
         if (report.errors.size() > errorsBefore) {
@@ -779,7 +802,7 @@ struct Run
         const QString temp = QDir(work->path()).filePath(QStringLiteral("IBBK.sqlite"));
         Result<void> made;
         if (!db.isPostgres()) {
-            auto r = db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
+            auto r = db.exec(QStringLiteral("VACUUM INTO ?"), { temp });
             if (!r)
                 made = r.error();
         } else {
@@ -810,7 +833,7 @@ struct Run
 Report run(const QString& programFolder, const QString& ibpath, const Options& options)
 {
     Report report;
-    Run run{report, options};
+    Run run { report, options };
     // The station table, the five tables checked, and unless only verifying the five rebuilt.
     const int tables = int(Schema::infoBaseTables().size());
     run.total = 1 + tables + (options.verifyOnly ? 0 : tables);
@@ -818,9 +841,9 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
     const Location station = Location::station(programFolder);
     if (!options.verifyOnly) {
         // What a killed check or repair left behind.
-        WorkFolder::sweep(programFolder, {QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kStationFile)});
+        WorkFolder::sweep(programFolder, { QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kStationFile) });
         if (auto where = Location::fromIbpath(ibpath, programFolder); where && !where->isPostgres())
-            WorkFolder::sweep(where->folder, {QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kInfoBaseFile)});
+            WorkFolder::sweep(where->folder, { QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kInfoBaseFile) });
     }
     if (QFileInfo::exists(station.file))
         run.checkAndRepair(QStringLiteral("MEMORY"), station.file, Schema::stationTables(), {}, true);
@@ -837,11 +860,13 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
         if (!QFileInfo::exists(loc->file)) {
             report.noBase = true;
             run.fail(ErrorKind::NotFound,
-                     QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.").arg(shown(loc->folder)));
+                QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.")
+                    .arg(shown(loc->folder)));
             return report;
         }
         const QString ibbk = QDir(loc->folder).filePath(QStringLiteral("IBBK.sqlite"));
-        const bool usable = run.checkAndRepair(QStringLiteral("INFOBASE"), loc->file, Schema::infoBaseTables(), ibbk, false);
+        const bool usable
+            = run.checkAndRepair(QStringLiteral("INFOBASE"), loc->file, Schema::infoBaseTables(), ibbk, false);
         run.advance(tables);
         if (!usable)
             return report;
@@ -855,7 +880,8 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
         for (const TableDef* t : Schema::infoBaseTables()) {
             if (auto rows = db.value()->selectAll(t->name()); !rows) {
                 report.damaged = true;
-                run.fail(ErrorKind::Database, QStringLiteral("Tabella %1 illeggibile (%2).").arg(t->name(), rows.error().cause));
+                run.fail(ErrorKind::Database,
+                    QStringLiteral("Tabella %1 illeggibile (%2).").arg(t->name(), rows.error().cause));
             }
         }
         if (!report.damaged)
@@ -898,7 +924,9 @@ Report runAtStartup(Session& session, const CheckHooks& hooks)
     // The repair's summary is what the session keeps last: it says what was recovered and lost.
     if (report.repaired) {
         const QString summary = report.summary().join(QLatin1Char('\n'));
-        SetErrorMonitor(session, report.lost() > 0 || report.altered() > 0 ? errorNumber(ErrorKind::Database) : kRepairedNumber, summary);
+        SetErrorMonitor(session,
+            report.lost() > 0 || report.altered() > 0 ? errorNumber(ErrorKind::Database) : kRepairedNumber,
+            summary);
     }
     session.checkSummary = report.repaired ? report.summary() : QStringList();
     if (!report.ok() && !report.repaired)
@@ -920,7 +948,7 @@ void SetInfoBase(Session& session, const QString& xi_dbcpath)
 {
     InfoBaseCheck::Report report;
     InfoBaseCheck::Options options;
-    InfoBaseCheck::Run run{report, options};
+    InfoBaseCheck::Run run { report, options };
     auto loc = Location::fromIbpath(xi_dbcpath, session.programFolder());
     if (!loc)
         run.fail(loc.error());

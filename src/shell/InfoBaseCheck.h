@@ -33,12 +33,12 @@ struct FileCheck
     QString file;
     bool exists = false;
     bool consistent = false;
-    bool onlyIndexes = false;      // every problem found concerns an index
+    bool onlyIndexes = false; // every problem found concerns an index
     bool interruptedWrite = false; // a hot journal beside the file: the next opening undoes that write
-    QString finding;               // what is wrong, in Italian ("file vuoto", "pagine danneggiate", ...)
-    QStringList problems;          // SQLite's own messages, in English
-    QStringList badRows;           // rows that break the schema, in Italian, one per line
-    qint64 badCount = 0;           // how many rows break it (badRows lists the first ones)
+    QString finding; // what is wrong, in Italian ("file vuoto", "pagine danneggiate", ...)
+    QStringList problems; // SQLite's own messages, in English
+    QStringList badRows; // rows that break the schema, in Italian, one per line
+    qint64 badCount = 0; // how many rows break it (badRows lists the first ones)
 };
 // Reads the file without changing it. With `tables`, the file must hold them (a file of ours) and
 // every row is checked against their fields.
@@ -58,7 +58,7 @@ Result<QString> keepAside(const QString& file);
 
 struct FileRepair
 {
-    QString name;      // MEMORY or INFOBASE
+    QString name; // MEMORY or INFOBASE
     QString asideFile; // the damaged file, kept
     bool indexesOnly = false;
     SqliteRecovery::Outcome outcome;
@@ -75,15 +75,15 @@ struct Problem
 
 struct Report
 {
-    QStringList lines;       // what was found and done, in Italian
-    QStringList detail;      // SQLite's own messages, in English, for a verbose report
-    bool damaged = false;    // a check found a problem
+    QStringList lines; // what was found and done, in Italian
+    QStringList detail; // SQLite's own messages, in English, for a verbose report
+    bool damaged = false; // a check found a problem
     bool repaired = false;
     bool interrupted = false; // an interrupted write was found (not damage)
-    bool noBase = false;      // there is no information base where the station points
+    bool noBase = false; // there is no information base where the station points
     QVector<FileRepair> repairs;
-    QStringList skipped;      // "TABLE: reason" of every table the rebuild left alone
-    QVector<Problem> errors;  // every error met, in order (the last one is what the monitor keeps)
+    QStringList skipped; // "TABLE: reason" of every table the rebuild left alone
+    QVector<Problem> errors; // every error met, in order (the last one is what the monitor keeps)
     bool ok() const { return errors.isEmpty(); }
     qint64 lost() const;
     qint64 altered() const;

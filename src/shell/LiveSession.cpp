@@ -20,10 +20,7 @@ LiveSession::LiveSession(Session& session, QObject* parent)
         m_timer.start();
 }
 
-LiveSession::~LiveSession()
-{
-    end();
-}
+LiveSession::~LiveSession() { end(); }
 
 void LiveSession::beat()
 {

@@ -37,10 +37,7 @@ QString resolve(QStringList& args)
     return resolve(home);
 }
 
-QString cacheFolder(const QString& programFolder)
-{
-    return QDir(programFolder).filePath(QStringLiteral("cache"));
-}
+QString cacheFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("cache")); }
 
 QString defaultBackupFolder(const QString& programFolder)
 {

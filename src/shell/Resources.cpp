@@ -2,10 +2,7 @@
 
 #include <QtGlobal>
 
-static void initOnce()
-{
-    Q_INIT_RESOURCE(brivo);
-}
+static void initOnce() { Q_INIT_RESOURCE(brivo); }
 
 void initBrivoResources()
 {

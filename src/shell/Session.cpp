@@ -49,7 +49,7 @@ Result<void> Session::registerLive()
 QStringList Session::roles()
 {
     QStringList r;
-    for (const char* name : {"AMMINISTRATORE", "UTENTE OPERATIVO", "CONSULTAZIONE", "SUPER UTENTE"})
+    for (const char* name : { "AMMINISTRATORE", "UTENTE OPERATIVO", "CONSULTAZIONE", "SUPER UTENTE" })
         r << QString::fromLatin1(name).leftJustified(17, QLatin1Char(' '));
     return r;
 }
@@ -63,17 +63,14 @@ Cursor* Session::table(const QString& name) const
     return nullptr;
 }
 
-int Session::transactionLevel() const
-{
-    return m_infoBase ? m_infoBase->transactionLevel() : 0;
-}
+int Session::transactionLevel() const { return m_infoBase ? m_infoBase->transactionLevel() : 0; }
 
 Result<void> Session::openCursor(Database& db, const QString& name, const QString& tag)
 {
     // A table already open under its name is closed first and opened anew.
-    m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
-                                   [&](const auto& c) { return c->def().name() == name; }),
-                    m_cursors.end());
+    m_cursors.erase(
+        std::remove_if(m_cursors.begin(), m_cursors.end(), [&](const auto& c) { return c->def().name() == name; }),
+        m_cursors.end());
     auto cursor = std::make_unique<Cursor>(db, name);
     if (auto r = cursor->open(tag); !r)
         return r;
@@ -86,9 +83,10 @@ Result<void> Session::openStation()
     auto db = Database::openStation(m_programFolder, QStringLiteral("station"));
     if (!db)
         return db.error();
-    m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
-                                   [](const auto& c) { return c->def().name() == QLatin1String("MEMORY"); }),
-                    m_cursors.end());
+    m_cursors.erase(std::remove_if(m_cursors.begin(),
+                        m_cursors.end(),
+                        [](const auto& c) { return c->def().name() == QLatin1String("MEMORY"); }),
+        m_cursors.end());
     m_station = std::move(db.value());
     if (auto r = openCursor(*m_station, QStringLiteral("MEMORY")); !r)
         return r;
@@ -120,7 +118,7 @@ Result<void> Session::openInfoBase()
         return db.error();
     closeInfoBase();
     m_infoBase = std::move(db.value());
-    for (const char* t : {"USERS", "gmemory"}) {
+    for (const char* t : { "USERS", "gmemory" }) {
         if (auto r = openCursor(*m_infoBase, QString::fromLatin1(t)); !r) {
             closeInfoBase();
             return r;
@@ -140,7 +138,8 @@ Result<void> Session::openAllTables()
         return r;
     memory().first();
     const std::pair<const char*, const char*> tables[] = {
-        {"USERS", "username"}, {"gmemory", ""}, {"lmh", "hdate"}, {"monthcrd", "v1"}, {"employee", "v1"}};
+        { "USERS", "username" }, { "gmemory", "" }, { "lmh", "hdate" }, { "monthcrd", "v1" }, { "employee", "v1" }
+    };
     for (const auto& [name, tag] : tables) {
         if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
             return r;
@@ -160,14 +159,23 @@ void Session::closeInfoBase()
     if (m_liveId && m_infoBase)
         (void)StationSessions::unregisterSession(*m_infoBase, m_liveId);
     m_liveId = 0;
-    m_cursors.erase(std::remove_if(m_cursors.begin(), m_cursors.end(),
-                                   [&](const auto& c) { return c->database() == m_infoBase.get(); }),
-                    m_cursors.end());
+    m_cursors.erase(
+        std::remove_if(
+            m_cursors.begin(), m_cursors.end(), [&](const auto& c) { return c->database() == m_infoBase.get(); }),
+        m_cursors.end());
     m_infoBase.reset();
 }
 
 Workcard::Parts Session::cardParts()
 {
-    return Workcard::Parts{*infoBase(), *table(QStringLiteral("monthcrd")), *table(QStringLiteral("employee")), wt, wtk,
-                           dd, gs_username, gs_new, gs_modify, gs_kill};
+    return Workcard::Parts { *infoBase(),
+        *table(QStringLiteral("monthcrd")),
+        *table(QStringLiteral("employee")),
+        wt,
+        wtk,
+        dd,
+        gs_username,
+        gs_new,
+        gs_modify,
+        gs_kill };
 }

@@ -23,11 +23,11 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Start-up pieces, in the order the program calls them. Each leaves the session as it was on failure.
-    Result<void> openStation();                 // MEMORY from the program folder, its first record current
-    void computeInfoPath();                     // gs_infopath from ibpath; the program folder when empty
-    Result<void> openInfoBase();                // the container, USERS and gmemory
-    Result<void> openAllTables();               // lmh, monthcrd, employee too (after the login)
-    void allocateDayArrays();                   // dd, wt, wtk to their start values
+    Result<void> openStation(); // MEMORY from the program folder, its first record current
+    void computeInfoPath(); // gs_infopath from ibpath; the program folder when empty
+    Result<void> openInfoBase(); // the container, USERS and gmemory
+    Result<void> openAllTables(); // lmh, monthcrd, employee too (after the login)
+    void allocateDayArrays(); // dd, wt, wtk to their start values
     void closeInfoBase();
     // Counts this session as a live station of the information base (a check elsewhere then leaves
     // the base alone) until the session ends or the information base is closed.
@@ -47,11 +47,11 @@ public:
 
     // Session variables.
     QString vrelease = QStringLiteral("Versione 3.02/2006 - 21 ott. 2011");
-    QString gs_lrp;       // program folder (native form, ending in a separator)
+    QString gs_lrp; // program folder (native form, ending in a separator)
     QString gs_logicpath; // folder of the finder form: the program folder
-    QString gs_imago;     // picture folder
+    QString gs_imago; // picture folder
     QString xapptitle;
-    QString gs_infopath;  // information base: folder ending in a separator, or a postgresql:// URI
+    QString gs_infopath; // information base: folder ending in a separator, or a postgresql:// URI
     bool gs_isserver = true;
     bool gs_ibcheck = false;
     QString gs_ibtype = QStringLiteral("Base Informativa CENTRALE");
@@ -70,7 +70,7 @@ public:
     QString urights; // the accepted user's whole rights string (positions 4-6 are only shown)
     QStringList isl_ruoli;
     QString messagesended;
-    DayLabels dd{};
+    DayLabels dd {};
     DayArray wt;
     DayArray wtk;
 

@@ -113,7 +113,7 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
 
     if (auto r = db.beginWrite(); !r)
         return r;
-    for (const Record* rec : {&admin.value(), &options_}) {
+    for (const Record* rec : { &admin.value(), &options_ }) {
         if (auto id = db.insertRow(*rec); !id) {
             db.rollbackWrite();
             return id.error();
@@ -134,7 +134,7 @@ Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpat
     if (!db)
         return db.error();
     auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM \"USERS\" WHERE deleted = 0 AND uname = ?"),
-                                {UserAccounts::kAdministrator});
+        { UserAccounts::kAdministrator });
     if (!n)
         return n.error();
     return n.value().toLongLong() > 0;
@@ -155,7 +155,7 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
     if (!admin)
         return admin.error();
     // The test and the write share one transaction, so two stations cannot both do it.
-    if (auto r = db.beginWrite({QStringLiteral("USERS")}); !r)
+    if (auto r = db.beginWrite({ QStringLiteral("USERS") }); !r)
         return r.error();
     auto rows = db.selectAll(QStringLiteral("USERS"));
     if (!rows) {
@@ -193,11 +193,11 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
         if (why.isEmpty()) {
             db.rollbackWrite();
             return makeError(ErrorKind::Refused,
-                             QStringLiteral("L'utente AMMINISTRATORE esiste già e può accedere: nulla è stato cambiato."));
+                QStringLiteral("L'utente AMMINISTRATORE esiste già e può accedere: nulla è stato cambiato."));
         }
         Record values = current;
         QVector<int> fields;
-        for (const char* f : {"upass", "udata", "utime", "vdal", "val"}) {
+        for (const char* f : { "upass", "udata", "utime", "vdal", "val" }) {
             const int i = Schema::users().fieldIndex(QString::fromLatin1(f));
             values.setValue(i, admin.value().value(i));
             fields << i;
@@ -205,17 +205,20 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
         auto n = db.updateRow(Schema::users(), current.id(), current.rowVersion(), fields, values);
         if (!n || n.value() != 1) {
             db.rollbackWrite();
-            return n ? makeError(ErrorKind::Conflict, QStringLiteral("Registrazione modifiche momentaneamente non possibile."))
+            return n ? makeError(
+                       ErrorKind::Conflict, QStringLiteral("Registrazione modifiche momentaneamente non possibile."))
                      : n.error();
         }
         if (auto r = LoginThrottle::clear(db, UserAccounts::kAdministrator); !r) {
             db.rollbackWrite();
             return r.error();
         }
-        done << QStringLiteral("Utente %1 ripristinato (%2):").arg(UserAccounts::kAdministrator, why.join(QStringLiteral("; ")))
+        done << QStringLiteral("Utente %1 ripristinato (%2):")
+                    .arg(UserAccounts::kAdministrator, why.join(QStringLiteral("; ")))
              << QStringLiteral("  Chiave di Accesso: quella nuova")
              << QStringLiteral("  validità: dal %1 al %2")
-                    .arg(day(admin.value().date(QStringLiteral("vdal"))), day(admin.value().date(QStringLiteral("val"))));
+                    .arg(day(admin.value().date(QStringLiteral("vdal"))),
+                        day(admin.value().date(QStringLiteral("val"))));
         if (wait.value() > 0)
             done << QStringLiteral("  tentativi errati azzerati");
     }
@@ -246,15 +249,16 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = g.open(); !r)
         return r.error();
     g.first();
-    for (const char* f : {"n_matg", "n_mats", "n_pomg", "n_poms", "n_notg"})
+    for (const char* f : { "n_matg", "n_mats", "n_pomg", "n_poms", "n_notg" })
         g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("n_notg") ? 1.5 : 1.0);
-    for (const char* f : {"h_matg", "h_mats", "h_pomg", "h_poms", "h_notg"})
+    for (const char* f : { "h_matg", "h_mats", "h_pomg", "h_poms", "h_notg" })
         g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("h_notg") ? 2.5 : 1.8);
     if (auto r = g.commit(); !r)
         return r.error();
 
     const QStringList& s = Support().service;
-    // service rows: 1 blank, 2 MatG, 3 MatS, 4 PomG, 5 PomS, 6 NotG, 7 MatG+PomS, 8 MatG+PomG, 9 MatS+PomS, 10 MatS+PomG
+    // service rows: 1 blank, 2 MatG, 3 MatS, 4 PomG, 5 PomS, 6 NotG, 7 MatG+PomS, 8 MatG+PomG, 9 MatS+PomS, 10
+    // MatS+PomG
     struct Worker
     {
         const char* surname;
@@ -267,18 +271,39 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
         int excluded;
     };
     const Worker workers[] = {
-        {"Rossi", "Mario", "M", "VERONA", "347 112 0001", {2, 2, 0, 2, 2, 0, 0}, {0, 0, 5, 0, 0, 0, 0}, 0},
-        {"Bianchi", "Laura", "F", "VERONA", "347 112 0002", {4, 4, 4, 0, 0, 0, 0}, {0, 0, 0, 3, 3, 0, 0}, 0},
-        {"Verdi", "Giuseppe", "M", "SAN BONIFACIO", "347 112 0003", {6, 0, 6, 0, 6, 0, 0}, {0, 0, 0, 0, 0, 6, 0}, 0},
-        {"Esposito", "Anna Maria", "F", "LEGNAGO", "347 112 0004", {3, 3, 3, 3, 3, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 0},
-        {"Romano", "Luca", "M", "VERONA", "347 112 0005", {0, 5, 5, 5, 5, 0, 0}, {3, 0, 0, 0, 0, 0, 0}, 0},
-        {"Colombo", "Francesca", "F", "BUSSOLENGO", "347 112 0006", {0, 0, 0, 0, 0, 2, 2}, {2, 2, 2, 2, 2, 0, 0}, 0},
-        {"Ricci", "Paolo", "M", "VILLAFRANCA", "347 112 0007", {0, 6, 0, 6, 0, 0, 6}, {6, 0, 0, 0, 0, 0, 0}, 0},
-        {"Marino", "Chiara", "F", "VERONA", "347 112 0008", {0, 0, 0, 0, 0, 6, 0}, {4, 4, 4, 4, 4, 0, 0}, 0},
-        {"Greco", "Davide", "M", "PESCHIERA", "347 112 0009", {0, 0, 2, 0, 0, 4, 4}, {5, 5, 0, 5, 5, 0, 0}, 0},
-        {"Bruno", "Elena", "F", "VERONA", "347 112 0010", {7, 0, 0, 0, 0, 0, 0}, {0, 6, 0, 6, 0, 0, 6}, 0},
-        {"Gallo", "Stefano", "M", "LEGNAGO", "347 112 0011", {5, 0, 0, 0, 4, 0, 0}, {0, 0, 6, 0, 6, 0, 0}, 0},
-        {"Conti", "Giulia", "F", "VERONA", "347 112 0012", {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 1},
+        { "Rossi", "Mario", "M", "VERONA", "347 112 0001", { 2, 2, 0, 2, 2, 0, 0 }, { 0, 0, 5, 0, 0, 0, 0 }, 0 },
+        { "Bianchi", "Laura", "F", "VERONA", "347 112 0002", { 4, 4, 4, 0, 0, 0, 0 }, { 0, 0, 0, 3, 3, 0, 0 }, 0 },
+        { "Verdi",
+            "Giuseppe",
+            "M",
+            "SAN BONIFACIO",
+            "347 112 0003",
+            { 6, 0, 6, 0, 6, 0, 0 },
+            { 0, 0, 0, 0, 0, 6, 0 },
+            0 },
+        { "Esposito",
+            "Anna Maria",
+            "F",
+            "LEGNAGO",
+            "347 112 0004",
+            { 3, 3, 3, 3, 3, 0, 0 },
+            { 0, 0, 0, 0, 0, 0, 0 },
+            0 },
+        { "Romano", "Luca", "M", "VERONA", "347 112 0005", { 0, 5, 5, 5, 5, 0, 0 }, { 3, 0, 0, 0, 0, 0, 0 }, 0 },
+        { "Colombo",
+            "Francesca",
+            "F",
+            "BUSSOLENGO",
+            "347 112 0006",
+            { 0, 0, 0, 0, 0, 2, 2 },
+            { 2, 2, 2, 2, 2, 0, 0 },
+            0 },
+        { "Ricci", "Paolo", "M", "VILLAFRANCA", "347 112 0007", { 0, 6, 0, 6, 0, 0, 6 }, { 6, 0, 0, 0, 0, 0, 0 }, 0 },
+        { "Marino", "Chiara", "F", "VERONA", "347 112 0008", { 0, 0, 0, 0, 0, 6, 0 }, { 4, 4, 4, 4, 4, 0, 0 }, 0 },
+        { "Greco", "Davide", "M", "PESCHIERA", "347 112 0009", { 0, 0, 2, 0, 0, 4, 4 }, { 5, 5, 0, 5, 5, 0, 0 }, 0 },
+        { "Bruno", "Elena", "F", "VERONA", "347 112 0010", { 7, 0, 0, 0, 0, 0, 0 }, { 0, 6, 0, 6, 0, 0, 6 }, 0 },
+        { "Gallo", "Stefano", "M", "LEGNAGO", "347 112 0011", { 5, 0, 0, 0, 4, 0, 0 }, { 0, 0, 6, 0, 6, 0, 0 }, 0 },
+        { "Conti", "Giulia", "F", "VERONA", "347 112 0012", { 0, 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0, 0 }, 1 },
     };
     Cursor e(db, QStringLiteral("employee"));
     if (auto r = e.open(QStringLiteral("v1")); !r)
@@ -305,17 +330,17 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = h.open(QStringLiteral("hdate")); !r)
         return r.error();
     const int year = Clock::today().year();
-    for (int y : {year, year + 1}) {
+    for (int y : { year, year + 1 }) {
         const std::pair<QDate, const char*> days[] = {
-            {QDate(y, 1, 1), "CAPODANNO"},
-            {QDate(y, 1, 6), "EPIFANIA"},
-            {easter(y).addDays(1), "LUNEDI' DELL'ANGELO"},
-            {QDate(y, 4, 25), "FESTA DELLA LIBERAZIONE"},
-            {QDate(y, 5, 1), "FESTA DEL LAVORO"},
-            {QDate(y, 5, 21), "SAN ZENO PATRONO"},
-            {QDate(y, 6, 2), "FESTA DELLA REPUBBLICA"},
-            {QDate(y, 11, 1), "OGNISSANTI"},
-            {QDate(y, 12, 8), "IMMACOLATA CONCEZIONE"},
+            { QDate(y, 1, 1), "CAPODANNO" },
+            { QDate(y, 1, 6), "EPIFANIA" },
+            { easter(y).addDays(1), "LUNEDI' DELL'ANGELO" },
+            { QDate(y, 4, 25), "FESTA DELLA LIBERAZIONE" },
+            { QDate(y, 5, 1), "FESTA DEL LAVORO" },
+            { QDate(y, 5, 21), "SAN ZENO PATRONO" },
+            { QDate(y, 6, 2), "FESTA DELLA REPUBBLICA" },
+            { QDate(y, 11, 1), "OGNISSANTI" },
+            { QDate(y, 12, 8), "IMMACOLATA CONCEZIONE" },
         };
         for (const auto& [date, desc] : days) {
             h.append();
@@ -326,7 +351,9 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = h.commit(); !r)
         return r.error();
     // The current month's card, filled from the workers' patterns, so the roster opens on real work.
-    if (auto r = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), UserAccounts::kAdministrator); !r)
+    if (auto r
+        = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), UserAccounts::kAdministrator);
+        !r)
         return r.error();
     return o.adminPassword;
 }
@@ -334,7 +361,8 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
 Result<QString> useInfoBase(const QString& programFolder, const QString& ibpath)
 {
     if (ibpath.trimmed().isEmpty())
-        return makeError(ErrorKind::Invalid, QStringLiteral("Indicare la cartella o l'indirizzo della base di informazioni."));
+        return makeError(
+            ErrorKind::Invalid, QStringLiteral("Indicare la cartella o l'indirizzo della base di informazioni."));
     auto loc = Location::fromIbpath(ibpath, programFolder);
     if (!loc)
         return loc.error();

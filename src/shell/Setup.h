@@ -8,7 +8,7 @@
 // Making a new information base: the administrator, the global options, and this station pointed at it.
 struct InitOptions
 {
-    QString ibpath;        // folder or postgresql:// URI; empty: the program folder
+    QString ibpath; // folder or postgresql:// URI; empty: the program folder
     QString adminPassword; // as typed; never stored in the clear
     QString orga = QStringLiteral("Organizzazione A");
     QString orga01 = QStringLiteral("Organizzazione B");

@@ -12,10 +12,7 @@
 #include <QSqlQuery>
 
 namespace {
-Error sqlFail(const QString& message, const QSqlError& e)
-{
-    return makeError(ErrorKind::Database, message, e.text());
-}
+Error sqlFail(const QString& message, const QSqlError& e) { return makeError(ErrorKind::Database, message, e.text()); }
 } // namespace
 
 namespace SqliteFiles {
@@ -24,24 +21,25 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return makeError(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
-                         in.errorString());
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
+            in.errorString());
     QSaveFile out(target);
     // The target's folder must hold the file aside: a plain copy over the target would leave half a
     // file behind when the work is cut short.
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile scrivere in %1").arg(QDir::toNativeSeparators(QFileInfo(target).path())),
-                         out.errorString());
+            QStringLiteral("Impossibile scrivere in %1").arg(QDir::toNativeSeparators(QFileInfo(target).path())),
+            out.errorString());
     qint64 written = 0;
     QByteArray chunk;
     while (!(chunk = in.read(64 * 1024)).isEmpty()) {
         if (out.write(chunk) != chunk.size()) {
             out.cancelWriting();
             return makeError(ErrorKind::Io,
-                             QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
-                             out.errorString());
+                QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+                out.errorString());
         }
         written += chunk.size();
         if (hook)
@@ -49,44 +47,50 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
     }
     if (in.error() != QFile::NoError) {
         out.cancelWriting();
-        return makeError(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
-                         in.errorString());
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
+            in.errorString());
     }
     if (!out.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
-                         out.errorString());
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+            out.errorString());
     return {};
 }
 
 QStringList storedColumns(const TableDef& def)
 {
-    QStringList cols{QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted")};
+    QStringList cols { QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted") };
     for (const FieldDef& f : def.fields())
         cols << Database::quoted(f.name);
     return cols;
 }
 
-Result<void> createStandalone(const QString& file, const QVector<const TableDef*>& tables, const QString& connectionName)
+Result<void>
+createStandalone(const QString& file, const QVector<const TableDef*>& tables, const QString& connectionName)
 {
     if (QFileInfo::exists(file))
-        return makeError(ErrorKind::Refused, QStringLiteral("Il file %1 esiste già.").arg(QDir::toNativeSeparators(file)));
+        return makeError(
+            ErrorKind::Refused, QStringLiteral("Il file %1 esiste già.").arg(QDir::toNativeSeparators(file)));
     Result<void> result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file);
         if (!db.open())
             return sqlFail(QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError());
-        QStringList statements{QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("PRAGMA synchronous=FULL"),
-                               QStringLiteral("BEGIN"),
-                               QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)"),
-                               QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::version())};
+        QStringList statements { QStringLiteral("PRAGMA journal_mode=DELETE"),
+            QStringLiteral("PRAGMA synchronous=FULL"),
+            QStringLiteral("BEGIN"),
+            QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::version()) };
         for (const TableDef* t : tables)
             statements << Database::tableStatements(*t, false, Database::Indexes::Without);
         statements << QStringLiteral("COMMIT");
         QSqlQuery q(db);
         for (const QString& s : std::as_const(statements)) {
             if (!q.exec(s)) {
-                result = sqlFail(QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError());
+                result = sqlFail(
+                    QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError());
                 break;
             }
         }
@@ -112,8 +116,10 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN")))
         return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(Database::quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(
+                    Database::quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
         const QSqlError e = q.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
@@ -143,8 +149,8 @@ Result<qint64> copyRows(const Database& source, const TableDef& def, const QStri
     return copyRows(source.sql(), def, targetConnection);
 }
 
-Result<qint64> copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection,
-                        const RowHook& hook)
+Result<qint64>
+copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection, const RowHook& hook)
 {
     // Row by row from one statement into one write transaction: one consistent snapshot of the
     // table, and memory that does not grow with it.
@@ -166,8 +172,9 @@ Result<qint64> copyRows(const QSqlDatabase& source, const TableDef& def, const Q
     {
         QSqlQuery insert(target);
         if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(Database::quoted(def.name()), cols.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")))))
+                                .arg(Database::quoted(def.name()),
+                                    cols.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")))))
             return abandon(writeFailed, insert.lastError());
         QSqlQuery read(source);
         read.setForwardOnly(true);

@@ -26,8 +26,8 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
 // A new stand-alone SQLite file holding `def` (our columns and its fields, no index) and a
 // schema version, so the program can open it again as a container of that one table. Refuses
 // when `file` exists.
-Result<void> createStandalone(const QString& file, const QVector<const TableDef*>& tables,
-                              const QString& connectionName);
+Result<void>
+createStandalone(const QString& file, const QVector<const TableDef*>& tables, const QString& connectionName);
 
 // Rows as stored: id, rowversion, deleted, then the fields in table order.
 QStringList storedColumns(const TableDef& def);
@@ -36,8 +36,8 @@ QStringList storedColumns(const TableDef& def);
 Result<qint64> copyRows(const Database& source, const TableDef& def, const QString& targetConnection);
 // The same from any open connection, row by row, telling `hook` the rows written so far.
 using RowHook = std::function<void(qint64 rows)>;
-Result<qint64> copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection,
-                        const RowHook& hook = {});
+Result<qint64>
+copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection, const RowHook& hook = {});
 Result<void> insertRows(const QString& connection, const TableDef& def, const QVector<QVariantList>& rows);
 
 // A name for the file kept aside beside `file`, dated, never an existing one.

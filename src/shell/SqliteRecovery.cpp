@@ -24,14 +24,14 @@ const QLatin1String kLostTable("brivo_lost");
 
 struct Shell
 {
-    QString program;   // the sqlite3 shell
+    QString program; // the sqlite3 shell
     QString extension; // the page reader to load first; empty when the shell has its own
-    QString problem;   // why the recovery cannot run
+    QString problem; // why the recovery cannot run
 };
 
 QString extensionFile()
 {
-    QStringList folders{QCoreApplication::applicationDirPath()};
+    QStringList folders { QCoreApplication::applicationDirPath() };
 #ifdef BRIVO_DBPAGE_RELATIVE_DIR
     // Installed from a package whose prefix is not the build's (the .deb installs under /usr): the
     // library folder beside the programs' bin folder.
@@ -46,7 +46,7 @@ QString extensionFile()
     folders << QStringLiteral(BRIVO_DBPAGE_DIR);
 #endif
     for (const QString& folder : std::as_const(folders)) {
-        for (const char* suffix : {".so", ".dll", ".dylib"}) {
+        for (const char* suffix : { ".so", ".dll", ".dylib" }) {
             const QString f = QDir(folder).filePath(QStringLiteral("brivo_dbpage") + QLatin1String(suffix));
             if (QFileInfo::exists(f))
                 return f;
@@ -60,19 +60,23 @@ Shell findShell()
     Shell s;
     s.program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (s.program.isEmpty()) {
-        s.problem = QStringLiteral("Il programma sqlite3 (pacchetto sqlite3) non è installato: riparazione impossibile.");
+        s.problem
+            = QStringLiteral("Il programma sqlite3 (pacchetto sqlite3) non è installato: riparazione impossibile.");
         return s;
     }
     // A shell whose library reads raw pages needs nothing; Debian's does not, and gets ours.
     QProcess probe;
-    probe.start(s.program, {QStringLiteral("-batch"), QStringLiteral(":memory:"),
-                            QStringLiteral("SELECT count(*) FROM sqlite_dbpage;")});
+    probe.start(s.program,
+        { QStringLiteral("-batch"),
+            QStringLiteral(":memory:"),
+            QStringLiteral("SELECT count(*) FROM sqlite_dbpage;") });
     probe.closeWriteChannel();
     if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
         return s;
     s.extension = extensionFile();
     if (s.extension.isEmpty())
-        s.problem = QStringLiteral("Il modulo brivo_dbpage non è installato accanto al programma: riparazione impossibile.");
+        s.problem
+            = QStringLiteral("Il modulo brivo_dbpage non è installato accanto al programma: riparazione impossibile.");
     return s;
 }
 
@@ -136,11 +140,12 @@ Result<void> recoverInto(const QString& source, const QString& scratch, QStringL
     reader.setStandardErrorFile(readerLog);
     writer.setStandardErrorFile(writerLog);
     writer.setStandardOutputFile(QProcess::nullDevice());
-    QStringList args{QStringLiteral("-batch"), QStringLiteral("-readonly")};
+    QStringList args { QStringLiteral("-batch"), QStringLiteral("-readonly") };
     if (!s.extension.isEmpty())
-        args << QStringLiteral("-cmd") << QStringLiteral(".load %1 sqlite3_brivodbpage_init").arg(quotedArgument(s.extension));
+        args << QStringLiteral("-cmd")
+             << QStringLiteral(".load %1 sqlite3_brivodbpage_init").arg(quotedArgument(s.extension));
     args << source << QStringLiteral(".recover --ignore-freelist --lost-and-found %1").arg(kLostTable);
-    writer.start(s.program, {QStringLiteral("-batch"), scratch});
+    writer.start(s.program, { QStringLiteral("-batch"), scratch });
     reader.start(s.program, args);
     reader.closeWriteChannel();
     bool fine = writer.waitForStarted(-1) && reader.waitForStarted(-1);
@@ -171,11 +176,15 @@ Result<void> recoverInto(const QString& source, const QString& scratch, QStringL
     const bool read = reader.waitForFinished(-1) || reader.state() == QProcess::NotRunning;
     const bool written = writer.waitForFinished(-1);
     detail << logLines(readerLog) << logLines(writerLog);
-    if (!fine || !read || reader.exitStatus() != QProcess::NormalExit || !written || writer.exitStatus() != QProcess::NormalExit)
-        return makeError(ErrorKind::Io, QStringLiteral("Il programma di recupero sqlite3 non ha terminato il lavoro."),
-                         reader.errorString() + QLatin1Char(' ') + writer.errorString());
+    if (!fine || !read || reader.exitStatus() != QProcess::NormalExit || !written
+        || writer.exitStatus() != QProcess::NormalExit)
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Il programma di recupero sqlite3 non ha terminato il lavoro."),
+            reader.errorString() + QLatin1Char(' ') + writer.errorString());
     if (!QFileInfo::exists(scratch))
-        return makeError(ErrorKind::Database, QStringLiteral("Il recupero non ha prodotto alcun dato."), detail.join(QLatin1Char(' ')));
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Il recupero non ha prodotto alcun dato."),
+            detail.join(QLatin1Char(' ')));
     return {};
 }
 
@@ -185,8 +194,7 @@ QString connectionName()
 }
 
 // A raw connection for the span of `work`.
-template <typename F>
-auto withConnection(const QString& file, bool readOnly, F&& work)
+template <typename F> auto withConnection(const QString& file, bool readOnly, F&& work)
 {
     const QString name = connectionName();
     auto result = [&] {
@@ -275,9 +283,11 @@ struct Column
 
 QVector<Column> columnsOf(const TableDef& def)
 {
-    QVector<Column> cols{{QStringLiteral("id"), {}}, {QStringLiteral("rowversion"), {}}, {QStringLiteral("deleted"), {}}};
+    QVector<Column> cols {
+        { QStringLiteral("id"), {} }, { QStringLiteral("rowversion"), {} }, { QStringLiteral("deleted"), {} }
+    };
     for (const FieldDef& f : def.fields())
-        cols.push_back({f.name, {}});
+        cols.push_back({ f.name, {} });
     for (Column& c : cols)
         c.fallback = c.name == QLatin1String("id") ? QString() : defaultLiteral(c.name, def);
     return cols;
@@ -296,7 +306,8 @@ public:
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(sql) || !q.next())
-            return makeError(ErrorKind::Database, QStringLiteral("Lettura dei dati recuperati non riuscita."), q.lastError().text());
+            return makeError(
+                ErrorKind::Database, QStringLiteral("Lettura dei dati recuperati non riuscita."), q.lastError().text());
         const qint64 n = q.value(0).toLongLong();
         q.finish();
         return n;
@@ -306,7 +317,9 @@ public:
     {
         QSqlQuery q(m_db);
         if (!q.exec(sql))
-            return makeError(ErrorKind::Database, QStringLiteral("Scrittura dei dati recuperati non riuscita."), q.lastError().text());
+            return makeError(ErrorKind::Database,
+                QStringLiteral("Scrittura dei dati recuperati non riuscita."),
+                q.lastError().text());
         q.finish();
         return {};
     }
@@ -411,8 +424,11 @@ Result<void> available()
     return {};
 }
 
-Result<Outcome> recover(const QString& damagedCopy, const QString& target, const QVector<const TableDef*>& tables,
-                        const QString& workFolder, const QString& knownCopy)
+Result<Outcome> recover(const QString& damagedCopy,
+    const QString& target,
+    const QVector<const TableDef*>& tables,
+    const QString& workFolder,
+    const QString& knownCopy)
 {
     Outcome out;
     const QString scratch = QDir(workFolder).filePath(QStringLiteral("recuperato.sqlite"));
@@ -436,8 +452,9 @@ Result<Outcome> recover(const QString& damagedCopy, const QString& target, const
         attach.prepare(QStringLiteral("ATTACH DATABASE ? AS scratch"));
         attach.addBindValue(scratch);
         if (!attach.exec())
-            return makeError(ErrorKind::Database, QStringLiteral("Lettura dei dati recuperati non riuscita."),
-                             attach.lastError().text());
+            return makeError(ErrorKind::Database,
+                QStringLiteral("Lettura dei dati recuperati non riuscita."),
+                attach.lastError().text());
     }
     const QStringList lostColumns = c.scratchColumns(kLostTable);
     const bool haveLost = !lostColumns.isEmpty();
@@ -473,16 +490,20 @@ Result<Outcome> recover(const QString& damagedCopy, const QString& target, const
                     nulls << q + QStringLiteral(" IS NULL");
                 }
             }
-            const QString from = QStringLiteral(" FROM scratch.%1 s WHERE s.id IS NOT NULL").arg(Database::quoted(t->name()));
+            const QString from
+                = QStringLiteral(" FROM scratch.%1 s WHERE s.id IS NOT NULL").arg(Database::quoted(t->name()));
             if (!nulls.isEmpty()) {
-                auto n = c.count(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
+                auto n = c.count(QStringLiteral("SELECT count(*)") + from
+                    + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
                 if (!n)
                     return n.error();
                 to.defaulted += n.value();
             }
             if (auto r = c.run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3%4")
-                                   .arg(Database::quoted(t->name()), targetCols.join(QStringLiteral(", ")),
-                                        select.join(QStringLiteral(", ")), from));
+                                   .arg(Database::quoted(t->name()),
+                                       targetCols.join(QStringLiteral(", ")),
+                                       select.join(QStringLiteral(", ")),
+                                       from));
                 !r)
                 return r.error();
         }
@@ -524,14 +545,17 @@ Result<Outcome> recover(const QString& damagedCopy, const QString& target, const
                                                 "AND l.id NOT IN (SELECT id FROM main.%3)")
                                      .arg(kLostTable, mine, Database::quoted(t->name()));
             if (!nulls.isEmpty()) {
-                auto n = c.count(QStringLiteral("SELECT count(*)") + from + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
+                auto n = c.count(QStringLiteral("SELECT count(*)") + from
+                    + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
                 if (!n)
                     return n.error();
                 to.defaulted += n.value();
             }
             if (auto r = c.run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3%4")
-                                   .arg(Database::quoted(t->name()), targetCols.join(QStringLiteral(", ")),
-                                        select.join(QStringLiteral(", ")), from));
+                                   .arg(Database::quoted(t->name()),
+                                       targetCols.join(QStringLiteral(", ")),
+                                       select.join(QStringLiteral(", ")),
+                                       from));
                 !r)
                 return r.error();
         }
@@ -540,8 +564,9 @@ Result<Outcome> recover(const QString& damagedCopy, const QString& target, const
         to.recovered = present.size();
         const auto knownIt = known.constFind(t->name());
         const QVector<qint64>* earlier = knownIt != known.cend() ? &knownIt.value() : nullptr;
-        to.highest = std::max({c.scratchSequence(t->name()), present.isEmpty() ? 0 : present.last(),
-                               earlier && !earlier->isEmpty() ? earlier->last() : 0});
+        to.highest = std::max({ c.scratchSequence(t->name()),
+            present.isEmpty() ? 0 : present.last(),
+            earlier && !earlier->isEmpty() ? earlier->last() : 0 });
         to.lost = countLost(present, to.highest, earlier);
         // New rows never take the number of a lost one: a station still holding it would write over
         // another record.

@@ -18,14 +18,14 @@ struct TableOutcome
     QString table;
     qint64 recovered = 0; // rows in the new file
     qint64 defaulted = 0; // rows where a NULL in a column that admits none took the column's default
-    qint64 lost = 0;      // rows known to have existed (record numbers up to the highest known) not recovered
-    qint64 highest = 0;   // highest record number known
+    qint64 lost = 0; // rows known to have existed (record numbers up to the highest known) not recovered
+    qint64 highest = 0; // highest record number known
 };
 
 struct Outcome
 {
     QVector<TableOutcome> tables;
-    QStringList detail;      // SQLite's own messages, in English: only for a verbose report
+    QStringList detail; // SQLite's own messages, in English: only for a verbose report
     qint64 unattributed = 0; // recovered rows that belong to no table of ours
     qint64 recovered() const;
     qint64 lost() const;
@@ -39,7 +39,10 @@ Result<void> available();
 // (which must not exist) holding `tables`, working in `workFolder`. `knownCopy`, when given, is an
 // earlier consistent copy of the same tables (IBBK.sqlite): record numbers missing there were
 // already gone and are not counted as lost.
-Result<Outcome> recover(const QString& damagedCopy, const QString& target, const QVector<const TableDef*>& tables,
-                        const QString& workFolder, const QString& knownCopy = {});
+Result<Outcome> recover(const QString& damagedCopy,
+    const QString& target,
+    const QVector<const TableDef*>& tables,
+    const QString& workFolder,
+    const QString& knownCopy = {});
 
 } // namespace SqliteRecovery

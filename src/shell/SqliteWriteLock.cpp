@@ -9,15 +9,9 @@
 
 namespace {
 
-QString lastError(sqlite3* db)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-}
+QString lastError(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
 
-bool execute(sqlite3* db, const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 } // namespace
 
@@ -35,8 +29,9 @@ Result<std::unique_ptr<SqliteWriteLock>> SqliteWriteLock::take(const QString& fi
     lock->m_file = file;
     const QByteArray path = QDir::toNativeSeparators(file).toUtf8();
     if (sqlite3_open_v2(path.constData(), &lock->m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return makeError(ErrorKind::Invalid, QStringLiteral("Impossibile aprire %1.").arg(QDir::toNativeSeparators(file)),
-                         lastError(lock->m_db));
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("Impossibile aprire %1.").arg(QDir::toNativeSeparators(file)),
+            lastError(lock->m_db));
     sqlite3_busy_timeout(lock->m_db, timeoutMs);
     // BEGIN IMMEDIATE plays back a hot journal first, as any opening would, then holds the write lock.
     const int rc = sqlite3_exec(lock->m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -45,11 +40,12 @@ Result<std::unique_ptr<SqliteWriteLock>> SqliteWriteLock::take(const QString& fi
         const QString cause = lastError(lock->m_db);
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             return makeError(ErrorKind::Busy,
-                             QStringLiteral("%1 è occupato da un'altra stazione che sta registrando: riparazione non eseguita.")
-                                 .arg(QDir::toNativeSeparators(file)),
-                             cause);
-        return makeError(ErrorKind::Invalid, QStringLiteral("%1 non può essere bloccato.").arg(QDir::toNativeSeparators(file)),
-                         cause);
+                QStringLiteral("%1 è occupato da un'altra stazione che sta registrando: riparazione non eseguita.")
+                    .arg(QDir::toNativeSeparators(file)),
+                cause);
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("%1 non può essere bloccato.").arg(QDir::toNativeSeparators(file)),
+            cause);
     }
     return lock;
 }
@@ -59,8 +55,10 @@ QStringList SqliteWriteLock::liveStations(const QString& since, qint64 ownId) co
     QStringList out;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(m_db,
-                           "SELECT station, host, username FROM station_session WHERE heartbeat >= ? AND id <> ? ORDER BY id",
-                           -1, &st, nullptr)
+            "SELECT station, host, username FROM station_session WHERE heartbeat >= ? AND id <> ? ORDER BY id",
+            -1,
+            &st,
+            nullptr)
         != SQLITE_OK) {
         sqlite3_finalize(st);
         return out;
@@ -86,8 +84,9 @@ Result<void> SqliteWriteLock::copyTo(const QString& target) const
         return makeError(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita.").arg(shown));
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return makeError(ErrorKind::Io, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
-                         out.errorString());
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+            out.errorString());
     QByteArray chunk;
     for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(std::min<sqlite3_int64>(1 << 20, size - at));
@@ -96,12 +95,14 @@ Result<void> SqliteWriteLock::copyTo(const QString& target) const
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             return makeError(ErrorKind::Io, QStringLiteral("Lettura di %1 non riuscita.").arg(shown));
         if (out.write(chunk) != n)
-            return makeError(ErrorKind::Io, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
-                             out.errorString());
+            return makeError(ErrorKind::Io,
+                QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+                out.errorString());
         at += n;
     }
     if (!out.flush())
-        return makeError(ErrorKind::Io, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)));
+        return makeError(
+            ErrorKind::Io, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)));
     return {};
 }
 
@@ -111,7 +112,8 @@ Result<void> SqliteWriteLock::replaceContentWith(const QString& source)
     // In exclusive locking mode the end of this (empty) transaction keeps the lock, so nothing can slip
     // in between the lock held so far and the backup that follows.
     if (!execute(m_db, "PRAGMA locking_mode=EXCLUSIVE") || !execute(m_db, "COMMIT"))
-        return makeError(ErrorKind::Database, QStringLiteral("Sostituzione di %1 non riuscita.").arg(shown), lastError(m_db));
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Sostituzione di %1 non riuscita.").arg(shown), lastError(m_db));
     sqlite3* from = nullptr;
     const QByteArray path = QDir::toNativeSeparators(source).toUtf8();
     if (sqlite3_open_v2(path.constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -132,7 +134,8 @@ Result<void> SqliteWriteLock::replaceContentWith(const QString& source)
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (rc != SQLITE_OK)
-        return makeError(ErrorKind::Database, QStringLiteral("Sostituzione di %1 non riuscita: il file resta com'era.").arg(shown),
-                         cause);
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Sostituzione di %1 non riuscita: il file resta com'era.").arg(shown),
+            cause);
     return {};
 }

@@ -11,10 +11,7 @@
 namespace {
 const QLatin1String kFormat("yyyy-MM-ddTHH:mm:ss");
 
-QString stamp(const QDateTime& t)
-{
-    return t.toString(kFormat);
-}
+QString stamp(const QDateTime& t) { return t.toString(kFormat); }
 
 QVector<StationSessions::Entry> readLive(const QSqlDatabase& db, qint64 ownId, bool* ok)
 {
@@ -27,8 +24,11 @@ QVector<StationSessions::Entry> readLive(const QSqlDatabase& db, qint64 ownId, b
     q.addBindValue(ownId);
     *ok = q.exec();
     while (*ok && q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       QDateTime::fromString(q.value(4).toString(), kFormat)});
+        out.push_back({ q.value(0).toLongLong(),
+            q.value(1).toString(),
+            q.value(2).toString(),
+            q.value(3).toString(),
+            QDateTime::fromString(q.value(4).toString(), kFormat) });
     q.finish();
     return out;
 }
@@ -41,7 +41,7 @@ Result<qint64> registerSession(Database& db, const QString& station, const QStri
     const QString now = stamp(Clock::now());
     auto id = db.scalar(QStringLiteral("INSERT INTO station_session (station, host, username, started, heartbeat) "
                                        "VALUES (?, ?, ?, ?, ?) RETURNING id"),
-                        {station, QSysInfo::machineHostName(), username, now, now});
+        { station, QSysInfo::machineHostName(), username, now, now });
     if (!id)
         return id.error();
     return id.value().toLongLong();
@@ -49,7 +49,8 @@ Result<qint64> registerSession(Database& db, const QString& station, const QStri
 
 Result<void> heartbeat(Database& db, qint64 id)
 {
-    auto n = db.exec(QStringLiteral("UPDATE station_session SET heartbeat = ? WHERE id = ?"), {stamp(Clock::now()), id});
+    auto n
+        = db.exec(QStringLiteral("UPDATE station_session SET heartbeat = ? WHERE id = ?"), { stamp(Clock::now()), id });
     if (!n)
         return n.error();
     return {};
@@ -57,7 +58,7 @@ Result<void> heartbeat(Database& db, qint64 id)
 
 Result<void> unregisterSession(Database& db, qint64 id)
 {
-    auto n = db.exec(QStringLiteral("DELETE FROM station_session WHERE id = ?"), {id});
+    auto n = db.exec(QStringLiteral("DELETE FROM station_session WHERE id = ?"), { id });
     if (!n)
         return n.error();
     return {};

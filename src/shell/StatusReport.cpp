@@ -11,10 +11,7 @@
 #include <QSaveFile>
 
 namespace {
-QString yesNo(bool b)
-{
-    return b ? QStringLiteral("sì") : QStringLiteral("no");
-}
+QString yesNo(bool b) { return b ? QStringLiteral("sì") : QStringLiteral("no"); }
 
 // A station's ibpath may have been typed with credentials in it; only what may be shown is written.
 QString shownPath(const QString& path)
@@ -43,7 +40,8 @@ QString text(const Session& s)
     out << QStringLiteral("gs_manager    = %1").arg(s.gs_manager);
     out << QStringLiteral("gs_username   = %1").arg(s.gs_username);
     out << QStringLiteral("gs_ruolo      = %1").arg(s.gs_ruolo);
-    out << QStringLiteral("gs_new/gs_modify/gs_kill = %1/%2/%3").arg(yesNo(s.gs_new), yesNo(s.gs_modify), yesNo(s.gs_kill));
+    out << QStringLiteral("gs_new/gs_modify/gs_kill = %1/%2/%3")
+               .arg(yesNo(s.gs_new), yesNo(s.gs_modify), yesNo(s.gs_kill));
     out << QStringLiteral("em_number     = %1").arg(s.em_number);
     out << QStringLiteral("em_msg        = %1").arg(s.em_msg);
     out << QStringLiteral("livello transazioni = %1").arg(s.transactionLevel());
@@ -55,7 +53,7 @@ QString text(const Session& s)
     out << QStringLiteral("record eliminati visibili = %1").arg(yesNo(!env.deletedHidden));
     out << QStringLiteral("confronto esatto = %1").arg(yesNo(env.exactComparison));
     out << QString() << QStringLiteral("[Tabelle aperte]");
-    for (const char* name : {"MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee"}) {
+    for (const char* name : { "MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee" }) {
         const Cursor* c = s.table(QString::fromLatin1(name));
         if (!c) {
             out << QStringLiteral("%1: chiusa").arg(QLatin1String(name));
@@ -66,11 +64,12 @@ QString text(const Session& s)
                    .arg(QLatin1String(name))
                    .arg(c->count())
                    .arg(c->recno())
-                   .arg(c->order().isEmpty() ? QStringLiteral("(naturale)") : c->order(), yesNo(c->isModified()), where);
+                   .arg(
+                       c->order().isEmpty() ? QStringLiteral("(naturale)") : c->order(), yesNo(c->isModified()), where);
     }
     if (const Cursor* m = s.table(QStringLiteral("MEMORY")); m && !m->eof()) {
         out << QString() << QStringLiteral("[Stazione di lavoro]");
-        for (const char* f : {"ibpath", "ibbackup", "wsname", "gsanno", "garbage", "manager", "uname", "uprofile"}) {
+        for (const char* f : { "ibpath", "ibbackup", "wsname", "gsanno", "garbage", "manager", "uname", "uprofile" }) {
             QString v = m->value(QString::fromLatin1(f)).toString().trimmed();
             if (qstrcmp(f, "ibpath") == 0)
                 v = shownPath(v);
@@ -84,17 +83,19 @@ Result<QString> write(const Session& session)
 {
     const QString folder = ProgramFolder::developerFolder(session.programFolder());
     if (!QDir().mkpath(folder))
-        return makeError(ErrorKind::Io,
-                         QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder)));
+        return makeError(
+            ErrorKind::Io, QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder)));
     const QString file = QDir(folder).filePath(QStringLiteral("infobase.txt"));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return makeError(ErrorKind::Io, QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
-                         out.errorString());
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
+            out.errorString());
     out.write(text(session).toUtf8());
     if (!out.commit())
-        return makeError(ErrorKind::Io, QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
-                         out.errorString());
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
+            out.errorString());
     return QDir::toNativeSeparators(file);
 }
 

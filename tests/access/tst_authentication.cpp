@@ -66,15 +66,15 @@ void TestAuthentication::initTestCase()
     const QDate end2011(2011, 12, 31);
     m_users = {
         withHash(user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), y2011, end2011),
-                 QStringLiteral("ROSSI1")),
+            QStringLiteral("ROSSI1")),
         withHash(user(QStringLiteral("ROSSI"), QStringLiteral("CONSULTAZIONE"), QDate(), QDate(2099, 1, 1)),
-                 QStringLiteral("ALTRA")),
+            QStringLiteral("ALTRA")),
         withDigest(user(QStringLiteral("VERDI"), QStringLiteral("SUPER UTENTE"), y2011, end2011),
-                   QStringLiteral("VECCHIAPASS")),
-        withHash(user(QStringLiteral("NERI"), QStringLiteral("UTENTE OPERATIVO"), y2011, QDate()),
-                 QStringLiteral("NERI")),
+            QStringLiteral("VECCHIAPASS")),
+        withHash(
+            user(QStringLiteral("NERI"), QStringLiteral("UTENTE OPERATIVO"), y2011, QDate()), QStringLiteral("NERI")),
         withHash(user(QStringLiteral("GIALLI"), QStringLiteral("UTENTE OPERATIVO"), QDate(), end2011),
-                 QStringLiteral("ABCDEFGHIJKLMNOPQRST")),
+            QStringLiteral("ABCDEFGHIJKLMNOPQRST")),
     };
 }
 
@@ -108,12 +108,18 @@ void TestAuthentication::rights_data()
 {
     QTest::addColumn<QString>("rights");
     QTest::addColumn<QString>("granted"); // one character per position 1..6
-    QTest::newRow("1 1 0 0 0 0 grants insert and modify") << "110000" << "110000";
-    QTest::newRow("the stored form with eleven blanks") << "101101           " << "101101";
-    QTest::newRow("a digit other than 1 denies") << "210009" << "010000";
-    QTest::newRow("blanks and letters deny") << " 1x1Y1" << "010101";
-    QTest::newRow("a shorter string denies the missing positions") << "11" << "110000";
-    QTest::newRow("an empty string denies everything") << "" << "000000";
+    QTest::newRow("1 1 0 0 0 0 grants insert and modify") << "110000"
+                                                          << "110000";
+    QTest::newRow("the stored form with eleven blanks") << "101101           "
+                                                        << "101101";
+    QTest::newRow("a digit other than 1 denies") << "210009"
+                                                 << "010000";
+    QTest::newRow("blanks and letters deny") << " 1x1Y1"
+                                             << "010101";
+    QTest::newRow("a shorter string denies the missing positions") << "11"
+                                                                   << "110000";
+    QTest::newRow("an empty string denies everything") << ""
+                                                       << "000000";
 }
 
 void TestAuthentication::rights()
@@ -137,41 +143,67 @@ void TestAuthentication::external_data()
 
     const QDate june(2011, 6, 1);
     QTest::newRow("a password of blanks is refused before any lookup")
-        << "NESSUNO" << "    " << june << Outcome::EmptyPassword << "Specificare una Password !!!" << "";
-    QTest::newRow("an unknown code is refused") << "BLU" << "X" << june << Outcome::UnknownUser
-                                                << "Nome Utente Errato !!!" << "";
-    QTest::newRow("an empty code matches no record") << "" << "X" << june << Outcome::UnknownUser
-                                                     << "Nome Utente Errato !!!" << "";
+        << "NESSUNO"
+        << "    " << june << Outcome::EmptyPassword << "Specificare una Password !!!"
+        << "";
+    QTest::newRow("an unknown code is refused") << "BLU"
+                                                << "X" << june << Outcome::UnknownUser << "Nome Utente Errato !!!"
+                                                << "";
+    QTest::newRow("an empty code matches no record") << ""
+                                                     << "X" << june << Outcome::UnknownUser << "Nome Utente Errato !!!"
+                                                     << "";
     QTest::newRow("a user whose period ended yesterday is inactive before his wrong password is seen")
-        << "ROSSI" << "SBAGLIATA" << QDate(2012, 1, 1) << Outcome::Inactive << "L'Utente risulta NON ATTIVO!!!"
+        << "ROSSI"
+        << "SBAGLIATA" << QDate(2012, 1, 1) << Outcome::Inactive << "L'Utente risulta NON ATTIVO!!!"
         << "UTENTE OPERATIVO";
-    QTest::newRow("a wrong password is refused") << "ROSSI" << "SBAGLIATA" << june << Outcome::WrongPassword
-                                                 << "Chiave di Accesso Errata !!!" << "UTENTE OPERATIVO";
+    QTest::newRow("a wrong password is refused")
+        << "ROSSI"
+        << "SBAGLIATA" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!"
+        << "UTENTE OPERATIVO";
     QTest::newRow("the right password on the first day of the period is accepted")
-        << "ROSSI" << "ROSSI1" << QDate(2011, 1, 1) << Outcome::Accepted << "" << "UTENTE OPERATIVO";
+        << "ROSSI"
+        << "ROSSI1" << QDate(2011, 1, 1) << Outcome::Accepted << ""
+        << "UTENTE OPERATIVO";
     QTest::newRow("the right password on the last day of the period is accepted")
-        << "ROSSI" << "ROSSI1" << QDate(2011, 12, 31) << Outcome::Accepted << "" << "UTENTE OPERATIVO";
+        << "ROSSI"
+        << "ROSSI1" << QDate(2011, 12, 31) << Outcome::Accepted << ""
+        << "UTENTE OPERATIVO";
     QTest::newRow("code and password are compared in upper case, code trimmed")
-        << " rossi " << "rossi1" << june << Outcome::Accepted << "" << "UTENTE OPERATIVO";
+        << " rossi "
+        << "rossi1" << june << Outcome::Accepted << ""
+        << "UTENTE OPERATIVO";
     QTest::newRow("of two records with one code only the first is tried")
-        << "ROSSI" << "ALTRA" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!"
+        << "ROSSI"
+        << "ALTRA" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!"
         << "UTENTE OPERATIVO";
     QTest::newRow("a user with an empty last day is never active")
-        << "NERI" << "NERI" << june << Outcome::Inactive << "L'Utente risulta NON ATTIVO!!!" << "UTENTE OPERATIVO";
+        << "NERI"
+        << "NERI" << june << Outcome::Inactive << "L'Utente risulta NON ATTIVO!!!"
+        << "UTENTE OPERATIVO";
     QTest::newRow("an empty first day sets no lower bound")
-        << "GIALLI" << "ABCDEFGHIJKLMNOPQRST" << QDate(1950, 1, 1) << Outcome::Accepted << ""
+        << "GIALLI"
+        << "ABCDEFGHIJKLMNOPQRST" << QDate(1950, 1, 1) << Outcome::Accepted << ""
         << "UTENTE OPERATIVO";
     QTest::newRow("a password longer than the box is cut at 20 characters")
-        << "GIALLI" << "ABCDEFGHIJKLMNOPQRSTUVZ" << june << Outcome::Accepted << "" << "UTENTE OPERATIVO";
+        << "GIALLI"
+        << "ABCDEFGHIJKLMNOPQRSTUVZ" << june << Outcome::Accepted << ""
+        << "UTENTE OPERATIVO";
     QTest::newRow("a stored hash counts every one of the 20 characters")
-        << "GIALLI" << "ABCDEFGHIJKLMNOPQRSX" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!"
+        << "GIALLI"
+        << "ABCDEFGHIJKLMNOPQRSX" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!"
         << "UTENTE OPERATIVO";
     QTest::newRow("an older digest is checked with the record's own day and time")
-        << "VERDI" << "vecchiapass" << june << Outcome::Accepted << "" << "SUPER UTENTE";
+        << "VERDI"
+        << "vecchiapass" << june << Outcome::Accepted << ""
+        << "SUPER UTENTE";
     QTest::newRow("an older digest sees only the first ten characters")
-        << "VERDI" << "VECCHIAPASTA" << june << Outcome::Accepted << "" << "SUPER UTENTE";
+        << "VERDI"
+        << "VECCHIAPASTA" << june << Outcome::Accepted << ""
+        << "SUPER UTENTE";
     QTest::newRow("an older digest still refuses another password")
-        << "VERDI" << "NUOVA" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!" << "SUPER UTENTE";
+        << "VERDI"
+        << "NUOVA" << june << Outcome::WrongPassword << "Chiave di Accesso Errata !!!"
+        << "SUPER UTENTE";
 }
 
 void TestAuthentication::external()
@@ -193,10 +225,14 @@ void TestAuthentication::internal_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("password");
     QTest::addColumn<Outcome>("outcome");
-    QTest::newRow("the validity period is not looked at") << "NERI" << "NERI" << Outcome::Accepted;
-    QTest::newRow("an empty password is simply wrong") << "NERI" << "" << Outcome::WrongPassword;
-    QTest::newRow("an unknown code is refused") << "BLU" << "X" << Outcome::UnknownUser;
-    QTest::newRow("an older digest is accepted too") << "VERDI" << "VECCHIAPASS" << Outcome::Accepted;
+    QTest::newRow("the validity period is not looked at") << "NERI"
+                                                          << "NERI" << Outcome::Accepted;
+    QTest::newRow("an empty password is simply wrong") << "NERI"
+                                                       << "" << Outcome::WrongPassword;
+    QTest::newRow("an unknown code is refused") << "BLU"
+                                                << "X" << Outcome::UnknownUser;
+    QTest::newRow("an older digest is accepted too") << "VERDI"
+                                                     << "VECCHIAPASS" << Outcome::Accepted;
 }
 
 void TestAuthentication::internal()
@@ -211,13 +247,13 @@ void TestAuthentication::internal()
 
 void TestAuthentication::refusedResultHoldsOnlyTheCode()
 {
-    const LoginDecision wrong = Authentication::decideExternal(m_users, QStringLiteral("rossi"), QStringLiteral("NO"),
-                                                               QDate(2011, 6, 1));
+    const LoginDecision wrong
+        = Authentication::decideExternal(m_users, QStringLiteral("rossi"), QStringLiteral("NO"), QDate(2011, 6, 1));
     const QString text = Authentication::resultOf(wrong, QStringLiteral("rossi")).encode();
     QCOMPARE(text, QStringLiteral("ROSSI").leftJustified(41) + QLatin1Char('2') + QString(198, QLatin1Char(' ')));
 
-    const LoginDecision ok = Authentication::decideExternal(m_users, QStringLiteral("rossi"), QStringLiteral("ROSSI1"),
-                                                            QDate(2011, 6, 1));
+    const LoginDecision ok
+        = Authentication::decideExternal(m_users, QStringLiteral("rossi"), QStringLiteral("ROSSI1"), QDate(2011, 6, 1));
     const LoginResult accepted = Authentication::resultOf(ok, QStringLiteral("rossi"));
     QCOMPARE(accepted.outcome, ResultOutcome::Confirmed);
     QCOMPARE(accepted.rights, QStringLiteral("110000"));

@@ -62,9 +62,9 @@ void TestLogin::cases_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("validDays");  // last day of validity, from today
-    QTest::addColumn<int>("failures");   // wrong passwords typed just before
-    QTest::addColumn<int>("later");      // seconds after them
+    QTest::addColumn<int>("validDays"); // last day of validity, from today
+    QTest::addColumn<int>("failures"); // wrong passwords typed just before
+    QTest::addColumn<int>("later"); // seconds after them
     QTest::addColumn<bool>("external");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Outcome>("outcome");
@@ -75,31 +75,33 @@ void TestLogin::cases_data()
     const QString digest = QStringLiteral("digest:PASSWORD12");
     const QString emptyDigest = QStringLiteral("digest:");
     for (const QString& b : TestInfoBase::backends()) {
-        auto row = [&](const char* name) { return &QTest::newRow(qPrintable(b + QStringLiteral(": ") + QLatin1String(name))); };
-        *row("an empty password, external") << b << hash << 30 << 0 << 0 << true << "" << Outcome::EmptyPassword << false
-                                            << "Specificare una Password";
-        *row("an empty password, internal") << b << hash << 30 << 0 << 0 << false << "" << Outcome::WrongPassword << false
-                                            << "";
-        *row("a record without password, internal") << b << "none" << 30 << 0 << 0 << false << "  "
-                                                    << Outcome::WrongPassword << false << "";
-        *row("a digest of the empty key, internal") << b << emptyDigest << 30 << 0 << 0 << false << ""
-                                                    << Outcome::WrongPassword << false << "";
-        *row("a digest of the empty key, external") << b << emptyDigest << 30 << 0 << 0 << true << "   "
-                                                    << Outcome::EmptyPassword << false << "";
-        *row("a text that only collides with the digest") << b << digest << 30 << 0 << 0 << true << "password12xx"
-                                                          << Outcome::Accepted << true << "";
-        *row("the digest's own password, internal") << b << digest << 30 << 0 << 0 << false << "PASSWORD12"
-                                                    << Outcome::Accepted << true << "";
-        *row("four failures hold nothing back") << b << hash << 30 << 4 << 0 << true << "segreta" << Outcome::Accepted
-                                                << false << "";
-        *row("five failures hold back even the right password") << b << hash << 30 << 5 << 10 << true << "segreta"
-                                                                << Outcome::Throttled << false << "fra 20 secondi";
-        *row("the internal login is held back too") << b << hash << 30 << 5 << 0 << false << "segreta"
-                                                    << Outcome::Throttled << false << "fra 30 secondi";
-        *row("after the wait the right password opens") << b << hash << 30 << 5 << 30 << true << "segreta"
-                                                        << Outcome::Accepted << false << "";
-        *row("an administrator whose period ended yesterday") << b << hash << -1 << 0 << 0 << true << "segreta"
-                                                              << Outcome::Inactive << false << "NON ATTIVO";
+        auto row = [&](const char* name) {
+            return &QTest::newRow(qPrintable(b + QStringLiteral(": ") + QLatin1String(name)));
+        };
+        *row("an empty password, external")
+            << b << hash << 30 << 0 << 0 << true << "" << Outcome::EmptyPassword << false << "Specificare una Password";
+        *row("an empty password, internal")
+            << b << hash << 30 << 0 << 0 << false << "" << Outcome::WrongPassword << false << "";
+        *row("a record without password, internal")
+            << b << "none" << 30 << 0 << 0 << false << "  " << Outcome::WrongPassword << false << "";
+        *row("a digest of the empty key, internal")
+            << b << emptyDigest << 30 << 0 << 0 << false << "" << Outcome::WrongPassword << false << "";
+        *row("a digest of the empty key, external")
+            << b << emptyDigest << 30 << 0 << 0 << true << "   " << Outcome::EmptyPassword << false << "";
+        *row("a text that only collides with the digest")
+            << b << digest << 30 << 0 << 0 << true << "password12xx" << Outcome::Accepted << true << "";
+        *row("the digest's own password, internal")
+            << b << digest << 30 << 0 << 0 << false << "PASSWORD12" << Outcome::Accepted << true << "";
+        *row("four failures hold nothing back")
+            << b << hash << 30 << 4 << 0 << true << "segreta" << Outcome::Accepted << false << "";
+        *row("five failures hold back even the right password")
+            << b << hash << 30 << 5 << 10 << true << "segreta" << Outcome::Throttled << false << "fra 20 secondi";
+        *row("the internal login is held back too")
+            << b << hash << 30 << 5 << 0 << false << "segreta" << Outcome::Throttled << false << "fra 30 secondi";
+        *row("after the wait the right password opens")
+            << b << hash << 30 << 5 << 30 << true << "segreta" << Outcome::Accepted << false << "";
+        *row("an administrator whose period ended yesterday")
+            << b << hash << -1 << 0 << 0 << true << "segreta" << Outcome::Inactive << false << "NON ATTIVO";
     }
 }
 
@@ -122,10 +124,10 @@ void TestLogin::cases()
     auto id = db->insert(r);
     QVERIFY(id);
     for (int i = 0; i < failures; ++i)
-        QCOMPARE(Authentication::loginExternal(*db, rows(*db), QStringLiteral("amministratore"), QStringLiteral("SBAGLIATA"),
-                                               kNow)
+        QCOMPARE(Authentication::loginExternal(
+                     *db, rows(*db), QStringLiteral("amministratore"), QStringLiteral("SBAGLIATA"), kNow)
                      .outcome,
-                 Outcome::WrongPassword);
+            Outcome::WrongPassword);
 
     const QDateTime at = kNow.addSecs(later);
     const LoginDecision d = external
@@ -170,12 +172,13 @@ void TestLogin::waitDoublesAndIsSharedByTheStations()
     // The other station sees the wait, and one more failure after it doubles it.
     QCOMPARE(LoginThrottle::secondsToWait(*two, code, kNow).value(), 30);
     QCOMPARE(Authentication::loginExternal(*two, rows(*two), code, QStringLiteral("X"), kNow.addSecs(30)).outcome,
-             Outcome::WrongPassword);
-    const LoginDecision held = Authentication::loginExternal(*one, rows(*one), code, QStringLiteral("SEGRETA"), kNow.addSecs(31));
+        Outcome::WrongPassword);
+    const LoginDecision held
+        = Authentication::loginExternal(*one, rows(*one), code, QStringLiteral("SEGRETA"), kNow.addSecs(31));
     QCOMPARE(held.outcome, Outcome::Throttled);
     QVERIFY2(held.message.contains(QLatin1String("fra 59 secondi")), qPrintable(held.message));
     QCOMPARE(Authentication::loginExternal(*one, rows(*one), code, QStringLiteral("SEGRETA"), kNow.addSecs(90)).outcome,
-             Outcome::Accepted);
+        Outcome::Accepted);
     QCOMPARE(LoginThrottle::secondsToWait(*two, code, kNow.addSecs(90)).value(), 0);
 
     // A base without the table (rebuilt, or made before it) holds nobody back and gets it at the first failure.

@@ -5,10 +5,7 @@
 #include <QTest>
 
 namespace {
-QString blanks(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
+QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
 LoginResult acceptedLogin()
 {
@@ -64,13 +61,11 @@ void TestResultTexts::layout_data()
     QTest::newRow("login: 21-40 never carry the password or its hash") << login << 240 << 21 << blanks(20);
     QTest::newRow("login: check flag at 41, outcome at 42") << login << 240 << 41 << "11";
     QTest::newRow("login: rights at 43-60") << login << 240 << 43 << QStringLiteral("101100").leftJustified(18);
-    QTest::newRow("login: role at 61-99") << login << 240 << 61
-                                          << QStringLiteral("UTENTE OPERATIVO").leftJustified(39);
+    QTest::newRow("login: role at 61-99") << login << 240 << 61 << QStringLiteral("UTENTE OPERATIVO").leftJustified(39);
     QTest::newRow("login: 100-119 stay blank") << login << 240 << 100 << blanks(20);
     QTest::newRow("login: short sign at 120-129") << login << 240 << 120 << QStringLiteral("MR").leftJustified(10);
     QTest::newRow("login: 130-200 stay blank") << login << 240 << 130 << blanks(71);
-    QTest::newRow("login: list text at 201-240") << login << 240 << 201
-                                                 << QStringLiteral("LISTA A").leftJustified(40);
+    QTest::newRow("login: list text at 201-240") << login << 240 << 201 << QStringLiteral("LISTA A").leftJustified(40);
 
     LoginResult cancelled;
     cancelled.outcome = ResultOutcome::Cancelled;
@@ -85,7 +80,8 @@ void TestResultTexts::layout_data()
     QTest::newRow("keychange: code trimmed and upper case at 1-20")
         << k << 254 << 1 << QStringLiteral("ROSSI").leftJustified(20);
     QTest::newRow("keychange: new password at 21-40") << k << 254 << 21 << QStringLiteral("NUOVA").leftJustified(20);
-    QTest::newRow("keychange: 41 blank, outcome at 42, the rest blank") << k << 254 << 41 << QStringLiteral(" 1") + blanks(212);
+    QTest::newRow("keychange: 41 blank, outcome at 42, the rest blank")
+        << k << 254 << 41 << QStringLiteral(" 1") + blanks(212);
 
     const QString e = confirmedEditor().encode();
     QTest::newRow("logauth: code trimmed and upper case at 1-20")

@@ -22,9 +22,12 @@ void TestSac::digest_data()
 
     // R O S S I and five blanks; D 8, M 10, H 14, N 35, S 27:
     // 119 + 820 + 896 + 35 + 27 + 783 + 1105 + 196 + 873 + 825
-    QTest::newRow("a short key in the afternoon") << "ROSSI" << QDate(2011, 10, 8) << "14:35:27" << "5679";
-    QTest::newRow("surrounding blanks do not count") << "  ROSSI   " << QDate(2011, 10, 8) << "14:35:27" << "5679";
-    QTest::newRow("the year does not count") << "ROSSI" << QDate(1999, 10, 8) << "14:35:27" << "5679";
+    QTest::newRow("a short key in the afternoon") << "ROSSI" << QDate(2011, 10, 8) << "14:35:27"
+                                                  << "5679";
+    QTest::newRow("surrounding blanks do not count") << "  ROSSI   " << QDate(2011, 10, 8) << "14:35:27"
+                                                     << "5679";
+    QTest::newRow("the year does not count") << "ROSSI" << QDate(1999, 10, 8) << "14:35:27"
+                                             << "5679";
     // At midnight j3, j4, j5 vanish: 119 + 820 + 783 + 244 + 188 + 215 + 852
     QTest::newRow("at midnight only the key and the date count") << "ROSSI" << QDate(2011, 10, 8) << "00:00:00"
                                                                  << "3221";
@@ -35,9 +38,10 @@ void TestSac::digest_data()
                                                                        << "579";
     // A..J are 65..74; D 25, M 12, H 8, N 5, S 9:
     // 162 + 780 + 1152 + 5 + 9 + 683 + 1345 + 211 + 1206 + 845
-    QTest::newRow("a key of exactly ten characters") << "ABCDEFGHIJ" << QDate(2011, 12, 25) << "08:05:09" << "6398";
-    QTest::newRow("only the first ten characters count") << "ABCDEFGHIJKLMNOPQRST" << QDate(2011, 12, 25)
-                                                         << "08:05:09" << "6398";
+    QTest::newRow("a key of exactly ten characters") << "ABCDEFGHIJ" << QDate(2011, 12, 25) << "08:05:09"
+                                                     << "6398";
+    QTest::newRow("only the first ten characters count") << "ABCDEFGHIJKLMNOPQRST" << QDate(2011, 12, 25) << "08:05:09"
+                                                         << "6398";
     QTest::newRow("the cut comes after trimming") << "   ABCDEFGHIJXY" << QDate(2011, 12, 25) << "08:05:09"
                                                   << "6398";
 }

@@ -107,14 +107,14 @@ void TestUserAccounts::olderDigestIsRehashedAtFirstLogin()
     Record old = user(QStringLiteral("VERDI"), QStringLiteral("SUPER UTENTE"), QString());
     old.setValue(QStringLiteral("udata"), QDate(2009, 5, 17));
     old.setValue(QStringLiteral("utime"), QStringLiteral("09:41:03"));
-    old.setValue(QStringLiteral("upass"), SAC_CRYPTOR(QStringLiteral("VECCHIA"), QDate(2009, 5, 17),
-                                                      QStringLiteral("09:41:03")));
+    old.setValue(QStringLiteral("upass"),
+        SAC_CRYPTOR(QStringLiteral("VECCHIA"), QDate(2009, 5, 17), QStringLiteral("09:41:03")));
     QVERIFY(db->insert(old));
     auto users = openUsers(*db);
     QVERIFY(users);
 
-    const LoginDecision d =
-        Authentication::decideExternal(users->rows(), QStringLiteral("rossi"), QStringLiteral("vecchia"), kNow.date());
+    const LoginDecision d = Authentication::decideExternal(
+        users->rows(), QStringLiteral("rossi"), QStringLiteral("vecchia"), kNow.date());
     QCOMPARE(d.outcome, LoginDecision::Outcome::Accepted);
     QVERIFY(!d.mustRenew);
     QVERIFY(Passwords::needsUpgrade(d.user));
@@ -136,13 +136,14 @@ void TestUserAccounts::olderDigestIsRehashedAtFirstLogin()
     QCOMPARE(other->readRow(Schema::users(), d.user.id())->date(QStringLiteral("udata")), kNow.date());
 
     // The older digest is never made into a hash of the typed text: a collision would become the password.
-    const LoginDecision legacy =
-        Authentication::decideExternal(users->rows(), QStringLiteral("verdi"), QStringLiteral("vecchia"), kNow.date());
+    const LoginDecision legacy = Authentication::decideExternal(
+        users->rows(), QStringLiteral("verdi"), QStringLiteral("vecchia"), kNow.date());
     QCOMPARE(legacy.outcome, LoginDecision::Outcome::Accepted);
     QVERIFY(legacy.mustRenew);
     QVERIFY(!Passwords::needsUpgrade(legacy.user));
     QVERIFY(Authentication::upgradeStoredPassword(*users, legacy.user.id(), QStringLiteral("vecchia"), kNow));
-    QCOMPARE(other->readRow(Schema::users(), legacy.user.id())->text(QStringLiteral("upass")), old.text(QStringLiteral("upass")));
+    QCOMPARE(other->readRow(Schema::users(), legacy.user.id())->text(QStringLiteral("upass")),
+        old.text(QStringLiteral("upass")));
 }
 
 void TestUserAccounts::addKeepsCodeAndRoleUnique()
@@ -153,23 +154,20 @@ void TestUserAccounts::addKeepsCodeAndRoleUnique()
     auto users = openUsers(*db);
     QVERIFY(users);
 
-    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral(" rossi "), QStringLiteral("UTENTE OPERATIVO"),
-                                           QStringLiteral("uno")),
-                              kNow));
+    QVERIFY(UserAccounts::add(
+        *users, edit(QStringLiteral(" rossi "), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("uno")), kNow));
     auto again = UserAccounts::add(*users, edit(QStringLiteral("ROSSI"), QStringLiteral("utente operativo")), kNow);
     QCOMPARE(again.kind(), ErrorKind::DuplicateKey);
     QCOMPARE(again.message(), QStringLiteral("Utente Autorizzato già presente !"));
     QCOMPARE(users->count(), 1);
     // The same code under another role is a second record.
-    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral("ROSSI"), QStringLiteral("CONSULTAZIONE"),
-                                           QStringLiteral("due")),
-                              kNow));
+    QVERIFY(UserAccounts::add(
+        *users, edit(QStringLiteral("ROSSI"), QStringLiteral("CONSULTAZIONE"), QStringLiteral("due")), kNow));
     // A deleted record does not count.
     users->first();
     QVERIFY(UserAccounts::remove(*users, users->recno()));
-    QVERIFY(UserAccounts::add(*users, edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"),
-                                           QStringLiteral("tre")),
-                              kNow));
+    QVERIFY(UserAccounts::add(
+        *users, edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("tre")), kNow));
     QVERIFY(UserAccounts::add(*users, edit(QStringLiteral("ANNA"), QStringLiteral("UTENTE OPERATIVO")), kNow));
     QCOMPARE(db->transactionLevel(), 0);
 
@@ -194,8 +192,10 @@ void TestUserAccounts::addKeepsCodeAndRoleUnique()
     QStringList order;
     for (const Record& p : printed)
         order << p.trimmed(QStringLiteral("uprofile")) + QLatin1Char('/') + p.trimmed(QStringLiteral("uname"));
-    QCOMPARE(order, QStringList({QStringLiteral("CONSULTAZIONE/ROSSI"), QStringLiteral("UTENTE OPERATIVO/ANNA"),
-                                 QStringLiteral("UTENTE OPERATIVO/ROSSI")}));
+    QCOMPARE(order,
+        QStringList({ QStringLiteral("CONSULTAZIONE/ROSSI"),
+            QStringLiteral("UTENTE OPERATIVO/ANNA"),
+            QStringLiteral("UTENTE OPERATIVO/ROSSI") }));
 }
 
 void TestUserAccounts::administratorStaysActiveToday_data()
@@ -210,8 +210,8 @@ void TestUserAccounts::administratorStaysActiveToday_data()
     QTest::newRow("a period starting tomorrow is refused") << admin << today.addDays(1) << QDate(2099, 12, 31) << false;
     QTest::newRow("an empty last day is refused") << admin << QDate(2011, 1, 1) << QDate() << false;
     QTest::newRow("a period ending today is stored") << admin << QDate() << today << true;
-    QTest::newRow("another user may be made inactive") << QStringLiteral("ROSSI") << QDate(2011, 1, 1) << today.addDays(-1)
-                                                       << true;
+    QTest::newRow("another user may be made inactive")
+        << QStringLiteral("ROSSI") << QDate(2011, 1, 1) << today.addDays(-1) << true;
 }
 
 void TestUserAccounts::administratorStaysActiveToday()
@@ -270,9 +270,11 @@ void TestUserAccounts::modify()
     QVERIFY(users);
     QVERIFY(users->goTo(id.value()));
 
-    QVERIFY(UserAccounts::modify(*users, id.value(), edit(QStringLiteral("rossi"), QStringLiteral("UTENTE OPERATIVO"),
-                                                          password),
-                                 administrator, kNow));
+    QVERIFY(UserAccounts::modify(*users,
+        id.value(),
+        edit(QStringLiteral("rossi"), QStringLiteral("UTENTE OPERATIVO"), password),
+        administrator,
+        kNow));
     const Record r = db->readRow(Schema::users(), id.value()).value();
     QCOMPARE(r.text(QStringLiteral("luname")), QStringLiteral("NOME NUOVO"));
     QCOMPARE(r.text(QStringLiteral("sigla")), QStringLiteral("NN"));
@@ -291,7 +293,7 @@ void TestUserAccounts::modify()
         QCOMPARE(r.text(QStringLiteral("clist")), QStringLiteral("LISTA NUOVA"));
         QCOMPARE(r.date(QStringLiteral("val")), QDate(2013, 1, 31));
     } else {
-        for (const char* f : {"urights", "clist"})
+        for (const char* f : { "urights", "clist" })
             QCOMPARE(r.text(QString::fromLatin1(f)), before.text(QString::fromLatin1(f)));
         QCOMPARE(r.date(QStringLiteral("vdal")), before.date(QStringLiteral("vdal")));
         QCOMPARE(r.date(QStringLiteral("val")), before.date(QStringLiteral("val")));
@@ -310,11 +312,11 @@ void TestUserAccounts::modifyIsAddressedByCodeAndRole()
     QVERIFY(users);
     QVERIFY(users->goTo(rossi.value()));
 
-    auto renamed = UserAccounts::modify(*users, rossi.value(),
-                                        edit(QStringLiteral("ROSSINI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow);
+    auto renamed = UserAccounts::modify(
+        *users, rossi.value(), edit(QStringLiteral("ROSSINI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow);
     QCOMPARE(renamed.message(), QStringLiteral("Utente Autorizzato non presente !"));
-    auto other = UserAccounts::modify(*users, rossi.value(),
-                                      edit(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO")), false, kNow);
+    auto other = UserAccounts::modify(
+        *users, rossi.value(), edit(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO")), false, kNow);
     QCOMPARE(other.message(), QStringLiteral("Utente Autorizzato già presente !"));
     // Neither touched a record.
     const auto rows = db->selectAll(QStringLiteral("USERS"));
@@ -329,7 +331,8 @@ void TestUserAccounts::deleteSparesTheAdministrator()
     QFETCH(QString, backend);
     BRIVO_FETCH_INFOBASE(ib, backend);
     auto db = ib->connect(QStringLiteral("a"));
-    auto admin = db->insert(user(QStringLiteral("AMMINISTRATORE"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("A")));
+    auto admin
+        = db->insert(user(QStringLiteral("AMMINISTRATORE"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("A")));
     auto rossi = db->insert(user(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("B")));
     QVERIFY(admin && rossi);
     auto users = openUsers(*db);
@@ -365,8 +368,8 @@ void TestUserAccounts::secondOfTwoStationsFailsAndNothingIsLost()
     auto second = UserAccounts::modify(*usersA, id.value(), fromA, true, kNow);
     QCOMPARE(second.kind(), ErrorKind::Conflict);
     QCOMPARE(second.message(), kCommitFailed);
-    QCOMPARE(UserAccounts::commitFailureLines(),
-             QStringList({kCommitFailed, QStringLiteral("Riprovare più tardi ...")}));
+    QCOMPARE(
+        UserAccounts::commitFailureLines(), QStringList({ kCommitFailed, QStringLiteral("Riprovare più tardi ...") }));
     QVERIFY(!usersA->isModified());
     QCOMPARE(dbA->transactionLevel(), 0);
 
@@ -398,10 +401,10 @@ void TestUserAccounts::aFailedSaveLeavesAnotherFormsWorkAlone()
     card.append();
     card.setValue(QStringLiteral("anno"), 2024);
 
-    QVERIFY(UserAccounts::modify(*usersB, id.value(), edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO")),
-                                 true, kNow));
-    auto failed = UserAccounts::modify(*usersA, id.value(),
-                                       edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow);
+    QVERIFY(UserAccounts::modify(
+        *usersB, id.value(), edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow));
+    auto failed = UserAccounts::modify(
+        *usersA, id.value(), edit(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO")), true, kNow);
     QCOMPARE(failed.kind(), ErrorKind::Conflict);
     QVERIFY(!usersA->isModified());
     QVERIFY(card.isModified());

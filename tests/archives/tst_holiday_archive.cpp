@@ -114,13 +114,17 @@ void TestHolidayArchive::monthHolidaysReadsOneMonth()
     auto db = ib->connect();
     Cursor lmh(*db, QStringLiteral("lmh"));
     QVERIFY(lmh.open(QStringLiteral("hdate")));
-    for (const QDate& d : {QDate(2024, 7, 31), QDate(2024, 8, 1), QDate(2024, 8, 16), QDate(2024, 8, 20),
-                           QDate(2024, 8, 31), QDate(2024, 9, 1)})
+    for (const QDate& d : { QDate(2024, 7, 31),
+             QDate(2024, 8, 1),
+             QDate(2024, 8, 16),
+             QDate(2024, 8, 20),
+             QDate(2024, 8, 31),
+             QDate(2024, 9, 1) })
         QVERIFY(HolidayArchive::add(lmh, d, QStringLiteral("FESTA")));
     QVERIFY(HolidayArchive::remove(lmh, QDate(2024, 8, 20)));
     auto august = HolidayArchive::monthHolidays(*db, 2024, 8);
     QVERIFY(august);
-    QCOMPARE(august.value(), (QSet<QDate>{QDate(2024, 8, 1), QDate(2024, 8, 16), QDate(2024, 8, 31)}));
+    QCOMPARE(august.value(), (QSet<QDate> { QDate(2024, 8, 1), QDate(2024, 8, 16), QDate(2024, 8, 31) }));
     QVERIFY(HolidayArchive::monthHolidays(*db, 2024, 2).value().isEmpty());
     // A read that fails says so: an empty month would hide the holidays without a word.
     QSqlQuery drop(db->sql()); // not prepared: PostgreSQL prepares no DDL

@@ -25,7 +25,7 @@ Run cli(const QStringList& args)
     p.start(QStringLiteral(BRIVO_CLI_PATH), args);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
@@ -70,9 +70,15 @@ void TestCliSetup::initCreatesAdministratorAndPointsStation()
     const QString target = ib->ibpath();
     QTemporaryDir home;
     const QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\r\nsecond line\n");
-    const Run r = cli({QStringLiteral("--home"), home.path(), QStringLiteral("init"), QStringLiteral("--infobase"),
-                       target, QStringLiteral("--admin-password-file"), pw, QStringLiteral("--orga"),
-                       QStringLiteral("Clinica Uno")});
+    const Run r = cli({ QStringLiteral("--home"),
+        home.path(),
+        QStringLiteral("init"),
+        QStringLiteral("--infobase"),
+        target,
+        QStringLiteral("--admin-password-file"),
+        pw,
+        QStringLiteral("--orga"),
+        QStringLiteral("Clinica Uno") });
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 
@@ -103,10 +109,15 @@ void TestCliSetup::initCreatesAdministratorAndPointsStation()
     else
         QCOMPARE(ibpath, target);
     // A second init on the same place is refused.
-    QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("init"), QStringLiteral("--infobase"), target,
-                  QStringLiteral("--admin-password-file"), pw})
+    QCOMPARE(cli({ QStringLiteral("--home"),
+                     home.path(),
+                     QStringLiteral("init"),
+                     QStringLiteral("--infobase"),
+                     target,
+                     QStringLiteral("--admin-password-file"),
+                     pw })
                  .code,
-             1);
+        1);
 }
 
 void TestCliSetup::initRefuses_data()
@@ -130,10 +141,15 @@ void TestCliSetup::initRefuses()
     QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\n");
     QByteArray before;
     if (situation == QLatin1String("existing")) {
-        QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("init"), QStringLiteral("--infobase"),
-                      target, QStringLiteral("--admin-password-file"), pw})
+        QCOMPARE(cli({ QStringLiteral("--home"),
+                         home.path(),
+                         QStringLiteral("init"),
+                         QStringLiteral("--infobase"),
+                         target,
+                         QStringLiteral("--admin-password-file"),
+                         pw })
                      .code,
-                 0);
+            0);
         QFile f(QDir(target).filePath(QLatin1String(kInfoBaseFile)));
         QVERIFY(f.open(QIODevice::ReadOnly));
         before = f.readAll();
@@ -146,7 +162,7 @@ void TestCliSetup::initRefuses()
         pw = home.filePath(QStringLiteral("missing.txt"));
     if (situation == QLatin1String("pgrefused"))
         target = QStringLiteral("postgresql://nobody@127.0.0.1:1/none");
-    QStringList args{QStringLiteral("--home"), home.path(), QStringLiteral("init")};
+    QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("init") };
     if (situation != QLatin1String("usage"))
         args << QStringLiteral("--infobase") << target;
     args << QStringLiteral("--admin-password-file") << pw;
@@ -166,7 +182,7 @@ void TestCliSetup::initRefuses()
 void TestCliSetup::demoPrintsPasswordOnce()
 {
     QTemporaryDir home;
-    const Run r = cli({QStringLiteral("--home"), home.path(), QStringLiteral("demo")});
+    const Run r = cli({ QStringLiteral("--home"), home.path(), QStringLiteral("demo") });
     QCOMPARE(r.code, 0);
     const QRegularExpression re(QStringLiteral("Password: ([A-Z0-9]{10})"));
     const auto m = re.match(r.out);
@@ -179,7 +195,7 @@ void TestCliSetup::demoPrintsPasswordOnce()
     QVERIFY(!options.first().trimmed(QStringLiteral("orga")).isEmpty());
     QVERIFY(!options.first().trimmed(QStringLiteral("orga01")).isEmpty());
     // A second demo over the same folder is refused and keeps the first.
-    QCOMPARE(cli({QStringLiteral("--home"), home.path(), QStringLiteral("demo")}).code, 1);
+    QCOMPARE(cli({ QStringLiteral("--home"), home.path(), QStringLiteral("demo") }).code, 1);
     QVERIFY(db.value()->count(QStringLiteral("employee")).value() >= 10);
 }
 
@@ -189,30 +205,44 @@ void TestCliSetup::baseWithoutAdministratorGetsOneBack()
     const QString target = home.filePath(QStringLiteral("ib"));
     const QString pw = writeFile(home, QStringLiteral("pw.txt"), "vecchia\n");
     const QString newPw = writeFile(home, QStringLiteral("new.txt"), "nuova\n");
-    const QStringList base{QStringLiteral("--home"), home.path()};
-    QCOMPARE(cli(base + QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), target,
-                                    QStringLiteral("--admin-password-file"), pw})
+    const QStringList base { QStringLiteral("--home"), home.path() };
+    QCOMPARE(cli(base
+                 + QStringList { QStringLiteral("init"),
+                     QStringLiteral("--infobase"),
+                     target,
+                     QStringLiteral("--admin-password-file"),
+                     pw })
                  .code,
-             0);
+        0);
     {
         auto db = Database::openInfoBase(Location::fromIbpath(target, home.path()).value());
         QVERIFY(db.value()->exec(QStringLiteral("UPDATE \"USERS\" SET deleted = 1")).ok());
     }
     // Nobody can log in; init says how to make the administrator again.
-    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
-                            pw};
-    QCOMPARE(cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list")} + login).code, 1);
-    const Run refused = cli(base + QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), target,
-                                              QStringLiteral("--admin-password-file"), newPw});
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
+    QCOMPARE(cli(base + QStringList { QStringLiteral("card"), QStringLiteral("list") } + login).code, 1);
+    const Run refused = cli(base
+        + QStringList { QStringLiteral("init"),
+            QStringLiteral("--infobase"),
+            target,
+            QStringLiteral("--admin-password-file"),
+            newPw });
     QCOMPARE(refused.code, 1);
     QVERIFY2(refused.err.contains(QLatin1String("--admin-only")), qPrintable(refused.err));
 
-    const QStringList addAdmin{QStringLiteral("init"), QStringLiteral("--infobase"), target,
-                               QStringLiteral("--admin-password-file"), newPw, QStringLiteral("--admin-only")};
+    const QStringList addAdmin { QStringLiteral("init"),
+        QStringLiteral("--infobase"),
+        target,
+        QStringLiteral("--admin-password-file"),
+        newPw,
+        QStringLiteral("--admin-only") };
     QCOMPARE(cli(base + addAdmin).code, 0);
-    const QStringList newLogin{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
-                               QStringLiteral("--password-file"), newPw};
-    QCOMPARE(cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list")} + newLogin).code, 0);
+    const QStringList newLogin {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), newPw
+    };
+    QCOMPARE(cli(base + QStringList { QStringLiteral("card"), QStringLiteral("list") } + newLogin).code, 0);
     // A second one is refused.
     QCOMPARE(cli(base + addAdmin).code, 1);
 }
@@ -227,12 +257,12 @@ void TestCliSetup::stationUsesAnExistingBase_data()
         QTest::newRow(qPrintable(QStringLiteral("a base that is there (%1)").arg(b)))
             << b << QStringLiteral("base") << 0 << QStringLiteral("Questa stazione ora usa la base di informazioni in");
     const QString sqlite = QStringLiteral("sqlite");
-    QTest::newRow("a folder without a base") << sqlite << QStringLiteral("empty") << 1
-                                             << QStringLiteral("Nessuna base di informazioni nella cartella");
+    QTest::newRow("a folder without a base")
+        << sqlite << QStringLiteral("empty") << 1 << QStringLiteral("Nessuna base di informazioni nella cartella");
     QTest::newRow("a folder that does not exist") << sqlite << QStringLiteral("missing") << 1
                                                   << QStringLiteral("Cartella della base di informazioni non trovata");
-    QTest::newRow("a file that is no base") << sqlite << QStringLiteral("foreign") << 1
-                                            << QStringLiteral("non contiene una base di informazioni valida");
+    QTest::newRow("a file that is no base")
+        << sqlite << QStringLiteral("foreign") << 1 << QStringLiteral("non contiene una base di informazioni valida");
     QTest::newRow("an address with a password") << sqlite << QStringLiteral("password") << 1
                                                 << QStringLiteral("La password del server non va scritta nel percorso");
 }
@@ -257,16 +287,16 @@ void TestCliSetup::stationUsesAnExistingBase()
         target = QStringLiteral("postgresql://brivo:segreta@localhost:5432/brivo");
 
     QTemporaryDir home; // the second station's program folder
-    const Run r = cli({QStringLiteral("--home"), home.path(), QStringLiteral("station"), QStringLiteral("--infobase"),
-                       target});
+    const Run r = cli(
+        { QStringLiteral("--home"), home.path(), QStringLiteral("station"), QStringLiteral("--infobase"), target });
     QVERIFY2(r.code == code, qPrintable(r.out + r.err));
     QVERIFY2((code == 0 ? r.out : r.err).contains(message), qPrintable(r.out + r.err));
     QVERIFY(!r.err.contains(QLatin1String("segreta")));
 
     auto station = Database::openStation(home.path());
     QVERIFY(station);
-    const QString stored = station.value()->selectAll(QStringLiteral("MEMORY")).value().first().trimmed(
-        QStringLiteral("ibpath"));
+    const QString stored
+        = station.value()->selectAll(QStringLiteral("MEMORY")).value().first().trimmed(QStringLiteral("ibpath"));
     if (code == 0) {
         QCOMPARE(Location::fromIbpath(stored, home.path()).value().display, ib->location().display);
     } else {
@@ -282,14 +312,16 @@ void TestCliSetup::addressWithAPasswordIsRefusedAtEveryEntry()
 {
     QTemporaryDir home;
     const QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\n");
-    const QStringList addresses{QStringLiteral("postgresql://brivo:secret@127.0.0.1:1/none"),
-                                QStringLiteral("postgresql://brivo@127.0.0.1:1/none?password=secret")};
-    const QStringList base{QStringLiteral("--home"), home.path()};
+    const QStringList addresses { QStringLiteral("postgresql://brivo:secret@127.0.0.1:1/none"),
+        QStringLiteral("postgresql://brivo@127.0.0.1:1/none?password=secret") };
+    const QStringList base { QStringLiteral("--home"), home.path() };
     for (const QString& address : addresses) {
-        for (const QStringList& command :
-             {QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), address,
-                          QStringLiteral("--admin-password-file"), pw},
-              QStringList{QStringLiteral("demo"), QStringLiteral("--infobase"), address}}) {
+        for (const QStringList& command : { QStringList { QStringLiteral("init"),
+                                                QStringLiteral("--infobase"),
+                                                address,
+                                                QStringLiteral("--admin-password-file"),
+                                                pw },
+                 QStringList { QStringLiteral("demo"), QStringLiteral("--infobase"), address } }) {
             const Run r = cli(base + command);
             QCOMPARE(r.code, 1);
             QVERIFY2(r.err.contains(QLatin1String(".pgpass")), qPrintable(r.err));
@@ -306,10 +338,15 @@ void TestCliSetup::addressWithAPasswordIsRefusedAtEveryEntry()
     {
         auto station = Database::openStation(home.path());
         QVERIFY(station.ok());
-        QVERIFY(station.value()->exec(QStringLiteral("UPDATE \"MEMORY\" SET ibpath = ?"), {addresses.first()}).ok());
+        QVERIFY(station.value()->exec(QStringLiteral("UPDATE \"MEMORY\" SET ibpath = ?"), { addresses.first() }).ok());
     }
-    const Run r = cli(base + QStringList{QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"),
-                                         QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw});
+    const Run r = cli(base
+        + QStringList { QStringLiteral("card"),
+            QStringLiteral("list"),
+            QStringLiteral("--user"),
+            QStringLiteral("AMMINISTRATORE"),
+            QStringLiteral("--password-file"),
+            pw });
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QLatin1String(".pgpass")), qPrintable(r.err));
     QVERIFY(!(r.out + r.err).contains(QLatin1String("secret")));
@@ -321,11 +358,16 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("said"); // what init says it found
     for (const QString& b : TestInfoBase::backends()) {
-        QTest::addRow("%s: expired", qPrintable(b)) << b << "expired" << "che non comprende oggi";
-        QTest::addRow("%s: no password", qPrintable(b)) << b << "nopassword" << "nessuna Chiave di Accesso";
-        QTest::addRow("%s: a digest of the empty key", qPrintable(b)) << b << "emptydigest" << "nessuna Chiave di Accesso";
-        QTest::addRow("%s: held back by failed attempts", qPrintable(b)) << b << "locked" << "troppi tentativi errati";
-        QTest::addRow("%s: one who can log in is left alone", qPrintable(b)) << b << "fine" << "";
+        QTest::addRow("%s: expired", qPrintable(b)) << b << "expired"
+                                                    << "che non comprende oggi";
+        QTest::addRow("%s: no password", qPrintable(b)) << b << "nopassword"
+                                                        << "nessuna Chiave di Accesso";
+        QTest::addRow("%s: a digest of the empty key", qPrintable(b)) << b << "emptydigest"
+                                                                      << "nessuna Chiave di Accesso";
+        QTest::addRow("%s: held back by failed attempts", qPrintable(b)) << b << "locked"
+                                                                         << "troppi tentativi errati";
+        QTest::addRow("%s: one who can log in is left alone", qPrintable(b)) << b << "fine"
+                                                                             << "";
     }
 }
 
@@ -344,7 +386,8 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
         admin.setValue(QStringLiteral("urights"), QStringLiteral("111111"));
         admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
         admin.setValue(QStringLiteral("vdal"), now.date().addYears(-2));
-        admin.setValue(QStringLiteral("val"), state == QLatin1String("expired") ? now.date().addDays(-1) : now.date().addYears(1));
+        admin.setValue(
+            QStringLiteral("val"), state == QLatin1String("expired") ? now.date().addDays(-1) : now.date().addYears(1));
         admin.setValue(QStringLiteral("upass"), state == QLatin1String("nopassword") ? QString() : s.upass);
         admin.setValue(QStringLiteral("udata"), s.udata);
         admin.setValue(QStringLiteral("utime"), s.utime);
@@ -357,11 +400,19 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
     }
     QTemporaryDir home;
     const QString pw = writeFile(home, QStringLiteral("new.txt"), "nuova\n");
-    const QStringList base{QStringLiteral("--home"), home.path()};
-    const Run r = cli(base + QStringList{QStringLiteral("init"), QStringLiteral("--infobase"), ib->ibpath(),
-                                         QStringLiteral("--admin-password-file"), pw, QStringLiteral("--admin-only")});
-    const QStringList login{QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"),
-                            QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file")};
+    const QStringList base { QStringLiteral("--home"), home.path() };
+    const Run r = cli(base
+        + QStringList { QStringLiteral("init"),
+            QStringLiteral("--infobase"),
+            ib->ibpath(),
+            QStringLiteral("--admin-password-file"),
+            pw,
+            QStringLiteral("--admin-only") });
+    const QStringList login { QStringLiteral("card"),
+        QStringLiteral("list"),
+        QStringLiteral("--user"),
+        QStringLiteral("AMMINISTRATORE"),
+        QStringLiteral("--password-file") };
     auto db = ib->connect();
     const QVector<Record> users = db->selectAll(QStringLiteral("USERS")).value();
     QCOMPARE(users.size(), 1);
@@ -373,10 +424,11 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
     }
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QLatin1String("ripristinato")) && r.out.contains(said), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QStringLiteral("dal %1 al 31-12-2099").arg(now.date().toString(QStringLiteral("dd-MM-yyyy")))),
-             qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("dal %1 al 31-12-2099").arg(now.date().toString(QStringLiteral("dd-MM-yyyy")))),
+        qPrintable(r.out));
     QCOMPARE(users.first().date(QStringLiteral("val")), QDate(2099, 12, 31));
-    const Run in = cli(base + login + QStringList{pw});
+    const Run in = cli(base + login + QStringList { pw });
     QVERIFY2(in.code == 0, qPrintable(in.err));
 }
 

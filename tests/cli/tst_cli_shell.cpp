@@ -35,10 +35,10 @@ struct Run
 Run cli(const QString& home, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList{QStringLiteral("--home"), home} + args);
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 QByteArray bytes(const QString& file)
@@ -56,8 +56,12 @@ QString prepare(const QTemporaryDir& dir, QString* passwordFile)
     pw.write("SEGRETA1\n");
     pw.close();
     const QString ib = dir.filePath(QStringLiteral("ib"));
-    if (cli(dir.path(), {QStringLiteral("init"), QStringLiteral("--infobase"), ib, QStringLiteral("--admin-password-file"),
-                         *passwordFile})
+    if (cli(dir.path(),
+            { QStringLiteral("init"),
+                QStringLiteral("--infobase"),
+                ib,
+                QStringLiteral("--admin-password-file"),
+                *passwordFile })
             .code
         != 0)
         return {};
@@ -76,10 +80,7 @@ void damage(const QString& file)
     f.write(QByteArray(4096, '\x5a'));
 }
 
-QString ibFolder(const QTemporaryDir& dir)
-{
-    return dir.filePath(QStringLiteral("ib"));
-}
+QString ibFolder(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("ib")); }
 
 // Page numbers of one b-tree of a SQLite file.
 QList<int> pagesOf(const QString& file, const QString& name)
@@ -128,7 +129,8 @@ bool makeHotJournal(const QString& file)
         ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.exec(QStringLiteral("PRAGMA cache_size=1"))
             && q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("UPDATE employee SET tnome = 'TAGLIATO'"));
         // The transaction is open and its pages have spilled into the file: copy both as they stand.
-        ok = ok && QFile::remove(file) && QFile::copy(live, file) && QFile::copy(live + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
+        ok = ok && QFile::remove(file) && QFile::copy(live, file)
+            && QFile::copy(live + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
         q.exec(QStringLiteral("ROLLBACK"));
         q.finish();
         db.close();
@@ -167,15 +169,20 @@ void TestCliShell::checkFindsRepairsAndConfirms()
     damage(file);
     const QByteArray damaged = bytes(file);
 
-    const Run verify = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--verbose")});
+    const Run verify
+        = cli(dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--verbose") });
     QCOMPARE(verify.code, 1);
     QVERIFY2(verify.out.contains(QStringLiteral("Dettagli di SQLite:")), qPrintable(verify.out));
     QVERIFY2(verify.err.contains(QStringLiteral("danneggiata")), qPrintable(verify.err));
     QVERIFY(verify.out.contains(QStringLiteral("DANNEGGIATO")));
     QCOMPARE(bytes(file), damaged);
 
-    const Run repair = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
-                                        QStringLiteral("--password-file"), pw});
+    const Run repair = cli(dir.path(),
+        { QStringLiteral("check"),
+            QStringLiteral("--user"),
+            QStringLiteral("AMMINISTRATORE"),
+            QStringLiteral("--password-file"),
+            pw });
     // The overwritten page held rows: the repair says how many it recovered and lost, and fails.
     QVERIFY2(repair.out.contains(QStringLiteral("conservato in")), qPrintable(repair.out));
     QVERIFY2(repair.out.contains(QStringLiteral("righe recuperate")), qPrintable(repair.out));
@@ -187,7 +194,7 @@ void TestCliShell::checkFindsRepairsAndConfirms()
     }
     QVERIFY2(!repair.out.contains(QStringLiteral("Tree ")), "SQLite's own messages only with --verbose");
 
-    const Run again = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
+    const Run again = cli(dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
     QVERIFY2(again.code == 0, qPrintable(again.out + again.err));
     QVERIFY(again.out.contains(QStringLiteral("integra")));
 }
@@ -198,13 +205,13 @@ void TestCliShell::repairNeedsTheAdministrator_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
     QTest::newRow("without a user the repair is wrong usage") << QStringList() << QStringLiteral("--user") << 2;
-    QTest::newRow("a wrong password is refused")
-        << QStringList{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
-                       QStringLiteral("@wrong")}
-        << QString() << 1;
-    QTest::newRow("an ordinary user is refused")
-        << QStringList{QStringLiteral("--user"), QStringLiteral("UTENTE1"), QStringLiteral("--password-file"), QStringLiteral("@wrong")}
-        << QString() << 1;
+    QTest::newRow("a wrong password is refused") << QStringList { QStringLiteral("--user"),
+        QStringLiteral("AMMINISTRATORE"),
+        QStringLiteral("--password-file"),
+        QStringLiteral("@wrong") } << QString() << 1;
+    QTest::newRow("an ordinary user is refused") << QStringList {
+        QStringLiteral("--user"), QStringLiteral("UTENTE1"), QStringLiteral("--password-file"), QStringLiteral("@wrong")
+    } << QString() << 1;
 }
 
 void TestCliShell::repairNeedsTheAdministrator()
@@ -224,7 +231,7 @@ void TestCliShell::repairNeedsTheAdministrator()
     w.write("SBAGLIATA\n");
     w.close();
     login.replaceInStrings(QStringLiteral("@wrong"), wrong);
-    const Run r = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
+    const Run r = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
     QCOMPARE(r.code, code);
     QVERIFY(!r.err.trimmed().isEmpty());
     if (!message.isEmpty())
@@ -237,23 +244,26 @@ void TestCliShell::backupCopiesOrSaysWhyNot()
     QTemporaryDir dir;
     QString pw;
     QVERIFY(!prepare(dir, &pw).isEmpty());
-    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
     const QString to = dir.filePath(QStringLiteral("copia"));
-    const Run done = cli(dir.path(), QStringList{QStringLiteral("backup"), QStringLiteral("--to"), to} + login);
+    const Run done = cli(dir.path(), QStringList { QStringLiteral("backup"), QStringLiteral("--to"), to } + login);
     QVERIFY2(done.code == 0, qPrintable(done.out + done.err));
-    for (const char* t : {"USERS", "gmemory", "lmh", "monthcrd", "employee"})
+    for (const char* t : { "USERS", "gmemory", "lmh", "monthcrd", "employee" })
         QVERIFY(InfoBaseCheck::checkFile(QDir(to).filePath(QLatin1String(t) + QStringLiteral(".sqlite"))).consistent);
 
     // A folder under a plain file can never be made.
     QFile plain(dir.filePath(QStringLiteral("file")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const Run failed = cli(dir.path(), QStringList{QStringLiteral("backup"), QStringLiteral("--to"),
-                                                   dir.filePath(QStringLiteral("file/copia"))} + login);
+    const Run failed = cli(dir.path(),
+        QStringList { QStringLiteral("backup"), QStringLiteral("--to"), dir.filePath(QStringLiteral("file/copia")) }
+            + login);
     QCOMPARE(failed.code, 1);
     QVERIFY2(failed.err.contains(QStringLiteral("Copia incompleta")), qPrintable(failed.err));
 
-    const Run noLogin = cli(dir.path(), {QStringLiteral("backup"), QStringLiteral("--to"), to});
+    const Run noLogin = cli(dir.path(), { QStringLiteral("backup"), QStringLiteral("--to"), to });
     QCOMPARE(noLogin.code, 2); // a missing --user is wrong usage
 }
 
@@ -267,10 +277,12 @@ void TestCliShell::madeFilesStayClosedToOthers()
     QTemporaryDir dir;
     QString pw;
     QVERIFY(!prepare(dir, &pw).isEmpty());
-    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
-    const Run check = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
+    const Run check = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
-    const Run backup = cli(dir.path(), QStringList{QStringLiteral("backup")} + login);
+    const Run backup = cli(dir.path(), QStringList { QStringLiteral("backup") } + login);
     QVERIFY2(backup.code == 0, qPrintable(backup.out + backup.err));
     ::umask(before);
 
@@ -281,11 +293,11 @@ void TestCliShell::madeFilesStayClosedToOthers()
         if (path == pw)
             continue; // written by this test
         seen << QDir(dir.path()).relativeFilePath(path);
-        const QFileDevice::Permissions others =
-            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions others
+            = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QVERIFY2(!(QFileInfo(path).permissions() & others), qPrintable(path));
     }
-    for (const char* made : {"ib/INFOBASE.sqlite", "ib/IBBK.sqlite", "MEMORY.sqlite", "DATADUPLEX/USERS.sqlite"})
+    for (const char* made : { "ib/INFOBASE.sqlite", "ib/IBBK.sqlite", "MEMORY.sqlite", "DATADUPLEX/USERS.sqlite" })
         QVERIFY2(seen.contains(QLatin1String(made)), qPrintable(seen.join(QLatin1Char(' '))));
 #endif
 }
@@ -296,14 +308,17 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     QString pw;
     const QString base = prepare(dir, &pw);
     QVERIFY(!base.isEmpty());
-    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
     const QString copy = dir.filePath(QStringLiteral("copia"));
-    QCOMPARE(cli(dir.path(), QStringList{QStringLiteral("backup"), QStringLiteral("--to"), copy} + login).code, 0);
+    QCOMPARE(cli(dir.path(), QStringList { QStringLiteral("backup"), QStringLiteral("--to"), copy } + login).code, 0);
     const QStringList generations = Mirroring::generations(copy);
     QCOMPARE(generations.size(), 1);
     auto restore = [&](const QString& from, const QString& to, const QStringList& who) {
-        return cli(dir.path(), QStringList{QStringLiteral("restore"), QStringLiteral("--from"), from,
-                                           QStringLiteral("--infobase"), to} + who);
+        return cli(dir.path(),
+            QStringList { QStringLiteral("restore"), QStringLiteral("--from"), from, QStringLiteral("--infobase"), to }
+                + who);
     };
 
     const QString fresh = dir.filePath(QStringLiteral("nuova"));
@@ -313,15 +328,17 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     QVERIFY(InfoBaseCheck::checkFile(restored).consistent);
     for (const TableDef* t : Schema::infoBaseTables())
         QVERIFY2(ShellFixture::rawRows(restored, *t) == ShellFixture::rawRows(base, *t), qPrintable(t->name()));
-    QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("INFOBASE.sqlite")});
+    QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("INFOBASE.sqlite") });
     // The restored base works as any other: its administrator logs in and reads it.
-    QCOMPARE(cli(dir.path(), {QStringLiteral("station"), QStringLiteral("--infobase"), fresh}).code, 0);
-    const Run listed = cli(dir.path(), QStringList{QStringLiteral("employee"), QStringLiteral("list")} + login);
-    QVERIFY2(listed.code == 0 && listed.out.contains(QStringLiteral("Cognome200")), qPrintable(listed.out + listed.err));
+    QCOMPARE(cli(dir.path(), { QStringLiteral("station"), QStringLiteral("--infobase"), fresh }).code, 0);
+    const Run listed = cli(dir.path(), QStringList { QStringLiteral("employee"), QStringLiteral("list") } + login);
+    QVERIFY2(
+        listed.code == 0 && listed.out.contains(QStringLiteral("Cognome200")), qPrintable(listed.out + listed.err));
 
     // Never over a base, the one in use included.
     const QByteArray live = bytes(base);
-    for (const QString& occupied : {fresh, QFileInfo(base).path()}) {
+    for (const QString& occupied : { fresh, QFileInfo(base).path() }) {
         const Run refused = restore(copy, occupied, login);
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("c'è già una base di informazioni")), qPrintable(refused.err));
@@ -334,10 +351,14 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     wrong.write("SBAGLIATA\n");
     wrong.close();
     const QString other = dir.filePath(QStringLiteral("altra"));
-    QCOMPARE(restore(copy, other, {QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"),
-                                   wrong.fileName()})
+    QCOMPARE(restore(copy,
+                 other,
+                 { QStringLiteral("--user"),
+                     QStringLiteral("AMMINISTRATORE"),
+                     QStringLiteral("--password-file"),
+                     wrong.fileName() })
                  .code,
-             1);
+        1);
     QVERIFY(!QFileInfo::exists(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite"))));
 
     // A damaged copy is refused and the complete generation is named; that one restores.
@@ -350,7 +371,7 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     const Run fromGeneration = restore(generations.first(), other, login);
     QVERIFY2(fromGeneration.code == 0, qPrintable(fromGeneration.out + fromGeneration.err));
     QVERIFY(ShellFixture::rawRows(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
-            == ShellFixture::rawRows(base, Schema::employee()));
+        == ShellFixture::rawRows(base, Schema::employee()));
 }
 
 void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite_data()
@@ -361,7 +382,8 @@ void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite_data()
     QTest::newRow("a journal left by a killed commit is an interrupted write, not damage")
         << QStringLiteral("hot journal") << 0 << QStringLiteral("scrittura interrotta");
     QTest::newRow("an empty INFOBASE.sqlite is damage") << QStringLiteral("empty") << 1 << QStringLiteral("file vuoto");
-    QTest::newRow("a file that is not SQLite's is damage") << QStringLiteral("foreign") << 1 << QStringLiteral("file estraneo");
+    QTest::newRow("a file that is not SQLite's is damage")
+        << QStringLiteral("foreign") << 1 << QStringLiteral("file estraneo");
     QTest::newRow("a day text altered inside its row is listed as a bad row")
         << QStringLiteral("day text") << 1 << QStringLiteral("monthcrd n. 2: g05");
     QTest::newRow("a byte of a day text that breaks its UTF-8 is listed, though SQLite reads it as a character")
@@ -387,8 +409,8 @@ void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("Elenco dei turni, non una base.\n").repeated(300));
     } else {
-        auto db = Database::openInfoBase(Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing,
-                                         QStringLiteral("alter"));
+        auto db = Database::openInfoBase(
+            Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing, QStringLiteral("alter"));
         QVERIFY(db.ok());
         const QString sql = fault == QLatin1String("day text")
             ? QStringLiteral("UPDATE monthcrd SET g05 = substr(g05, 1, 100) || '\t' || substr(g05, 102) WHERE id = 2")
@@ -398,8 +420,13 @@ void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite()
     }
     const QByteArray before = bytes(file);
     // The options of the usage line are accepted, though a verification needs no login.
-    const Run r = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--user"),
-                                   QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw});
+    const Run r = cli(dir.path(),
+        { QStringLiteral("check"),
+            QStringLiteral("--verify-only"),
+            QStringLiteral("--user"),
+            QStringLiteral("AMMINISTRATORE"),
+            QStringLiteral("--password-file"),
+            pw });
     QVERIFY2(r.code == code, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(said), qPrintable(r.out));
     QCOMPARE(bytes(file), before);
@@ -412,9 +439,12 @@ void TestCliShell::checkWithoutABaseCreatesNothing()
     QVERIFY(!prepare(dir, &pw).isEmpty());
     const QString ib = ibFolder(dir);
     QVERIFY(QFile::remove(QDir(ib).filePath(QStringLiteral("INFOBASE.sqlite"))));
-    for (const QStringList& args : {QStringList{QStringLiteral("check"), QStringLiteral("--verify-only")},
-                                    QStringList{QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
-                                                QStringLiteral("--password-file"), pw}}) {
+    for (const QStringList& args : { QStringList { QStringLiteral("check"), QStringLiteral("--verify-only") },
+             QStringList { QStringLiteral("check"),
+                 QStringLiteral("--user"),
+                 QStringLiteral("AMMINISTRATORE"),
+                 QStringLiteral("--password-file"),
+                 pw } }) {
         const Run r = cli(dir.path(), args);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Nessuna base di informazioni")), qPrintable(r.err));
@@ -422,7 +452,7 @@ void TestCliShell::checkWithoutABaseCreatesNothing()
     }
     // A program folder that never had a station: no MEMORY.sqlite appears either.
     QTemporaryDir bare;
-    const Run r = cli(bare.path(), {QStringLiteral("check"), QStringLiteral("--verify-only")});
+    const Run r = cli(bare.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
     QCOMPARE(r.code, 1);
     QVERIFY(QDir(bare.path()).entryList(QDir::Files).isEmpty());
 }
@@ -442,12 +472,15 @@ void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
     QString pw;
     const QString file = prepare(dir, &pw);
     QVERIFY(!file.isEmpty());
-    const QStringList login{QStringLiteral("check"), QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
-                            QStringLiteral("--password-file"), pw};
+    const QStringList login { QStringLiteral("check"),
+        QStringLiteral("--user"),
+        QStringLiteral("AMMINISTRATORE"),
+        QStringLiteral("--password-file"),
+        pw };
     if (copyFirst == QLatin1String("check"))
         QCOMPARE(cli(dir.path(), login).code, 0); // a rebuild leaves IBBK.sqlite
     if (copyFirst == QLatin1String("backup"))
-        QCOMPARE(cli(dir.path(), QStringList{QStringLiteral("backup")} + login.mid(1)).code, 0);
+        QCOMPARE(cli(dir.path(), QStringList { QStringLiteral("backup") } + login.mid(1)).code, 0);
     const QList<int> pages = pagesOf(file, QStringLiteral("USERS"));
     QVERIFY(!pages.isEmpty());
     for (int p : pages)
@@ -463,7 +496,7 @@ void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
     }
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
-    const Run forced = cli(dir.path(), {QStringLiteral("check"), QStringLiteral("--force")});
+    const Run forced = cli(dir.path(), { QStringLiteral("check"), QStringLiteral("--force") });
     QVERIFY2(forced.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(forced.out + forced.err));
     QVERIFY(InfoBaseCheck::checkFile(file).consistent);
 }
@@ -477,17 +510,20 @@ void TestCliShell::damagedStationFileIsNamedAndRepaired()
     const QList<int> pages = pagesOf(station, QStringLiteral("schema_version"));
     QVERIFY(!pages.isEmpty());
     QVERIFY(overwritePage(station, pages.first()));
-    const QStringList login{QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw};
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
 
-    const Run other = cli(dir.path(), QStringList{QStringLiteral("holiday"), QStringLiteral("list")} + login);
+    const Run other = cli(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
     QCOMPARE(other.code, 1);
-    QVERIFY2(other.err.contains(QStringLiteral("MEMORY.sqlite danneggiato: eseguire brivo-cli check")), qPrintable(other.err));
+    QVERIFY2(other.err.contains(QStringLiteral("MEMORY.sqlite danneggiato: eseguire brivo-cli check")),
+        qPrintable(other.err));
 
-    const Run check = cli(dir.path(), QStringList{QStringLiteral("check")} + login);
+    const Run check = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
     QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
     // The settings were readable and are kept: the station still finds its base.
-    const Run after = cli(dir.path(), QStringList{QStringLiteral("holiday"), QStringLiteral("list")} + login);
+    const Run after = cli(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
     QVERIFY2(after.code == 0, qPrintable(after.out + after.err));
 }
 
@@ -529,12 +565,12 @@ void TestCliShell::repairWhileStationsAddLosesNoAddition()
     };
     QElapsedTimer clock;
     clock.start();
-    std::atomic<qint64> repairBegan{0};
-    std::atomic<qint64> repairEnded{0};
+    std::atomic<qint64> repairBegan { 0 };
+    std::atomic<qint64> repairEnded { 0 };
     constexpr int kStations = 4;
-    std::atomic<bool> repaired{false};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> started{false};
+    std::atomic<bool> repaired { false };
+    std::atomic<bool> stop { false };
+    std::atomic<bool> started { false };
     QVector<QVector<Addition>> done(kStations);
     QVector<int> afterRepair(kStations, 0);
     int running = kStations;
@@ -545,14 +581,24 @@ void TestCliShell::repairWhileStationsAddLosesNoAddition()
             --running;
             return;
         }
-        Addition a{QDate(2031, 1, 1).addDays(w * 200 + n), QStringLiteral("STAZIONE %1 N %2").arg(w).arg(n), -1,
-                   clock.elapsed(), 0};
+        Addition a { QDate(2031, 1, 1).addDays(w * 200 + n),
+            QStringLiteral("STAZIONE %1 N %2").arg(w).arg(n),
+            -1,
+            clock.elapsed(),
+            0 };
         done[w].push_back(a);
         auto* p = procs[w].get();
         p->start(QStringLiteral(BRIVO_CLI_PATH),
-                 {QStringLiteral("--home"), dir.path(), QStringLiteral("holiday"), QStringLiteral("add"),
-                  a.date.toString(Qt::ISODate), a.desc, QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"),
-                  QStringLiteral("--password-file"), pw});
+            { QStringLiteral("--home"),
+                dir.path(),
+                QStringLiteral("holiday"),
+                QStringLiteral("add"),
+                a.date.toString(Qt::ISODate),
+                a.desc,
+                QStringLiteral("--user"),
+                QStringLiteral("AMMINISTRATORE"),
+                QStringLiteral("--password-file"),
+                pw });
         p->closeWriteChannel();
     };
     for (int w = 0; w < kStations; ++w) {
@@ -586,8 +632,7 @@ void TestCliShell::repairWhileStationsAddLosesNoAddition()
                 repairBegan = began;
                 repairEnded = clock.elapsed();
                 repaired = true;
-            }
-            else
+            } else
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
@@ -596,11 +641,12 @@ void TestCliShell::repairWhileStationsAddLosesNoAddition()
     QTRY_VERIFY_WITH_TIMEOUT(running == 0, 240000);
     stop = true;
     repairer.join();
-    QVERIFY2(repaired, qPrintable(QStringLiteral("%1 attempts; last:\n%2").arg(attempts).arg(lastLines.join(QLatin1Char('\n')))));
+    QVERIFY2(repaired,
+        qPrintable(QStringLiteral("%1 attempts; last:\n%2").arg(attempts).arg(lastLines.join(QLatin1Char('\n')))));
 
     // Every addition reported as done is in the base.
-    auto db = Database::openInfoBase(Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing,
-                                     QStringLiteral("after"));
+    auto db = Database::openInfoBase(
+        Location::fromIbpath(ibFolder(dir), dir.path()).value(), Database::Open::Existing, QStringLiteral("after"));
     QVERIFY(db.ok());
     auto rows = db.value()->selectAll(QStringLiteral("lmh"));
     QVERIFY(rows.ok());
@@ -613,8 +659,9 @@ void TestCliShell::repairWhileStationsAddLosesNoAddition()
             if (a.code != 0)
                 continue;
             ++reported;
-            QVERIFY2(stored.contains(a.desc), qPrintable(a.desc + QStringLiteral(" reported as done, not in the base\n")
-                                                          + lastLines.join(QLatin1Char('\n'))));
+            QVERIFY2(stored.contains(a.desc),
+                qPrintable(a.desc + QStringLiteral(" reported as done, not in the base\n")
+                    + lastLines.join(QLatin1Char('\n'))));
         }
     }
     QVERIFY(reported > 0);

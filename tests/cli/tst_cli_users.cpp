@@ -46,20 +46,23 @@ QString TestCliUsers::file(const QString& name, const QByteArray& content)
 TestCliUsers::Run TestCliUsers::cli(const QStringList& args, const QByteArray& input)
 {
     QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList{QStringLiteral("--home"), m_home->path()} + args);
+    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), m_home->path() } + args);
     p.waitForStarted();
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 void TestCliUsers::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     const QString ib = QDir(m_home->path()).filePath(QStringLiteral("ib"));
-    const Run made = cli({QStringLiteral("init"), QStringLiteral("--infobase"), ib, QStringLiteral("--admin-password-file"),
-                          file(QStringLiteral("admin.txt"), "segreta\n")});
+    const Run made = cli({ QStringLiteral("init"),
+        QStringLiteral("--infobase"),
+        ib,
+        QStringLiteral("--admin-password-file"),
+        file(QStringLiteral("admin.txt"), "segreta\n") });
     QCOMPARE(made.exit, 0);
 
     // An ordinary user, written straight into the information base.
@@ -84,7 +87,8 @@ void TestCliUsers::init()
     v.setValue(QStringLiteral("urights"), QStringLiteral("110000           "));
     v.setValue(QStringLiteral("sigla"), QStringLiteral("GV"));
     v.setValue(QStringLiteral("val"), QDate(2999, 12, 31));
-    v.setValue(QStringLiteral("upass"), SAC_CRYPTOR(QStringLiteral("VECCHIA123"), QDate(2009, 5, 17), QStringLiteral("09:41:03")));
+    v.setValue(QStringLiteral("upass"),
+        SAC_CRYPTOR(QStringLiteral("VECCHIA123"), QDate(2009, 5, 17), QStringLiteral("09:41:03")));
     v.setValue(QStringLiteral("udata"), QDate(2009, 5, 17));
     v.setValue(QStringLiteral("utime"), QStringLiteral("09:41:03"));
     QVERIFY(db.value()->insert(v));
@@ -102,14 +106,14 @@ void TestCliUsers::commands_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("the administrator lists the users")
-        << QStringLiteral("user list --user amministratore --password-file @admin.txt") << QByteArray() << 0
-        << "ROSSI" << "";
+        << QStringLiteral("user list --user amministratore --password-file @admin.txt") << QByteArray() << 0 << "ROSSI"
+        << "";
     QTest::newRow("the password may be typed at the prompt")
         << QStringLiteral("user list --user AMMINISTRATORE") << QByteArray("segreta\n") << 0 << "AMMINISTRATORE"
         << "";
     QTest::newRow("a wrong password gets the login's message")
-        << QStringLiteral("user list --user AMMINISTRATORE --password-file @wrong.txt") << QByteArray() << 1
-        << "" << "Chiave di Accesso Errata !!!";
+        << QStringLiteral("user list --user AMMINISTRATORE --password-file @wrong.txt") << QByteArray() << 1 << ""
+        << "Chiave di Accesso Errata !!!";
     QTest::newRow("an unknown user gets the login's message")
         << QStringLiteral("user list --user NESSUNO --password-file @admin.txt") << QByteArray() << 1 << ""
         << "Nome Utente Errato !!!";
@@ -123,13 +127,15 @@ void TestCliUsers::commands_data()
                                                                << "Uso: brivo-cli user list";
     QTest::newRow("passwd with differing new passwords changes nothing")
         << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt --new-password-file @differ.txt")
-        << QByteArray() << 1 << "" << "Chiavi di Accesso Diverse !";
+        << QByteArray() << 1 << ""
+        << "Chiavi di Accesso Diverse !";
     QTest::newRow("passwd with an empty new password changes nothing")
         << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt") << QByteArray("\n\n") << 1 << ""
         << "Campo/i della parola chiave non specificato !!!";
     QTest::newRow("the list says who still has the older digest")
         << QStringLiteral("user list --user amministratore --password-file @admin.txt") << QByteArray() << 0
-        << "DA RINNOVARE" << "";
+        << "DA RINNOVARE"
+        << "";
     QTest::newRow("a user with the older digest must renew it first")
         << QStringLiteral("card list --user VERDI --password-file @verdi.txt") << QByteArray() << 1 << ""
         << "La Chiave di Accesso va rinnovata: usare brivo-cli passwd";
@@ -141,14 +147,19 @@ void TestCliUsers::commands_data()
         << "troppo lungo";
     QTest::newRow("what follows the first line is never read")
         << QStringLiteral("user list --user AMMINISTRATORE --password-file @tail.txt") << QByteArray() << 0
-        << "AMMINISTRATORE" << "";
+        << "AMMINISTRATORE"
+        << "";
     QTest::newRow("a typed line longer than a KiB is refused")
-        << QStringLiteral("user list --user AMMINISTRATORE") << QByteArray(5000, 'A') << 1 << "" << "troppo lunga";
+        << QStringLiteral("user list --user AMMINISTRATORE") << QByteArray(5000, 'A') << 1 << ""
+        << "troppo lunga";
     QTest::newRow("passwd reads its new password file with the same limit")
-        << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt --new-password-file /dev/zero") << QByteArray()
-        << 1 << "" << "troppo lungo";
-    QTest::newRow("passwd needs the old password") << QStringLiteral("passwd --user ROSSI --password-file @wrong.txt --new-password-file @new.txt")
-                                                   << QByteArray() << 1 << "" << "Chiave di Accesso Errata !!!";
+        << QStringLiteral("passwd --user ROSSI --password-file @rossi.txt --new-password-file /dev/zero")
+        << QByteArray() << 1 << ""
+        << "troppo lungo";
+    QTest::newRow("passwd needs the old password")
+        << QStringLiteral("passwd --user ROSSI --password-file @wrong.txt --new-password-file @new.txt") << QByteArray()
+        << 1 << ""
+        << "Chiave di Accesso Errata !!!";
 }
 
 void TestCliUsers::commands()
@@ -172,7 +183,7 @@ void TestCliUsers::commands()
     QVERIFY2(r.out.contains(out), qPrintable(r.out));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     // Nothing shows a password or its stored form.
-    for (const QString& text : {r.out, r.err}) {
+    for (const QString& text : { r.out, r.err }) {
         QVERIFY(!text.contains(QLatin1String("$argon2")));
         QVERIFY(!text.contains(QLatin1String("SEGRETA"), Qt::CaseInsensitive));
         QVERIFY(!text.contains(QLatin1String("ROSSI1"), Qt::CaseInsensitive));
@@ -192,7 +203,7 @@ void TestCliUsers::passwdChangesThePassword()
 {
     QFETCH(QByteArray, newFile);
     QFETCH(QByteArray, input);
-    QStringList args{QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("rossi")};
+    QStringList args { QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("rossi") };
     if (!newFile.isEmpty())
         args << QStringLiteral("--password-file") << QDir(m_home->path()).filePath(QStringLiteral("rossi.txt"))
              << QStringLiteral("--new-password-file") << file(QStringLiteral("new.txt"), newFile);
@@ -202,28 +213,37 @@ void TestCliUsers::passwdChangesThePassword()
 
     // The old password no longer opens a session; the new one does (admin's list refuses ROSSI
     // only after the login, with the rights message).
-    const Run old = cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI")},
-                        "rossi1\n");
+    const Run old
+        = cli({ QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI") },
+            "rossi1\n");
     QVERIFY2(old.err.contains(QLatin1String("Chiave di Accesso Errata !!!")), qPrintable(old.err));
-    const Run fresh = cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI")},
-                          "NUOVA\n");
+    const Run fresh
+        = cli({ QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI") },
+            "NUOVA\n");
     QVERIFY2(fresh.err.contains(QLatin1String("Operazione riservata")), qPrintable(fresh.err));
 }
 
 void TestCliUsers::olderDigestIsRenewedWithPasswd()
 {
     const QString verdi = QDir(m_home->path()).filePath(QStringLiteral("verdi.txt"));
-    const QStringList cardList{QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("VERDI")};
+    const QStringList cardList {
+        QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("VERDI")
+    };
     // A text that only collides with the digest (it differs after the tenth character) is the old password too,
     // but it never becomes the new one: passwd asks for that.
     const QString collision = file(QStringLiteral("collision.txt"), "VECCHIA123 e poi altro\n");
-    const Run renewed = cli({QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("VERDI"),
-                             QStringLiteral("--password-file"), collision, QStringLiteral("--new-password-file"),
-                             file(QStringLiteral("nuova.txt"), "nuova chiave\n")});
+    const Run renewed = cli({ QStringLiteral("passwd"),
+        QStringLiteral("--user"),
+        QStringLiteral("VERDI"),
+        QStringLiteral("--password-file"),
+        collision,
+        QStringLiteral("--new-password-file"),
+        file(QStringLiteral("nuova.txt"), "nuova chiave\n") });
     QVERIFY2(renewed.exit == 0, qPrintable(renewed.err));
-    QCOMPARE(cli(cardList + QStringList{QStringLiteral("--password-file"), verdi}).exit, 1);
-    QCOMPARE(cli(cardList + QStringList{QStringLiteral("--password-file"), collision}).exit, 1);
-    const Run fresh = cli(cardList + QStringList{QStringLiteral("--password-file"), file(QStringLiteral("n.txt"), "nuova chiave")});
+    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), verdi }).exit, 1);
+    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), collision }).exit, 1);
+    const Run fresh = cli(
+        cardList + QStringList { QStringLiteral("--password-file"), file(QStringLiteral("n.txt"), "nuova chiave") });
     QVERIFY2(fresh.exit == 0, qPrintable(fresh.err));
     auto db = Database::openInfoBase(
         Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());
@@ -239,29 +259,42 @@ void TestCliUsers::theLogHoldsNoSecret()
 {
     // A refused login, a refused and a done password change: brivo.log notes the refusals, never a
     // password, an Argon2id string or the older digest.
-    const QStringList passwd{QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("ROSSI")};
-    QCOMPARE(cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI"),
-                  QStringLiteral("--password-file"), file(QStringLiteral("w.txt"), "ROSSI9\n")})
+    const QStringList passwd { QStringLiteral("passwd"), QStringLiteral("--user"), QStringLiteral("ROSSI") };
+    QCOMPARE(cli({ QStringLiteral("user"),
+                     QStringLiteral("list"),
+                     QStringLiteral("--user"),
+                     QStringLiteral("ROSSI"),
+                     QStringLiteral("--password-file"),
+                     file(QStringLiteral("w.txt"), "ROSSI9\n") })
                  .exit,
-             1);
-    QCOMPARE(cli(passwd + QStringList{QStringLiteral("--password-file"), file(QStringLiteral("r.txt"), "ROSSI1\n"),
-                                      QStringLiteral("--new-password-file"),
-                                      file(QStringLiteral("d.txt"), "PRIMA77\nSECONDA88\n")})
+        1);
+    QCOMPARE(cli(passwd
+                 + QStringList { QStringLiteral("--password-file"),
+                     file(QStringLiteral("r.txt"), "ROSSI1\n"),
+                     QStringLiteral("--new-password-file"),
+                     file(QStringLiteral("d.txt"), "PRIMA77\nSECONDA88\n") })
                  .exit,
-             1);
-    const Run done = cli(passwd + QStringList{QStringLiteral("--password-file"), file(QStringLiteral("r.txt"), "ROSSI1\n"),
-                                              QStringLiteral("--new-password-file"),
-                                              file(QStringLiteral("n.txt"), "NUOVA55\nNUOVA55\n")});
+        1);
+    const Run done = cli(passwd
+        + QStringList { QStringLiteral("--password-file"),
+            file(QStringLiteral("r.txt"), "ROSSI1\n"),
+            QStringLiteral("--new-password-file"),
+            file(QStringLiteral("n.txt"), "NUOVA55\nNUOVA55\n") });
     QVERIFY2(done.exit == 0, qPrintable(done.err));
-    QCOMPARE(cli({QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("VERDI"),
-                  QStringLiteral("--password-file"), file(QStringLiteral("v.txt"), "VECCHIA99\n")})
+    QCOMPARE(cli({ QStringLiteral("user"),
+                     QStringLiteral("list"),
+                     QStringLiteral("--user"),
+                     QStringLiteral("VERDI"),
+                     QStringLiteral("--password-file"),
+                     file(QStringLiteral("v.txt"), "VECCHIA99\n") })
                  .exit,
-             1);
+        1);
     QFile log(QDir(m_home->path()).filePath(QStringLiteral("brivo.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll()).toUpper();
     QVERIFY2(text.contains(QStringLiteral("BRIVO.CLI")), qPrintable(text));
-    for (const char* secret : {"ROSSI9", "ROSSI1", "PRIMA77", "SECONDA88", "NUOVA55", "VECCHIA", "SEGRETA", "$ARGON2"})
+    for (const char* secret :
+        { "ROSSI9", "ROSSI1", "PRIMA77", "SECONDA88", "NUOVA55", "VECCHIA", "SEGRETA", "$ARGON2" })
         QVERIFY2(!text.contains(QLatin1String(secret)), secret);
     auto db = Database::openInfoBase(
         Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());

@@ -43,10 +43,7 @@ bool adminExec(const QString& adminUri, const QString& statement, QString* error
 
 } // namespace
 
-bool TestInfoBase::postgresRequired()
-{
-    return qEnvironmentVariable("BRIVO_REQUIRE_PG") == QLatin1String("1");
-}
+bool TestInfoBase::postgresRequired() { return qEnvironmentVariable("BRIVO_REQUIRE_PG") == QLatin1String("1"); }
 
 std::unique_ptr<TestInfoBase> TestInfoBase::create(const QString& backend, QString* why)
 {
@@ -102,10 +99,7 @@ TestInfoBase::~TestInfoBase()
     }
 }
 
-Location TestInfoBase::location() const
-{
-    return Location::fromIbpath(m_ibpath, programFolder()).value();
-}
+Location TestInfoBase::location() const { return Location::fromIbpath(m_ibpath, programFolder()).value(); }
 
 std::unique_ptr<Database> TestInfoBase::connect(const QString& connectionName) const
 {
@@ -125,8 +119,8 @@ QString pgColumn(const QString& name, const QString& type, bool notNull, const Q
     QString pgType = type.toUpper();
     if (pgType == QLatin1String("REAL"))
         pgType = QStringLiteral("NUMERIC(14,2)");
-    else if (pgType == QLatin1String("INTEGER") && name != QLatin1String("rowversion") && name != QLatin1String("deleted")
-             && name != QLatin1String("version"))
+    else if (pgType == QLatin1String("INTEGER") && name != QLatin1String("rowversion")
+        && name != QLatin1String("deleted") && name != QLatin1String("version"))
         pgType = QStringLiteral("BIGINT");
     QString col = Database::quoted(name) + QLatin1Char(' ') + pgType;
     if (notNull)
@@ -159,7 +153,8 @@ bool copyToPostgres(const QString& file, const Location& target, QString* why)
             fail(src.lastError().text() + dst.lastError().text());
         } else {
             QSqlQuery tables(src);
-            tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+            tables.exec(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
             QStringList names;
             while (tables.next())
                 names << tables.value(0).toString();
@@ -168,14 +163,16 @@ bool copyToPostgres(const QString& file, const Location& target, QString* why)
             out.exec(QStringLiteral("BEGIN"));
             for (const QString& t : std::as_const(names)) {
                 QSqlQuery info(src);
-                info.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info('%1')").arg(t));
+                info.exec(
+                    QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info('%1')").arg(t));
                 QStringList cols, columns;
                 while (info.next()) {
                     columns << Database::quoted(info.value(0).toString());
-                    cols << pgColumn(info.value(0).toString(), info.value(1).toString(), info.value(2).toBool(),
-                                     info.value(3));
+                    cols << pgColumn(
+                        info.value(0).toString(), info.value(1).toString(), info.value(2).toBool(), info.value(3));
                 }
-                if (!out.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoted(t), cols.join(QStringLiteral(", "))))) {
+                if (!out.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                                  .arg(Database::quoted(t), cols.join(QStringLiteral(", "))))) {
                     fail(out.lastError().text());
                     break;
                 }
@@ -183,9 +180,12 @@ bool copyToPostgres(const QString& file, const Location& target, QString* why)
                 for (int i = 0; i < columns.size(); ++i)
                     marks << QStringLiteral("?");
                 QSqlQuery rows(src);
-                rows.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), Database::quoted(t)));
-                out.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(Database::quoted(t), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                rows.exec(
+                    QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), Database::quoted(t)));
+                out.prepare(
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(
+                            Database::quoted(t), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
                 while (ok && rows.next()) {
                     for (int i = 0; i < columns.size(); ++i)
                         out.addBindValue(rows.value(i));
@@ -222,7 +222,8 @@ bool TestInfoBase::loadFrom(const QString& sqliteFile, QString* why)
     if (!loc.isPostgres()) {
         QDir().mkpath(loc.folder);
         QFile::remove(loc.file);
-        if (!QFile::copy(sqliteFile, loc.file) || !QFile::setPermissions(loc.file, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (!QFile::copy(sqliteFile, loc.file)
+            || !QFile::setPermissions(loc.file, QFile::ReadOwner | QFile::WriteOwner)) {
             if (why)
                 *why = QStringLiteral("copia di %1 non riuscita").arg(sqliteFile);
             return false;

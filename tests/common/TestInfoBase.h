@@ -19,11 +19,11 @@ public:
     static std::unique_ptr<TestInfoBase> create(const QString& backend, QString* why = nullptr);
     // The same place without any table: what `brivo-cli init` expects.
     static std::unique_ptr<TestInfoBase> createEmpty(const QString& backend, QString* why = nullptr);
-    static QStringList backends() { return {QStringLiteral("sqlite"), QStringLiteral("postgres")}; }
+    static QStringList backends() { return { QStringLiteral("sqlite"), QStringLiteral("postgres") }; }
     // Whether a missing PostgreSQL server must fail the test rather than skip it (set by make test).
     static bool postgresRequired();
 
-    const QString& ibpath() const { return m_ibpath; }     // what a station's ibpath holds
+    const QString& ibpath() const { return m_ibpath; } // what a station's ibpath holds
     QString programFolder() const { return m_home.path(); } // a program folder for this test
     Location location() const;
     // Fills an empty place (createEmpty) with the tables and rows of a SQLite information base as it

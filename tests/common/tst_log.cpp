@@ -30,9 +30,10 @@ void TestLog::aFailureLeavesItsCause()
 {
     QTemporaryDir home;
     QVERIFY(Log::open(home.path()));
-    logFailure(makeError(ErrorKind::Conflict, QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                         QStringLiteral("UPDATE employee: 0 rows at rowversion 4")),
-               lcRoster());
+    logFailure(makeError(ErrorKind::Conflict,
+                   QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                   QStringLiteral("UPDATE employee: 0 rows at rowversion 4")),
+        lcRoster());
     qWarning("a message of Qt's own");
     const QString text = readAll(Log::fileName(home.path()));
     QVERIFY2(text.contains(QStringLiteral("brivo.roster")), qPrintable(text));

@@ -46,7 +46,7 @@ void TestConcurrency::noLostUpdate()
     for (int i = 0; i < stations; ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(helper, {ib->ibpath(), QString::number(attempts)});
+        p->start(helper, { ib->ibpath(), QString::number(attempts) });
         procs.push_back(std::move(p));
     }
     int committed = 0;

@@ -70,14 +70,16 @@ void TestInfoBaseLayer::cursorOrderAndStates()
     Cursor c(*db, QStringLiteral("employee"));
     QVERIFY(c.open(QStringLiteral("v1")).ok());
     QVERIFY(c.bof() && c.eof());
-    for (int code : {9, 1, 10, 2})
+    for (int code : { 9, 1, 10, 2 })
         addWorker(c, code, QStringLiteral("W%1").arg(code), QStringLiteral("X"));
     QVERIFY(c.commit().ok());
     QVERIFY(c.requery().ok());
     // Codes compare as text in v1: 10 comes between 1 and 2, before 9.
-    QCOMPARE(codes(c), (QStringList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9")}));
+    QCOMPARE(codes(c),
+        (QStringList { QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("9") }));
     QVERIFY(c.setOrder(QStringLiteral("codice")).ok());
-    QCOMPARE(codes(c), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10")}));
+    QCOMPARE(codes(c),
+        (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9"), QStringLiteral("10") }));
     QVERIFY(c.setOrder(QStringLiteral("codice"), true).ok());
     c.first();
     QCOMPARE(c.record().integer(QStringLiteral("codice")), 10);
@@ -249,7 +251,7 @@ void TestInfoBaseLayer::storageConventions()
     BRIVO_FETCH_INFOBASE(ib, backend);
     auto db = ib->connect();
     // Every column has a default: a row with one field is valid.
-    QVERIFY(db->exec(QStringLiteral("INSERT INTO monthcrd (anno) VALUES (?)"), {2030}).ok());
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO monthcrd (anno) VALUES (?)"), { 2030 }).ok());
     Cursor c(*db, QStringLiteral("monthcrd"));
     QVERIFY(c.open(QStringLiteral("v1")).ok());
     QCOMPARE(c.count(), 1);
@@ -260,7 +262,7 @@ void TestInfoBaseLayer::storageConventions()
     c.setValue(QStringLiteral("created"), QDateTime(QDate(2030, 1, 2), QTime(13, 4, 5)));
     QVERIFY(c.commit().ok());
     QCOMPARE(db->scalar(QStringLiteral("SELECT created FROM monthcrd")).value().toString(),
-             QStringLiteral("2030-01-02T13:04:05"));
+        QStringLiteral("2030-01-02T13:04:05"));
     QVERIFY(db->scalar(QStringLiteral("SELECT modify FROM monthcrd")).value().isNull());
 
     Cursor h(*db, QStringLiteral("lmh"));
@@ -298,8 +300,8 @@ void TestInfoBaseLayer::badLocations()
         f.close();
         if (kind == QLatin1String("foreign")) {
             QFile::remove(f.fileName());
-            auto other = Database::open(Location::fromIbpath(ibpath, dir.path()).value(), {&Schema::lmh()},
-                                        Database::Open::Create);
+            auto other = Database::open(
+                Location::fromIbpath(ibpath, dir.path()).value(), { &Schema::lmh() }, Database::Open::Create);
             QVERIFY(other.ok());
             QVERIFY(other.value()->exec(QStringLiteral("DROP TABLE schema_version")).ok());
         }
@@ -360,13 +362,18 @@ void TestInfoBaseLayer::addressesWithAPassword_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("shown"); // what may be shown of it
-    QTest::newRow("user and password") << "postgresql://u:secret@db:5432/brivo" << "postgresql://u@db:5432/brivo";
-    QTest::newRow("an empty user") << "postgres://:secret@db/brivo" << "postgres://@db/brivo";
+    QTest::newRow("user and password") << "postgresql://u:secret@db:5432/brivo"
+                                       << "postgresql://u@db:5432/brivo";
+    QTest::newRow("an empty user") << "postgres://:secret@db/brivo"
+                                   << "postgres://@db/brivo";
     QTest::newRow("a password parameter") << "postgresql://u@db/brivo?sslmode=disable&password=secret"
                                           << "postgresql://u@db/brivo?sslmode=disable";
-    QTest::newRow("in upper case") << "postgresql://u@db/brivo?PASSWORD=secret" << "postgresql://u@db/brivo";
-    QTest::newRow("percent-encoded") << "postgresql://u@db/brivo?%70assword=secret" << "postgresql://u@db/brivo";
-    QTest::newRow("half typed") << "postgresql://u:secre" << "";
+    QTest::newRow("in upper case") << "postgresql://u@db/brivo?PASSWORD=secret"
+                                   << "postgresql://u@db/brivo";
+    QTest::newRow("percent-encoded") << "postgresql://u@db/brivo?%70assword=secret"
+                                     << "postgresql://u@db/brivo";
+    QTest::newRow("half typed") << "postgresql://u:secre"
+                                << "";
 }
 
 void TestInfoBaseLayer::addressesWithAPassword()
@@ -378,7 +385,8 @@ void TestInfoBaseLayer::addressesWithAPassword()
         auto loc = Location::fromIbpath(address, QString());
         QVERIFY(!loc.ok());
         QVERIFY2(loc.message().contains(QLatin1String(".pgpass")), qPrintable(loc.message()));
-        QVERIFY(!loc.message().contains(QLatin1String("secret")) && !loc.error().cause.contains(QLatin1String("secret")));
+        QVERIFY(
+            !loc.message().contains(QLatin1String("secret")) && !loc.error().cause.contains(QLatin1String("secret")));
     } else {
         // Not yet an address at all: refused, and nothing of it is shown.
         QVERIFY(!Location::fromIbpath(address, QString()).ok());
@@ -392,12 +400,14 @@ void TestInfoBaseLayer::uriParametersReachTheConnection()
 {
     BRIVO_FETCH_INFOBASE(ib, QStringLiteral("postgres"));
     const QString name = QStringLiteral("brivo_uri_test");
-    auto loc = Location::fromIbpath(ib->ibpath() + QStringLiteral("?sslmode=disable&application_name=") + name, QString());
+    auto loc
+        = Location::fromIbpath(ib->ibpath() + QStringLiteral("?sslmode=disable&application_name=") + name, QString());
     QVERIFY2(loc.ok(), qPrintable(loc.message()));
     auto db = Database::openInfoBase(loc.value());
     QVERIFY2(db.ok(), qPrintable(db.message() + db.error().cause));
     // Seen by the server as every other session sees it.
-    auto seen = db.value()->scalar(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    auto seen = db.value()->scalar(
+        QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
     QCOMPARE(seen.value().toString(), name);
     QVERIFY(!loc->display.contains(QLatin1String("password")));
     // A value libpq does not know makes the connection fail: the parameter did reach it.

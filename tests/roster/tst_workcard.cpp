@@ -323,7 +323,7 @@ void TestWorkcard::failedDeletionKeepsTheCardShown()
     BRIVO_FETCH_INFOBASE(ib, backend);
     Station one(ib->connect(QStringLiteral("one")));
     Station two(ib->connect(QStringLiteral("two")));
-    for (int m : {8, 9, 10})
+    for (int m : { 8, 9, 10 })
         QVERIFY(one.db->insert(cardRecord(2019, m, QStringLiteral("M%1").arg(m))));
     QVERIFY(one.monthcrd.requery());
     QVERIFY(one.card.load());
@@ -379,8 +379,12 @@ void TestWorkcard::periodsOutsideTheCalendarAreRefused()
     QVERIFY(s.wt == before);
     QCOMPARE(s.db->transactionLevel(), 0);
     DayArray wt, wtk;
-    Assignment::assign(Assignment::staffMember(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))),
-        0, 9, wt, wtk);
+    Assignment::assign(
+        Assignment::staffMember(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))),
+        0,
+        9,
+        wt,
+        wtk);
     QVERIFY(wt == DayArray());
 
     // Modified, it is stored only once it has a year of the calendar.

@@ -35,19 +35,23 @@ inline bool fill(Database& db, int employees = 80, int cards = 24)
     };
     bool ok = true;
     for (int i = 1; i <= 3; ++i)
-        ok &= add(Schema::users(), {{QStringLiteral("uname"), QStringLiteral("UTENTE%1").arg(i)},
-                                    {QStringLiteral("urights"), QStringLiteral("111111").leftJustified(17, QLatin1Char(' '))}});
-    ok &= add(Schema::gmemory(), {{QStringLiteral("orga"), QStringLiteral("Azienda A")}});
+        ok &= add(Schema::users(),
+            { { QStringLiteral("uname"), QStringLiteral("UTENTE%1").arg(i) },
+                { QStringLiteral("urights"), QStringLiteral("111111").leftJustified(17, QLatin1Char(' ')) } });
+    ok &= add(Schema::gmemory(), { { QStringLiteral("orga"), QStringLiteral("Azienda A") } });
     for (int i = 1; i <= 12; ++i)
-        ok &= add(Schema::lmh(), {{QStringLiteral("hdate"), QDate(2011, i, 3)},
-                                  {QStringLiteral("hdesc"), QStringLiteral("Festa %1").arg(i)}});
+        ok &= add(Schema::lmh(),
+            { { QStringLiteral("hdate"), QDate(2011, i, 3) },
+                { QStringLiteral("hdesc"), QStringLiteral("Festa %1").arg(i) } });
     for (int i = 1; i <= employees; ++i)
-        ok &= add(Schema::employee(), {{QStringLiteral("codice"), i},
-                                       {QStringLiteral("tcognome"), QStringLiteral("Cognome%1").arg(i, 3, 10, QLatin1Char('0'))},
-                                       {QStringLiteral("tnome"), QStringLiteral("Nome%1").arg(i)},
-                                       {QStringLiteral("annota"), dayText(i).repeated(2)}});
+        ok &= add(Schema::employee(),
+            { { QStringLiteral("codice"), i },
+                { QStringLiteral("tcognome"), QStringLiteral("Cognome%1").arg(i, 3, 10, QLatin1Char('0')) },
+                { QStringLiteral("tnome"), QStringLiteral("Nome%1").arg(i) },
+                { QStringLiteral("annota"), dayText(i).repeated(2) } });
     for (int i = 0; i < cards; ++i) {
-        std::map<QString, QVariant> v{{QStringLiteral("anno"), 2010 + i / 12}, {QStringLiteral("mese"), i % 12 + 1}};
+        std::map<QString, QVariant> v { { QStringLiteral("anno"), 2010 + i / 12 },
+            { QStringLiteral("mese"), i % 12 + 1 } };
         for (int d = 1; d <= 31; ++d) {
             v[Schema::dayField(QLatin1Char('g'), d)] = dayText(i + d);
             v[Schema::dayField(QLatin1Char('k'), d)] = dayText(i * 3 + d);
@@ -61,15 +65,15 @@ inline bool fill(Database& db, int employees = 80, int cards = 24)
 inline bool markDeleted(Database& db, const QString& table, const QList<int>& ids)
 {
     for (int id : ids) {
-        if (!db.exec(QStringLiteral("UPDATE %1 SET deleted = 1 WHERE id = ?").arg(Database::quoted(table)), {id}))
+        if (!db.exec(QStringLiteral("UPDATE %1 SET deleted = 1 WHERE id = ?").arg(Database::quoted(table)), { id }))
             return false;
     }
     return true;
 }
 
 // Every row of a table as stored (deleted ones too), by id; on a raw connection to a SQLite file.
-inline std::map<qint64, QVariantList> rawRows(const QString& file, const TableDef& def, bool oneByOne = false,
-                                              qint64 upTo = 0)
+inline std::map<qint64, QVariantList>
+rawRows(const QString& file, const TableDef& def, bool oneByOne = false, qint64 upTo = 0)
 {
     std::map<qint64, QVariantList> out;
     const QString name = QStringLiteral("raw-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -78,7 +82,7 @@ inline std::map<qint64, QVariantList> rawRows(const QString& file, const TableDe
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
-            QStringList cols{QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted")};
+            QStringList cols { QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted") };
             for (const FieldDef& f : def.fields())
                 cols << Database::quoted(f.name);
             QSqlQuery q(db);
@@ -89,11 +93,13 @@ inline std::map<qint64, QVariantList> rawRows(const QString& file, const TableDe
                 out[row.at(0).toLongLong()] = row;
             };
             if (!oneByOne) {
-                if (q.exec(QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), Database::quoted(def.name()))))
+                if (q.exec(QStringLiteral("SELECT %1 FROM %2")
+                               .arg(cols.join(QLatin1Char(',')), Database::quoted(def.name()))))
                     while (q.next())
                         take();
             } else {
-                q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(cols.join(QLatin1Char(',')), Database::quoted(def.name())));
+                q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                              .arg(cols.join(QLatin1Char(',')), Database::quoted(def.name())));
                 for (qint64 id = 1; id <= upTo; ++id) {
                     q.bindValue(0, id);
                     if (q.exec() && q.next())

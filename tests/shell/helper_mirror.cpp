@@ -17,13 +17,14 @@ int main(int argc, char** argv)
     if (!session.openStation() || !session.openInfoBase() || !session.openAllTables())
         return 3;
     const QString stopAt = QString::fromLocal8Bit(argv[3]);
-    PH_InfoBaseMirroring(session, session.gs_infopath, QString::fromLocal8Bit(argv[2]), [&](const Mirroring::Step& step) {
-        if (step.table == stopAt && step.written > 0) {
-            std::printf("SCRITTURA %s\n", qPrintable(step.table));
-            std::fflush(stdout);
-            for (;;)
-                QThread::sleep(1);
-        }
-    });
+    PH_InfoBaseMirroring(
+        session, session.gs_infopath, QString::fromLocal8Bit(argv[2]), [&](const Mirroring::Step& step) {
+            if (step.table == stopAt && step.written > 0) {
+                std::printf("SCRITTURA %s\n", qPrintable(step.table));
+                std::fflush(stdout);
+                for (;;)
+                    QThread::sleep(1);
+            }
+        });
     return 0;
 }

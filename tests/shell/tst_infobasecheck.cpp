@@ -53,8 +53,9 @@ bool overwrite(const QString& file, qint64 offset, int length)
 
 qint64 rawCount(Database& db, const QString& table, bool deletedToo)
 {
-    auto v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                           .arg(Database::quoted(table), deletedToo ? QString() : QStringLiteral(" WHERE deleted = 0")));
+    auto v
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                        .arg(Database::quoted(table), deletedToo ? QString() : QStringLiteral(" WHERE deleted = 0")));
     return v ? v.value().toLongLong() : -1;
 }
 
@@ -124,11 +125,12 @@ private slots:
 
 void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow_data()
 {
-    QTest::addColumn<QString>("btree");    // whose page is overwritten; empty: the middle of the file
+    QTest::addColumn<QString>("btree"); // whose page is overwritten; empty: the middle of the file
     QTest::addColumn<QString>("pageType");
     QTest::addColumn<bool>("everyRowKept");
     QTest::newRow("a page in the middle of the file overwritten") << QString() << QString() << false;
-    QTest::newRow("a data page of the workers overwritten") << QStringLiteral("employee") << QStringLiteral("leaf") << false;
+    QTest::newRow("a data page of the workers overwritten")
+        << QStringLiteral("employee") << QStringLiteral("leaf") << false;
     QTest::newRow("a page of an index overwritten keeps every row")
         << QStringLiteral("employee_v2") << QStringLiteral("leaf") << true;
 }
@@ -187,7 +189,8 @@ void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow()
             QCOMPARE(after.size(), before[t->name()].size());
     }
     // The damaged file is kept aside, exactly as it was found.
-    const QStringList aside = QDir(ib->location().folder).entryList({QStringLiteral("INFOBASE.danneggiato-*.sqlite")});
+    const QStringList aside
+        = QDir(ib->location().folder).entryList({ QStringLiteral("INFOBASE.danneggiato-*.sqlite") });
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QDir(ib->location().folder).filePath(aside.first())), damaged);
 }
@@ -214,20 +217,23 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
     if (damage == QLatin1String("inner")) {
         // Long notes: two workers a page, so the table's b-tree has a root, inner pages and leaves.
         table = QStringLiteral("employee");
-        QVERIFY(rawExec(file, {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
-                                              "INSERT INTO employee (codice, tcognome, tnome, annota) "
-                                              "SELECT x, 'COGNOME' || x, 'NOME', printf('%.*c', 1500, 'x') FROM c")}));
+        QVERIFY(rawExec(file,
+            { QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
+                             "INSERT INTO employee (codice, tcognome, tnome, annota) "
+                             "SELECT x, 'COGNOME' || x, 'NOME', printf('%.*c', 1500, 'x') FROM c") }));
     } else {
         // SQLite refuses such a row, so the test writes it under a schema without the rule, then puts the rule back.
         table = QStringLiteral("lmh");
         const QString strict = QStringLiteral("\"hdesc\" TEXT NOT NULL DEFAULT ''");
-        QVERIFY(rawExec(file, {QStringLiteral("PRAGMA writable_schema=ON"),
-                               QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%1', '\"hdesc\" TEXT') WHERE name = 'lmh'")
-                                   .arg(QString(strict).replace(QStringLiteral("'"), QStringLiteral("''")))}));
-        QVERIFY(rawExec(file, {QStringLiteral("INSERT INTO lmh (hdate, hdesc) VALUES ('2011-05-05', NULL)")}));
-        QVERIFY(rawExec(file, {QStringLiteral("PRAGMA writable_schema=ON"),
-                               QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '\"hdesc\" TEXT', '%1') WHERE name = 'lmh'")
-                                   .arg(QString(strict).replace(QStringLiteral("'"), QStringLiteral("''")))}));
+        QVERIFY(rawExec(file,
+            { QStringLiteral("PRAGMA writable_schema=ON"),
+                QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%1', '\"hdesc\" TEXT') WHERE name = 'lmh'")
+                    .arg(QString(strict).replace(QStringLiteral("'"), QStringLiteral("''"))) }));
+        QVERIFY(rawExec(file, { QStringLiteral("INSERT INTO lmh (hdate, hdesc) VALUES ('2011-05-05', NULL)") }));
+        QVERIFY(rawExec(file,
+            { QStringLiteral("PRAGMA writable_schema=ON"),
+                QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '\"hdesc\" TEXT', '%1') WHERE name = 'lmh'")
+                    .arg(QString(strict).replace(QStringLiteral("'"), QStringLiteral("''"))) }));
     }
     const TableDef& def = *Schema::find(table);
     const auto before = ShellFixture::rawRows(file, def);
@@ -257,8 +263,11 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
     QVERIFY(outcome);
     QCOMPARE(outcome->recovered, qint64(before.size()));
     QCOMPARE(outcome->defaulted, damage == QLatin1String("null") ? 1 : 0);
-    QVERIFY(report.summary().join(QLatin1Char('\n')).contains(QStringLiteral("%1: %2 recuperate").arg(table).arg(before.size())));
-    QVERIFY2(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent, "the repaired base passes every check");
+    QVERIFY(report.summary()
+                .join(QLatin1Char('\n'))
+                .contains(QStringLiteral("%1: %2 recuperate").arg(table).arg(before.size())));
+    QVERIFY2(
+        InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent, "the repaired base passes every check");
 }
 
 void TestInfoBaseCheck::recoveredRowsWithAlteredContentsAreCounted()
@@ -340,8 +349,9 @@ void TestInfoBaseCheck::startupCheckRecordsTheRepairWithItsCounts()
     // What the user is shown at the end, and what the error record keeps: the counts, never a bare "riparata".
     QCOMPARE(session.checkSummary, report.summary());
     QCOMPARE(session.em_number, InfoBaseCheck::errorNumber(ErrorKind::Database));
-    QVERIFY2(session.em_msg.contains(QStringLiteral("employee: %1 recuperate").arg(session.table(QStringLiteral("employee"))->count())),
-             qPrintable(session.em_msg));
+    QVERIFY2(session.em_msg.contains(
+                 QStringLiteral("employee: %1 recuperate").arg(session.table(QStringLiteral("employee"))->count())),
+        qPrintable(session.em_msg));
     QVERIFY(session.em_msg.contains(QStringLiteral("%1 perse").arg(report.lost())));
 }
 
@@ -361,7 +371,7 @@ void TestInfoBaseCheck::verifyOnlyReportsDamageAndChangesNothing()
     QVERIFY(report.damaged);
     QVERIFY(!report.repaired);
     QCOMPARE(readAll(file), damaged);
-    QVERIFY(QDir(ib->location().folder).entryList({QStringLiteral("*danneggiato*")}).isEmpty());
+    QVERIFY(QDir(ib->location().folder).entryList({ QStringLiteral("*danneggiato*") }).isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(ib->location().folder).filePath(QStringLiteral("IBBK.sqlite"))));
 }
 
@@ -382,14 +392,16 @@ void TestInfoBaseCheck::unreadableFileIsLeftAsItIs()
     QVERIFY(!report.ok());
     QCOMPARE(readAll(file), damaged);
     // A repair that replaces nothing keeps no copy either: retries do not pile copies up beside the base.
-    QVERIFY(QDir(ib->location().folder).entryList({QStringLiteral("*danneggiato*")}).isEmpty());
+    QVERIFY(QDir(ib->location().folder).entryList({ QStringLiteral("*danneggiato*") }).isEmpty());
 }
 
 void TestInfoBaseCheck::rebuildPurgesDeletedRowsAndLeavesACopy_data()
 {
     QTest::addColumn<QString>("backend");
     for (const QString& b : TestInfoBase::backends())
-        QTest::newRow(qPrintable(QStringLiteral("on %1 the rows marked deleted are gone and IBBK holds the rest").arg(b))) << b;
+        QTest::newRow(
+            qPrintable(QStringLiteral("on %1 the rows marked deleted are gone and IBBK holds the rest").arg(b)))
+            << b;
 }
 
 void TestInfoBaseCheck::rebuildPurgesDeletedRowsAndLeavesACopy()
@@ -399,8 +411,8 @@ void TestInfoBaseCheck::rebuildPurgesDeletedRowsAndLeavesACopy()
     {
         auto db = ib->connect();
         QVERIFY(ShellFixture::fill(*db, 20, 3));
-        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {2, 5, 7}));
-        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("lmh"), {1}));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), { 2, 5, 7 }));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("lmh"), { 1 }));
     }
     const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
     QVERIFY2(report.ok(), qPrintable(report.lines.join(QLatin1Char('\n'))));
@@ -445,7 +457,7 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
     {
         auto other = ib->connect();
         QVERIFY(ShellFixture::fill(*other, 10, 2));
-        QVERIFY(ShellFixture::markDeleted(*other, QStringLiteral("employee"), {3}));
+        QVERIFY(ShellFixture::markDeleted(*other, QStringLiteral("employee"), { 3 }));
         Clock::setFixed(now.addSecs(-heartbeatAgeSeconds));
         QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
     }
@@ -475,14 +487,16 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
         QVERIFY2(session.em_msg.contains(QStringLiteral("stazione 7")), qPrintable(session.em_msg));
         // Each table skipped is named with the reason, and the earlier copy stays.
         QCOMPARE(report.skipped.size(), Schema::infoBaseTables().size());
-        QVERIFY2(report.skipped.first().startsWith(QStringLiteral("USERS: in uso da stazione 7")), qPrintable(report.skipped.first()));
+        QVERIFY2(report.skipped.first().startsWith(QStringLiteral("USERS: in uso da stazione 7")),
+            qPrintable(report.skipped.first()));
         QCOMPARE(readAll(ibbk), QByteArray("copia precedente"));
         QVERIFY(!report.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Copia della base ricostruita")));
     } else {
         QCOMPARE(session.em_number, 0);
         QVERIFY(readAll(ibbk) != QByteArray("copia precedente"));
         // The row of the station that stopped without ending is gone from the register.
-        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM station_session WHERE station = '7'")).value().toInt(), 0);
+        QCOMPARE(
+            db->scalar(QStringLiteral("SELECT COUNT(*) FROM station_session WHERE station = '7'")).value().toInt(), 0);
     }
     // The session works on after the check either way.
     QCOMPARE(session.table(QStringLiteral("employee"))->count(), 9);

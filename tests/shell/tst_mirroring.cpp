@@ -40,7 +40,7 @@ qint64 rowsInCopy(const QString& folder, const QString& table)
     loc.folder = folder;
     loc.file = file;
     loc.display = file;
-    auto db = Database::open(loc, {Schema::find(table)}, Database::Open::Existing, QStringLiteral("copy"));
+    auto db = Database::open(loc, { Schema::find(table) }, Database::Open::Existing, QStringLiteral("copy"));
     if (!db)
         return -1;
     auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoted(table)));
@@ -60,15 +60,15 @@ public:
     explicit Unwritable(const QString& folder)
         : m_folder(folder)
     {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                          | QFileDevice::ExeGroup);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         if (writable())
-            m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+            m_immutable = QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), folder }) == 0;
     }
     ~Unwritable()
     {
         if (m_immutable)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_folder});
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_folder });
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     bool writable() const
@@ -106,7 +106,8 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows_data()
 {
     QTest::addColumn<QString>("backend");
     for (const QString& b : TestInfoBase::backends())
-        QTest::newRow(qPrintable(QStringLiteral("from %1 each table becomes its own file, a second copy replaces the first").arg(b)))
+        QTest::newRow(qPrintable(
+            QStringLiteral("from %1 each table becomes its own file, a second copy replaces the first").arg(b)))
             << b;
 }
 
@@ -117,7 +118,7 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
     {
         auto db = ib->connect();
         QVERIFY(ShellFixture::fill(*db, 10, 3));
-        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {4}));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), { 4 }));
     }
     const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
     auto s = openSession(*ib, backup);
@@ -135,7 +136,7 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
 
     {
         auto db = ib->connect();
-        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {5, 6}));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), { 5, 6 }));
     }
     report = EndWork::mirror(*s);
     QVERIFY(report.ok());
@@ -198,7 +199,7 @@ void TestMirroring::unwritableDestinationKeepsTheEarlierBackup()
     const QByteArray earlier = bytes(QDir(backup).filePath(QStringLiteral("employee.sqlite")));
     {
         auto db = ib->connect();
-        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {1, 2, 3}));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), { 1, 2, 3 }));
     }
     s->table(QStringLiteral("employee"))->last();
     s->table(QStringLiteral("employee"))->setValue(QStringLiteral("tnome"), QStringLiteral("In sospeso"));
@@ -235,7 +236,7 @@ void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
     }
     {
         auto db = ib->connect();
-        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("monthcrd"), {1, 2, 3, 4, 5}));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("monthcrd"), { 1, 2, 3, 4, 5 }));
     }
     QProcess other;
     QTemporaryDir ownTemp;
@@ -243,7 +244,7 @@ void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
     env.insert(QStringLiteral("TMPDIR"), ownTemp.path());
     other.setProcessEnvironment(env);
     other.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_mirror")));
-    other.setArguments({ib->programFolder(), backup, QStringLiteral("monthcrd")});
+    other.setArguments({ ib->programFolder(), backup, QStringLiteral("monthcrd") });
     other.start();
     QVERIFY(other.waitForStarted());
     QByteArray said;
@@ -263,7 +264,7 @@ void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
     // next copy clears them away.
     QVERIFY(QDir(ownTemp.path()).isEmpty());
     const auto work = [&] {
-        return QDir(backup).entryList({QStringLiteral(".brivo-lavoro-*")}, QDir::AllEntries | QDir::Hidden);
+        return QDir(backup).entryList({ QStringLiteral(".brivo-lavoro-*") }, QDir::AllEntries | QDir::Hidden);
     };
     QVERIFY(!work().isEmpty());
     {
@@ -304,7 +305,7 @@ void TestMirroring::newestGenerationsAreKept()
     for (int i = 0; i < copies; ++i) {
         {
             auto db = ib->connect();
-            QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), {i + 1}));
+            QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), { i + 1 }));
         }
         const auto report = EndWork::mirror(*s);
         QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
@@ -318,7 +319,7 @@ void TestMirroring::newestGenerationsAreKept()
         QCOMPARE(rowsInCopy(made.at(i), QStringLiteral("USERS")), 3);
     }
     QCOMPARE(bytes(QDir(made.first()).filePath(QStringLiteral("employee.sqlite"))),
-             bytes(QDir(backup).filePath(QStringLiteral("employee.sqlite"))));
+        bytes(QDir(backup).filePath(QStringLiteral("employee.sqlite"))));
 }
 
 QTEST_GUILESS_MAIN(TestMirroring)

@@ -5,8 +5,14 @@
 
 namespace Forms {
 
-QString runLogin(Session& session, QWidget* parent, const QString& title, int loginType, int stationType,
-                 const QString& defaultUser, const QString&, const QString&)
+QString runLogin(Session& session,
+    QWidget* parent,
+    const QString& title,
+    int loginType,
+    int stationType,
+    const QString& defaultUser,
+    const QString&,
+    const QString&)
 {
     // The password and role arguments are not used: the password box always starts empty.
     LoginForm form(session, title, loginType, stationType, defaultUser, parent);

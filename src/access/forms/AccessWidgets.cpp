@@ -41,8 +41,10 @@ class StarEchoStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
+    int styleHint(StyleHint hint,
+        const QStyleOption* option,
+        const QWidget* widget,
+        QStyleHintReturn* returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
             return '*';
@@ -87,15 +89,9 @@ DateBox::DateBox(QWidget* parent)
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000")) + 16);
 }
 
-void DateBox::setDate(const QDate& d)
-{
-    setText(d.isValid() ? d.toString(kShown) : QString());
-}
+void DateBox::setDate(const QDate& d) { setText(d.isValid() ? d.toString(kShown) : QString()); }
 
-QDate DateBox::date() const
-{
-    return QDate::fromString(text(), kShown);
-}
+QDate DateBox::date() const { return QDate::fromString(text(), kShown); }
 
 bool DateBox::isEmpty() const
 {
@@ -104,15 +100,12 @@ bool DateBox::isEmpty() const
     return t.trimmed().isEmpty();
 }
 
-bool DateBox::isReadable() const
-{
-    return isEmpty() || date().isValid();
-}
+bool DateBox::isReadable() const { return isEmpty() || date().isValid(); }
 
 IdentityBox::IdentityBox(Kind kind, const Values& values, const QStringList& roles, QWidget* parent)
     : QGroupBox(kind == Kind::UserEditor ? QStringLiteral(" Codici Identificativi e di Accesso Utente ")
                                          : QStringLiteral("Codici Identificativi e di Accesso Utente"),
-                parent)
+        parent)
 {
     const bool editor = kind == Kind::UserEditor;
     auto* form = new QFormLayout(this);
@@ -136,7 +129,7 @@ IdentityBox::IdentityBox(Kind kind, const Values& values, const QStringList& rol
     m_to->setDate(values.val);
     // Changing one's own password shows who one is without letting it be changed.
     if (!editor) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_code, m_role, m_sigla, m_from, m_to})
+        for (QWidget* w : std::initializer_list<QWidget*> { m_code, m_role, m_sigla, m_from, m_to })
             w->setEnabled(false);
     }
     QHBoxLayout* period = AccessWidgets::periodRow(this, m_from, m_to);

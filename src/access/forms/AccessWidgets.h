@@ -30,8 +30,8 @@ class DateBox : public QLineEdit
 public:
     explicit DateBox(QWidget* parent = nullptr);
     void setDate(const QDate& d);
-    QDate date() const;     // invalid when empty or unreadable
-    bool isEmpty() const;   // nothing but the separators
+    QDate date() const; // invalid when empty or unreadable
+    bool isEmpty() const; // nothing but the separators
     bool isReadable() const; // empty or a real date
 };
 

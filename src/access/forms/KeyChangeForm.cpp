@@ -21,14 +21,16 @@ KeyChangeForm::KeyChangeForm(const Input& input, const QStringList& roles, QWidg
     setModal(true);
 
     auto* group = new IdentityBox(IdentityBox::Kind::PasswordChange,
-                                  {input.code, QString(), input.role, input.sigla, input.vdal, input.val}, roles, this);
+        { input.code, QString(), input.role, input.sigla, input.vdal, input.val },
+        roles,
+        this);
     m_first = group->first();
     m_second = group->second();
 
-    QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
-                                                        QStringLiteral("Conferma quanto digitato"));
-    QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'),
-                                                       QStringLiteral("Annulla e Chiude"));
+    QPushButton* confirm = Commands::button(
+        this, QStringLiteral("Conferma"), QLatin1Char('C'), QStringLiteral("Conferma quanto digitato"));
+    QPushButton* cancel
+        = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'), QStringLiteral("Annulla e Chiude"));
     connect(confirm, &QPushButton::clicked, this, &KeyChangeForm::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_result.outcome = ResultOutcome::Cancelled;
@@ -51,13 +53,17 @@ void KeyChangeForm::confirm()
     const QString first = m_first->text().trimmed();
     const QString second = m_second->text().trimmed();
     if (first.isEmpty() || second.isEmpty()) {
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("ATTENZIONE !!!"),
-                       {QStringLiteral("Campo/i della parola chiave non specificato !!!")});
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            QStringLiteral("ATTENZIONE !!!"),
+            { QStringLiteral("Campo/i della parola chiave non specificato !!!") });
         return;
     }
     if (first != second) {
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("ATTENZIONE !!!"),
-                       {QStringLiteral("Chiavi di Accesso Diverse !")});
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            QStringLiteral("ATTENZIONE !!!"),
+            { QStringLiteral("Chiavi di Accesso Diverse !") });
         return;
     }
     m_result.code = m_input.code;

@@ -23,7 +23,9 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
     setModal(true);
 
     auto* ident = new IdentityBox(IdentityBox::Kind::UserEditor,
-                                  {input.code, input.luname, input.role, input.sigla, input.vdal, input.val}, roles, this);
+        { input.code, input.luname, input.role, input.sigla, input.vdal, input.val },
+        roles,
+        this);
     m_code = ident->code();
     m_luname = ident->luname();
     m_first = ident->first();
@@ -49,13 +51,13 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
     for (QCheckBox* box : m_rights)
         box->setEnabled(input.rightsStored);
 
-    QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
-                                                        QStringLiteral("Conferma quanto digitato"));
-    QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'),
-                                                       QStringLiteral("Annulla e Chiude"));
+    QPushButton* confirm = Commands::button(
+        this, QStringLiteral("Conferma"), QLatin1Char('C'), QStringLiteral("Conferma quanto digitato"));
+    QPushButton* cancel
+        = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('X'), QStringLiteral("Annulla e Chiude"));
     connect(confirm, &QPushButton::clicked, this, &LogAuthForm::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        m_result = EditorResult{};
+        m_result = EditorResult {};
         m_result.outcome = ResultOutcome::Cancelled;
         reject();
     });
@@ -76,22 +78,26 @@ void LogAuthForm::confirm()
 {
     const QString role = m_role->currentIndex() >= 0 ? m_role->currentText().trimmed() : QString();
     if (role.isEmpty() || m_code->text().trimmed().isEmpty() || m_sigla->text().trimmed().isEmpty()) {
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("Informazioni specificate incomplete !")});
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Informazioni specificate incomplete !") });
         return;
     }
     if (!m_from->isReadable() || !m_to->isReadable()) {
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       {QStringLiteral("Data di attivazione non valida !")});
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Data di attivazione non valida !") });
         return;
     }
-    m_result = EditorResult{};
+    m_result = EditorResult {};
     if (m_first->text().trimmed() != m_second->text().trimmed()) {
         m_result.outcome = ResultOutcome::Refused;
         accept();
         return;
     }
-    std::array<bool, Rights::kCount> flags{};
+    std::array<bool, Rights::kCount> flags {};
     for (int i = 0; i < Rights::kCount; ++i)
         flags[static_cast<std::size_t>(i)] = m_rights[static_cast<std::size_t>(i)]->isChecked();
     m_result.outcome = ResultOutcome::Confirmed;

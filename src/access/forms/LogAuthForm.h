@@ -55,5 +55,5 @@ private:
     QLineEdit* m_sigla = nullptr;
     DateBox* m_from = nullptr;
     DateBox* m_to = nullptr;
-    std::array<QCheckBox*, 6> m_rights{};
+    std::array<QCheckBox*, 6> m_rights {};
 };

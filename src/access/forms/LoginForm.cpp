@@ -17,8 +17,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LoginForm::LoginForm(Session& session, const QString& title, int loginType, int stationType,
-                     const QString& defaultUser, QWidget* parent)
+LoginForm::LoginForm(Session& session,
+    const QString& title,
+    int loginType,
+    int stationType,
+    const QString& defaultUser,
+    QWidget* parent)
     : QDialog(parent)
     , m_session(session)
     , m_loginType(loginType)
@@ -40,13 +44,14 @@ LoginForm::LoginForm(Session& session, const QString& title, int loginType, int 
     m_changePA = new QCheckBox(QStringLiteral("Cambia Chiave di Accesso"), this);
     m_changePA->setObjectName(QStringLiteral("ChangePA"));
     // Every tick or untick is written at once; untouched stays blank.
-    connect(m_checkIB, &QCheckBox::toggled, this,
-            [this](bool on) { m_result.checkFlag = on ? QLatin1Char('1') : QLatin1Char('0'); });
+    connect(m_checkIB, &QCheckBox::toggled, this, [this](bool on) {
+        m_result.checkFlag = on ? QLatin1Char('1') : QLatin1Char('0');
+    });
 
-    QPushButton* confirm = Commands::button(this, QStringLiteral("Conferma"), QLatin1Char('C'),
-                                                        QStringLiteral("Conferma quanto digitato"));
-    QPushButton* cancel = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('A'),
-                                                       QStringLiteral("Annulla e Chiude"));
+    QPushButton* confirm = Commands::button(
+        this, QStringLiteral("Conferma"), QLatin1Char('C'), QStringLiteral("Conferma quanto digitato"));
+    QPushButton* cancel
+        = Commands::button(this, QStringLiteral("Annulla"), QLatin1Char('A'), QStringLiteral("Annulla e Chiude"));
     confirm->setDefault(true);
     connect(confirm, &QPushButton::clicked, this, &LoginForm::confirm);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -88,7 +93,7 @@ void LoginForm::changeEvent(QEvent* event)
 
 void LoginForm::stop(const QString& text)
 {
-    Messages::show(this, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), {text});
+    Messages::show(this, Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), { text });
 }
 
 void LoginForm::confirm()
@@ -106,7 +111,8 @@ void LoginForm::confirmExternal()
     Cursor* users = m_session.table(QStringLiteral("USERS"));
     const QString code = m_code->text();
     const QString password = m_password->text();
-    const LoginDecision d = Authentication::loginExternal(*m_session.infoBase(), users->rows(), code, password, Clock::now());
+    const LoginDecision d
+        = Authentication::loginExternal(*m_session.infoBase(), users->rows(), code, password, Clock::now());
     if (d.outcome != LoginDecision::Outcome::EmptyPassword && !d.user.isNull())
         users->goTo(d.user.id());
     const QChar checkFlag = m_result.checkFlag;
@@ -121,8 +127,10 @@ void LoginForm::confirmExternal()
     if (d.mustRenew) {
         // The older digest accepts texts that merely collide with the password: a new one is chosen
         // now, and without it the session does not start.
-        Messages::show(this, Messages::Icon::Information, QStringLiteral("ATTENZIONE !!!"),
-                       {QStringLiteral("La Chiave di Accesso va rinnovata: sceglierne una nuova.")});
+        Messages::show(this,
+            Messages::Icon::Information,
+            QStringLiteral("ATTENZIONE !!!"),
+            { QStringLiteral("La Chiave di Accesso va rinnovata: sceglierne una nuova.") });
         m_changePA->setChecked(false);
         if (!changePassword(d.user.id())) {
             LoginResult refused;
@@ -149,16 +157,20 @@ bool LoginForm::changePassword(qint64 id)
     if (!users->goTo(id))
         return false;
     const Record& r = users->record();
-    const KeyChangeForm::Input input{QStringLiteral("Modifica Parola Chiave Utente Autorizzato"),
-                                     r.trimmed(QStringLiteral("uname")), r.trimmed(QStringLiteral("uprofile")),
-                                     r.trimmed(QStringLiteral("sigla")), r.date(QStringLiteral("vdal")),
-                                     r.date(QStringLiteral("val"))};
+    const KeyChangeForm::Input input { QStringLiteral("Modifica Parola Chiave Utente Autorizzato"),
+        r.trimmed(QStringLiteral("uname")),
+        r.trimmed(QStringLiteral("uprofile")),
+        r.trimmed(QStringLiteral("sigla")),
+        r.date(QStringLiteral("vdal")),
+        r.date(QStringLiteral("val")) };
     const KeyChangeResult k = KeyChangeForm::run(input, m_session.isl_ruoli, this);
     if (k.outcome != ResultOutcome::Confirmed)
         return false;
     if (auto saved = UserAccounts::setPassword(*users, id, k.password, Clock::now()); !saved) {
-        Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                       UserAccounts::commitFailureLines());
+        Messages::show(this,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            UserAccounts::commitFailureLines());
         return false;
     }
     return true;
@@ -168,8 +180,8 @@ void LoginForm::confirmInternal()
 {
     Cursor* users = m_session.table(QStringLiteral("USERS"));
     const QString code = m_code->text();
-    const LoginDecision d =
-        Authentication::loginInternal(*m_session.infoBase(), users->rows(), code, m_password->text(), Clock::now());
+    const LoginDecision d
+        = Authentication::loginInternal(*m_session.infoBase(), users->rows(), code, m_password->text(), Clock::now());
     if (!d.user.isNull())
         users->goTo(d.user.id());
     if (d.outcome == LoginDecision::Outcome::Throttled)

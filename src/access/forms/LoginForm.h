@@ -16,8 +16,12 @@ class LoginForm : public QDialog
 {
     Q_OBJECT
 public:
-    LoginForm(Session& session, const QString& title, int loginType, int stationType, const QString& defaultUser,
-              QWidget* parent = nullptr);
+    LoginForm(Session& session,
+        const QString& title,
+        int loginType,
+        int stationType,
+        const QString& defaultUser,
+        QWidget* parent = nullptr);
     ~LoginForm() override;
 
     const LoginResult& result() const { return m_result; }

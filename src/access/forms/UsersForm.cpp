@@ -42,23 +42,20 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     setWindowTitle(QStringLiteral("Sicurezza e Autorizzazioni"));
     setModal(true);
 
-    const auto trimmed = [](const char* field) {
-        return [f = QString::fromLatin1(field)](const Record& r) { return r.trimmed(f); };
-    };
+    const auto trimmed
+        = [](const char* field) { return [f = QString::fromLatin1(field)](const Record& r) { return r.trimmed(f); }; };
     const auto day = [](const char* field) {
-        return [f = QString::fromLatin1(field)](const Record& r) {
-            return shownDate(r.date(f));
-        };
+        return [f = QString::fromLatin1(field)](const Record& r) { return shownDate(r.date(f)); };
     };
-    m_model = new RecordListModel({{QStringLiteral(" Profile"), trimmed("uprofile")},
-                                   {QStringLiteral(" Codice Utente"), trimmed("uname")},
-                                   {QStringLiteral(" Sigla"), trimmed("sigla")},
-                                   {QStringLiteral(" Val. Dal"), day("vdal")},
-                                   {QStringLiteral(" Val. Al"), day("val")},
-                                   {QStringLiteral(" Nome Utente"), trimmed("luname")},
-                                   // Who still has the older digest, or no password at all.
-                                   {QStringLiteral(" Chiave di Accesso"), &Passwords::stateText}},
-                                  this);
+    m_model = new RecordListModel({ { QStringLiteral(" Profile"), trimmed("uprofile") },
+                                      { QStringLiteral(" Codice Utente"), trimmed("uname") },
+                                      { QStringLiteral(" Sigla"), trimmed("sigla") },
+                                      { QStringLiteral(" Val. Dal"), day("vdal") },
+                                      { QStringLiteral(" Val. Al"), day("val") },
+                                      { QStringLiteral(" Nome Utente"), trimmed("luname") },
+                                      // Who still has the older digest, or no password at all.
+                                      { QStringLiteral(" Chiave di Accesso"), &Passwords::stateText } },
+        this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("UserList"));
     m_list->setModel(m_model);
@@ -89,10 +86,10 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     m_new = Commands::button(this, QStringLiteral("New"), QLatin1Char('I'), QStringLiteral("Aggiungi"));
     m_modify = Commands::button(this, QStringLiteral("Modify"), QLatin1Char('M'), QStringLiteral("Modifica"));
     m_kill = Commands::button(this, QStringLiteral("Kill"), QLatin1Char('E'), QStringLiteral("Elimina"));
-    m_print = Commands::button(this, QStringLiteral("PrintList"), QLatin1Char('P'),
-                                           QStringLiteral("Stampa la Lista degli Utenti"));
-    QPushButton* close = Commands::button(this, QStringLiteral("CloseWindow"), QLatin1Char('X'),
-                                                      QStringLiteral("Chiudi"));
+    m_print = Commands::button(
+        this, QStringLiteral("PrintList"), QLatin1Char('P'), QStringLiteral("Stampa la Lista degli Utenti"));
+    QPushButton* close
+        = Commands::button(this, QStringLiteral("CloseWindow"), QLatin1Char('X'), QStringLiteral("Chiudi"));
     connect(m_new, &QPushButton::clicked, this, &UsersForm::addUser);
     connect(m_modify, &QPushButton::clicked, this, &UsersForm::modifyUser);
     connect(m_kill, &QPushButton::clicked, this, &UsersForm::killUser);
@@ -100,7 +97,7 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_new, m_modify, m_kill, m_print})
+    for (QPushButton* b : { m_new, m_modify, m_kill, m_print })
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -184,8 +181,8 @@ void UsersForm::currentChanged()
 void UsersForm::showRights()
 {
     const int row = m_list->currentIndex().row();
-    const QString rights = row >= 0 && row < m_model->rowCount() ? m_model->rows().at(row).text(QStringLiteral("urights"))
-                                                                 : QString();
+    const QString rights
+        = row >= 0 && row < m_model->rowCount() ? m_model->rows().at(row).text(QStringLiteral("urights")) : QString();
     const auto flags = Rights::flags(rights);
     for (std::size_t i = 0; i < m_rights.size(); ++i)
         m_rights[i]->setChecked(flags[i]);
@@ -202,8 +199,11 @@ void UsersForm::showFailure(const Error& error)
         Messages::stop(this, error);
         break;
     default:
-        Messages::failure(this, error, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                          UserAccounts::commitFailureLines());
+        Messages::failure(this,
+            error,
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            UserAccounts::commitFailureLines());
         break;
     }
 }
@@ -237,9 +237,14 @@ void UsersForm::modifyUser()
         return;
     users->goTo(currentId());
     if (!m_administrator) {
-        const QString result = Forms::runLogin(m_session, this, QStringLiteral("Digita i codici di accesso riservati"),
-                                               2, m_session.gs_isserver ? 1 : 2, users->trimmed(QStringLiteral("uname")),
-                                               QString(), users->trimmed(QStringLiteral("uprofile")));
+        const QString result = Forms::runLogin(m_session,
+            this,
+            QStringLiteral("Digita i codici di accesso riservati"),
+            2,
+            m_session.gs_isserver ? 1 : 2,
+            users->trimmed(QStringLiteral("uname")),
+            QString(),
+            users->trimmed(QStringLiteral("uprofile")));
         if (LoginResult::decode(result).outcome != ResultOutcome::Confirmed)
             return;
         // The login left the table on the record it matched: that is the one modified.
@@ -286,9 +291,9 @@ void UsersForm::killUser()
         const QString code = m_model->rows().at(m_model->rowOf(id)).trimmed(QStringLiteral("uname"));
         if (code.toUpper() == UserAccounts::kAdministrator) {
             Messages::stop(this, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
-        } else if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione di ") + code
-                                                 + QStringLiteral(" ? "))
-                   == Answer::Success) {
+        } else if (DecisionDialog::ask(
+                       this, QStringLiteral("Conferma l'eliminazione di ") + code + QStringLiteral(" ? "))
+            == Answer::Success) {
             if (auto r = UserAccounts::remove(*users, id); !r)
                 showFailure(r.error());
         }

@@ -45,7 +45,7 @@ private:
     bool m_savedDescending = false;
     RecordListModel* m_model = nullptr;
     QTableView* m_list = nullptr;
-    std::array<QCheckBox*, 6> m_rights{};
+    std::array<QCheckBox*, 6> m_rights {};
     QPushButton* m_new = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_kill = nullptr;

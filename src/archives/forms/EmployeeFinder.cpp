@@ -76,9 +76,9 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
     const int extra = qMax(0, captionWidth - (220 + 180 + 40));
     m_list->setColumnWidth(0, 220 + extra / 2);
     m_list->setColumnWidth(1, 180 + extra - extra / 2);
-    m_list->setFixedSize(m_list->columnWidth(0) + m_list->columnWidth(1) + m_list->verticalScrollBar()->sizeHint().width()
-                             + 2 * m_list->frameWidth(),
-                         320);
+    m_list->setFixedSize(m_list->columnWidth(0) + m_list->columnWidth(1)
+            + m_list->verticalScrollBar()->sizeHint().width() + 2 * m_list->frameWidth(),
+        320);
     m_list->installEventFilter(this);
     connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (m_employee.goTo(m_model->idAt(index.row())))

@@ -240,7 +240,8 @@ void EmployeeForm::buildForm()
     m_new = Commands::button(this, QStringLiteral("NewEntity"), QLatin1Char('I'), QStringLiteral("Inserisci"));
     m_modify = Commands::button(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
     m_kill = Commands::button(this, QStringLiteral("KillEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
-    m_previous = Commands::button(this, QStringLiteral("PreviousEntity"), QLatin1Char('P'), QStringLiteral("Precedente"));
+    m_previous
+        = Commands::button(this, QStringLiteral("PreviousEntity"), QLatin1Char('P'), QStringLiteral("Precedente"));
     m_next = Commands::button(this, QStringLiteral("NextEntity"), QLatin1Char('S'), QStringLiteral("Successivo"));
     m_close = Commands::button(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Chiudi"));
     m_select->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));

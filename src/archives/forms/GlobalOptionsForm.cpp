@@ -131,7 +131,8 @@ void GlobalOptionsForm::closeExit()
         m_saved = true;
     } else {
         db->rollback(m_gmemory);
-        Messages::failure(this, r.error(),
+        Messages::failure(this,
+            r.error(),
             Messages::Icon::Exclamation,
             kUserTitle,
             { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });

@@ -93,10 +93,10 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     m_delete = Commands::button(this, QStringLiteral("DeleteEntity"), QLatin1Char('E'), QStringLiteral("Elimina"));
     m_confirm = Commands::button(this, QStringLiteral("Confirm"), QLatin1Char('C'), QStringLiteral("Conferma"));
     m_annul = Commands::button(this, QStringLiteral("Annul"), QLatin1Char('A'), QStringLiteral("Annulla"));
-    m_exitClose
-        = Commands::button(this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
-    m_closeSelect
-        = Commands::button(this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
+    m_exitClose = Commands::button(
+        this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
+    m_closeSelect = Commands::button(
+        this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
     connect(m_add, &QPushButton::clicked, this, &HolidaysForm::addEntity);
     connect(m_modify, &QPushButton::clicked, this, &HolidaysForm::modifyEntity);
     connect(m_delete, &QPushButton::clicked, this, &HolidaysForm::deleteEntity);
@@ -249,7 +249,10 @@ void HolidaysForm::deleteEntity()
             db->endTransaction();
         } else {
             db->rollback(m_lmh);
-            failed(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."), QStringLiteral("Messaggio"));
+            failed(this,
+                r.error(),
+                QStringLiteral("Eliminazione momentaneamente non possibile."),
+                QStringLiteral("Messaggio"));
         }
     }
     m_lmh.first();
@@ -268,7 +271,10 @@ void HolidaysForm::confirm()
         if (date != m_editingDate) {
             auto taken = HolidayArchive::dateTaken(*db, date, m_editingId);
             if (!taken) {
-                failed(this, taken.error(), QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+                failed(this,
+                    taken.error(),
+                    QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                    kUserTitle);
                 return;
             }
             if (taken.value()) {
@@ -294,7 +300,10 @@ void HolidaysForm::confirm()
             if (r.kind() == ErrorKind::DuplicateKey)
                 Messages::stop(this, QStringLiteral("Codice già presente."));
             else
-                failed(this, r.error(), QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+                failed(this,
+                    r.error(),
+                    QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                    kUserTitle);
         }
         setMode(Mode::Looking);
         redraw();

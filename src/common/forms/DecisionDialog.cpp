@@ -99,10 +99,7 @@ void DecisionDialog::setNextAnswers(std::deque<Answer> answers)
     nextAnswers() = std::move(answers);
 }
 
-QStringList DecisionDialog::askedQuestions()
-{
-    return asked();
-}
+QStringList DecisionDialog::askedQuestions() { return asked(); }
 
 void DecisionDialog::clearTestState()
 {

@@ -19,8 +19,7 @@ public:
     HiddenWindows& operator=(const HiddenWindows&) = delete;
 
     // Runs `work` with every window hidden.
-    template <typename F>
-    static void run(F&& work)
+    template <typename F> static void run(F&& work)
     {
         HiddenWindows hidden;
         work();

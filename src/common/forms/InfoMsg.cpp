@@ -67,8 +67,8 @@ InfoMsg::InfoMsg(const QString& message, const QString& vrelease, QWidget* paren
 
 void InfoMsg::tick()
 {
-    static const char* const states[] = {"ATTENDERE PREGO", "ATTENDERE PREGO .", "ATTENDERE PREGO ..",
-                                         "ATTENDERE PREGO ..."};
+    static const char* const states[]
+        = { "ATTENDERE PREGO", "ATTENDERE PREGO .", "ATTENDERE PREGO ..", "ATTENDERE PREGO ..." };
     m_heading->setText(QString::fromLatin1(states[m_counter]));
     m_counter = (m_counter + 1) % 4;
 }
@@ -88,13 +88,12 @@ void InfoMsg::setProgress(int done, int total)
     m_progress->show();
 }
 
-QString InfoMsg::progress() const
-{
-    return m_progress->isVisibleTo(this) ? m_progress->text() : QString();
-}
+QString InfoMsg::progress() const { return m_progress->isVisibleTo(this) ? m_progress->text() : QString(); }
 
-void InfoMsg::runInBackground(const QString& message, const QString& vrelease, QWidget* parent,
-                              const std::function<void(const Progress&)>& work)
+void InfoMsg::runInBackground(const QString& message,
+    const QString& vrelease,
+    QWidget* parent,
+    const std::function<void(const Progress&)>& work)
 {
     auto* msg = new InfoMsg(message, vrelease, parent);
     msg->setWindowModality(Qt::ApplicationModal);
@@ -102,7 +101,8 @@ void InfoMsg::runInBackground(const QString& message, const QString& vrelease, Q
     msg->raise();
     // Queued to this thread; the message outlives the work, and what is still queued goes with it.
     const Progress progress = [msg](int done, int total) {
-        QMetaObject::invokeMethod(msg, [msg, done, total] { msg->setProgress(done, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            msg, [msg, done, total] { msg->setProgress(done, total); }, Qt::QueuedConnection);
     };
     QEventLoop loop;
     std::unique_ptr<QThread> thread(QThread::create([&work, &progress] { work(progress); }));
@@ -115,15 +115,9 @@ void InfoMsg::runInBackground(const QString& message, const QString& vrelease, Q
     delete msg;
 }
 
-QString InfoMsg::heading() const
-{
-    return m_heading->text();
-}
+QString InfoMsg::heading() const { return m_heading->text(); }
 
-QString InfoMsg::message() const
-{
-    return m_message->text();
-}
+QString InfoMsg::message() const { return m_message->text(); }
 
 InfoMsg::Scoped::Scoped(const QString& message, const QString& vrelease, QWidget* parent)
     : m_msg(new InfoMsg(message, vrelease, parent))

@@ -28,8 +28,10 @@ public:
     // `work` may call the function it is given, from its own thread, with tables done / to do.
     // `work` must not touch the caller's connections: Qt's connections belong to their thread.
     using Progress = std::function<void(int done, int total)>;
-    static void runInBackground(const QString& message, const QString& vrelease, QWidget* parent,
-                                const std::function<void(const Progress&)>& work);
+    static void runInBackground(const QString& message,
+        const QString& vrelease,
+        QWidget* parent,
+        const std::function<void(const Progress&)>& work);
 
     // Shows a progress message for the lifetime of the object, painting it at once.
     class Scoped

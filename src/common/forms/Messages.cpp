@@ -17,10 +17,7 @@ Messages::Recorder& recorder()
 
 namespace Messages {
 
-void setRecorder(Recorder r)
-{
-    recorder() = std::move(r);
-}
+void setRecorder(Recorder r) { recorder() = std::move(r); }
 
 int titleWidth(const QString& title)
 {
@@ -33,13 +30,13 @@ int titleWidth(const QString& title)
 void failure(QWidget* parent, const Error& error, Icon icon, const QString& title, const QStringList& lines)
 {
     logFailure(error, lcForms());
-    show(parent, icon, title, lines.isEmpty() ? QStringList{error.message} : lines);
+    show(parent, icon, title, lines.isEmpty() ? QStringList { error.message } : lines);
 }
 
 void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines)
 {
     if (recorder()) {
-        recorder()(Shown{icon, title, lines});
+        recorder()(Shown { icon, title, lines });
         return;
     }
     QMessageBox::Icon qicon = QMessageBox::Information;
@@ -62,8 +59,11 @@ void show(QWidget* parent, Icon icon, const QString& title, const QStringList& l
         ok->setText(QStringLiteral("OK"));
     // A short text makes a narrow box whose title bar cuts "ATTENZIONE !!!": keep the title whole.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(titleWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
-                      0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(titleWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(),
+            0,
+            1,
+            grid->columnCount());
     box.exec();
 }
 

@@ -25,7 +25,7 @@ struct Shown
 void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines);
 inline void stop(QWidget* parent, const QString& text, const QString& title = QStringLiteral("ATTENZIONE !!!"))
 {
-    show(parent, Icon::Stop, title, {text});
+    show(parent, Icon::Stop, title, { text });
 }
 
 // A failure told to the user: its kind, message and cause go to brivo.log first, then the lines

@@ -27,7 +27,8 @@ void runStatistics(Session& session, QWidget* parent)
     HiddenWindows hidden;
     StatusForm form(session, parent);
     if (auto r = form.compute(); !r) {
-        Messages::failure(parent, r.error(),
+        Messages::failure(parent,
+            r.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("La sinossi non può essere preparata."), r.message() });
@@ -59,7 +60,8 @@ void printUserList(Session& session, QWidget* parent)
         users = ReportData::lUsers(*session.infoBase());
     }
     if (!users) {
-        Messages::failure(parent, users.error(),
+        Messages::failure(parent,
+            users.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("La lista degli utenti non può essere letta."), users.message() });

@@ -54,7 +54,8 @@ void WorkerListForm::run(ReportOutput::Target target)
         r = report();
     }
     if (!r) {
-        Messages::failure(this, r.error(),
+        Messages::failure(this,
+            r.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("L'elenco dei turnisti non può essere letto."), r.message() });

@@ -85,15 +85,15 @@ void WorksheetPrintForm::run(ReportOutput::Target target)
         r = report();
     }
     if (r.kind() == ErrorKind::NotFound) {
-        Messages::show(this,
-            Messages::Icon::Information,
-            QStringLiteral("Messaggio per l'Utente"),
-            { r.message() });
+        Messages::show(this, Messages::Icon::Information, QStringLiteral("Messaggio per l'Utente"), { r.message() });
         return;
     }
     if (!r) {
-        Messages::failure(this, r.error(), Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                          { QStringLiteral("Le festività del mese non possono essere lette."), r.message() });
+        Messages::failure(this,
+            r.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Le festività del mese non possono essere lette."), r.message() });
         return;
     }
     ReportOutput::show(r.value(), target, this, m_session.vrelease);

@@ -29,8 +29,10 @@ ConflictDialog::ConflictDialog(const QVector<ContestedCell>& cells, const QStrin
     auto* rows = new QWidget(this);
     auto* grid = new QGridLayout(rows);
     grid->setHorizontalSpacing(14);
-    const QStringList headings { QStringLiteral("Casella"), QStringLiteral("Propria modifica"),
-        QStringLiteral("Altra stazione"), QStringLiteral("Da registrare") };
+    const QStringList headings { QStringLiteral("Casella"),
+        QStringLiteral("Propria modifica"),
+        QStringLiteral("Altra stazione"),
+        QStringLiteral("Da registrare") };
     for (int c = 0; c < headings.size(); ++c) {
         auto* h = new QLabel(headings.at(c), rows);
         QFont f = h->font();

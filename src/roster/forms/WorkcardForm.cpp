@@ -95,10 +95,7 @@ void setPicture(QPushButton* b, const Session& s, const QString& name, QStyle::S
     b->setProperty("picture", name);
 }
 
-QString stampTime(const QDateTime& dt)
-{
-    return shownStamp(dt);
-}
+QString stampTime(const QDateTime& dt) { return shownStamp(dt); }
 
 } // namespace
 
@@ -369,7 +366,8 @@ void WorkcardForm::build()
     });
     connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)
-            recordStep(QStringLiteral("Note"), [this] { m_card.setNote(m_annota->toPlainText()); }, kNoteStep);
+            recordStep(
+                QStringLiteral("Note"), [this] { m_card.setNote(m_annota->toPlainText()); }, kNoteStep);
     });
     connect(m_navBar, &QComboBox::activated, this, [this](int index) {
         if (m_card.chooseNavEntry(index))
@@ -623,7 +621,8 @@ void WorkcardForm::onConfirm()
         if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid) {
             Messages::stop(this, r.error());
         } else {
-            Messages::failure(this, r.error(),
+            Messages::failure(this,
+                r.error(),
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio per l'Utente"),
                 { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
@@ -663,8 +662,7 @@ void WorkcardForm::reloadAndReapply()
         for (const ContestedCell& c : cells) {
             if (c.page == 0)
                 where << QStringLiteral("Note della scheda");
-            else
-            {
+            else {
                 // Rows past the month's end have no label: their number says which.
                 const QString day = m_card.labels()[c.day - 1].text;
                 where << QStringLiteral("%1, %2, %3")
@@ -705,7 +703,8 @@ void WorkcardForm::onKill()
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
         == Answer::Success) {
         if (auto r = m_card.deleteCurrent(); !r)
-            Messages::failure(this, r.error(),
+            Messages::failure(this,
+                r.error(),
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio"),
                 { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
@@ -729,7 +728,8 @@ void WorkcardForm::onMakeTurn()
         if (r.kind() == ErrorKind::Invalid)
             Messages::stop(this, r.error());
         else if (!r)
-            Messages::failure(this, r.error(),
+            Messages::failure(this,
+                r.error(),
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio per l'Utente"),
                 { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
@@ -790,11 +790,12 @@ void WorkcardForm::buildKeys()
         m_undo->redo();
     });
     // The pages from the grid: Tab and the arrows belong to the grid's cells.
-    key("nextpage",
-        { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
-        [this] { showPage(1); });
+    key("nextpage", { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) }, [this] {
+        showPage(1);
+    });
     key("previouspage",
-        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+            QKeySequence(Qt::CTRL | Qt::Key_Backtab),
             QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
         [this] { showPage(-1); });
 }
@@ -819,8 +820,8 @@ void WorkcardForm::applyState(const Workcard::EditState& state)
 
 void WorkcardForm::closeEditors()
 {
-    if (QWidget* f = QApplication::focusWidget(); f && f != m_gridA && f != m_gridB
-        && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f))) {
+    if (QWidget* f = QApplication::focusWidget();
+        f && f != m_gridA && f != m_gridB && (m_gridA->isAncestorOf(f) || m_gridB->isAncestorOf(f))) {
         DayGrid* grid = m_gridA->isAncestorOf(f) ? m_gridA : m_gridB;
         grid->setFocus(); // the open editor hands its value over as it loses the focus
     }

@@ -41,7 +41,7 @@ EndWorkForm::EndWorkForm(Session& session, QWidget* parent)
     m_noCopy = new QCheckBox(QStringLiteral("DISABILITA LA COPIA"), frame);
     m_noCopy->setObjectName(QStringLiteral("disabilita"));
     m_noCopy->setVisible(session.gs_ibtype.trimmed().toUpper() == QLatin1String("BASE INFORMATIVA CENTRALE"));
-    for (QPushButton* b : {end, back})
+    for (QPushButton* b : { end, back })
         b->setMinimumWidth(260);
 
     connect(end, &QPushButton::clicked, this, &EndWorkForm::endSession);
@@ -71,10 +71,14 @@ void EndWorkForm::endSession()
         r = EndWork::commitOpenWork(m_session);
     if (!r) {
         // Ending anyway would silently drop the user's unsaved changes: they decide.
-        Messages::failure(this, r.error(), Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                          {QStringLiteral("Registrazione modifiche momentaneamente non possibile."), r.message()});
-        if (DecisionDialog::ask(this, QStringLiteral("Terminare comunque la sessione lasciando le modifiche non "
-                                                     "registrate?"))
+        Messages::failure(this,
+            r.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), r.message() });
+        if (DecisionDialog::ask(this,
+                QStringLiteral("Terminare comunque la sessione lasciando le modifiche non "
+                               "registrate?"))
             != Answer::Success) {
             m_result = 1;
             accept();
@@ -88,18 +92,22 @@ void EndWorkForm::endSession()
         const QString destination = Mirroring::destinationFolder(m_session);
         const Mirroring::Plan plan = Mirroring::plan(m_session, destination, Mirroring::tablesToCopy(m_session));
         Mirroring::Report report;
-        InfoMsg::runInBackground(QStringLiteral("Duplica su %1 in corso ...").arg(destination), m_session.vrelease, this,
-                                 [&](const InfoMsg::Progress& progress) {
-                                     report = Mirroring::copy(plan, [&](const Mirroring::Step& step) {
-                                         if (step.written == 0)
-                                             progress(step.done, step.total);
-                                     });
-                                 });
+        InfoMsg::runInBackground(QStringLiteral("Duplica su %1 in corso ...").arg(destination),
+            m_session.vrelease,
+            this,
+            [&](const InfoMsg::Progress& progress) {
+                report = Mirroring::copy(plan, [&](const Mirroring::Step& step) {
+                    if (step.written == 0)
+                        progress(step.done, step.total);
+                });
+            });
         Mirroring::record(m_session, plan, report);
         // Nobody would otherwise learn that there is no backup; the session still ends.
         if (!report.ok())
-            Messages::show(this, Messages::Icon::Exclamation, QStringLiteral("Messaggio per l'Utente"),
-                           EndWork::failureLines(m_session, destination, report));
+            Messages::show(this,
+                Messages::Icon::Exclamation,
+                QStringLiteral("Messaggio per l'Utente"),
+                EndWork::failureLines(m_session, destination, report));
     }
     m_result = 2;
     accept();

@@ -35,9 +35,6 @@ void setNextFolders(std::deque<QString> answers)
     test().answers = std::move(answers);
 }
 
-void clearTestState()
-{
-    test() = TestAnswers{};
-}
+void clearTestState() { test() = TestAnswers {}; }
 
 } // namespace FolderChoice

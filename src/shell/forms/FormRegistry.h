@@ -24,13 +24,13 @@ Result<void> setWorkingEnvironment(Session& session, QWidget* parent);
 
 // Login: access. Returns the login result text (240 characters, outcome at position 42).
 QString runLogin(Session& session,
-                 QWidget* parent,
-                 const QString& title,
-                 int loginType,
-                 int stationType,
-                 const QString& defaultUser,
-                 const QString& password,
-                 const QString& defaultRole);
+    QWidget* parent,
+    const QString& title,
+    int loginType,
+    int stationType,
+    const QString& defaultUser,
+    const QString& password,
+    const QString& defaultRole);
 void runUserManagement(Session& session, QWidget* parent, const QString& username); // users
 
 // Menus and end of work: shell.
@@ -40,9 +40,9 @@ void runSigillum(Session& session, QWidget* parent);
 void openHelp(Session& session, QWidget* parent);
 
 // Archives.
-void runHolidays(Session& session, QWidget* parent);       // usm_lmh
-void runGlobalOptions(Session& session, QWidget* parent);  // gsets
-void runEmployees(Session& session, QWidget* parent);      // ucm_employee
+void runHolidays(Session& session, QWidget* parent); // usm_lmh
+void runGlobalOptions(Session& session, QWidget* parent); // gsets
+void runEmployees(Session& session, QWidget* parent); // ucm_employee
 Answer runEmployeeFinder(Session& session, QWidget* parent, int seekMode, const QString& text); // fis_employee
 
 // Roster: the manager form, the main window's central widget.
@@ -53,9 +53,9 @@ Result<void> confirmOpenCard(Session& session, QWidget* mainWindow);
 
 // Reports.
 void runWorksheetPrint(Session& session, QWidget* parent); // p01_worksheet
-void runStatistics(Session& session, QWidget* parent);     // s01_status
-void runWorkerList(Session& session, QWidget* parent);     // p02_turnisti
-void printUserList(Session& session, QWidget* parent);     // r02_listautenti
+void runStatistics(Session& session, QWidget* parent); // s01_status
+void runWorkerList(Session& session, QWidget* parent); // p02_turnisti
+void printUserList(Session& session, QWidget* parent); // r02_listautenti
 
 // Utilities.
 void runCalendar(Session& session, QWidget* parent); // calendar

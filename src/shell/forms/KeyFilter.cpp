@@ -91,8 +91,7 @@ QAbstractButton* KeyFilter::buttonFor(QWidget* window, int key)
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
     const auto buttons = window->findChildren<QAbstractButton*>();
     for (QAbstractButton* b : buttons) {
-        if (b->window() == window && b->isVisible() && b->isEnabled()
-            && QKeySequence::mnemonic(b->text()) == wanted)
+        if (b->window() == window && b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == wanted)
             return b;
     }
     return nullptr;
@@ -148,11 +147,13 @@ void KeyFilter::developerKey(int key, QWidget* parent)
     case Qt::Key_F5: {
         auto written = StatusReport::write(m_session);
         if (written)
-            Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per lo Sviluppatore"),
-                           {QStringLiteral("Stato dell'ambiente scritto in:"), written.value()});
+            Messages::show(parent,
+                Messages::Icon::Information,
+                QStringLiteral("Messaggio per lo Sviluppatore"),
+                { QStringLiteral("Stato dell'ambiente scritto in:"), written.value() });
         else
-            Messages::failure(parent, written.error(), Messages::Icon::Exclamation,
-                              QStringLiteral("Messaggio per lo Sviluppatore"));
+            Messages::failure(
+                parent, written.error(), Messages::Icon::Exclamation, QStringLiteral("Messaggio per lo Sviluppatore"));
         break;
     }
     case Qt::Key_F6: {
@@ -169,10 +170,12 @@ void KeyFilter::developerKey(int key, QWidget* parent)
             // The bar of the context in force: an edit keeps its narrow bar.
             m_window->buildMenus(m_window->menuContext());
         }
-        Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per lo Sviluppatore"),
-                       {takeAway ? QStringLiteral("Barra dei menu dell'applicazione tolta.")
-                                      : QStringLiteral("Barra dei menu dell'applicazione ripristinata."),
-                        QStringLiteral("Ctrl+F6 la toglie o la rimette.")});
+        Messages::show(parent,
+            Messages::Icon::Information,
+            QStringLiteral("Messaggio per lo Sviluppatore"),
+            { takeAway ? QStringLiteral("Barra dei menu dell'applicazione tolta.")
+                       : QStringLiteral("Barra dei menu dell'applicazione ripristinata."),
+                QStringLiteral("Ctrl+F6 la toglie o la rimette.") });
         break;
     }
     case Qt::Key_F7: {

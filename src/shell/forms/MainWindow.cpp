@@ -14,7 +14,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setObjectName(QStringLiteral("brivo"));
     // No close box: the session ends only through "Fine Attività ...".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+        | Qt::WindowMaximizeButtonHint);
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
     setStyleSheet(QStringLiteral("QMainWindow#brivo { background-color: #dfe6ee; }"));

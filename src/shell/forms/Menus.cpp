@@ -58,8 +58,10 @@ void editCommand(const char* slot)
 void firstMenu(Session& s, MainWindow& w, QMenuBar* menuBar)
 {
     const bool admin = Menus::isAdministrator(s);
-    QMenu* m = pad(menuBar, admin ? QStringLiteral("MENU01") : QStringLiteral("MENU01User"), QStringLiteral("fendra"),
-                   QStringLiteral("Fendra"));
+    QMenu* m = pad(menuBar,
+        admin ? QStringLiteral("MENU01") : QStringLiteral("MENU01User"),
+        QStringLiteral("fendra"),
+        QStringLiteral("Fendra"));
     // "Fendra" has no P: its Alt+P is a window shortcut that opens the pad.
     auto* open = new QAction(&w);
     open->setObjectName(QStringLiteral("padshortcut"));
@@ -74,17 +76,28 @@ void firstMenu(Session& s, MainWindow& w, QMenuBar* menuBar)
             HiddenWindows::run([&] { Forms::runUserManagement(s, &w, s.gs_username); });
         });
         m->addSeparator();
-        bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] { Forms::runStationSettings(s, &w); });
-        bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni Globali ..."),
-            [&s, &w] { Forms::runGlobalOptions(s, &w); });
+        bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] {
+            Forms::runStationSettings(s, &w);
+        });
+        bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni Globali ..."), [&s, &w] {
+            Forms::runGlobalOptions(s, &w);
+        });
     } else {
-        bar(m, QStringLiteral("help"), QStringLiteral("Informazioni sul Prodotto/ HELP ..."), [&s, &w] { Forms::openHelp(s, &w); });
+        bar(m, QStringLiteral("help"), QStringLiteral("Informazioni sul Prodotto/ HELP ..."), [&s, &w] {
+            Forms::openHelp(s, &w);
+        });
         m->addSeparator();
         bar(m, QStringLiteral("calendario"), QStringLiteral("Calendario ..."), [&s, &w] { Forms::runCalendar(s, &w); });
-        bar(m, QStringLiteral("calcolatrice"), QStringLiteral("Calcolatrice ..."), [&s, &w] { Forms::runCalculator(s, &w); });
+        bar(m, QStringLiteral("calcolatrice"), QStringLiteral("Calcolatrice ..."), [&s, &w] {
+            Forms::runCalculator(s, &w);
+        });
         m->addSeparator();
-        bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] { Forms::runStationSettings(s, &w); });
-        bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni ..."), [&s, &w] { Forms::runGlobalOptions(s, &w); });
+        bar(m, QStringLiteral("stazione"), QStringLiteral("Stazione di Lavoro ..."), [&s, &w] {
+            Forms::runStationSettings(s, &w);
+        });
+        bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni ..."), [&s, &w] {
+            Forms::runGlobalOptions(s, &w);
+        });
     }
     m->addSeparator();
     bar(m, QStringLiteral("fineattivita"), QStringLiteral("Fine Attività ..."), [&s, &w] { Menus::endOfWork(s, w); });
@@ -100,11 +113,12 @@ void editMenu(QMenuBar* menuBar)
         const char* prompt;
         QKeySequence::StandardKey key;
         const char* slot;
-    } items[] = {{"taglia", "Taglia\tCTRL+X", QKeySequence::Cut, "cut"},
-                 {"copia", "Copia\tCTRL+C", QKeySequence::Copy, "copy"},
-                 {"incolla", "Incolla\tCTRL+V", QKeySequence::Paste, "paste"}};
+    } items[] = { { "taglia", "Taglia\tCTRL+X", QKeySequence::Cut, "cut" },
+        { "copia", "Copia\tCTRL+C", QKeySequence::Copy, "copy" },
+        { "incolla", "Incolla\tCTRL+V", QKeySequence::Paste, "paste" } };
     for (const auto& it : items) {
-        QAction* a = bar(m, QString::fromLatin1(it.name), QString::fromLatin1(it.prompt), [slot = it.slot] { editCommand(slot); });
+        QAction* a = bar(
+            m, QString::fromLatin1(it.name), QString::fromLatin1(it.prompt), [slot = it.slot] { editCommand(slot); });
         a->setShortcut(it.key);
     }
 }
@@ -159,12 +173,19 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
     firstMenu(s, w, menuBar);
     editMenu(menuBar);
     if (context == QLatin1String("BASE_CONTEXT")) {
-        QMenu* archives = pad(menuBar, QStringLiteral("MENU08"), QStringLiteral("archividib"), QStringLiteral("&Archivi di Base"));
-        bar(archives, QStringLiteral("festivita"), QStringLiteral("Festività Locali e Mobili ..."), archive(s, w, Forms::runHolidays));
+        QMenu* archives
+            = pad(menuBar, QStringLiteral("MENU08"), QStringLiteral("archividib"), QStringLiteral("&Archivi di Base"));
+        bar(archives,
+            QStringLiteral("festivita"),
+            QStringLiteral("Festività Locali e Mobili ..."),
+            archive(s, w, Forms::runHolidays));
         archives->addSeparator();
         bar(archives, QStringLiteral("turnisti"), QStringLiteral("Turnisti ..."), archive(s, w, Forms::runEmployees));
         QMenu* prints = pad(menuBar, QStringLiteral("MENU09"), QStringLiteral("stampe"), QStringLiteral("&Stampe"));
-        bar(prints, QStringLiteral("elencoturnisti"), QStringLiteral("Elenco Turnisti ..."), archive(s, w, Forms::runWorkerList));
+        bar(prints,
+            QStringLiteral("elencoturnisti"),
+            QStringLiteral("Elenco Turnisti ..."),
+            archive(s, w, Forms::runWorkerList));
     }
     // F2 to F5 (Alt+2 to Alt+5) open the pads from the left, whatever letters the card's buttons
     // take: on the card on view Alt+P, Alt+M, Alt+A and Alt+S press its buttons instead.

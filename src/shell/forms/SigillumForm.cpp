@@ -14,8 +14,9 @@
 #include <QVBoxLayout>
 
 SigillumForm::SigillumForm(Session& session, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("sigillum"));
     setWindowTitle(QStringLiteral("  Sigillum"));
@@ -43,7 +44,8 @@ SigillumForm::SigillumForm(Session& session, QWidget* parent)
     description->setReadOnly(true);
     description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    description->setPlainText(disclaimer() + QStringLiteral("\n\n") + contactLines(session.programFolder()).join(QLatin1Char('\n')));
+    description->setPlainText(
+        disclaimer() + QStringLiteral("\n\n") + contactLines(session.programFolder()).join(QLatin1Char('\n')));
     description->setMinimumSize(470, 300);
 
     auto* close = new QPushButton(QStringLiteral("Alt+&X"), this);
@@ -55,8 +57,10 @@ SigillumForm::SigillumForm(Session& session, QWidget* parent)
     about->setObjectName(QStringLiteral("informazioni"));
     about->setToolTip(QStringLiteral("Informazioni: versioni del programma, dello schema, di Qt e di SQLite"));
     connect(about, &QPushButton::clicked, this, [this] {
-        Messages::show(this, Messages::Icon::Information, QStringLiteral("Informazioni"),
-                       ProgramInfo::versionLines(QStringLiteral("Brivo")));
+        Messages::show(this,
+            Messages::Icon::Information,
+            QStringLiteral("Informazioni"),
+            ProgramInfo::versionLines(QStringLiteral("Brivo")));
     });
 
     auto* top = new QHBoxLayout;
@@ -89,8 +93,11 @@ QString SigillumForm::disclaimer()
 QStringList SigillumForm::contactLines(const QString& programFolder)
 {
     QSettings settings(QDir(programFolder).filePath(QStringLiteral("brivo.ini")), QSettings::IniFormat);
-    return {settings.value(QStringLiteral("sigillum/contatto1"), QStringLiteral("Posta: assistenza@brivo.example")).toString(),
-            settings.value(QStringLiteral("sigillum/contatto2"), QStringLiteral("Sito: https://brivo.example")).toString()};
+    return {
+        settings.value(QStringLiteral("sigillum/contatto1"), QStringLiteral("Posta: assistenza@brivo.example"))
+            .toString(),
+        settings.value(QStringLiteral("sigillum/contatto2"), QStringLiteral("Sito: https://brivo.example")).toString()
+    };
 }
 
 namespace Forms {

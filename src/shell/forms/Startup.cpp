@@ -35,11 +35,13 @@ Result<void> setWorkingEnvironment(Session& session, QWidget* parent)
             tables(done, total);
     };
     hooks.runner = [&](const std::function<void()>& work) {
-        InfoMsg::runInBackground(QStringLiteral("Operazioni in corso ..."), session.vrelease, parent,
-                                 [&](const InfoMsg::Progress& progress) {
-                                     tables = progress;
-                                     work();
-                                 });
+        InfoMsg::runInBackground(QStringLiteral("Operazioni in corso ..."),
+            session.vrelease,
+            parent,
+            [&](const InfoMsg::Progress& progress) {
+                tables = progress;
+                work();
+            });
     };
     return SetCustomEnv(session, session.gs_infopath, hooks);
 }
@@ -83,12 +85,13 @@ int runBrivo(QApplication& app, QStringList args)
 
     if (!session.table(QStringLiteral("USERS"))) {
         if (auto r = session.openInfoBase(); !r) {
-            QStringList lines{r.message()};
+            QStringList lines { r.message() };
             // A base newer than this program opens after the program is updated, not by choosing another.
             if (r.kind() == ErrorKind::Refused)
                 lines << QStringLiteral("Aggiornare il programma di questa stazione alla versione delle altre.");
             else
-                lines << QStringLiteral("Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
+                lines << QStringLiteral(
+                    "Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
             Messages::failure(&window, r.error(), Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
             return 1;
         }
@@ -102,10 +105,14 @@ int runBrivo(QApplication& app, QStringList args)
 
     std::unique_ptr<QWidget> splash(Forms::showSplash(session, &window));
     for (;;) {
-        const QString result = Forms::runLogin(session, &window, QStringLiteral("Digitare i codici di accesso riservati"),
-                                               1, session.gs_isserver ? 1 : 2,
-                                               session.memory().trimmed(QStringLiteral("uname")), QString(),
-                                               session.memory().trimmed(QStringLiteral("uprofile")));
+        const QString result = Forms::runLogin(session,
+            &window,
+            QStringLiteral("Digitare i codici di accesso riservati"),
+            1,
+            session.gs_isserver ? 1 : 2,
+            session.memory().trimmed(QStringLiteral("uname")),
+            QString(),
+            session.memory().trimmed(QStringLiteral("uprofile")));
         const auto outcome = StartupSteps::applyLoginResult(session, result);
         if (outcome == StartupSteps::LoginOutcome::Cancelled)
             return 0;
@@ -123,9 +130,11 @@ int runBrivo(QApplication& app, QStringList args)
     }
     // What the check repaired, with its counts, or why it could not: never a silent success.
     if (!session.checkSummary.isEmpty())
-        Messages::show(&window, session.em_number == InfoBaseCheck::kRepairedNumber ? Messages::Icon::Information
-                                                                                  : Messages::Icon::Exclamation,
-                       QStringLiteral("Messaggio per l'Utente"), session.checkSummary);
+        Messages::show(&window,
+            session.em_number == InfoBaseCheck::kRepairedNumber ? Messages::Icon::Information
+                                                                : Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            session.checkSummary);
     // Other stations see this session while it lasts; a check elsewhere leaves its tables alone.
     LiveSession live(session);
 

@@ -22,10 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString blankWhenZero(qint64 v)
-{
-    return v == 0 ? QString() : QString::number(v);
-}
+QString blankWhenZero(qint64 v) { return v == 0 ? QString() : QString::number(v); }
 
 QLabel* titleLabel(const QString& text, double scale, QWidget* parent)
 {
@@ -45,10 +42,7 @@ QLabel* pictureLabel(QWidget* parent)
     return l;
 }
 
-Cursor& station(Session& s)
-{
-    return s.memory();
-}
+Cursor& station(Session& s) { return s.memory(); }
 } // namespace
 
 QLineEdit* makeYearBox(QWidget* parent, qint64 value)
@@ -156,26 +150,35 @@ SplashForm::SplashForm(Session& session, QWidget* parent)
 }
 
 StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowStaysOnTopHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowStaysOnTopHint)
     , m_session(session)
 {
     setObjectName(QStringLiteral("sets"));
     setWindowTitle(QStringLiteral("Stazione di Lavoro"));
     setModal(true);
     auto* grid = new QGridLayout;
-    addFolderRow(grid, 0, QStringLiteral("Percorso della Base di Informazioni CENTRALE"), QStringLiteral("ibpath"),
-                 QStringLiteral("pickIbpath"), QStringLiteral("Seleziona la Base Informativa Centrale"))
+    addFolderRow(grid,
+        0,
+        QStringLiteral("Percorso della Base di Informazioni CENTRALE"),
+        QStringLiteral("ibpath"),
+        QStringLiteral("pickIbpath"),
+        QStringLiteral("Seleziona la Base Informativa Centrale"))
         ->setToolTip(QStringLiteral("Cartella della base di informazioni, oppure postgresql://utente@host:porta/base"));
-    addFolderRow(grid, 1, QStringLiteral("Percorso Copia di Riserva della Base di Informazioni"),
-                 QStringLiteral("ibbackup"), QStringLiteral("pickIbbackup"),
-                 QStringLiteral("Seleziona la cartella della Copia di Riserva"));
+    addFolderRow(grid,
+        1,
+        QStringLiteral("Percorso Copia di Riserva della Base di Informazioni"),
+        QStringLiteral("ibbackup"),
+        QStringLiteral("pickIbbackup"),
+        QStringLiteral("Seleziona la cartella della Copia di Riserva"));
 
     const Record& r = station(session).record();
     const qint64 kept = r.integer(QStringLiteral("ibbkgen"));
     auto* generations = new QLineEdit(QString::number(kept > 0 ? kept : Mirroring::kDefaultGenerations), this);
     generations->setObjectName(QStringLiteral("ibbkgen"));
-    generations->setToolTip(QStringLiteral("Quante copie complete della base restano nella cartella della copia di riserva"));
+    generations->setToolTip(
+        QStringLiteral("Quante copie complete della base restano nella cartella della copia di riserva"));
     generations->setValidator(new QIntValidator(1, 999, generations));
     generations->setFixedWidth(generations->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     connect(generations, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -208,8 +211,12 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     grid->addWidget(yearLabel, 4, 0);
     grid->addWidget(year, 4, 1, Qt::AlignLeft);
 
-    addFolderRow(grid, 5, QStringLiteral("Cartella di Appoggio Elaborazioni"), QStringLiteral("garbage"),
-                 QStringLiteral("pickGarbage"), QStringLiteral("Seleziona la Cartella di Appoggio"));
+    addFolderRow(grid,
+        5,
+        QStringLiteral("Cartella di Appoggio Elaborazioni"),
+        QStringLiteral("garbage"),
+        QStringLiteral("pickGarbage"),
+        QStringLiteral("Seleziona la Cartella di Appoggio"));
 
     auto* close = new QPushButton(QStringLiteral("Alt+&X"), this);
     close->setObjectName(QStringLiteral("close"));
@@ -225,14 +232,17 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     setMinimumWidth(760);
 }
 
-QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid, int row, const QString& label, const QString& field,
-                                             const QString& pickName, const QString& tip)
+QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
+    int row,
+    const QString& label,
+    const QString& field,
+    const QString& pickName,
+    const QString& tip)
 {
     const bool address = field == QLatin1String("ibpath");
     // A stored address is shown without any password an older version may have kept.
-    auto* edit = new QLineEdit(address ? Location::shown(station(m_session).trimmed(field))
-                                       : station(m_session).trimmed(field),
-                               this);
+    auto* edit = new QLineEdit(
+        address ? Location::shown(station(m_session).trimmed(field)) : station(m_session).trimmed(field), this);
     edit->setObjectName(field);
     if (address) {
         // Into the buffer only when typing is done and the address is acceptable: a half-typed
@@ -242,8 +252,9 @@ QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid, int row, const Q
                 (void)storeAddress(edit->text());
         });
     } else {
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, field](const QString& t) { station(m_session).setValue(field, t); });
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& t) {
+            station(m_session).setValue(field, t);
+        });
     }
     auto* pick = new QToolButton(this);
     pick->setObjectName(pickName);
@@ -297,8 +308,8 @@ void StationSettingsForm::closeWithSequence()
     Cursor& m = station(m_session);
     const QString ibpath = m.trimmed(QStringLiteral("ibpath"));
     m_session.gs_anno = int(m.record().integer(QStringLiteral("gsanno")));
-    const QString backup = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")),
-                                                               m_session.programFolder());
+    const QString backup
+        = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")), m_session.programFolder());
     if (backup != m.trimmed(QStringLiteral("ibbackup")))
         m.setValue(QStringLiteral("ibbackup"), backup);
     (void)m.commit(); // not checked: the edits stay in the buffer when it fails

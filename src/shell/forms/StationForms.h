@@ -40,8 +40,12 @@ public:
     void closeWithSequence();
 
 private:
-    QLineEdit* addFolderRow(class QGridLayout* grid, int row, const QString& label, const QString& field,
-                            const QString& pickName, const QString& tip);
+    QLineEdit* addFolderRow(class QGridLayout* grid,
+        int row,
+        const QString& label,
+        const QString& field,
+        const QString& pickName,
+        const QString& tip);
     void chooseFolder(QLineEdit* edit, const QString& field);
     // Writes an accepted address into the station buffer; a refused one leaves the buffer as it was.
     Result<void> storeAddress(const QString& typed);

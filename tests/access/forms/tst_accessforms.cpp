@@ -52,8 +52,7 @@ void whenShown(const QString& name, std::function<void(QWidget*)> action)
     timer->start(10);
 }
 
-template <typename T>
-T* child(QWidget* w, const char* name)
+template <typename T> T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     if (!c)
@@ -68,10 +67,7 @@ void type(QWidget* form, const char* box, const QString& text)
     QTest::keyClicks(e, text);
 }
 
-void click(QWidget* form, const char* button)
-{
-    QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
-}
+void click(QWidget* form, const char* button) { QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton); }
 
 // On the box and its caption, not the empty space a layout may give the check box.
 void tick(QWidget* form, const char* box)
@@ -110,8 +106,11 @@ private slots:
     void secondStationsChangeMakesTheCommitFail();
 
 private:
-    qint64 addUser(const QString& code, const QString& role, const QString& password, const QDate& val,
-                   const QString& rights = QStringLiteral("110000"));
+    qint64 addUser(const QString& code,
+        const QString& role,
+        const QString& password,
+        const QDate& val,
+        const QString& rights = QStringLiteral("110000"));
     QString m_ibFolder;
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<Session> m_session;
@@ -143,8 +142,11 @@ void TestAccessForms::cleanup()
     Clock::setFixed({});
 }
 
-qint64 TestAccessForms::addUser(const QString& code, const QString& role, const QString& password, const QDate& val,
-                                const QString& rights)
+qint64 TestAccessForms::addUser(const QString& code,
+    const QString& role,
+    const QString& password,
+    const QDate& val,
+    const QString& rights)
 {
     Record r(&Schema::users());
     const Passwords::Stamp s = Passwords::make(password, kNow.addDays(-30));
@@ -170,18 +172,28 @@ void TestAccessForms::externalLogin_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("resultCode"); // positions 1-20
-    QTest::addColumn<QChar>("outcome");      // position 42
+    QTest::addColumn<QChar>("outcome"); // position 42
 
-    QTest::newRow("the administrator with the right password is accepted")
-        << "amministratore" << "segreta" << "" << "AMMINISTRATORE" << QChar(u'1');
-    QTest::newRow("a password of blanks is refused before the lookup")
-        << "AMMINISTRATORE" << "   " << "Specificare una Password !!!" << "" << QChar(u'2');
-    QTest::newRow("an unknown code is refused and kept in the result")
-        << "nessuno" << "x" << "Nome Utente Errato !!!" << "NESSUNO" << QChar(u'2');
-    QTest::newRow("a wrong password is refused") << "AMMINISTRATORE" << "sbagliata" << "Chiave di Accesso Errata !!!"
+    QTest::newRow("the administrator with the right password is accepted") << "amministratore"
+                                                                           << "segreta"
+                                                                           << ""
+                                                                           << "AMMINISTRATORE" << QChar(u'1');
+    QTest::newRow("a password of blanks is refused before the lookup") << "AMMINISTRATORE"
+                                                                       << "   "
+                                                                       << "Specificare una Password !!!"
+                                                                       << "" << QChar(u'2');
+    QTest::newRow("an unknown code is refused and kept in the result") << "nessuno"
+                                                                       << "x"
+                                                                       << "Nome Utente Errato !!!"
+                                                                       << "NESSUNO" << QChar(u'2');
+    QTest::newRow("a wrong password is refused") << "AMMINISTRATORE"
+                                                 << "sbagliata"
+                                                 << "Chiave di Accesso Errata !!!"
                                                  << "AMMINISTRATORE" << QChar(u'2');
-    QTest::newRow("a user whose period ended yesterday leaves no outcome")
-        << "SCADUTO" << "sbagliata" << "L'Utente risulta NON ATTIVO!!!" << "" << QChar(u' ');
+    QTest::newRow("a user whose period ended yesterday leaves no outcome") << "SCADUTO"
+                                                                           << "sbagliata"
+                                                                           << "L'Utente risulta NON ATTIVO!!!"
+                                                                           << "" << QChar(u' ');
 }
 
 void TestAccessForms::externalLogin()
@@ -191,7 +203,8 @@ void TestAccessForms::externalLogin()
     QFETCH(QString, message);
     QFETCH(QString, resultCode);
     QFETCH(QChar, outcome);
-    addUser(QStringLiteral("SCADUTO"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"), kNow.date().addDays(-1));
+    addUser(
+        QStringLiteral("SCADUTO"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"), kNow.date().addDays(-1));
 
     LoginForm form(*m_session, QStringLiteral("Digitare i codici di accesso riservati"), 1, 1, QString());
     form.show();
@@ -216,7 +229,7 @@ void TestAccessForms::externalLogin()
         QCOMPARE(form.result().sigla, QStringLiteral("ADM"));
     } else {
         QCOMPARE(m_shown.size(), 1);
-        QCOMPARE(m_shown.at(0).lines, QStringList{message});
+        QCOMPARE(m_shown.at(0).lines, QStringList { message });
         QCOMPARE(m_shown.at(0).title, QStringLiteral("ATTENZIONE !!!"));
         QCOMPARE(m_shown.at(0).icon, Messages::Icon::Stop);
         QCOMPARE(text.mid(42), QString(198, QLatin1Char(' ')));
@@ -229,7 +242,7 @@ void TestAccessForms::checkBoxesFollowLoginAndStationType()
     {
         int loginType, stationType;
         bool visible;
-    } cases[] = {{1, 1, true}, {1, 2, false}, {2, 1, false}};
+    } cases[] = { { 1, 1, true }, { 1, 2, false }, { 2, 1, false } };
     for (const auto& c : cases) {
         LoginForm form(*m_session, QStringLiteral("t"), c.loginType, c.stationType, QStringLiteral("ROSSI"));
         form.show();
@@ -257,7 +270,7 @@ void TestAccessForms::informationBaseCheckFlag()
     {
         int clicks;
         QChar flag;
-    } cases[] = {{0, QLatin1Char(' ')}, {1, QLatin1Char('1')}, {2, QLatin1Char('0')}};
+    } cases[] = { { 0, QLatin1Char(' ') }, { 1, QLatin1Char('1') }, { 2, QLatin1Char('0') } };
     for (const auto& c : cases) {
         LoginForm form(*m_session, QStringLiteral("t"), 1, 1, QStringLiteral("AMMINISTRATORE"));
         form.show();
@@ -299,8 +312,8 @@ void TestAccessForms::passwordChangeFromTheLogin()
     click(&form, "Conferma");
     QVERIFY(seen);
     QCOMPARE(m_shown.size(), 2);
-    QCOMPARE(m_shown.at(0).lines, QStringList{QStringLiteral("Campo/i della parola chiave non specificato !!!")});
-    QCOMPARE(m_shown.at(1).lines, QStringList{QStringLiteral("Chiavi di Accesso Diverse !")});
+    QCOMPARE(m_shown.at(0).lines, QStringList { QStringLiteral("Campo/i della parola chiave non specificato !!!") });
+    QCOMPARE(m_shown.at(1).lines, QStringList { QStringLiteral("Chiavi di Accesso Diverse !") });
     QCOMPARE(m_shown.at(1).icon, Messages::Icon::Exclamation);
     // Outcome 2: the user logs in again, now with the new password.
     QCOMPARE(form.result().outcome, ResultOutcome::Refused);
@@ -324,11 +337,12 @@ void TestAccessForms::olderDigestIsRenewedBeforeTheSession_data()
 void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
 {
     QFETCH(bool, confirmed);
-    const qint64 id = addUser(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO"), QString(), QDate(2099, 1, 1));
+    const qint64 id
+        = addUser(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO"), QString(), QDate(2099, 1, 1));
     const QString digest = SAC_CRYPTOR(QStringLiteral("VECCHIA123"), QDate(2009, 5, 17), QStringLiteral("09:41:03"));
     QVERIFY(m_session->infoBase()->exec(QStringLiteral("UPDATE \"USERS\" SET upass = ?, udata = ?, utime = ?, "
                                                        "rowversion = rowversion + 1 WHERE id = ?"),
-                                        {digest, QStringLiteral("2009-05-17"), QStringLiteral("09:41:03"), id}));
+        { digest, QStringLiteral("2009-05-17"), QStringLiteral("09:41:03"), id }));
     (void)m_session->table(QStringLiteral("USERS"))->requery();
     // The administrator's list says who still has the older digest.
     const auto keyState = [this] {
@@ -384,33 +398,44 @@ void TestAccessForms::cancelEndsAndWindowCloseLeavesNoOutcome()
         look(w, QStringLiteral("login"));
         click(w, "Annulla");
     });
-    const QString cancelled = Forms::runLogin(*m_session, nullptr, QStringLiteral("Digitare i codici di accesso riservati"),
-                                              1, 1, QStringLiteral("AMMINISTRATORE"), QString(), QString());
+    const QString cancelled = Forms::runLogin(*m_session,
+        nullptr,
+        QStringLiteral("Digitare i codici di accesso riservati"),
+        1,
+        1,
+        QStringLiteral("AMMINISTRATORE"),
+        QString(),
+        QString());
     QCOMPARE(cancelled, QString(41, QLatin1Char(' ')) + QLatin1Char('3') + QString(198, QLatin1Char(' ')));
 
     whenShown(QStringLiteral("login"), [](QWidget* w) { w->close(); });
-    const QString closed = Forms::runLogin(*m_session, nullptr, QStringLiteral("t"), 1, 1, QString(), QString(), QString());
+    const QString closed
+        = Forms::runLogin(*m_session, nullptr, QStringLiteral("t"), 1, 1, QString(), QString(), QString());
     QCOMPARE(closed, QString(240, QLatin1Char(' ')));
 }
 
 void TestAccessForms::administratorManagesUsers()
 {
     QVERIFY(m_session->openAllTables());
-    addUser(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"), QDate(2012, 1, 1),
-            QStringLiteral("101000"));
+    addUser(QStringLiteral("ROSSI"),
+        QStringLiteral("UTENTE OPERATIVO"),
+        QStringLiteral("PW"),
+        QDate(2012, 1, 1),
+        QStringLiteral("101000"));
     UsersForm form(*m_session, QStringLiteral("amministratore"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Sicurezza e Autorizzazioni"));
-    for (const char* b : {"New", "Modify", "Kill", "PrintList", "CloseWindow"})
+    for (const char* b : { "New", "Modify", "Kill", "PrintList", "CloseWindow" })
         QVERIFY2(child<QPushButton>(&form, b)->isVisible(), b);
     auto* list = child<QTableView>(&form, "UserList");
     QCOMPARE(list->model()->columnCount(), 7);
     QStringList headers;
     for (int c = 0; c < 7; ++c)
         headers << list->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, QStringLiteral(" Profile| Codice Utente| Sigla| Val. Dal| Val. Al| Nome Utente| Chiave di Accesso")
-                          .split(QLatin1Char('|')));
+    QCOMPARE(headers,
+        QStringLiteral(" Profile| Codice Utente| Sigla| Val. Dal| Val. Al| Nome Utente| Chiave di Accesso")
+            .split(QLatin1Char('|')));
     QCOMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->currentIndex().row(), 0);
     QVERIFY(child<QCheckBox>(&form, "R06")->isChecked()); // the administrator has all six
@@ -427,7 +452,8 @@ void TestAccessForms::administratorManagesUsers()
         type(e, "luname", QStringLiteral("mario bianchi"));
         type(e, "upass", p1);
         type(e, "upass2", p2);
-        child<QComboBox>(e, "uprofile")->setCurrentIndex(child<QComboBox>(e, "uprofile")->findText(role.leftJustified(17)));
+        child<QComboBox>(e, "uprofile")
+            ->setCurrentIndex(child<QComboBox>(e, "uprofile")->findText(role.leftJustified(17)));
         type(e, "sigla", QStringLiteral("mb"));
         type(e, "val", QStringLiteral("31122012"));
         tick(e, "R02");
@@ -440,18 +466,24 @@ void TestAccessForms::administratorManagesUsers()
         QCOMPARE(e->windowTitle(), QStringLiteral("Inserimento Nuovo Utente Autorizzato"));
         click(e, "Conferma");
         QVERIFY(e->isVisible());
-        fillEditor(e, QStringLiteral("bianchi"), QStringLiteral("CONSULTAZIONE"), QStringLiteral("uno"),
-                   QStringLiteral("due"));
+        fillEditor(e,
+            QStringLiteral("bianchi"),
+            QStringLiteral("CONSULTAZIONE"),
+            QStringLiteral("uno"),
+            QStringLiteral("due"));
     });
     click(&form, "New");
     QCOMPARE(m_shown.size(), 2);
-    QCOMPARE(m_shown.at(0).lines, QStringList{QStringLiteral("Informazioni specificate incomplete !")});
-    QCOMPARE(m_shown.at(1).lines, QStringList{QStringLiteral("Le due Chiavi di Accesso NON SONO UGUALI !")});
+    QCOMPARE(m_shown.at(0).lines, QStringList { QStringLiteral("Informazioni specificate incomplete !") });
+    QCOMPARE(m_shown.at(1).lines, QStringList { QStringLiteral("Le due Chiavi di Accesso NON SONO UGUALI !") });
     QCOMPARE(list->model()->rowCount(), 2);
 
     whenShown(QStringLiteral("logauth"), [&](QWidget* e) {
-        fillEditor(e, QStringLiteral("bianchi"), QStringLiteral("CONSULTAZIONE"), QStringLiteral("uno"),
-                   QStringLiteral(" uno"));
+        fillEditor(e,
+            QStringLiteral("bianchi"),
+            QStringLiteral("CONSULTAZIONE"),
+            QStringLiteral("uno"),
+            QStringLiteral(" uno"));
     });
     click(&form, "New");
     QCOMPARE(list->model()->rowCount(), 3);
@@ -468,21 +500,21 @@ void TestAccessForms::administratorManagesUsers()
         fillEditor(e, QStringLiteral("BIANCHI"), QStringLiteral("CONSULTAZIONE"), QString(), QString());
     });
     click(&form, "New");
-    QCOMPARE(m_shown.last().lines, QStringList{QStringLiteral("Utente Autorizzato già presente !")});
+    QCOMPARE(m_shown.last().lines, QStringList { QStringLiteral("Utente Autorizzato già presente !") });
     QCOMPARE(m_shown.last().icon, Messages::Icon::Information);
     QCOMPARE(list->model()->rowCount(), 3);
 
     // The administrator cannot be deleted; the list goes back to its first row.
     list->setCurrentIndex(list->model()->index(0, 0));
     click(&form, "Kill");
-    QCOMPARE(m_shown.last().lines, QStringList{QStringLiteral("L'AMMINISTRATORE non può essere eliminato !")});
+    QCOMPARE(m_shown.last().lines, QStringList { QStringLiteral("L'AMMINISTRATORE non può essere eliminato !") });
     QCOMPARE(list->model()->rowCount(), 3);
 
     // Deleting ROSSI after the question.
     list->setCurrentIndex(list->model()->index(1, 0));
-    DecisionDialog::setNextAnswers({Answer::Success});
+    DecisionDialog::setNextAnswers({ Answer::Success });
     click(&form, "Kill");
-    QCOMPARE(DecisionDialog::askedQuestions(), QStringList{QStringLiteral("Conferma l'eliminazione di ROSSI ? ")});
+    QCOMPARE(DecisionDialog::askedQuestions(), QStringList { QStringLiteral("Conferma l'eliminazione di ROSSI ? ") });
     QCOMPARE(list->model()->rowCount(), 2);
     QCOMPARE(list->currentIndex().row(), 0);
     QCOMPARE(m_session->infoBase()->count(QStringLiteral("USERS")).value(), qint64(2));
@@ -500,12 +532,15 @@ void TestAccessForms::administratorManagesUsers()
 void TestAccessForms::otherUserModifiesOnlyOwnRecordAfterPassword()
 {
     QVERIFY(m_session->openAllTables());
-    const qint64 rossi = addUser(QStringLiteral("ROSSI"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("PW"),
-                                 QDate(2012, 1, 1), QStringLiteral("100000"));
+    const qint64 rossi = addUser(QStringLiteral("ROSSI"),
+        QStringLiteral("AMMINISTRATORE"),
+        QStringLiteral("PW"),
+        QDate(2012, 1, 1),
+        QStringLiteral("100000"));
     UsersForm form(*m_session, QStringLiteral("ROSSI"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (const char* b : {"New", "Kill", "PrintList"})
+    for (const char* b : { "New", "Kill", "PrintList" })
         QVERIFY2(!child<QPushButton>(&form, b)->isVisible(), b);
     QVERIFY(child<QPushButton>(&form, "Modify")->isVisible());
     auto* list = child<QTableView>(&form, "UserList");
@@ -530,13 +565,13 @@ void TestAccessForms::otherUserModifiesOnlyOwnRecordAfterPassword()
             QCOMPARE(e->windowTitle(), QStringLiteral("Modifica Utente Autorizzato"));
             QCOMPARE(child<QLineEdit>(e, "upass")->text(), QString());
             // Rights and validity of this user are not stored from here: their boxes say so.
-            for (const char* b : {"vdal", "val", "R01", "R02", "R03", "R04", "R05", "R06"})
+            for (const char* b : { "vdal", "val", "R01", "R02", "R03", "R04", "R05", "R06" })
                 QVERIFY2(!child<QWidget>(e, b)->isEnabled(), b);
             QVERIFY(child<QWidget>(e, "luname")->isEnabled());
             look(e, QStringLiteral("logauth_own"));
             type(e, "luname", QStringLiteral("Mario Rossi"));
             type(e, "val", QStringLiteral("31122030"));
-            for (const char* r : {"R02", "R03"})
+            for (const char* r : { "R02", "R03" })
                 tick(e, r);
             click(e, "Conferma");
         });
@@ -555,8 +590,8 @@ void TestAccessForms::otherUserModifiesOnlyOwnRecordAfterPassword()
 void TestAccessForms::secondStationsChangeMakesTheCommitFail()
 {
     QVERIFY(m_session->openAllTables());
-    const qint64 rossi = addUser(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"),
-                                 QDate(2012, 1, 1));
+    const qint64 rossi
+        = addUser(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"), QDate(2012, 1, 1));
     auto loc = Location::fromIbpath(m_ibFolder, m_home->path());
     QVERIFY(loc);
     auto other = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("other-station"));
@@ -591,7 +626,7 @@ void TestAccessForms::secondStationsChangeMakesTheCommitFail()
     QCOMPARE(m_shown.at(0).icon, Messages::Icon::Exclamation);
     QCOMPARE(m_session->transactionLevel(), 0);
     QCOMPARE(m_session->infoBase()->readRow(Schema::users(), rossi)->text(QStringLiteral("luname")),
-             QStringLiteral("SCRITTO ALTROVE"));
+        QStringLiteral("SCRITTO ALTROVE"));
     QCOMPARE(list->model()->data(list->model()->index(1, 5)).toString(), QStringLiteral("SCRITTO ALTROVE"));
 }
 

@@ -93,8 +93,8 @@ void TestFinderOptionsForms::finderShowsItsWholeTitleAndTheStartingWorker()
     QVERIFY(f.open());
     // More workers than the list shows at once, the starting one last in name order.
     for (int code = 1; code <= 16; ++code)
-        QVERIFY(f.storeWorker(code, QStringLiteral("COGNOME%1").arg(code, 2, 10, QLatin1Char('0')),
-                              QStringLiteral("NOME")));
+        QVERIFY(f.storeWorker(
+            code, QStringLiteral("COGNOME%1").arg(code, 2, 10, QLatin1Char('0')), QStringLiteral("NOME")));
     QVERIFY(f.table("employee").requery());
     EmployeeFinder finder(*f.session, 2, QStringLiteral("COGNOME16NOME"));
     finder.show();

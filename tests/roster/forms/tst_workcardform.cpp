@@ -378,7 +378,8 @@ void TestWorkcardForm::aYearStillBeingTypedIsStoredByTheConfirmKey()
     QTRY_COMPARE(text("LabelStatus"), QStringLiteral("Visione"));
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(anno->value(), 2021);
-    QCOMPARE(m_session->infoBase()->scalar(QStringLiteral("SELECT anno FROM monthcrd WHERE deleted = 0")).value().toInt(),
+    QCOMPARE(
+        m_session->infoBase()->scalar(QStringLiteral("SELECT anno FROM monthcrd WHERE deleted = 0")).value().toInt(),
         2021);
 }
 
@@ -469,8 +470,10 @@ void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("modal");
-    QTest::newRow("the worksheet print (Alt+H)") << "PrintEntity" << "p01_worksheet";
-    QTest::newRow("the statistics (Alt+Q)") << "GetStatus" << "s01_status";
+    QTest::newRow("the worksheet print (Alt+H)") << "PrintEntity"
+                                                 << "p01_worksheet";
+    QTest::newRow("the statistics (Alt+Q)") << "GetStatus"
+                                            << "s01_status";
 }
 
 void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive()
@@ -504,8 +507,9 @@ void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive()
 
 void TestWorkcardForm::theDeveloperKeyPutsBackTheBarOfTheEdit()
 {
-    const QStringList full { QStringLiteral("MENU01User"), QStringLiteral("MENU02"), QStringLiteral("MENU08"),
-        QStringLiteral("MENU09") };
+    const QStringList full {
+        QStringLiteral("MENU01User"), QStringLiteral("MENU02"), QStringLiteral("MENU08"), QStringLiteral("MENU09")
+    };
     const QStringList edit { QStringLiteral("MENU01User"), QStringLiteral("MENU02") };
     QCOMPARE(pads(), full);
     button("ModifyEntity")->click();
@@ -526,8 +530,9 @@ void TestWorkcardForm::activationShowsWhatOtherStationsStored()
     {
         auto other = Database::openInfoBase(Location::fromIbpath(QString(), m_home->path()).value());
         QVERIFY(other);
-        QVERIFY(other.value()->exec(QStringLiteral("UPDATE gmemory SET orga = ?, orga01 = ?, rowversion = rowversion + 1"),
-            { QStringLiteral("Ospedale Nuovo"), QStringLiteral("  Casa di Cura  ") }));
+        QVERIFY(
+            other.value()->exec(QStringLiteral("UPDATE gmemory SET orga = ?, orga01 = ?, rowversion = rowversion + 1"),
+                { QStringLiteral("Ospedale Nuovo"), QStringLiteral("  Casa di Cura  ") }));
     }
     otherStationStores(5, QStringLiteral("ALTRA Stazione"));
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QString(m_session->wtk.text(5, 3)).trimmed());
@@ -637,8 +642,7 @@ void TestWorkcardForm::aConflictReloadsTheOtherCardWithTheEditsOnTop()
     button("PreviousEntity")->click();
     QCOMPARE(m_shown.first().lines.last(), QStringLiteral("Riprovare più tardi ..."));
     QVERIFY(DecisionDialog::askedQuestions().first().contains(QStringLiteral("Ricarica e riapplica")));
-    QCOMPARE(offered,
-        (QStringList { QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") }));
+    QCOMPARE(offered, (QStringList { QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") }));
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
     QCOMPARE(cell('A', 6, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe"));
@@ -679,7 +683,8 @@ void TestWorkcardForm::undoAndRedoStepThroughTheEdits()
     const QString stored = cell('A', 3, DayModel::MorningGuard);
 
     // Four steps: a slot, a day note, the card note typed letter by letter, a worker added.
-    QVERIFY(grid->dayModel()->setData(grid->dayModel()->index(2, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
+    QVERIFY(grid->dayModel()->setData(
+        grid->dayModel()->index(2, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
     QVERIFY(grid->dayModel()->setData(grid->dayModel()->index(2, DayModel::Note), QStringLiteral("riunione")));
     annota->setFocus();
     QTest::keyClicks(annota, QStringLiteral("ferie"));
@@ -761,8 +766,9 @@ void TestWorkcardForm::pagesAndPadsAnswerTheKeyboard()
     }
 
     // F2 to F5 open the pads from the left, though the card's buttons take Alt+P, M, A and S.
-    const QStringList pads { QStringLiteral("MENU01User"), QStringLiteral("MENU02"), QStringLiteral("MENU08"),
-        QStringLiteral("MENU09") };
+    const QStringList pads {
+        QStringLiteral("MENU01User"), QStringLiteral("MENU02"), QStringLiteral("MENU08"), QStringLiteral("MENU09")
+    };
     for (int i = 0; i < pads.size(); ++i) {
         QTest::keyClick(f->grid('A'), Qt::Key(Qt::Key_F2 + i));
         QTRY_VERIFY(m_window->menuBar()->activeAction());
@@ -807,7 +813,8 @@ void TestWorkcardForm::look()
     ConflictDialog contested({ { 'B', 5, 3, QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") },
                                  { 'A', 12, 4, QStringLiteral("riunione"), QString() },
                                  { 0, 0, 0, QStringLiteral("nota di qui"), QStringLiteral("nota di là") } },
-        { QStringLiteral("Poliambulatorio, 05 Gi, Notte Guardia"), QStringLiteral("Clinica San Marco, 12 Gi, Nota del giorno"),
+        { QStringLiteral("Poliambulatorio, 05 Gi, Notte Guardia"),
+            QStringLiteral("Clinica San Marco, 12 Gi, Nota del giorno"),
             QStringLiteral("Note della scheda") },
         m_window.get());
     contested.show();

@@ -85,19 +85,17 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-QStringList ctx(const char* names)
-{
-    return QString::fromLatin1(names).split(QLatin1Char(' '));
-}
+QStringList ctx(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); }
 
 const QString kAdminFirst = QStringLiteral(
     "Fendra|Sigillum ...,-,Sicurezza/Privatezza ...,-,Stazione di Lavoro ...,Configurazione ed Opzioni Globali ...,-,"
     "Fine Attività ...");
-const QString kUserFirst = QStringLiteral(
-    "Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Calendario ...,Calcolatrice ...,-,Stazione di Lavoro ...,"
-    "Configurazione ed Opzioni ...,-,Fine Attività ...");
+const QString kUserFirst = QStringLiteral("Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Calendario "
+                                          "...,Calcolatrice ...,-,Stazione di Lavoro ...,"
+                                          "Configurazione ed Opzioni ...,-,Fine Attività ...");
 const QString kEdit = QStringLiteral("&Modifica|-,Taglia\tCTRL+X,Copia\tCTRL+C,Incolla\tCTRL+V");
-const QString kArchives = QStringLiteral("&Archivi di Base|Festività Locali e Mobili ...,-,Turnisti ...;&Stampe|Elenco Turnisti ...");
+const QString kArchives
+    = QStringLiteral("&Archivi di Base|Festività Locali e Mobili ...,-,Turnisti ...;&Stampe|Elenco Turnisti ...");
 } // namespace
 
 class TestShellForms : public QObject
@@ -177,18 +175,18 @@ void TestShellForms::menusFollowContextAndRole_data()
     QTest::addColumn<QString>("menus");
     QTest::newRow("the administrator gets his first menu and every pad")
         << "AMMINISTRATORE" << ctx("BASE_CONTEXT") << kAdminFirst + u';' + kEdit + u';' + kArchives;
-    QTest::newRow("the role is trimmed and upper-cased before the test") << " amministratore " << ctx("BASE_CONTEXT")
-                                                                          << kAdminFirst + u';' + kEdit + u';' + kArchives;
-    QTest::newRow("a super user gets the users' first menu") << "SUPER UTENTE" << ctx("BASE_CONTEXT")
-                                                             << kUserFirst + u';' + kEdit + u';' + kArchives;
+    QTest::newRow("the role is trimmed and upper-cased before the test")
+        << " amministratore " << ctx("BASE_CONTEXT") << kAdminFirst + u';' + kEdit + u';' + kArchives;
+    QTest::newRow("a super user gets the users' first menu")
+        << "SUPER UTENTE" << ctx("BASE_CONTEXT") << kUserFirst + u';' + kEdit + u';' + kArchives;
     QTest::newRow("while a record changes only the first menu and the edit menu remain")
         << "UTENTE OPERATIVO" << ctx("BASE_CONTEXT BASE_BASE") << kUserFirst + u';' + kEdit;
     QTest::newRow("archives and prints come back when the change ends")
         << "UTENTE OPERATIVO" << ctx("BASE_BASE BASE_CONTEXT") << kUserFirst + u';' + kEdit + u';' + kArchives;
-    QTest::newRow("the empty context has one pad without action") << "AMMINISTRATORE" << ctx("NULL")
-                                                                   << "&Caricamento/Editing Pratica|";
-    QTest::newRow("an unknown context changes nothing") << "AMMINISTRATORE" << ctx("BASE_BASE ALTRO")
-                                                         << kAdminFirst + u';' + kEdit;
+    QTest::newRow("the empty context has one pad without action")
+        << "AMMINISTRATORE" << ctx("NULL") << "&Caricamento/Editing Pratica|";
+    QTest::newRow("an unknown context changes nothing")
+        << "AMMINISTRATORE" << ctx("BASE_BASE ALTRO") << kAdminFirst + u';' + kEdit;
 }
 
 void TestShellForms::menusFollowContextAndRole()
@@ -211,13 +209,16 @@ void TestShellForms::cardButtonsComeBeforeMenuPads_data()
     QTest::addColumn<bool>("hideButtons");
     QTest::addColumn<QString>("clicked");
     QTest::addColumn<QString>("pad");
-    QTest::newRow("F7 moves back on the card, not into the Fendra pad") << int(Qt::Key_F7) << 0 << false << "P" << "";
-    QTest::newRow("F8 moves on, not into the Stampe pad") << int(Qt::Key_F8) << 0 << false << "S" << "";
-    QTest::newRow("F10 modifies, not into the Modifica pad") << int(Qt::Key_F10) << 0 << false << "M" << "";
+    QTest::newRow("F7 moves back on the card, not into the Fendra pad") << int(Qt::Key_F7) << 0 << false << "P"
+                                                                        << "";
+    QTest::newRow("F8 moves on, not into the Stampe pad") << int(Qt::Key_F8) << 0 << false << "S"
+                                                          << "";
+    QTest::newRow("F10 modifies, not into the Modifica pad") << int(Qt::Key_F10) << 0 << false << "M"
+                                                             << "";
     QTest::newRow("a typed Alt+A presses the card's button") << int(Qt::Key_A) << int(Qt::AltModifier) << false << "A"
                                                              << "";
-    QTest::newRow("with the card's buttons hidden F7 opens the Fendra pad")
-        << int(Qt::Key_F7) << 0 << true << "" << "MENU01";
+    QTest::newRow("with the card's buttons hidden F7 opens the Fendra pad") << int(Qt::Key_F7) << 0 << true << ""
+                                                                            << "MENU01";
 }
 
 void TestShellForms::cardButtonsComeBeforeMenuPads()
@@ -233,7 +234,7 @@ void TestShellForms::cardButtonsComeBeforeMenuPads()
     window.setManagerFactory([&](Session&, MainWindow& w) -> QWidget* {
         auto* card = new QWidget(&w);
         int x = 10;
-        for (const char* letter : {"P", "S", "M", "A"}) {
+        for (const char* letter : { "P", "S", "M", "A" }) {
             auto* b = new QPushButton(QStringLiteral("Alt+&%1").arg(QLatin1String(letter)), card);
             b->move(x, 10);
             b->setVisible(!hideButtons);
@@ -283,7 +284,7 @@ void TestShellForms::functionKeysActAsAltKeys()
     auto* edit = new QLineEdit(&dialog);
     QString pressed;
     int x = 20;
-    for (const char* letter : {"X", "A", "2", "I"}) {
+    for (const char* letter : { "X", "A", "2", "I" }) {
         auto* b = new QPushButton(QStringLiteral("Alt+&%1").arg(QLatin1String(letter)), &dialog);
         b->move(x, 40);
         x += 80;
@@ -305,7 +306,8 @@ void TestShellForms::questionCannotBeClosedWithoutAnAnswer()
         QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.windowTitle(), QStringLiteral("ATTENZIONE !!!"));
-        QCOMPARE(d.findChild<QPlainTextEdit*>(QStringLiteral("message"))->toPlainText(), QStringLiteral("\nEliminare il turnista?"));
+        QCOMPARE(d.findChild<QPlainTextEdit*>(QStringLiteral("message"))->toPlainText(),
+            QStringLiteral("\nEliminare il turnista?"));
     }
     {
         // The longest question of the roster reads on one line, its question mark not left alone below.
@@ -316,7 +318,8 @@ void TestShellForms::questionCannotBeClosedWithoutAnAnswer()
         QCOMPARE(box->document()->lastBlock().layout()->lineCount(), 1);
     }
     // Esc and the window's close do not answer; F12 confirms, F11 cancels.
-    for (const auto& [key, answer] : {std::pair{Qt::Key_F12, Answer::Success}, std::pair{Qt::Key_F11, Answer::Fail}}) {
+    for (const auto& [key, answer] :
+        { std::pair { Qt::Key_F12, Answer::Success }, std::pair { Qt::Key_F11, Answer::Fail } }) {
         bool stillOpen = false;
         whenModal([&, key = key](QWidget* w) {
             QVERIFY(QTest::qWaitForWindowActive(w));
@@ -342,9 +345,12 @@ void TestShellForms::progressMessageCyclesAndStaysOnTop()
         msg.tick();
         seen << msg.heading();
     }
-    QCOMPARE(seen, QStringList({QStringLiteral("ATTENDERE PREGO"), QStringLiteral("ATTENDERE PREGO ."),
-                                QStringLiteral("ATTENDERE PREGO .."), QStringLiteral("ATTENDERE PREGO ..."),
-                                QStringLiteral("ATTENDERE PREGO")}));
+    QCOMPARE(seen,
+        QStringList({ QStringLiteral("ATTENDERE PREGO"),
+            QStringLiteral("ATTENDERE PREGO ."),
+            QStringLiteral("ATTENDERE PREGO .."),
+            QStringLiteral("ATTENDERE PREGO ..."),
+            QStringLiteral("ATTENDERE PREGO") }));
     QCOMPARE(msg.findChild<QLineEdit*>(QStringLiteral("vrelease"))->text(), m_session->vrelease);
     // Only its caller takes it away: Esc does not.
     msg.show();
@@ -413,19 +419,24 @@ void TestShellForms::developerKeys()
 void TestShellForms::archiveCommandWaitsForAnOpenEdit()
 {
     MainWindow window(*m_session);
-    window.setManagerFactory([](Session&, MainWindow& w) -> QWidget* { return new QLabel(QStringLiteral("scheda"), &w); });
+    window.setManagerFactory(
+        [](Session&, MainWindow& w) -> QWidget* { return new QLabel(QStringLiteral("scheda"), &w); });
     window.setMenuBuilder(Forms::DBMCT);
     window.show();
     window.startMainLoop();
     QPointer<QWidget> card = window.manager();
     // An archive command still on the bar while an edit holds its transaction.
     m_session->infoBase()->beginTransaction();
-    window.menuBar()->findChild<QMenu*>(QStringLiteral("archividib"))->findChild<QAction*>(QStringLiteral("turnisti"))->trigger();
+    window.menuBar()
+        ->findChild<QMenu*>(QStringLiteral("archividib"))
+        ->findChild<QAction*>(QStringLiteral("turnisti"))
+        ->trigger();
     QApplication::processEvents();
     QVERIFY(card);
     QCOMPARE(window.manager(), card.data());
     QCOMPARE(m_session->transactionLevel(), 1);
-    QCOMPARE(m_messages.last().lines, QStringList { QStringLiteral("Confermare o annullare prima la modifica in corso.") });
+    QCOMPARE(
+        m_messages.last().lines, QStringList { QStringLiteral("Confermare o annullare prima la modifica in corso.") });
     m_session->infoBase()->endTransaction();
 }
 
@@ -450,7 +461,10 @@ void TestShellForms::archiveCommandBringsAFreshRosterBack()
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->done(QDialog::Rejected);
     });
-    window.menuBar()->findChild<QMenu*>(QStringLiteral("archividib"))->findChild<QAction*>(QStringLiteral("turnisti"))->trigger();
+    window.menuBar()
+        ->findChild<QMenu*>(QStringLiteral("archividib"))
+        ->findChild<QAction*>(QStringLiteral("turnisti"))
+        ->trigger();
     QVERIFY(hiddenMeanwhile);
     QVERIFY(window.isVisible());
     QTRY_COMPARE(made, 2);
@@ -487,7 +501,10 @@ void TestShellForms::endOfWork()
         w->findChild<QCheckBox*>(QStringLiteral("disabilita"))->setChecked(noCopy);
         w->findChild<QPushButton*>(button)->click();
     });
-    window.menuBar()->findChild<QMenu*>(QStringLiteral("fendra"))->findChild<QAction*>(QStringLiteral("fineattivita"))->trigger();
+    window.menuBar()
+        ->findChild<QMenu*>(QStringLiteral("fendra"))
+        ->findChild<QAction*>(QStringLiteral("fineattivita"))
+        ->trigger();
     QCOMPARE(window.closeAllowed(), ended);
     QCOMPARE(m_session->transactionLevel(), ended ? 0 : 1);
     QCOMPARE(lmh->isModified(), !ended);
@@ -496,7 +513,7 @@ void TestShellForms::endOfWork()
 }
 
 namespace {
-std::atomic<int> g_foreignConnection{0};
+std::atomic<int> g_foreignConnection { 0 };
 void countForeignConnections(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     if (message.contains(QLatin1String("does not belong to the calling thread"))
@@ -546,30 +563,33 @@ void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
     };
     Mirroring::Report report;
     bool allShown = true;
-    InfoMsg::runInBackground(QStringLiteral("Duplica su %1 in corso ...").arg(backup), m_session->vrelease, nullptr,
-                             [&](const InfoMsg::Progress& progress) {
-                                 report = Mirroring::copy(plan, [&](const Mirroring::Step& step) {
-                                     if (step.written != 0)
-                                         return;
-                                     progress(step.done, step.total);
-                                     const QString text = QStringLiteral("Tabelle completate: %1 di %2").arg(step.done).arg(step.total);
-                                     allShown &= shown([&] { return progressShown.contains(text); });
-                                     if (step.done == step.total)
-                                         allShown &= shown([&] { return headingsShown.size() >= 2; });
-                                 });
-                             });
+    InfoMsg::runInBackground(QStringLiteral("Duplica su %1 in corso ...").arg(backup),
+        m_session->vrelease,
+        nullptr,
+        [&](const InfoMsg::Progress& progress) {
+            report = Mirroring::copy(plan, [&](const Mirroring::Step& step) {
+                if (step.written != 0)
+                    return;
+                progress(step.done, step.total);
+                const QString text = QStringLiteral("Tabelle completate: %1 di %2").arg(step.done).arg(step.total);
+                allShown &= shown([&] { return progressShown.contains(text); });
+                if (step.done == step.total)
+                    allShown &= shown([&] { return headingsShown.size() >= 2; });
+            });
+        });
     watch.stop();
     qInstallMessageHandler(previous);
     QVERIFY(allShown);
     QCOMPARE(progressShown.first(), QStringLiteral("Tabelle completate: 0 di 5"));
     QCOMPARE(progressShown.last(), QStringLiteral("Tabelle completate: 5 di 5"));
     QCOMPARE(g_foreignConnection.load(), 0);
-    QVERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                         [](QWidget* w) { return qobject_cast<InfoMsg*>(w) != nullptr; }));
+    QVERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(),
+        QApplication::topLevelWidgets().cend(),
+        [](QWidget* w) { return qobject_cast<InfoMsg*>(w) != nullptr; }));
     // The same copy as ever.
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
     QCOMPARE(report.copied, QStringLiteral("USERS gmemory lmh monthcrd employee").split(QLatin1Char(' ')));
-    QCOMPARE(Mirroring::generations(backup), QStringList{report.generation});
+    QCOMPARE(Mirroring::generations(backup), QStringList { report.generation });
     for (const QString& t : std::as_const(report.copied))
         QVERIFY(QFileInfo::exists(QDir(backup).filePath(t + QStringLiteral(".sqlite"))));
 }
@@ -586,14 +606,18 @@ void TestShellForms::failedCopyIsToldAndTheSessionEnds()
     MainWindow window(*m_session);
     Forms::DBMCT(*m_session, window, QStringLiteral("BASE_CONTEXT"));
     whenModal([&](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("fine"))->click(); });
-    window.menuBar()->findChild<QMenu*>(QStringLiteral("fendra"))->findChild<QAction*>(QStringLiteral("fineattivita"))->trigger();
+    window.menuBar()
+        ->findChild<QMenu*>(QStringLiteral("fendra"))
+        ->findChild<QAction*>(QStringLiteral("fineattivita"))
+        ->trigger();
     QVERIFY(window.closeAllowed());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().icon, Messages::Icon::Exclamation);
     QCOMPARE(m_messages.first().title, QStringLiteral("Messaggio per l'Utente"));
     QCOMPARE(m_messages.first().lines.first(),
-             QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
-    QCOMPARE(m_messages.first().lines.at(1), QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee."));
+        QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
+    QCOMPARE(m_messages.first().lines.at(1),
+        QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee."));
     QCOMPARE(m_messages.first().lines.last(), QStringLiteral("La sessione di lavoro termina."));
 }
 
@@ -623,8 +647,8 @@ void TestShellForms::checkRunsWhileTheWindowKeepsPainting()
         watch.setInterval(5);
         connect(&watch, &QTimer::timeout, this, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* msg = qobject_cast<InfoMsg*>(w); msg && msg->isVisible() && !msg->progress().isEmpty()
-                                                             && !progressShown.contains(msg->progress()))
+                if (auto* msg = qobject_cast<InfoMsg*>(w);
+                    msg && msg->isVisible() && !msg->progress().isEmpty() && !progressShown.contains(msg->progress()))
                     progressShown << msg->progress();
             }
         });
@@ -638,21 +662,23 @@ void TestShellForms::checkRunsWhileTheWindowKeepsPainting()
     QSqlDatabase::removeDatabase(QStringLiteral("other-station"));
     qInstallMessageHandler(previous);
     QVERIFY(released);
-    QVERIFY2(progressShown.contains(QStringLiteral("Tabelle completate: 1 di 11")), qPrintable(progressShown.join(u'|')));
+    QVERIFY2(
+        progressShown.contains(QStringLiteral("Tabelle completate: 1 di 11")), qPrintable(progressShown.join(u'|')));
     QCOMPARE(g_foreignConnection.load(), 0);
     // The same check as ever: nothing to report, the copy of the base beside it, every table open.
     QVERIFY2(m_session->em_number == 0, qPrintable(m_session->em_msg));
     QVERIFY(QFileInfo::exists(QDir(m_ib->location().folder).filePath(QStringLiteral("IBBK.sqlite"))));
     QVERIFY(m_session->table(QStringLiteral("lmh")) && m_session->table(QStringLiteral("USERS")));
-    QCOMPARE(QDir(m_ib->location().folder).entryList({QStringLiteral(".brivo-lavoro-*")}, QDir::AllEntries | QDir::Hidden),
-             QStringList());
+    QCOMPARE(
+        QDir(m_ib->location().folder).entryList({ QStringLiteral(".brivo-lavoro-*") }, QDir::AllEntries | QDir::Hidden),
+        QStringList());
 }
 
 void TestShellForms::folderChoiceAndClosingSequence_data()
 {
-    QTest::addColumn<QString>("answer");     // "" cancels the dialog
-    QTest::addColumn<bool>("sameAsBase");    // the backup folder typed as the base's own
-    QTest::addColumn<bool>("withButton");    // closed with Alt+X, not the close box
+    QTest::addColumn<QString>("answer"); // "" cancels the dialog
+    QTest::addColumn<bool>("sameAsBase"); // the backup folder typed as the base's own
+    QTest::addColumn<bool>("withButton"); // closed with Alt+X, not the close box
     QTest::newRow("a chosen folder is written with one separator") << "/srv/dati/" << false << true;
     QTest::newRow("a cancelled choice gives the current folder") << "" << false << true;
     QTest::newRow("a backup folder equal to the base becomes its TREMAGO") << "/srv/dati" << true << true;
@@ -668,7 +694,7 @@ void TestShellForms::folderChoiceAndClosingSequence()
     m_session->gs_anno = 1999;
     StationSettingsForm form(*m_session);
     QVERIFY(form.findChild<QLineEdit*>(QStringLiteral("gsanno"))->text().isEmpty());
-    FolderChoice::setNextFolders({answer, sameAsBase ? answer : QStringLiteral("/srv/copia")});
+    FolderChoice::setNextFolders({ answer, sameAsBase ? answer : QStringLiteral("/srv/copia") });
     form.findChild<QToolButton*>(QStringLiteral("pickIbpath"))->click();
     form.findChild<QToolButton*>(QStringLiteral("pickIbbackup"))->click();
     const QString expected = answer.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator()
@@ -684,7 +710,8 @@ void TestShellForms::folderChoiceAndClosingSequence()
     QCOMPARE(m_session->gs_anno, withButton ? 2012 : 1999);
     QCOMPARE(m.isModified(), !withButton);
     if (withButton) {
-        QCOMPARE(m.trimmed(QStringLiteral("ibbackup")), sameAsBase ? QStringLiteral("/srv/dati/TREMAGO/") : QStringLiteral("/srv/copia/"));
+        QCOMPARE(m.trimmed(QStringLiteral("ibbackup")),
+            sameAsBase ? QStringLiteral("/srv/dati/TREMAGO/") : QStringLiteral("/srv/copia/"));
         auto stored = m_session->station()->selectAll(QStringLiteral("MEMORY"));
         QCOMPARE(stored.value().first().integer(QStringLiteral("gsanno")), 2012);
     }
@@ -734,7 +761,8 @@ void TestShellForms::addressWithAPasswordNeverReachesTheStation()
     m_session->computeInfoPath();
     QVERIFY(!StatusReport::text(*m_session).contains(QLatin1String("secret")));
     StationSettingsForm again(*m_session);
-    QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("ibpath"))->text(), QStringLiteral("postgresql://brivo@db/brivo"));
+    QCOMPARE(
+        again.findChild<QLineEdit*>(QStringLiteral("ibpath"))->text(), QStringLiteral("postgresql://brivo@db/brivo"));
     m.revert();
 }
 
@@ -752,7 +780,7 @@ void TestShellForms::sessionStartLeadsToTheSettings()
         w->findChild<QPushButton*>(QStringLiteral("imposta"))->click();
     });
     Forms::runSessionStart(*m_session, nullptr);
-    QCOMPARE(shown, QStringList({QStringLiteral("access"), QStringLiteral("sets")}));
+    QCOMPARE(shown, QStringList({ QStringLiteral("access"), QStringLiteral("sets") }));
     QCOMPARE(m_session->gs_anno, 2013);
 }
 
@@ -780,7 +808,7 @@ void TestShellForms::helpPageIsCopiedAndOpened()
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
     QVERIFY(page.fileName().startsWith(m_ib->programFolder()));
-    for (const char* topic : {"Accesso", "Creare e compilare un mese", "Stampe", "Fine attività", "Tasti"})
+    for (const char* topic : { "Accesso", "Creare e compilare un mese", "Stampe", "Fine attività", "Tasti" })
         QVERIFY2(html.contains(QString::fromUtf8(topic)), topic);
 }
 
@@ -817,7 +845,7 @@ void TestShellForms::look()
     splash.show();
     QTest::qWait(50);
     splash.grab().save(QDir(dir).filePath(QStringLiteral("topgate.png")));
-    for (const char* role : {"AMMINISTRATORE", "UTENTE OPERATIVO"}) {
+    for (const char* role : { "AMMINISTRATORE", "UTENTE OPERATIVO" }) {
         m_session->gs_ruolo = QString::fromLatin1(role);
         MainWindow window(*m_session);
         window.setWindowTitle(QStringLiteral("|| Brivo - Ardesco ||"));
@@ -833,7 +861,8 @@ void TestShellForms::look()
         QPainter p(&shot);
         p.drawPixmap(0, window.menuBar()->height(), fendra->grab());
         p.end();
-        shot.save(QDir(dir).filePath(QStringLiteral("main-%1.png").arg(QString::fromLatin1(role).section(u' ', 0, 0).toLower())));
+        shot.save(QDir(dir).filePath(
+            QStringLiteral("main-%1.png").arg(QString::fromLatin1(role).section(u' ', 0, 0).toLower())));
         fendra->close();
     }
 }
