@@ -787,9 +787,9 @@ struct Run
         }
         const QString target
             = QDir(loc.isPostgres() ? programFolder : loc.folder).filePath(QStringLiteral("IBBK.sqlite"));
-        // IBBK.sqlite is the copy of a rebuilt base: after a rebuild that skipped or failed, the
-        // earlier copy is worth more than one of a base that was not rebuilt.
-        if (report.errors.size() > errorsBefore) {
+        // IBBK.sqlite is the copy of a rebuilt base: after a rebuild that skipped or failed, or a
+        // check that left rows it could not mend, the earlier copy is worth more than this one.
+        if (report.errors.size() > errorsBefore || !report.ok()) {
             line(QStringLiteral("Ricostruzione incompleta: la copia %1 resta com'era.").arg(shown(target)));
             return;
         }

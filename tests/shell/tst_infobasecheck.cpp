@@ -113,6 +113,7 @@ private slots:
     void recoveryKeepsEveryRowOfIntactPages_data();
     void recoveryKeepsEveryRowOfIntactPages();
     void recoveredRowsWithAlteredContentsAreCounted();
+    void rowsThatBreakTheSchemaLeaveTheEarlierCopyAsItWas();
     void aStationOpenDuringTheRepairWritesIntoTheRepairedBase();
     void startupCheckRecordsTheRepairWithItsCounts();
     void verifyOnlyReportsDamageAndChangesNothing();
@@ -294,6 +295,27 @@ void TestInfoBaseCheck::recoveredRowsWithAlteredContentsAreCounted()
     const QString summary = report.summary().join(QLatin1Char('\n'));
     QVERIFY2(summary.contains(QStringLiteral("contenuto alterato")), qPrintable(summary));
     QVERIFY2(summary.contains(QStringLiteral("monthcrd n. ")), qPrintable(summary));
+}
+
+void TestInfoBaseCheck::rowsThatBreakTheSchemaLeaveTheEarlierCopyAsItWas()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 20, 3));
+    }
+    const auto first = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(first.ok(), qPrintable(first.lines.join(QLatin1Char('\n'))));
+    const QString ibbk = QDir(ib->location().folder).filePath(QStringLiteral("IBBK.sqlite"));
+    const QByteArray earlier = readAll(ibbk);
+    QVERIFY(!earlier.isEmpty());
+
+    // The pages are sound but a day text is not: the copy made before is the one that still holds it whole.
+    QVERIFY(rawExec(file, { QStringLiteral("UPDATE monthcrd SET g01 = 'X'") }));
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY(!report.ok());
+    QCOMPARE(readAll(ibbk), earlier);
 }
 
 void TestInfoBaseCheck::aStationOpenDuringTheRepairWritesIntoTheRepairedBase()
