@@ -472,6 +472,24 @@ Result<Outcome> recover(const QString& damagedCopy,
         QStringList targetCols;
         for (const Column& col : cols)
             targetCols << Database::quoted(col.name);
+        // Copies the chosen rows into the new table, counting those where a default stood in for a NULL.
+        auto copyRows = [&](const QStringList& select, const QStringList& nulls, const QString& from) -> Result<void> {
+            if (!nulls.isEmpty()) {
+                auto n = c.count(QStringLiteral("SELECT count(*)") + from
+                    + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
+                if (!n)
+                    return n.error();
+                to.defaulted += n.value();
+            }
+            if (auto r = c.run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3%4")
+                                   .arg(Database::quoted(t->name()),
+                                       targetCols.join(QStringLiteral(", ")),
+                                       select.join(QStringLiteral(", ")),
+                                       from));
+                !r)
+                return r.error();
+            return {};
+        };
 
         // Rows the recovery put back in their own table.
         const QStringList have = c.scratchColumns(t->name());
@@ -492,19 +510,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             }
             const QString from
                 = QStringLiteral(" FROM scratch.%1 s WHERE s.id IS NOT NULL").arg(Database::quoted(t->name()));
-            if (!nulls.isEmpty()) {
-                auto n = c.count(QStringLiteral("SELECT count(*)") + from
-                    + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
-                if (!n)
-                    return n.error();
-                to.defaulted += n.value();
-            }
-            if (auto r = c.run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3%4")
-                                   .arg(Database::quoted(t->name()),
-                                       targetCols.join(QStringLiteral(", ")),
-                                       select.join(QStringLiteral(", ")),
-                                       from));
-                !r)
+            if (auto r = copyRows(select, nulls, from); !r)
                 return r.error();
         }
 
@@ -544,19 +550,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             const QString from = QStringLiteral(" FROM scratch.%1 l WHERE l.id IS NOT NULL AND (%2) "
                                                 "AND l.id NOT IN (SELECT id FROM main.%3)")
                                      .arg(kLostTable, mine, Database::quoted(t->name()));
-            if (!nulls.isEmpty()) {
-                auto n = c.count(QStringLiteral("SELECT count(*)") + from
-                    + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
-                if (!n)
-                    return n.error();
-                to.defaulted += n.value();
-            }
-            if (auto r = c.run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3%4")
-                                   .arg(Database::quoted(t->name()),
-                                       targetCols.join(QStringLiteral(", ")),
-                                       select.join(QStringLiteral(", ")),
-                                       from));
-                !r)
+            if (auto r = copyRows(select, nulls, from); !r)
                 return r.error();
         }
 
