@@ -2,6 +2,7 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/EditScope.h"
 
 #include <QFile>
 #include <QDir>
@@ -42,6 +43,8 @@ private slots:
     void commitRollbackAndSoftDelete();
     void optimisticConflict_data() { backends_data(); }
     void optimisticConflict();
+    void editScopeClosesOnce_data() { backends_data(); }
+    void editScopeClosesOnce();
     void codeAssignment_data() { backends_data(); }
     void codeAssignment();
     void storageConventions_data() { backends_data(); }
@@ -180,6 +183,56 @@ void TestInfoBaseLayer::commitRollbackAndSoftDelete()
     QCOMPARE(cb.count(), 1);
     QCOMPARE(b->selectAll(QStringLiteral("lmh")).value().size(), 1);
     QCOMPARE(b->scalar(QStringLiteral("SELECT COUNT(*) FROM lmh")).value().toInt(), 2);
+}
+
+void TestInfoBaseLayer::editScopeClosesOnce()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto a = ib->connect(QStringLiteral("a"));
+    auto b = ib->connect(QStringLiteral("b"));
+    Cursor holidays(*a, QStringLiteral("lmh"));
+    Cursor workers(*a, QStringLiteral("employee"));
+    QVERIFY(holidays.open(QStringLiteral("hdate")).ok());
+    QVERIFY(workers.open(QStringLiteral("v1")).ok());
+
+    // An edit left without a commit drops its own buffer only: the card under it keeps its work.
+    EditScope card(workers);
+    addWorker(workers, 1, QStringLiteral("ROSSI"), QStringLiteral("ANNA"));
+    {
+        EditScope dialog(holidays);
+        holidays.append();
+        holidays.setValue(QStringLiteral("hdate"), QDate(2024, 4, 25));
+        QCOMPARE(a->transactionLevel(), 2);
+    }
+    QCOMPARE(a->transactionLevel(), 1);
+    QVERIFY(!holidays.isModified());
+    QVERIFY(workers.isModified());
+
+    // A failed commit keeps the scope open with the edits, for another try or a cancel.
+    QVERIFY(card.commit(QStringLiteral("codice")).ok());
+    QVERIFY(!card.isOpen());
+    QCOMPARE(a->transactionLevel(), 0);
+    Cursor other(*b, QStringLiteral("employee"));
+    QVERIFY(other.open(QStringLiteral("v1")).ok());
+    other.first();
+    workers.first();
+    {
+        EditScope mine(workers);
+        QVERIFY(workers.setValue(QStringLiteral("tnome"), QStringLiteral("ANNA MARIA")));
+        QVERIFY(other.setValue(QStringLiteral("tnome"), QStringLiteral("ANNALISA")));
+        QVERIFY(other.commit().ok());
+        QCOMPARE(mine.commit().kind(), ErrorKind::Conflict);
+        QVERIFY(mine.isOpen());
+        QVERIFY(workers.isModified());
+        QCOMPARE(a->transactionLevel(), 1);
+        mine.rollback();
+        QVERIFY(!mine.isOpen());
+        QVERIFY(!workers.isModified());
+        QCOMPARE(a->transactionLevel(), 0);
+        QVERIFY(!mine.commit().ok()); // closed: nothing more is written
+    }
+    QCOMPARE(a->transactionLevel(), 0); // and the destructor does not close it twice
 }
 
 void TestInfoBaseLayer::optimisticConflict()
