@@ -12,6 +12,17 @@ const QString kLockSuffix = QStringLiteral(".lock");
 
 // A run on another machine cannot be asked whether it still lives: its lock counts for a day.
 constexpr int kForeignLockMs = 24 * 3600 * 1000;
+// A run killed between making its lock file and writing its owner leaves the file empty; QLockFile
+// cannot tell whose it is and would count it live for a day, keeping every later copy from
+// clearing what that run left. A live owner holds the file's native lock from the start, and
+// removing the file takes that lock first, so only an abandoned one goes.
+bool takeHalfMadeLock(QLockFile& lock, const QString& file)
+{
+    const QFileInfo fi(file);
+    if (!fi.exists() || fi.size() > 0)
+        return false;
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
 } // namespace
 
 WorkFolder::WorkFolder(const QString& parent)
@@ -78,7 +89,7 @@ void WorkFolder::sweep(const QString& parent, const QStringList& replacedFiles)
         const QString folder = dir.filePath(kPrefix + id);
         QLockFile lock(folder + kLockSuffix);
         lock.setStaleLockTime(kForeignLockMs);
-        if (!lock.tryLock(0)) {
+        if (!lock.tryLock(0) && !takeHalfMadeLock(lock, folder + kLockSuffix)) {
             othersAtWork = true; // a run that is still at work
             continue;
         }

@@ -10,9 +10,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/file.h>
 
 namespace {
 std::unique_ptr<Session> openSession(const TestInfoBase& ib, const QString& backup)
@@ -98,6 +101,8 @@ private slots:
     void copyNeverReplacesTheStationFile();
     void unwritableDestinationKeepsTheEarlierBackup();
     void killedCopyLeavesThePreviousBackupUsable();
+    void lockLeftEmptyByAKilledCopy_data();
+    void lockLeftEmptyByAKilledCopy();
     void newestGenerationsAreKept_data();
     void newestGenerationsAreKept();
 };
@@ -275,6 +280,48 @@ void TestMirroring::killedCopyLeavesThePreviousBackupUsable()
     QCOMPARE(work(), QStringList());
     QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 35);
     QCOMPARE(Mirroring::generations(backup).size(), 2);
+}
+
+void TestMirroring::lockLeftEmptyByAKilledCopy_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("killed before writing its lock: the next copy clears it") << false << true;
+    QTest::newRow("a run taking its lock right now is left alone") << true << false;
+}
+
+void TestMirroring::lockLeftEmptyByAKilledCopy()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, cleared);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 2, 2));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    QVERIFY(QDir().mkpath(backup));
+    // What a copy killed between making its lock file and writing its owner into it leaves.
+    const QString left = QDir(backup).filePath(QStringLiteral(".brivo-lavoro-0b5e1c1e-killed"));
+    QVERIFY(QDir().mkpath(left));
+    QFile part(QDir(left).filePath(QStringLiteral("monthcrd.sqlite")));
+    QVERIFY(part.open(QIODevice::WriteOnly) && part.write("parte") == 5);
+    part.close();
+    QFile lock(left + QStringLiteral(".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    // A live run holds the native lock before it writes its owner in.
+    if (held)
+        QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        lock.close();
+    {
+        auto s = openSession(*ib, backup);
+        QVERIFY(s);
+        QVERIFY(EndWork::mirror(*s).ok());
+    }
+    QCOMPARE(QFileInfo::exists(left), !cleared);
+    QCOMPARE(QFileInfo::exists(lock.fileName()), !cleared);
+    QCOMPARE(Mirroring::generations(backup).size(), 1);
 }
 
 void TestMirroring::newestGenerationsAreKept_data()
