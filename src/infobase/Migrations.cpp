@@ -1,6 +1,7 @@
 #include "infobase/Migrations.h"
 
 #include "infobase/Database.h"
+#include "infobase/Schema.h"
 
 namespace Migrations {
 
@@ -31,6 +32,10 @@ QVector<Step> programSteps()
         { 2,
             QStringLiteral("tabella dei tentativi di accesso"),
             [](Database& db) { return db.ensureTable(Schema::loginAttempts()); },
+            {} },
+        { 3,
+            QStringLiteral("orari dei turni nelle opzioni globali"),
+            [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
     };
 }

@@ -126,7 +126,21 @@ const TableDef& gmemory()
             num("h_mats"),
             num("h_pomg"),
             num("h_poms"),
-            num("h_notg") });
+            num("h_notg"),
+            // Start (ti_) and end (tf_) of each shift kind, "HH:mm", for A and, with 01, for B; empty
+            // means the usual times.
+            text("ti_mat", 5),
+            text("tf_mat", 5),
+            text("ti_pom", 5),
+            text("tf_pom", 5),
+            text("ti_not", 5),
+            text("tf_not", 5),
+            text("ti_mat01", 5),
+            text("tf_mat01", 5),
+            text("ti_pom01", 5),
+            text("tf_pom01", 5),
+            text("ti_not01", 5),
+            text("tf_not01", 5) });
     return def;
 }
 

@@ -1,0 +1,151 @@
+#include "roster/ShiftTimes.h"
+
+#include "infobase/Record.h"
+
+namespace {
+
+const char* const kKindNames[ShiftTimes::Kinds] = { "mat", "pom", "not" };
+
+QString field(char what, int organisation, ShiftTimes::Kind kind)
+{
+    QString name
+        = QStringLiteral("t") + QLatin1Char(what) + QLatin1Char('_') + QString::fromLatin1(kKindNames[int(kind)]);
+    if (organisation == 2)
+        name += QStringLiteral("01");
+    return name;
+}
+
+constexpr ShiftTimes::Kind kAllKinds[]
+    = { ShiftTimes::Kind::Morning, ShiftTimes::Kind::Afternoon, ShiftTimes::Kind::Night };
+
+} // namespace
+
+ShiftTimes::ShiftTimes()
+{
+    for (int o = 0; o < Organisations; ++o) {
+        for (Kind k : kAllKinds) {
+            m_start[o][int(k)] = defaultStart(k);
+            m_end[o][int(k)] = defaultEnd(k);
+        }
+    }
+}
+
+ShiftTimes ShiftTimes::fromOptions(const Record& gmemory)
+{
+    ShiftTimes t;
+    if (gmemory.isNull())
+        return t;
+    for (int org = 1; org <= Organisations; ++org) {
+        for (Kind k : kAllKinds)
+            t.set(org, k, parse(gmemory.trimmed(startField(org, k))), parse(gmemory.trimmed(endField(org, k))));
+    }
+    return t;
+}
+
+void ShiftTimes::store(Record& gmemory) const
+{
+    for (int org = 1; org <= Organisations; ++org) {
+        for (Kind k : kAllKinds) {
+            gmemory.setValue(startField(org, k), shown(start(org, k)));
+            gmemory.setValue(endField(org, k), shown(end(org, k)));
+        }
+    }
+}
+
+QTime ShiftTimes::parse(const QString& text)
+{
+    const QString s = text.trimmed();
+    for (const char* format : { "H:mm", "HH:mm", "H.mm", "HH.mm" }) {
+        const QTime t = QTime::fromString(s, QString::fromLatin1(format));
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+QString ShiftTimes::shown(QTime time) { return time.toString(QStringLiteral("HH:mm")); }
+
+QTime ShiftTimes::defaultStart(Kind kind)
+{
+    switch (kind) {
+    case Kind::Morning:
+        return QTime(8, 0);
+    case Kind::Afternoon:
+        return QTime(14, 0);
+    case Kind::Night:
+        return QTime(20, 0);
+    }
+    return {};
+}
+
+QTime ShiftTimes::defaultEnd(Kind kind)
+{
+    switch (kind) {
+    case Kind::Morning:
+        return QTime(14, 0);
+    case Kind::Afternoon:
+        return QTime(20, 0);
+    case Kind::Night:
+        return QTime(8, 0);
+    }
+    return {};
+}
+
+QTime ShiftTimes::start(int organisation, Kind kind) const { return m_start[orgIndex(organisation)][int(kind)]; }
+
+QTime ShiftTimes::end(int organisation, Kind kind) const { return m_end[orgIndex(organisation)][int(kind)]; }
+
+void ShiftTimes::set(int organisation, Kind kind, QTime start, QTime end)
+{
+    m_start[orgIndex(organisation)][int(kind)] = start.isValid() ? start : defaultStart(kind);
+    m_end[orgIndex(organisation)][int(kind)] = end.isValid() ? end : defaultEnd(kind);
+}
+
+bool ShiftTimes::kindOfColumn(int column, Kind& kind)
+{
+    switch (column) {
+    case 1:
+    case 6:
+        kind = Kind::Morning;
+        return true;
+    case 2:
+    case 7:
+        kind = Kind::Afternoon;
+        return true;
+    case 3:
+        kind = Kind::Night;
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ShiftTimes::startField(int organisation, Kind kind) { return field('i', organisation, kind); }
+
+QString ShiftTimes::endField(int organisation, Kind kind) { return field('f', organisation, kind); }
+
+QTimeZone ShiftTimes::zone()
+{
+    static const QTimeZone rome(QByteArrayLiteral("Europe/Rome"));
+    return rome;
+}
+
+ShiftTimes::Period ShiftTimes::period(const QDate& date, int organisation, Kind kind) const
+{
+    if (!date.isValid())
+        return {};
+    const QTime from = start(organisation, kind);
+    const QTime to = end(organisation, kind);
+    Period p;
+    p.start = QDateTime(date, from, zone());
+    p.end = QDateTime(to <= from ? date.addDays(1) : date, to, zone());
+    return p;
+}
+
+ShiftTimes::Period ShiftTimes::slotPeriod(const QDate& date, int organisation, int column) const
+{
+    Kind kind;
+    if (!kindOfColumn(column, kind))
+        return {};
+    return period(date, organisation, kind);
+}
