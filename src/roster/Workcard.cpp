@@ -380,6 +380,8 @@ Result<void> Workcard::confirm(const QDateTime& now)
     return {};
 }
 
+Result<void> Workcard::confirm() { return confirm(Clock::now()); }
+
 void Workcard::annul()
 {
     if (m_mode == Mode::Looking)

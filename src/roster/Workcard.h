@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/Record.h"
 #include "roster/Assignment.h"
@@ -44,7 +45,7 @@ struct ContestedCell
 // alike. It works in place on the shared monthcrd and employee cursors and on the day arrays it is
 // given (the session's wt, wtk, dd). Whether there is unsaved work is the mode: anything other than
 // Looking holds an open transaction whose changes live only in the arrays and the cursor's buffer.
-class Workcard
+class Workcard : public OpenWork
 {
 public:
     enum class Mode { Looking, Editing, Adding };
@@ -76,7 +77,7 @@ public:
     Result<void> load();
 
     Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const { return m_mode != Mode::Looking; }
+    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
     const QVector<WorkerEntry>& workers() const { return m_workers; }
     const QVector<NavEntry>& navList() const { return m_nav; }
     int navTotal() const { return int(m_nav.size()); }
@@ -132,6 +133,9 @@ public:
     // mode, the buffer, the arrays and the transaction.
     Result<void> confirm(const QDateTime& now);
     void annul();
+    // The confirm of the end of work, at the present time, and its way out.
+    Result<void> confirm() override;
+    void discard() override { annul(); }
     // Marks the card deleted and moves to the one before it in v1 order; rolled back on failure.
     Result<void> deleteCurrent();
     // The generation command in Looking: whole staff, store, stamps, commit; rolled back and the

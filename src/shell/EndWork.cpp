@@ -14,6 +14,9 @@ namespace EndWork {
 
 Result<void> commitOpenWork(Session& session)
 {
+    // Each editor first, through its own confirm: some keep what is typed outside the buffers.
+    if (auto r = session.openWork().confirmAll(); !r)
+        return r;
     Database* ib = session.infoBase();
     if (!ib || ib->transactionLevel() == 0)
         return {};
@@ -32,6 +35,7 @@ Result<void> commitOpenWork(Session& session)
 
 void abandonOpenWork(Session& session)
 {
+    session.openWork().discardAll();
     if (Database* ib = session.infoBase())
         ib->rollbackAll();
 }

@@ -7,10 +7,11 @@ class Session;
 
 // The end of a working session without the form.
 namespace EndWork {
-// Ends every logical transaction still open, committing the buffered changes of every table. On a
-// failed commit the changes stay in the buffer and the failure is returned (the transactions stay open).
+// Confirms every open editor of the session, then ends every logical transaction still open,
+// committing the buffered changes of every table. On a failed confirm or commit the changes stay
+// where they were and the failure is returned (the transactions stay open).
 Result<void> commitOpenWork(Session& session);
-// Drops what could not be committed, so the session can end.
+// Drops what could not be committed, every editor's work included, so the session can end.
 void abandonOpenWork(Session& session);
 // The end-of-work copy into the station's backup folder.
 Mirroring::Report mirror(Session& session, const Mirroring::Hook& hook = {});

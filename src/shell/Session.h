@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
@@ -42,6 +43,8 @@ public:
     Workcard::Parts cardParts();
     // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
     int transactionLevel() const;
+    // The editors of the forms standing now (the card, a dialog's record): the end of work asks them.
+    OpenWorkList& openWork() { return m_openWork; }
 
     static QStringList roles(); // isl_ruoli: four texts of 17 characters
 
@@ -83,5 +86,6 @@ private:
     std::unique_ptr<Database> m_station;
     std::unique_ptr<Database> m_infoBase;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
+    OpenWorkList m_openWork;
     qint64 m_liveId = 0;
 };

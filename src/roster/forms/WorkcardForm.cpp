@@ -156,6 +156,13 @@ WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
     setPageCaptions();
     m_card.GetData();
     refresh();
+    m_openWork = session.openWork().add(m_card,
+        { [this] { handOverEditors(); },
+            [this] {
+                if (m_card.mode() == Workcard::Mode::Looking)
+                    menus(QStringLiteral("BASE_CONTEXT"));
+                refresh();
+            } });
 }
 
 WorkcardForm::~WorkcardForm() = default;
@@ -598,18 +605,6 @@ bool WorkcardForm::handOverEditors()
     return !m_yearRefused;
 }
 
-Result<void> WorkcardForm::confirmOpenWork()
-{
-    if (m_card.mode() == Workcard::Mode::Looking)
-        return {};
-    handOverEditors();
-    auto r = m_card.confirm(Clock::now());
-    if (r)
-        menus(QStringLiteral("BASE_CONTEXT"));
-    refresh();
-    return r;
-}
-
 void WorkcardForm::onConfirm()
 {
     const Command running(*this);
@@ -846,12 +841,5 @@ void WorkcardForm::showPage(int delta)
 namespace Forms {
 
 QWidget* createWorkcard(Session& session, MainWindow& window) { return new WorkcardForm(session, window); }
-
-Result<void> confirmOpenCard(Session&, QWidget* mainWindow)
-{
-    auto* window = qobject_cast<MainWindow*>(mainWindow);
-    auto* form = window ? qobject_cast<WorkcardForm*>(window->manager()) : nullptr;
-    return form ? form->confirmOpenWork() : Result<void> {};
-}
 
 } // namespace Forms

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OpenWork.h"
 #include "roster/Workcard.h"
 
 #include <QWidget>
@@ -36,8 +37,6 @@ public:
 
     // The refresh: stamps, mode, commands, month layout, editability, every bound control.
     void refresh();
-    // The confirm without its messages: nothing to do in Looking.
-    Result<void> confirmOpenWork();
 
 protected:
     bool event(QEvent* event) override;
@@ -78,6 +77,8 @@ private:
     Session& m_session;
     MainWindow& m_window;
     Workcard m_card;
+    // The card's day rows live outside the buffers until its confirm: the end of work asks it.
+    OpenWorkList::Registration m_openWork;
     bool m_updating = false;
     // Commands under way: the closing of their own dialogs activates the window, which must not
     // reload the card under them.

@@ -65,10 +65,7 @@ EndWorkForm::EndWorkForm(Session& session, QWidget* parent)
 
 void EndWorkForm::endSession()
 {
-    // The roster card's day rows reach its buffer only through its own confirm.
-    Result<void> r = Forms::confirmOpenCard(m_session, parentWidget());
-    if (r)
-        r = EndWork::commitOpenWork(m_session);
+    Result<void> r = EndWork::commitOpenWork(m_session);
     if (!r) {
         // Ending anyway would silently drop the user's unsaved changes: they decide.
         Messages::failure(this,

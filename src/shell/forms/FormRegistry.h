@@ -47,9 +47,6 @@ Answer runEmployeeFinder(Session& session, QWidget* parent, int seekMode, const 
 
 // Roster: the manager form, the main window's central widget.
 QWidget* createWorkcard(Session& session, MainWindow& window); // ucm_workcard
-// The card being added or modified on the main window, confirmed as its confirm command would:
-// its day rows live outside the buffers until then, so ending the session must not bypass it.
-Result<void> confirmOpenCard(Session& session, QWidget* mainWindow);
 
 // Reports.
 void runWorksheetPrint(Session& session, QWidget* parent); // p01_worksheet
