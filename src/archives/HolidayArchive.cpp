@@ -8,11 +8,149 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace HolidayArchive {
+namespace {
+const QString kHdate = QStringLiteral("hdate");
+const QString kHdesc = QStringLiteral("hdesc");
+const QString kNoSelection = QStringLiteral("Non è stata effetuata alcuna selezione.");
+} // namespace
 
-QString dateText(const QDate& date) { return shownDate(date); }
+HolidayArchive::HolidayArchive(Cursor& lmh)
+    : m_lmh(lmh)
+{
+}
 
-QDate parseDate(const QString& text)
+HolidayArchive::~HolidayArchive() = default;
+
+Result<void> HolidayArchive::orderBy(const QString& tag)
+{
+    auto r = m_lmh.setOrder(tag);
+    m_lmh.first();
+    return r;
+}
+
+void HolidayArchive::first() { m_lmh.first(); }
+
+bool HolidayArchive::goTo(qint64 id) { return m_lmh.goTo(id); }
+
+bool HolidayArchive::atEnd() const { return m_lmh.eof(); }
+
+qint64 HolidayArchive::currentId() const { return m_lmh.recno(); }
+
+const Record& HolidayArchive::current() const { return m_lmh.record(); }
+
+QVector<Record> HolidayArchive::rows() const { return m_lmh.rows(); }
+
+Result<QString> HolidayArchive::deleteQuestion() const
+{
+    if (m_lmh.eof() || !current().date(kHdate).isValid())
+        return makeError(ErrorKind::NotFound, kNoSelection);
+    return deleteQuestion(current().date(kHdate), current().trimmed(kHdesc));
+}
+
+Result<void> HolidayArchive::removeCurrent()
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: modifica in corso."));
+    if (m_lmh.eof())
+        return makeError(ErrorKind::NotFound, kNoSelection);
+    EditScope edit(m_lmh);
+    m_lmh.markDeleted();
+    return edit.commit(); // a failed one is dropped as the scope goes
+}
+
+void HolidayArchive::startAdding()
+{
+    if (m_mode != Mode::Looking)
+        return;
+    m_edit.emplace(m_lmh);
+    m_mode = Mode::Adding;
+    m_editingId = 0;
+}
+
+Result<void> HolidayArchive::startEditing()
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: modifica in corso."));
+    if (m_lmh.eof() || !current().date(kHdate).isValid())
+        return makeError(ErrorKind::NotFound, kNoSelection);
+    m_editingId = m_lmh.recno();
+    m_edit.emplace(m_lmh);
+    m_mode = Mode::Editing;
+    return {};
+}
+
+Result<void> HolidayArchive::confirm(const QDate& date, const QString& description)
+{
+    if (m_mode == Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: nessuna modifica in corso."));
+    if (!date.isValid())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
+    Database& db = *m_lmh.database();
+
+    if (m_mode == Mode::Adding) {
+        // A retry after a failed write fills the row appended the first time.
+        if (m_editingId == 0 || !m_lmh.goTo(m_editingId)) {
+            m_lmh.append();
+            m_editingId = m_lmh.recno();
+        }
+        m_lmh.setValue(kHdate, date);
+        m_lmh.setValue(kHdesc, description.trimmed().toUpper());
+        if (auto r = m_edit->commit({}, uniqueDate(db, date)); !r)
+            return r;
+        backToLooking();
+        return {};
+    }
+
+    // Deleted meanwhile by another station: nothing is left to modify.
+    if (auto still = db.readRow(m_lmh.def(), m_editingId); !still || !m_lmh.goTo(m_editingId)) {
+        backToLooking();
+        (void)m_lmh.requery();
+        return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
+    }
+    m_lmh.setValue(kHdate, date);
+    m_lmh.setValue(kHdesc, description.trimmed().toUpper());
+    auto r = m_edit->commit({}, uniqueDate(db, date, m_editingId));
+    if (!r && r.kind() == ErrorKind::DuplicateKey)
+        return r;
+    backToLooking();
+    return r;
+}
+
+void HolidayArchive::annul() { backToLooking(); }
+
+void HolidayArchive::backToLooking()
+{
+    m_edit.reset(); // drops what the edit buffered unless it was committed
+    m_mode = Mode::Looking;
+    m_editingId = 0;
+}
+
+Result<void> HolidayArchive::add(const QDate& date, const QString& description)
+{
+    startAdding();
+    auto r = confirm(date, description);
+    if (!r)
+        annul();
+    return r;
+}
+
+Result<void> HolidayArchive::remove(const QDate& date)
+{
+    const QString saved = m_lmh.order();
+    if (auto r = m_lmh.setOrder(kHdate); !r)
+        return r;
+    Result<void> result;
+    if (!m_lmh.seek(date.toString(QStringLiteral("yyyyMMdd")), Cursor::Match::Exact))
+        result = makeError(ErrorKind::NotFound, QStringLiteral("Festività del %1 non presente.").arg(dateText(date)));
+    else
+        result = removeCurrent();
+    (void)m_lmh.setOrder(saved);
+    return result;
+}
+
+QString HolidayArchive::dateText(const QDate& date) { return shownDate(date); }
+
+QDate HolidayArchive::parseDate(const QString& text)
 {
     static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{4})$"));
     static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
@@ -24,12 +162,25 @@ QDate parseDate(const QString& text)
     return {};
 }
 
-QString deleteQuestion(const QDate& date, const QString& description)
+Result<QDate> HolidayArchive::typedDate(const QString& text)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char('-'));
+    if (digits.trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
+    QString typed = text;
+    const QDate date = parseDate(typed.remove(QLatin1Char(' ')));
+    if (!date.isValid())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Data non valida."));
+    return date;
+}
+
+QString HolidayArchive::deleteQuestion(const QDate& date, const QString& description)
 {
     return QStringLiteral("Conferma l'eliminazione di \n%1 - %2 ?").arg(dateText(date), description.trimmed());
 }
 
-Result<QSet<QDate>> monthHolidays(const Database& db, int year, int month)
+Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, int month)
 {
     const QDate first(year, month, 1);
     if (!first.isValid())
@@ -51,7 +202,7 @@ Result<QSet<QDate>> monthHolidays(const Database& db, int year, int month)
     return dates;
 }
 
-Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId)
+Result<bool> HolidayArchive::dateTaken(const Database& db, const QDate& date, qint64 exceptId)
 {
     auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh WHERE deleted = 0 AND hdate = ? AND id <> ?"),
         { db.toStorage(FieldType::Date, date), exceptId });
@@ -60,7 +211,7 @@ Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId)
     return n.value().toLongLong() > 0;
 }
 
-std::function<Result<void>()> uniqueDate(const Database& db, const QDate& date, qint64 exceptId)
+std::function<Result<void>()> HolidayArchive::uniqueDate(const Database& db, const QDate& date, qint64 exceptId)
 {
     return [&db, date, exceptId]() -> Result<void> {
         auto taken = dateTaken(db, date, exceptId);
@@ -71,38 +222,3 @@ std::function<Result<void>()> uniqueDate(const Database& db, const QDate& date, 
         return {};
     };
 }
-
-Result<void> add(Cursor& lmh, const QDate& date, const QString& description)
-{
-    if (!date.isValid())
-        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
-    lmh.append();
-    lmh.setValue(QStringLiteral("hdate"), date);
-    lmh.setValue(QStringLiteral("hdesc"), description.trimmed().toUpper());
-    if (auto r = lmh.commit({}, uniqueDate(*lmh.database(), date)); !r) {
-        lmh.revert();
-        return r;
-    }
-    return {};
-}
-
-Result<void> remove(Cursor& lmh, const QDate& date)
-{
-    const QString saved = lmh.order();
-    if (auto r = lmh.setOrder(QStringLiteral("hdate")); !r)
-        return r;
-    const bool found = lmh.seek(date.toString(QStringLiteral("yyyyMMdd")), Cursor::Match::Exact);
-    Result<void> result;
-    if (!found) {
-        result = makeError(ErrorKind::NotFound, QStringLiteral("Festività del %1 non presente.").arg(dateText(date)));
-    } else {
-        lmh.markDeleted();
-        result = lmh.commit();
-        if (!result)
-            lmh.revert();
-    }
-    (void)lmh.setOrder(saved);
-    return result;
-}
-
-} // namespace HolidayArchive

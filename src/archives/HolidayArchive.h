@@ -1,39 +1,94 @@
 #pragma once
 
 #include "common/Result.h"
+#include "infobase/EditScope.h"
+#include "infobase/Record.h"
 
 #include <QDate>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <functional>
+#include <optional>
 
 class Cursor;
 class Database;
 
-// Rules of the archive of local and movable holidays (table lmh), shared by the form and brivo-cli.
-namespace HolidayArchive {
+// The archive of local and movable holidays (table lmh): the one editor the holidays form and
+// brivo-cli share. It browses the shared lmh cursor and adds, modifies and deletes holidays under
+// one rule, no two holidays on one date, checked inside the write so that two stations cannot store
+// the same date. Whether there is unsaved work is the mode: Editing and Adding hold an open edit.
+// The cursor is borrowed and must outlive the archive; an edit still open when it goes is dropped.
+class HolidayArchive
+{
+public:
+    enum class Mode { Looking, Editing, Adding };
 
-// "dd-mm-yyyy", the way the forms show dates; empty for an invalid date.
-QString dateText(const QDate& date);
-// A date typed as dd-mm-yyyy or yyyy-mm-dd (also with '/' or '.'); invalid otherwise.
-QDate parseDate(const QString& text);
-// The deletion question: "Conferma l'eliminazione di ", a line break, date, " - ", description, " ?".
-QString deleteQuestion(const QDate& date, const QString& description);
+    explicit HolidayArchive(Cursor& lmh);
+    ~HolidayArchive();
+    HolidayArchive(const HolidayArchive&) = delete;
+    HolidayArchive& operator=(const HolidayArchive&) = delete;
 
-// The local and movable holidays stored for one month: the one reader of them, for the card, its
-// prints and brivo-cli. A failed read is an error, never an empty month.
-Result<QSet<QDate>> monthHolidays(const Database& db, int year, int month);
+    Mode mode() const { return m_mode; }
+    bool hasUnsavedWork() const { return m_mode != Mode::Looking; }
 
-// Whether a stored holiday other than `exceptId` falls on `date`.
-Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId = 0);
+    // Browsing: the list in the order of a tag ("hdate" or "hdesc") and the current holiday.
+    Result<void> orderBy(const QString& tag); // then on the first row
+    void first();
+    bool goTo(qint64 id);
+    bool atEnd() const;
+    qint64 currentId() const; // 0 at end of list
+    const Record& current() const;
+    QVector<Record> rows() const;
 
-// Adds one holiday through the cursor and commits it. Refuses a date already present with
-// ErrorKind::DuplicateKey and "Codice già presente."; nothing is left in the buffer on failure.
-// The same test as a check run inside the commit's write, so two stations cannot store one date.
-std::function<Result<void>()> uniqueDate(const Database& db, const QDate& date, qint64 exceptId = 0);
-Result<void> add(Cursor& lmh, const QDate& date, const QString& description);
-// Deletes the holiday of `date`; ErrorKind::NotFound when there is none.
-Result<void> remove(Cursor& lmh, const QDate& date);
+    // The deletion question for the current holiday; "Non è stata effetuata alcuna selezione."
+    // (ErrorKind::NotFound) when there is none.
+    Result<QString> deleteQuestion() const;
+    // Deletes the current holiday at once; on failure nothing is left buffered.
+    Result<void> removeCurrent();
 
-} // namespace HolidayArchive
+    // Adding begins an edit with empty values.
+    void startAdding();
+    // Editing the current holiday; refused like deleteQuestion() when there is none.
+    Result<void> startEditing();
+    // Writes the values typed. Success goes back to Looking on the holiday stored. Refusals keep the
+    // mode and the edit: an invalid date ("Informazioni incomplete.", ErrorKind::Invalid) or one
+    // another holiday has ("Codice già presente.", ErrorKind::DuplicateKey). A failed write keeps an
+    // addition open; a modification goes back to Looking, and so does one whose holiday another
+    // station deleted meanwhile (ErrorKind::NotFound).
+    Result<void> confirm(const QDate& date, const QString& description);
+    // Drops the edit and goes back to Looking.
+    void annul();
+
+    // One holiday added or deleted at once (brivo-cli): the same steps as the form's.
+    Result<void> add(const QDate& date, const QString& description);
+    Result<void> remove(const QDate& date); // ErrorKind::NotFound when no holiday has that date
+
+    // "dd-mm-yyyy", the way the forms show dates; empty for an invalid date.
+    static QString dateText(const QDate& date);
+    // A date typed as dd-mm-yyyy or yyyy-mm-dd (also with '/' or '.'); invalid otherwise.
+    static QDate parseDate(const QString& text);
+    // The date of the form's date box (blanks where nothing was typed): "Informazioni incomplete."
+    // when empty, "Data non valida." when it is no calendar date (both ErrorKind::Invalid).
+    static Result<QDate> typedDate(const QString& text);
+    // The deletion question: "Conferma l'eliminazione di ", a line break, date, " - ", description, " ?".
+    static QString deleteQuestion(const QDate& date, const QString& description);
+
+    // The local and movable holidays stored for one month: the one reader of them, for the card, its
+    // prints and brivo-cli. A failed read is an error, never an empty month.
+    static Result<QSet<QDate>> monthHolidays(const Database& db, int year, int month);
+    // Whether a stored holiday other than `exceptId` falls on `date`.
+    static Result<bool> dateTaken(const Database& db, const QDate& date, qint64 exceptId = 0);
+    // The unique-date rule as a check run inside a commit's write: "Codice già presente." with
+    // ErrorKind::DuplicateKey when another holiday has the date.
+    static std::function<Result<void>()> uniqueDate(const Database& db, const QDate& date, qint64 exceptId = 0);
+
+private:
+    void backToLooking();
+
+    Cursor& m_lmh;
+    Mode m_mode = Mode::Looking;
+    std::optional<EditScope> m_edit;
+    qint64 m_editingId = 0; // the holiday modified, or the row appended for an addition
+};

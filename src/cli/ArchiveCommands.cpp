@@ -89,12 +89,12 @@ int cmdHoliday(CliContext& ctx)
     if (!opened)
         return ctx.fail(opened.error());
     Session& session = *opened.value();
-    Cursor& lmh = *session.table(QStringLiteral("lmh"));
+    HolidayArchive archive(*session.table(QStringLiteral("lmh")));
 
     if (action == QLatin1String("list")) {
-        if (auto r = lmh.setOrder(QStringLiteral("hdate")); !r)
+        if (auto r = archive.orderBy(QStringLiteral("hdate")); !r)
             return ctx.fail(r.error());
-        for (const Record& r : lmh.rows()) {
+        for (const Record& r : archive.rows()) {
             ctx.out << (HolidayArchive::dateText(r.date(QStringLiteral("hdate"))) + QStringLiteral("  ")
                 + r.trimmed(QStringLiteral("hdesc")))
                            .trimmed()
@@ -109,14 +109,14 @@ int cmdHoliday(CliContext& ctx)
         if (auto r = requireRight(session, 1); !r)
             return ctx.fail(r.error());
         const QString description = ctx.args.join(QLatin1Char(' '));
-        if (auto r = HolidayArchive::add(lmh, date, description); !r)
+        if (auto r = archive.add(date, description); !r)
             return ctx.fail(r.error());
         ctx.out << QStringLiteral("Festività del %1 aggiunta.").arg(HolidayArchive::dateText(date)) << Qt::endl;
         return 0;
     }
     if (auto r = requireRight(session, 3); !r)
         return ctx.fail(r.error());
-    if (auto r = HolidayArchive::remove(lmh, date); !r)
+    if (auto r = archive.remove(date); !r)
         return ctx.fail(r.error());
     ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
     return 0;

@@ -20,6 +20,12 @@ private slots:
     void secondStationCannotStoreTheSameDate();
     void monthHolidaysReadsOneMonth_data() { addAndRemove_data(); }
     void monthHolidaysReadsOneMonth();
+    void typedDate_data();
+    void typedDate();
+    void editorKeepsOneHolidayPerDate_data() { addAndRemove_data(); }
+    void editorKeepsOneHolidayPerDate();
+    void editorMeetsAnotherStation_data() { addAndRemove_data(); }
+    void editorMeetsAnotherStation();
 };
 
 void TestHolidayArchive::parseDate_data()
@@ -64,10 +70,11 @@ void TestHolidayArchive::addAndRemove()
     auto db = ib->connect();
     Cursor lmh(*db, QStringLiteral("lmh"));
     QVERIFY(lmh.open(QStringLiteral("hdate")));
+    HolidayArchive archive(lmh);
 
-    QVERIFY(HolidayArchive::add(lmh, QDate(2024, 8, 16), QStringLiteral("san rocco")));
-    QVERIFY(HolidayArchive::add(lmh, QDate(2025, 8, 16), QString())); // the same day of another year
-    auto dup = HolidayArchive::add(lmh, QDate(2024, 8, 16), QStringLiteral("DOPPIO"));
+    QVERIFY(archive.add(QDate(2024, 8, 16), QStringLiteral("san rocco")));
+    QVERIFY(archive.add(QDate(2025, 8, 16), QString())); // the same day of another year
+    auto dup = archive.add(QDate(2024, 8, 16), QStringLiteral("DOPPIO"));
     QCOMPARE(dup.kind(), ErrorKind::DuplicateKey);
     QCOMPARE(dup.message(), QStringLiteral("Codice già presente."));
     QVERIFY(!lmh.isModified());
@@ -79,11 +86,11 @@ void TestHolidayArchive::addAndRemove()
     QCOMPARE(HolidayArchive::dateTaken(*db, QDate(2024, 8, 16), rows->at(0).id()).value(), false);
     QCOMPARE(HolidayArchive::dateTaken(*db, QDate(2024, 8, 16), rows->at(1).id()).value(), true);
 
-    QVERIFY(HolidayArchive::remove(lmh, QDate(2024, 8, 16)));
-    QCOMPARE(HolidayArchive::remove(lmh, QDate(2024, 8, 16)).kind(), ErrorKind::NotFound);
+    QVERIFY(archive.remove(QDate(2024, 8, 16)));
+    QCOMPARE(archive.remove(QDate(2024, 8, 16)).kind(), ErrorKind::NotFound);
     QCOMPARE(db->count(QStringLiteral("lmh")).value(), qint64(1));
     // A deleted date may be entered again.
-    QVERIFY(HolidayArchive::add(lmh, QDate(2024, 8, 16), QStringLiteral("DI NUOVO")));
+    QVERIFY(archive.add(QDate(2024, 8, 16), QStringLiteral("DI NUOVO")));
 }
 
 void TestHolidayArchive::secondStationCannotStoreTheSameDate()
@@ -100,7 +107,7 @@ void TestHolidayArchive::secondStationCannotStoreTheSameDate()
     // A has typed the date and is about to save when B stores the same date.
     ca.append();
     ca.setValue(QStringLiteral("hdate"), date);
-    QVERIFY(HolidayArchive::add(cb, date, QStringLiteral("san zeno")).ok());
+    QVERIFY(HolidayArchive(cb).add(date, QStringLiteral("san zeno")).ok());
     auto r = ca.commit({}, HolidayArchive::uniqueDate(*a, date));
     QCOMPARE(r.kind(), ErrorKind::DuplicateKey);
     QCOMPARE(r.message(), QStringLiteral("Codice già presente."));
@@ -114,14 +121,15 @@ void TestHolidayArchive::monthHolidaysReadsOneMonth()
     auto db = ib->connect();
     Cursor lmh(*db, QStringLiteral("lmh"));
     QVERIFY(lmh.open(QStringLiteral("hdate")));
+    HolidayArchive archive(lmh);
     for (const QDate& d : { QDate(2024, 7, 31),
              QDate(2024, 8, 1),
              QDate(2024, 8, 16),
              QDate(2024, 8, 20),
              QDate(2024, 8, 31),
              QDate(2024, 9, 1) })
-        QVERIFY(HolidayArchive::add(lmh, d, QStringLiteral("FESTA")));
-    QVERIFY(HolidayArchive::remove(lmh, QDate(2024, 8, 20)));
+        QVERIFY(archive.add(d, QStringLiteral("FESTA")));
+    QVERIFY(archive.remove(QDate(2024, 8, 20)));
     auto august = HolidayArchive::monthHolidays(*db, 2024, 8);
     QVERIFY(august);
     QCOMPARE(august.value(), (QSet<QDate> { QDate(2024, 8, 1), QDate(2024, 8, 16), QDate(2024, 8, 31) }));
@@ -133,6 +141,156 @@ void TestHolidayArchive::monthHolidaysReadsOneMonth()
     QVERIFY(!failed);
     QCOMPARE(failed.kind(), ErrorKind::Database);
     QVERIFY(!failed.error().cause.isEmpty());
+}
+
+void TestHolidayArchive::typedDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an empty date box") << QStringLiteral("--") << QDate() << QStringLiteral("Informazioni incomplete.");
+    QTest::newRow("a date box of blanks")
+        << QStringLiteral("  -  -    ") << QDate() << QStringLiteral("Informazioni incomplete.");
+    QTest::newRow("a day the month does not have")
+        << QStringLiteral("30-02-2024") << QDate() << QStringLiteral("Data non valida.");
+    QTest::newRow("a date typed in part") << QStringLiteral("16-08-") << QDate() << QStringLiteral("Data non valida.");
+    QTest::newRow("a whole date") << QStringLiteral("16-08-2024") << QDate(2024, 8, 16) << QString();
+}
+
+void TestHolidayArchive::typedDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QFETCH(QString, message);
+    auto typed = HolidayArchive::typedDate(text);
+    QCOMPARE(typed.message(), message);
+    if (date.isValid())
+        QCOMPARE(typed.value(), date);
+    else
+        QCOMPARE(typed.kind(), ErrorKind::Invalid);
+}
+
+namespace {
+QStringList listed(const HolidayArchive& archive)
+{
+    QStringList out;
+    for (const Record& r : archive.rows())
+        out << HolidayArchive::dateText(r.date(QStringLiteral("hdate"))) + QLatin1Char('|')
+                + r.trimmed(QStringLiteral("hdesc"));
+    return out;
+}
+} // namespace
+
+void TestHolidayArchive::editorKeepsOneHolidayPerDate()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor lmh(*db, QStringLiteral("lmh"));
+    QVERIFY(lmh.open(QStringLiteral("hdate")));
+    HolidayArchive archive(lmh);
+    using Mode = HolidayArchive::Mode;
+
+    // Nothing to modify or delete in an empty list.
+    QCOMPARE(archive.startEditing().message(), QStringLiteral("Non è stata effetuata alcuna selezione."));
+    QCOMPARE(archive.deleteQuestion().message(), QStringLiteral("Non è stata effetuata alcuna selezione."));
+    QCOMPARE(archive.mode(), Mode::Looking);
+
+    // An addition holds the session's transaction until it is stored.
+    archive.startAdding();
+    QVERIFY(archive.hasUnsavedWork());
+    QCOMPARE(db->transactionLevel(), 1);
+    QCOMPARE(
+        archive.confirm(QDate(), QStringLiteral("SENZA DATA")).message(), QStringLiteral("Informazioni incomplete."));
+    QCOMPARE(archive.mode(), Mode::Adding);
+    QVERIFY(archive.confirm(QDate(2024, 8, 16), QStringLiteral(" san rocco ")));
+    QCOMPARE(archive.mode(), Mode::Looking);
+    QCOMPARE(db->transactionLevel(), 0);
+    QCOMPARE(archive.current().text(QStringLiteral("hdesc")), QStringLiteral("SAN ROCCO"));
+
+    // A date taken is refused and the addition stays open; the next date typed is stored alone.
+    archive.startAdding();
+    auto dup = archive.confirm(QDate(2024, 8, 16), QStringLiteral("DOPPIONE"));
+    QCOMPARE(dup.kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(dup.message(), QStringLiteral("Codice già presente."));
+    QCOMPARE(archive.mode(), Mode::Adding);
+    QCOMPARE(db->transactionLevel(), 1);
+    QVERIFY(archive.confirm(QDate(2024, 11, 1), QStringLiteral("ognissanti")));
+    QCOMPARE(db->count(QStringLiteral("lmh")).value(), qint64(2));
+    // An addition abandoned leaves nothing.
+    archive.startAdding();
+    QCOMPARE(archive.confirm(QDate(2024, 11, 1), QString()).kind(), ErrorKind::DuplicateKey);
+    archive.annul();
+    QCOMPARE(db->transactionLevel(), 0);
+    QVERIFY(!lmh.isModified());
+    QCOMPARE(listed(archive),
+        (QStringList { QStringLiteral("16-08-2024|SAN ROCCO"), QStringLiteral("01-11-2024|OGNISSANTI") }));
+
+    // A modification of the description keeps the date; moving onto a date taken is refused and
+    // the modification stays open; a free date is stored.
+    QVERIFY(archive.orderBy(QStringLiteral("hdate")));
+    QVERIFY(archive.startEditing());
+    QCOMPARE(archive.mode(), Mode::Editing);
+    QCOMPARE(db->transactionLevel(), 1);
+    QVERIFY(archive.confirm(QDate(2024, 8, 16), QStringLiteral("san rocco patrono")));
+    QCOMPARE(archive.mode(), Mode::Looking);
+    QVERIFY(archive.startEditing());
+    QCOMPARE(archive.confirm(QDate(2024, 11, 1), QStringLiteral("SAN ROCCO")).kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(archive.mode(), Mode::Editing);
+    QCOMPARE(db->transactionLevel(), 1);
+    QVERIFY(archive.confirm(QDate(2024, 11, 2), QStringLiteral("san rocco patrono")));
+    QCOMPARE(db->transactionLevel(), 0);
+    QCOMPARE(listed(archive),
+        (QStringList { QStringLiteral("01-11-2024|OGNISSANTI"), QStringLiteral("02-11-2024|SAN ROCCO PATRONO") }));
+    // A modification abandoned changes nothing.
+    QVERIFY(archive.startEditing());
+    QCOMPARE(archive.confirm(QDate(2024, 11, 1), QString()).kind(), ErrorKind::DuplicateKey);
+    archive.annul();
+    QCOMPARE(db->transactionLevel(), 0);
+    QCOMPARE(listed(archive),
+        (QStringList { QStringLiteral("01-11-2024|OGNISSANTI"), QStringLiteral("02-11-2024|SAN ROCCO PATRONO") }));
+
+    // Deletion asks about the current holiday and stores at once.
+    QVERIFY(archive.goTo(archive.rows().at(1).id()));
+    QCOMPARE(archive.deleteQuestion().value(),
+        QStringLiteral("Conferma l'eliminazione di \n02-11-2024 - SAN ROCCO PATRONO ?"));
+    QVERIFY(archive.removeCurrent());
+    QCOMPARE(db->transactionLevel(), 0);
+    QCOMPARE(db->count(QStringLiteral("lmh")).value(), qint64(1));
+}
+
+void TestHolidayArchive::editorMeetsAnotherStation()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto a = ib->connect(QStringLiteral("a"));
+    auto b = ib->connect(QStringLiteral("b"));
+    Cursor ca(*a, QStringLiteral("lmh"));
+    Cursor cb(*b, QStringLiteral("lmh"));
+    QVERIFY(ca.open(QStringLiteral("hdate")).ok());
+    QVERIFY(cb.open(QStringLiteral("hdate")).ok());
+    HolidayArchive mine(ca);
+    HolidayArchive theirs(cb);
+    QVERIFY(mine.add(QDate(2025, 1, 6), QStringLiteral("EPIFANIA")));
+    QVERIFY(theirs.orderBy(QStringLiteral("hdate")));
+
+    // While A moves its holiday, B stores a holiday on the new date: A is refused and may go on.
+    QVERIFY(mine.startEditing());
+    QVERIFY(theirs.add(QDate(2025, 1, 7), QStringLiteral("SAN RAIMONDO")));
+    QCOMPARE(mine.confirm(QDate(2025, 1, 7), QStringLiteral("EPIFANIA")).kind(), ErrorKind::DuplicateKey);
+    QCOMPARE(mine.mode(), HolidayArchive::Mode::Editing);
+    mine.annul();
+
+    // B deletes the holiday A is modifying: A's confirmation finds it gone and goes back to browsing
+    // without bringing it back.
+    QVERIFY(mine.orderBy(QStringLiteral("hdate")));
+    QVERIFY(mine.startEditing());
+    QVERIFY(theirs.remove(QDate(2025, 1, 6)));
+    auto gone = mine.confirm(QDate(2025, 1, 6), QStringLiteral("EPIFANIA DEL SIGNORE"));
+    QCOMPARE(gone.kind(), ErrorKind::NotFound);
+    QCOMPARE(mine.mode(), HolidayArchive::Mode::Looking);
+    QCOMPARE(a->transactionLevel(), 0);
+    QCOMPARE(listed(mine), QStringList { QStringLiteral("07-01-2025|SAN RAIMONDO") });
 }
 
 QTEST_GUILESS_MAIN(TestHolidayArchive)

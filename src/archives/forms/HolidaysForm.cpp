@@ -6,6 +6,7 @@
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 #include "common/forms/RecordListModel.h"
+#include "infobase/Record.h"
 #include "shell/Session.h"
 
 #include <QCloseEvent>
@@ -32,8 +33,7 @@ void failed(QWidget* parent, const Error& error, const QString& what, const QStr
 
 HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     : QDialog(parent)
-    , m_session(session)
-    , m_lmh(*session.table(QStringLiteral("lmh")))
+    , m_archive(*session.table(QStringLiteral("lmh")))
 {
     setObjectName(QStringLiteral("usm_lmh"));
     setWindowTitle(QStringLiteral("Festività Locale e Mobili"));
@@ -71,7 +71,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
         rowChosen(index);
     });
     connect(m_list, &QTableView::doubleClicked, this, [this] {
-        if (m_mode == Mode::Looking)
+        if (!m_archive.hasUnsavedWork())
             closeWith(Answer::Success);
     });
 
@@ -125,19 +125,17 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     layout->addLayout(entry);
     layout->addLayout(buttons);
 
-    (void)m_lmh.setOrder(kHdate);
-    m_lmh.first();
-    setMode(Mode::Looking);
+    (void)m_archive.orderBy(kHdate);
+    setMode();
     redraw();
     m_list->setFocus();
 }
 
 HolidaysForm::~HolidaysForm() = default;
 
-void HolidaysForm::setMode(Mode mode)
+void HolidaysForm::setMode()
 {
-    m_mode = mode;
-    const bool looking = mode == Mode::Looking;
+    const bool looking = !m_archive.hasUnsavedWork();
     // Hide before showing: a button shown while the other set is still up widens the window for good.
     const QList<QPushButton*> browsing { m_add, m_modify, m_delete, m_exitClose, m_closeSelect };
     const QList<QPushButton*> entering { m_confirm, m_annul };
@@ -152,199 +150,128 @@ void HolidaysForm::setMode(Mode mode)
 
 void HolidaysForm::redraw()
 {
-    m_model->setRows(m_lmh.rows());
-    const int row = m_model->rowOf(m_lmh.recno());
+    m_model->setRows(m_archive.rows());
+    const int row = m_model->rowOf(m_archive.currentId());
     if (row >= 0) {
         const QSignalBlocker block(m_list->selectionModel());
         m_list->setCurrentIndex(m_model->index(row, 0));
         m_list->scrollTo(m_model->index(row, 0));
     }
-    if (m_mode == Mode::Looking)
+    if (!m_archive.hasUnsavedWork())
         showCurrent();
 }
 
 void HolidaysForm::showCurrent()
 {
-    const Record& r = m_lmh.record();
+    const Record& r = m_archive.current();
     m_date->setText(HolidayArchive::dateText(r.date(kHdate)));
     m_desc->setText(r.trimmed(kHdesc));
 }
 
 void HolidaysForm::rowChosen(const QModelIndex& index)
 {
-    if (m_mode != Mode::Looking || !index.isValid())
+    if (m_archive.hasUnsavedWork() || !index.isValid())
         return;
-    if (m_lmh.goTo(m_model->idAt(index.row())))
+    if (m_archive.goTo(m_model->idAt(index.row())))
         showCurrent();
 }
 
 void HolidaysForm::orderBy(const QString& tag)
 {
-    if (m_mode != Mode::Looking)
+    if (m_archive.hasUnsavedWork())
         return;
-    (void)m_lmh.setOrder(tag);
-    m_lmh.first();
+    (void)m_archive.orderBy(tag);
     redraw();
     m_list->setFocus();
 }
 
 bool HolidaysForm::enteredDate(QDate& date)
 {
-    QString digits = m_date->text();
-    digits.remove(QLatin1Char('-'));
-    if (digits.trimmed().isEmpty()) {
-        Messages::stop(this, QStringLiteral("Informazioni incomplete."));
+    auto typed = HolidayArchive::typedDate(m_date->text());
+    if (!typed) {
+        Messages::stop(this, typed.message());
         m_date->setFocus();
         return false;
     }
-    date = HolidayArchive::parseDate(m_date->text().remove(QLatin1Char(' ')));
-    if (!date.isValid()) {
-        Messages::stop(this, QStringLiteral("Data non valida."));
-        m_date->setFocus();
-        return false;
-    }
+    date = typed.value();
     return true;
 }
 
 void HolidaysForm::addEntity()
 {
-    setMode(Mode::Adding);
+    m_archive.startAdding();
+    setMode();
     m_date->clear();
     m_desc->clear();
     m_date->setFocus();
     m_date->setCursorPosition(0);
-    m_session.infoBase()->beginTransaction();
 }
 
 void HolidaysForm::modifyEntity()
 {
-    QString digits = m_date->text();
-    digits.remove(QLatin1Char('-'));
-    if (digits.trimmed().isEmpty() || m_lmh.eof()) {
-        Messages::stop(this, QStringLiteral("Non è stata effetuata alcuna selezione."));
+    if (auto r = m_archive.startEditing(); !r) {
+        Messages::stop(this, r.message());
         return;
     }
-    m_editingId = m_lmh.recno();
-    m_editingDate = m_lmh.record().date(kHdate);
-    m_editingDesc = m_lmh.trimmed(kHdesc);
-    setMode(Mode::Editing);
+    setMode();
     showCurrent();
     m_date->setFocus();
     m_date->setCursorPosition(0);
-    m_session.infoBase()->beginTransaction();
 }
 
 void HolidaysForm::deleteEntity()
 {
-    if (m_lmh.eof()) {
-        Messages::stop(this, QStringLiteral("Non è stata effetuata alcuna selezione."));
+    auto question = m_archive.deleteQuestion();
+    if (!question) {
+        Messages::stop(this, question.message());
         return;
     }
-    const QString question = HolidayArchive::deleteQuestion(m_lmh.record().date(kHdate), m_lmh.trimmed(kHdesc));
-    if (DecisionDialog::ask(this, question) == Answer::Success) {
-        Database* db = m_session.infoBase();
-        db->beginTransaction();
-        m_lmh.markDeleted();
-        if (auto r = m_lmh.commit(); r) {
-            db->endTransaction();
-        } else {
-            db->rollback(m_lmh);
+    if (DecisionDialog::ask(this, question.value()) == Answer::Success) {
+        if (auto r = m_archive.removeCurrent(); !r)
             failed(this,
                 r.error(),
                 QStringLiteral("Eliminazione momentaneamente non possibile."),
                 QStringLiteral("Messaggio"));
-        }
     }
-    m_lmh.first();
+    m_archive.first();
     redraw();
 }
 
 void HolidaysForm::confirm()
 {
-    Database* db = m_session.infoBase();
     QDate date;
     if (!enteredDate(date))
         return;
-    const QString desc = m_desc->text().trimmed().toUpper();
-
-    if (m_mode == Mode::Editing) {
-        if (date != m_editingDate) {
-            auto taken = HolidayArchive::dateTaken(*db, date, m_editingId);
-            if (!taken) {
-                failed(this,
-                    taken.error(),
-                    QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                    kUserTitle);
-                return;
-            }
-            if (taken.value()) {
-                Messages::stop(this, QStringLiteral("Codice già presente."));
-                m_date->setFocus();
-                return;
-            }
-        }
-        // Deleted meanwhile by another station: nothing left to modify.
-        if (auto still = db->readRow(m_lmh.def(), m_editingId); !still || !m_lmh.goTo(m_editingId)) {
-            db->rollback(m_lmh);
-            setMode(Mode::Looking);
-            (void)m_lmh.requery();
-            redraw();
+    const bool adding = m_archive.mode() == HolidayArchive::Mode::Adding;
+    auto r = m_archive.confirm(date, m_desc->text());
+    if (!r) {
+        if (r.kind() == ErrorKind::DuplicateKey) {
+            Messages::stop(this, r.message());
+            m_date->setFocus();
             return;
         }
-        m_lmh.setValue(kHdate, date);
-        m_lmh.setValue(kHdesc, desc);
-        if (auto r = m_lmh.commit({}, HolidayArchive::uniqueDate(*db, date, m_editingId)); r) {
-            db->endTransaction();
-        } else {
-            db->rollback(m_lmh);
-            if (r.kind() == ErrorKind::DuplicateKey)
-                Messages::stop(this, QStringLiteral("Codice già presente."));
-            else
-                failed(this,
-                    r.error(),
-                    QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                    kUserTitle);
-        }
-        setMode(Mode::Looking);
+        // A holiday deleted meanwhile by another station simply leaves the list.
+        if (r.kind() != ErrorKind::NotFound)
+            failed(this,
+                r.error(),
+                adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
+                       : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                kUserTitle);
+    }
+    // A failed addition stays open with the values typed; everything else is back to browsing.
+    setMode();
+    if (m_archive.mode() == HolidayArchive::Mode::Looking)
         redraw();
-        return;
-    }
-
-    auto taken = HolidayArchive::dateTaken(*db, date);
-    if (!taken) {
-        failed(this, taken.error(), QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
-        return;
-    }
-    if (taken.value()) {
-        Messages::stop(this, QStringLiteral("Codice già presente."));
-        m_date->setFocus();
-        return;
-    }
-    m_lmh.append();
-    m_lmh.setValue(kHdate, date);
-    m_lmh.setValue(kHdesc, desc);
-    if (auto r = m_lmh.commit({}, HolidayArchive::uniqueDate(*db, date)); !r) {
-        // The values typed stay in the boxes; the addition goes on in a fresh transaction.
-        db->rollback(m_lmh);
-        if (r.kind() == ErrorKind::DuplicateKey)
-            Messages::stop(this, QStringLiteral("Codice già presente."));
-        else
-            failed(this, r.error(), QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
-        db->beginTransaction();
-        return;
-    }
-    db->endTransaction();
-    setMode(Mode::Looking);
-    redraw();
-    addEntity();
+    if (r && adding)
+        addEntity();
 }
 
 void HolidaysForm::annul()
 {
-    if (m_mode == Mode::Looking)
+    if (m_archive.mode() == HolidayArchive::Mode::Looking)
         return;
-    setMode(Mode::Looking);
-    m_session.infoBase()->rollback(m_lmh);
+    m_archive.annul();
+    setMode();
     redraw();
     m_list->setFocus();
 }
@@ -361,7 +288,7 @@ void HolidaysForm::closeWith(Answer answer)
 void HolidaysForm::reject()
 {
     // Esc abandons an edit first; only while browsing does it close the form.
-    if (m_mode != Mode::Looking)
+    if (m_archive.hasUnsavedWork())
         annul();
     else
         closeWith(Answer::Fail);
@@ -369,8 +296,7 @@ void HolidaysForm::reject()
 
 void HolidaysForm::closeEvent(QCloseEvent* event)
 {
-    if (m_mode != Mode::Looking)
-        annul();
+    annul();
     m_answer = Answer::Fail;
     event->accept();
 }

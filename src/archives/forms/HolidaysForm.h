@@ -1,11 +1,11 @@
 #pragma once
 
+#include "archives/HolidayArchive.h"
 #include "common/Answer.h"
 
 #include <QDate>
 #include <QDialog>
 
-class Cursor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,19 +13,18 @@ class QTableView;
 class RecordListModel;
 class Session;
 
-// "usm_lmh": the archive of local and movable holidays. Browses the shared lmh table in date or
-// description order; adds (one after the other), modifies and deletes holidays, refusing a date
-// already present.
+// "usm_lmh": the archive of local and movable holidays, a view over HolidayArchive. Browses the
+// shared lmh table in date or description order; adds (one after the other), modifies and deletes.
 class HolidaysForm : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Looking, Editing, Adding };
+    using Mode = HolidayArchive::Mode;
 
     explicit HolidaysForm(Session& session, QWidget* parent = nullptr);
     ~HolidaysForm() override;
 
-    Mode mode() const { return m_mode; }
+    Mode mode() const { return m_archive.mode(); }
     Answer answer() const { return m_answer; }
 
 protected:
@@ -33,7 +32,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setMode(Mode mode);
+    void setMode(); // the buttons and boxes of the archive's mode
     void redraw();
     void showCurrent();
     void orderBy(const QString& tag);
@@ -49,13 +48,8 @@ private:
     // The date typed in the date box; false (after telling the user) when it is missing or wrong.
     bool enteredDate(QDate& date);
 
-    Session& m_session;
-    Cursor& m_lmh;
-    Mode m_mode = Mode::Looking;
+    HolidayArchive m_archive;
     Answer m_answer = Answer::Fail;
-    qint64 m_editingId = 0;
-    QDate m_editingDate;
-    QString m_editingDesc;
 
     RecordListModel* m_model;
     QTableView* m_list;
