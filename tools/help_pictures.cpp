@@ -2,13 +2,22 @@
 // folder, the main window and every form opened on it offscreen, each grabbed into a PNG.
 // Usage: help_pictures OUTPUT_FOLDER
 #include "access/UserAccounts.h"
+#include "access/forms/AccessForms.h"
+#include "archives/forms/ArchiveForms.h"
 #include "common/Clock.h"
 #include "common/forms/Messages.h"
+#include "reports/forms/ReportForms.h"
+#include "roster/forms/WorkcardForm.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/FormRegistry.h"
+#include "shell/forms/EndWorkForm.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/Menus.h"
+#include "shell/forms/SigillumForm.h"
+#include "shell/forms/StationForms.h"
+#include "utilities/forms/CalcEntry.h"
+#include "utilities/forms/CalendarForm.h"
 
 #include <QApplication>
 #include <QDialog>

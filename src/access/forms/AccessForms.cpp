@@ -1,7 +1,7 @@
 // The access subsystem's entry points: login and user management.
+#include "access/forms/AccessForms.h"
 #include "access/forms/LoginForm.h"
 #include "access/forms/UsersForm.h"
-#include "shell/forms/FormRegistry.h"
 
 namespace Forms {
 

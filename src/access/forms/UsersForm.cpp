@@ -5,6 +5,7 @@
 #include "access/Passwords.h"
 #include "access/Rights.h"
 #include "access/UserAccounts.h"
+#include "access/forms/AccessForms.h"
 #include "access/forms/AccessWidgets.h"
 #include "access/forms/LogAuthForm.h"
 #include "common/Clock.h"
@@ -14,8 +15,8 @@
 #include "common/forms/Messages.h"
 #include "common/forms/RecordListModel.h"
 #include "infobase/Cursor.h"
+#include "reports/forms/ReportForms.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 
 #include <QCheckBox>
 #include <QEvent>

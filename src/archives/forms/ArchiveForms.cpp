@@ -1,10 +1,10 @@
 // The archive forms as the rest of the program opens them.
+#include "archives/forms/ArchiveForms.h"
 #include "archives/forms/EmployeeFinder.h"
 #include "archives/forms/EmployeeForm.h"
 #include "archives/forms/GlobalOptionsForm.h"
 #include "archives/forms/HolidaysForm.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 
 namespace Forms {
 

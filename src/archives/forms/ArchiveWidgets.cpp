@@ -1,7 +1,6 @@
 #include "archives/forms/ArchiveWidgets.h"
 
 #include "common/forms/UpperCaseValidator.h"
-#include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QApplication>
@@ -12,11 +11,11 @@ namespace ArchiveWidgets {
 
 void upperCaseAsTyped(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
-void menuContext(Session& session, const QString& context)
+void menuContext(Session&, const QString& context)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<MainWindow*>(w)) {
-            Forms::DBMCT(session, *window, context);
+            window->setMenus(context);
             return;
         }
     }

@@ -1,13 +1,13 @@
 #include "archives/forms/EmployeeForm.h"
 
 #include "archives/WeeklyPattern.h"
+#include "archives/forms/ArchiveForms.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "common/Vocabulary.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

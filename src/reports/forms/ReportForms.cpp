@@ -1,6 +1,6 @@
 // The report entry points of the form registry.
+#include "reports/forms/ReportForms.h"
 #include "access/UserAccounts.h"
-#include "shell/forms/FormRegistry.h"
 
 #include "common/Clock.h"
 #include "common/forms/HiddenWindows.h"

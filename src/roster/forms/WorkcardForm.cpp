@@ -1,5 +1,6 @@
 #include "roster/forms/WorkcardForm.h"
 
+#include "archives/forms/ArchiveForms.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/Vocabulary.h"
@@ -8,11 +9,11 @@
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
+#include "reports/forms/ReportForms.h"
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QAction>
@@ -528,7 +529,7 @@ void WorkcardForm::focusFirstSlot()
     m_gridA->setCurrentIndex(m_modelA->index(0, DayModel::MorningGuard));
 }
 
-void WorkcardForm::menus(const QString& context) { Forms::DBMCT(m_session, m_window, context); }
+void WorkcardForm::menus(const QString& context) { m_window.setMenus(context); }
 
 void WorkcardForm::closeForm()
 {

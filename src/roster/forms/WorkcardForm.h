@@ -122,3 +122,8 @@ private:
     QPushButton* m_previous = nullptr;
     QPushButton* m_nextEntity = nullptr;
 };
+
+namespace Forms {
+// The manager form, the main window's central widget.
+QWidget* createWorkcard(Session& session, MainWindow& window); // ucm_workcard
+} // namespace Forms

@@ -5,7 +5,6 @@
 #include "common/forms/Messages.h"
 #include "shell/EndWork.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -19,3 +19,7 @@ private:
     QCheckBox* m_noCopy;
     int m_result = 1;
 };
+
+namespace Forms {
+int runEndWork(Session& session, QWidget* parent); // 1 back to work, 2 session ended
+} // namespace Forms

@@ -1,7 +1,6 @@
-#include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 #include "shell/forms/Help.h"
 #include "common/forms/Messages.h"
+#include "shell/Session.h"
 
 #include <QDesktopServices>
 #include <QDialog>

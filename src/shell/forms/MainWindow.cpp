@@ -1,6 +1,7 @@
 #include "shell/forms/MainWindow.h"
 
 #include "shell/Session.h"
+#include "shell/forms/Menus.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -68,6 +69,8 @@ void MainWindow::buildMenus(const QString& context)
     if (m_menus)
         m_menus(m_session, *this, context);
 }
+
+void MainWindow::setMenus(const QString& context) { Forms::DBMCT(m_session, *this, context); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

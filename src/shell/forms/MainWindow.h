@@ -29,6 +29,9 @@ public:
     void releaseManager();
     QWidget* manager() const { return m_manager; }
     void buildMenus(const QString& context);
+    // The menu bar for a context as a form over this window asks for it (DBMCT), whatever builder
+    // the main loop was given.
+    void setMenus(const QString& context);
     // The context of the menu bar in force ("BASE_CONTEXT" while a card is viewed, "BASE_BASE" while
     // a record is changed); DBMCT keeps it, Ctrl+F6 puts that bar back.
     const QString& menuContext() const { return m_menuContext; }

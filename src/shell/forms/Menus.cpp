@@ -1,11 +1,19 @@
 #include "shell/forms/Menus.h"
 
 #include "access/UserAccounts.h"
+#include "access/forms/AccessForms.h"
+#include "archives/forms/ArchiveForms.h"
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/Messages.h"
+#include "reports/forms/ReportForms.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
+#include "shell/forms/EndWorkForm.h"
+#include "shell/forms/Help.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/SigillumForm.h"
+#include "shell/forms/StationForms.h"
+#include "utilities/forms/CalcEntry.h"
+#include "utilities/forms/CalendarForm.h"
 
 #include <QAction>
 #include <QApplication>

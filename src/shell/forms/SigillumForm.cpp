@@ -3,7 +3,6 @@
 #include "common/forms/Messages.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 
 #include <QDir>
 #include <QHBoxLayout>

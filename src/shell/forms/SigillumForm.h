@@ -14,3 +14,7 @@ public:
     static QStringList contactLines(const QString& programFolder);
     static QString disclaimer();
 };
+
+namespace Forms {
+void runSigillum(Session& session, QWidget* parent);
+} // namespace Forms

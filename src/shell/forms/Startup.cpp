@@ -1,19 +1,22 @@
 #include "shell/forms/Startup.h"
 
+#include "access/forms/AccessForms.h"
 #include "common/Log.h"
 #include "common/Vocabulary.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Location.h"
+#include "roster/forms/WorkcardForm.h"
 #include "shell/Environment.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/LiveSession.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 #include "shell/StartupSteps.h"
-#include "shell/forms/FormRegistry.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/Menus.h"
+#include "shell/forms/StationForms.h"
 
 #include <QApplication>
 #include <QDir>

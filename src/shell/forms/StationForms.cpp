@@ -7,7 +7,6 @@
 #include "shell/Session.h"
 #include "shell/StationRules.h"
 #include "shell/forms/FolderChoice.h"
-#include "shell/forms/FormRegistry.h"
 
 #include <QDir>
 #include <QFrame>

@@ -55,3 +55,11 @@ private:
 
 // A year box as the station forms show it: four digits, blank when 0.
 QLineEdit* makeYearBox(QWidget* parent, qint64 value);
+
+namespace Forms {
+// Session start (access/sets) and splash (topgate).
+void runSessionStart(Session& session, QWidget* parent);
+// The splash belongs to the main window: the login over that window must not bury it.
+QWidget* showSplash(Session& session, QWidget* mainWindow);
+void runStationSettings(Session& session, QWidget* parent); // sets
+} // namespace Forms

@@ -1,4 +1,4 @@
-#include "shell/forms/FormRegistry.h"
+#include "utilities/forms/CalcEntry.h"
 
 #include "utilities/forms/CalcForm.h"
 

@@ -2,7 +2,6 @@
 
 #include "common/Clock.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

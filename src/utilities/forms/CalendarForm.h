@@ -24,3 +24,9 @@ private:
     QCalendarWidget* m_calendar;
     QDate m_dataSelected;
 };
+
+class Session;
+
+namespace Forms {
+void runCalendar(Session& session, QWidget* parent); // calendar
+} // namespace Forms

@@ -1,16 +1,16 @@
 #include "access/Passwords.h"
 #include "access/Sac.h"
 #include "access/UserAccounts.h"
+#include "access/forms/AccessForms.h"
 #include "access/forms/LoginForm.h"
 #include "access/forms/UsersForm.h"
+#include "common/Clock.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "common/Clock.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "common/forms/DecisionDialog.h"
-#include "shell/forms/FormRegistry.h"
-#include "common/forms/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>

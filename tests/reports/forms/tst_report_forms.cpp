@@ -1,16 +1,16 @@
+#include "common/Clock.h"
 #include "common/TestInfoBase.h"
 #include "common/TestSession.h"
+#include "common/forms/Messages.h"
+#include "reports/forms/ReportForms.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/StatusForm.h"
 #include "reports/forms/WorkerListForm.h"
 #include "reports/forms/WorksheetPrintForm.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
-#include "common/Clock.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
-#include "common/forms/Messages.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -11,12 +11,14 @@
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/WorkcardForm.h"
+#include "roster/forms/WorkcardForm.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/FormRegistry.h"
+#include "shell/forms/EndWorkForm.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/Menus.h"
 
 #include <QApplication>
 #include <QComboBox>

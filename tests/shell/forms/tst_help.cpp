@@ -5,8 +5,10 @@
 #include "shell/ProgramInfo.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Help.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/Menus.h"
+#include "shell/forms/SigillumForm.h"
 
 #include <QApplication>
 #include <QDir>

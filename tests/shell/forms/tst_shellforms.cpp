@@ -11,10 +11,12 @@
 #include "shell/StatusReport.h"
 #include "shell/forms/EndWorkForm.h"
 #include "shell/forms/FolderChoice.h"
-#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Help.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
+#include "shell/forms/Menus.h"
 #include "shell/forms/SigillumForm.h"
+#include "shell/forms/Startup.h"
 #include "shell/forms/StationForms.h"
 
 #include <QAction>

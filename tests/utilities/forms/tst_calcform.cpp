@@ -1,5 +1,5 @@
 #include "shell/Session.h"
-#include "shell/forms/FormRegistry.h"
+#include "utilities/forms/CalcEntry.h"
 #include "utilities/forms/CalcForm.h"
 
 #include <QApplication>
