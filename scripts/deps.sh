@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config git
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libgl-dev
-  libsodium-dev libbenchmark-dev sqlite3 libsqlite3-dev
+  libsodium-dev libical-dev libbenchmark-dev sqlite3 libsqlite3-dev python3-icalendar
   postgresql poppler-utils fonts-dejavu-core
   dpkg-dev file help2man desktop-file-utils appstream clang-format)
 missing=()

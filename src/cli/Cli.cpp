@@ -4,6 +4,7 @@
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/CliSyntax.h"
+#include "cli/ExportCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
@@ -85,6 +86,10 @@ const std::vector<CommandEntry>& commands()
                 { "workers", "", { required(option("--output", "FILE.pdf")) } },
                 { "users", "", { required(option("--output", "FILE.pdf")) } } },
             nullptr },
+        { "export",
+            cmdExport,
+            { { "ical", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.ics")) } } },
+            "(un evento per turno, con gli orari delle opzioni globali)" },
         { "user", cmdUser, { { "list" } }, "(solo AMMINISTRATORE)" },
         { "passwd",
             cmdPasswd,

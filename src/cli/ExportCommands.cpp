@@ -1,0 +1,65 @@
+#include "cli/ExportCommands.h"
+
+#include "cli/CliSession.h"
+#include "common/Clock.h"
+#include "infobase/Cursor.h"
+#include "reports/CalendarExport.h"
+#include "reports/ReportLayouts.h"
+#include "roster/ShiftTimes.h"
+#include "roster/WorkerShifts.h"
+#include "shell/Session.h"
+
+#include <QDir>
+
+int cmdExport(CliContext& ctx)
+{
+    // The action, year, month and output are checked with the command line.
+    const QString output = ctx.take(QStringLiteral("--output"));
+    const int year = ctx.args.at(0).toInt();
+    const int month = ctx.args.at(1).toInt();
+    qint64 code = 0;
+    if (ctx.has(QStringLiteral("--worker"))) {
+        bool ok = false;
+        code = ctx.take(QStringLiteral("--worker")).trimmed().toLongLong(&ok);
+        if (!ok || code < 1)
+            return ctx.usage(
+                QStringLiteral("Codice del turnista non valido: %1").arg(ctx.take(QStringLiteral("--worker"))));
+    }
+
+    auto opened = openCliSession(ctx);
+    if (!opened)
+        return ctx.fail(opened.error());
+    Session& session = *opened.value();
+    const Database& db = *session.infoBase();
+    QString worker;
+    if (code > 0) {
+        auto name = WorkerShifts::workerName(db, code);
+        if (!name)
+            return ctx.fail(name.error());
+        worker = name.value();
+    }
+    auto card = WorkerShifts::readMonth(db, year, month);
+    if (!card)
+        return ctx.fail(card.error());
+    const QString period = ReportLayouts::period(year, month);
+    if (!card.value().found)
+        return ctx.fail(QStringLiteral("Nessuna scheda di lavoro per %1.").arg(period));
+
+    Cursor* g = session.table(QStringLiteral("gmemory"));
+    g->first();
+    const Record options = g->record();
+    const auto shifts = WorkerShifts::shifts(
+        card.value(), options.trimmed(QStringLiteral("orga")), options.trimmed(QStringLiteral("orga01")), worker);
+    const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
+                                          : QStringLiteral("Turni %1 - %2").arg(period, worker);
+    const auto calendar
+        = CalendarExport::build(shifts, ShiftTimes::fromOptions(options), name, card.value().howmany, Clock::now());
+    if (auto r = CalendarExport::save(calendar, output); !r)
+        return ctx.fail(r.error());
+    ctx.out << QStringLiteral("%1 scritto in %2 (%3 %4).")
+                   .arg(name, QDir::toNativeSeparators(output))
+                   .arg(calendar.events)
+                   .arg(calendar.events == 1 ? QStringLiteral("turno") : QStringLiteral("turni"))
+            << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,169 @@
+#include "reports/CalendarExport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSaveFile>
+
+#include <libical/ical.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace CalendarExport {
+
+namespace {
+
+const char kZone[] = "Europe/Rome";
+
+struct ComponentFree
+{
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+struct ZoneFree
+{
+    void operator()(icaltimezone* z) const { icaltimezone_free(z, 1); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+using Zone = std::unique_ptr<icaltimezone, ZoneFree>;
+
+QString slotCode(int column)
+{
+    switch (column) {
+    case 1:
+        return QStringLiteral("MG");
+    case 2:
+        return QStringLiteral("PG");
+    case 3:
+        return QStringLiteral("NG");
+    case 6:
+        return QStringLiteral("MS");
+    case 7:
+        return QStringLiteral("PS");
+    default:
+        return QStringLiteral("X%1").arg(column);
+    }
+}
+
+// libical's own zone, renamed "Europe/Rome": its built-in one carries a TZID with a path prefix that
+// other calendars do not recognise. Transitions before `fromYear` are left out (the system's data go
+// back to 1866 and would make the file mostly time zone).
+Zone romeZone(int fromYear)
+{
+    icaltimezone* builtin = icaltimezone_get_builtin_timezone(kZone);
+    if (!builtin)
+        return {};
+    icalcomponent* vtz = icalcomponent_new_clone(icaltimezone_get_component(builtin));
+    if (!vtz)
+        return {};
+    icaltimetype from = icaltime_null_time();
+    from.year = fromYear;
+    from.month = 1;
+    from.day = 1;
+    from = icaltime_set_timezone(&from, icaltimezone_get_utc_timezone());
+    icaltimezone_truncate_vtimezone(vtz, from, icaltime_null_time(), 1);
+    if (icalproperty* tzid = icalcomponent_get_first_property(vtz, ICAL_TZID_PROPERTY))
+        icalproperty_set_tzid(tzid, kZone);
+    Zone zone(icaltimezone_new());
+    if (!icaltimezone_set_component(zone.get(), vtz)) {
+        icalcomponent_free(vtz);
+        return {};
+    }
+    return zone;
+}
+
+icaltimetype localTime(const QDateTime& dt, icaltimezone* zone)
+{
+    icaltimetype t = icaltime_null_time();
+    t.year = dt.date().year();
+    t.month = dt.date().month();
+    t.day = dt.date().day();
+    t.hour = dt.time().hour();
+    t.minute = dt.time().minute();
+    t.second = 0;
+    return icaltime_set_timezone(&t, zone);
+}
+
+QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+} // namespace
+
+QString uid(const WorkerShifts::Shift& shift)
+{
+    const QByteArray worker = shift.worker.trimmed().toCaseFolded().toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(worker, QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("%1-%2-%3-%4@brivo")
+        .arg(shift.date.toString(QStringLiteral("yyyyMMdd")),
+            shift.organisation == 2 ? QStringLiteral("B") : QStringLiteral("A"),
+            slotCode(shift.column),
+            QString::fromLatin1(digest));
+}
+
+Calendar build(const QVector<WorkerShifts::Shift>& shifts,
+    const ShiftTimes& times,
+    const QString& name,
+    qint64 sequence,
+    const QDateTime& stamp)
+{
+    int fromYear = stamp.date().year();
+    for (const WorkerShifts::Shift& s : shifts)
+        fromYear = std::min(fromYear, s.date.year());
+    const Zone zone = romeZone(fromYear);
+
+    Component cal(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Brivo//Turni di Lavoro//IT"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_calscale("GREGORIAN"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    if (!name.isEmpty()) {
+        icalproperty* calName = icalproperty_new_x(utf8(name).constData());
+        icalproperty_set_x_name(calName, "X-WR-CALNAME");
+        icalcomponent_add_property(cal.get(), calName);
+    }
+    icalproperty* calZone = icalproperty_new_x(kZone);
+    icalproperty_set_x_name(calZone, "X-WR-TIMEZONE");
+    icalcomponent_add_property(cal.get(), calZone);
+    if (zone)
+        icalcomponent_add_component(cal.get(), icalcomponent_new_clone(icaltimezone_get_component(zone.get())));
+
+    const icaltimetype dtstamp
+        = icaltime_from_timet_with_zone(time_t(stamp.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+    Calendar out;
+    for (const WorkerShifts::Shift& s : shifts) {
+        const ShiftTimes::Period p = times.slotPeriod(s.date, s.organisation, s.column);
+        if (!p.isValid())
+            continue;
+        icalcomponent* ev = icalcomponent_new_vevent();
+        icalcomponent_set_uid(ev, utf8(uid(s)).constData());
+        icalcomponent_set_dtstamp(ev, dtstamp);
+        icalcomponent_set_dtstart(ev, localTime(p.start, zone.get()));
+        icalcomponent_set_dtend(ev, localTime(p.end, zone.get()));
+        icalcomponent_set_summary(
+            ev, utf8(WorkerShifts::shiftName(s.column) + QStringLiteral(" - ") + s.organisationName).constData());
+        QStringList lines { QStringLiteral("Turnista: %1").arg(s.worker) };
+        if (s.holiday)
+            lines << QStringLiteral("Giorno festivo");
+        if (!s.note.isEmpty())
+            lines << QStringLiteral("Nota: %1").arg(s.note);
+        icalcomponent_set_description(ev, utf8(lines.join(QLatin1Char('\n'))).constData());
+        icalcomponent_set_sequence(ev, int(std::clamp<qint64>(sequence, 0, 1 << 30)));
+        icalcomponent_add_property(ev, icalproperty_new_transp(ICAL_TRANSP_OPAQUE));
+        icalcomponent_add_component(cal.get(), ev);
+        ++out.events;
+    }
+    char* text = icalcomponent_as_ical_string_r(cal.get());
+    out.ics = QByteArray(text);
+    std::free(text);
+    return out;
+}
+
+Result<void> save(const Calendar& calendar, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(calendar.ics) != calendar.ics.size() || !file.commit())
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+            file.errorString());
+    return {};
+}
+
+} // namespace CalendarExport

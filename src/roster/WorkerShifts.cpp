@@ -1,0 +1,148 @@
+#include "roster/WorkerShifts.h"
+
+#include "archives/HolidayArchive.h"
+#include "common/Vocabulary.h"
+#include "infobase/Database.h"
+#include "infobase/Record.h"
+#include "roster/Assignment.h"
+#include "roster/CardStore.h"
+#include "roster/MonthGrid.h"
+
+#include <algorithm>
+
+namespace WorkerShifts {
+
+namespace {
+
+// Columns in the order of the day: morning guard and service, afternoon guard and service, night.
+constexpr int kDayOrder[] = { 1, 6, 2, 7, 3 };
+
+int timeRank(int column)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (kDayOrder[i] == column)
+            return i;
+    }
+    return 5;
+}
+
+// Morning, afternoon, night: the two slots of a part of the day share a rank.
+int partOfDay(int column) { return timeRank(column) / 2; }
+
+} // namespace
+
+Result<MonthCard> readMonth(const Database& db, int year, int month)
+{
+    MonthCard card;
+    card.year = year;
+    card.month = month;
+    auto id
+        = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0 ORDER BY id"),
+            { year, month });
+    if (!id)
+        return id.error();
+    Record record;
+    if (!id.value().isNull()) {
+        auto row = db.readRow(*db.table(QStringLiteral("monthcrd")), id.value().toLongLong());
+        if (!row)
+            return row.error();
+        record = row.value();
+    }
+    card.found = !record.isNull();
+    CardStore::GetData(record, card.wt, card.wtk);
+    if (card.found) {
+        card.howmany = record.integer(QStringLiteral("howmany"));
+        card.modify = record.dateTime(QStringLiteral("modify"));
+    }
+    auto holidays = HolidayArchive::monthHolidays(db, year, month);
+    if (!holidays)
+        return holidays.error();
+    DayLabels dd;
+    MonthGrid::ShowMonth(year, month, holidays.value(), card.wt, card.wtk, dd);
+    return card;
+}
+
+Result<QString> workerName(const Database& db, qint64 code)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT tcognome, tnome FROM employee WHERE codice = ? ORDER BY deleted, id")))
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+    q.addBindValue(code);
+    if (!q.exec())
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+    if (!q.next())
+        return makeError(ErrorKind::NotFound, QStringLiteral("Nessun turnista con codice %1.").arg(code));
+    const QString name = Assignment::displayName(q.value(0).toString(), q.value(1).toString());
+    q.finish();
+    return name;
+}
+
+QString shiftName(int column)
+{
+    switch (column) {
+    case 1:
+        return QStringLiteral("Mattino Guardia");
+    case 2:
+        return QStringLiteral("Pomeriggio Guardia");
+    case 3:
+        return QStringLiteral("Notte Guardia");
+    case 6:
+        return QStringLiteral("Mattino Servizio");
+    case 7:
+        return QStringLiteral("Pomeriggio Servizio");
+    default:
+        return QString();
+    }
+}
+
+bool sameWorker(const QString& a, const QString& b) { return a.trimmed().toCaseFolded() == b.trimmed().toCaseFolded(); }
+
+QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString& orga01, const QString& worker)
+{
+    QVector<Shift> list;
+    const int days = GetDaysOfMonth(card.year, card.month);
+    const QString wanted = worker.trimmed().toCaseFolded();
+    const struct
+    {
+        const DayArray* days;
+        int organisation;
+        QString name;
+    } pages[] = {
+        { &card.wt, 1, orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed() },
+        { &card.wtk, 2, orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed() },
+    };
+    for (int day = 1; day <= days; ++day) {
+        const QDate date(card.year, card.month, day);
+        for (const auto& page : pages) {
+            for (int column : kDayOrder) {
+                const QString name = page.days->text(day, column).trimmed();
+                if (name.isEmpty() || (!wanted.isEmpty() && name.toCaseFolded() != wanted))
+                    continue;
+                Shift s;
+                s.date = date;
+                s.organisation = page.organisation;
+                s.organisationName = page.name;
+                s.column = column;
+                s.worker = name;
+                s.holiday = page.days->holiday(day) == 1;
+                s.note = page.days->text(day, 4).trimmed();
+                list.push_back(s);
+            }
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Shift& a, const Shift& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (partOfDay(a.column) != partOfDay(b.column))
+            return partOfDay(a.column) < partOfDay(b.column);
+        if (a.organisation != b.organisation)
+            return a.organisation < b.organisation;
+        return timeRank(a.column) < timeRank(b.column);
+    });
+    return list;
+}
+
+} // namespace WorkerShifts

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/Result.h"
+#include "roster/DayArray.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+class Database;
+
+// Who works when, read off the month cards: the filled slots of a card as a list of shifts, one
+// worker's or everybody's, for the worker's month, the phone calendars and their prints.
+namespace WorkerShifts {
+
+// A stored card with its holiday flags laid out as the month grid does.
+struct MonthCard
+{
+    int year = 0;
+    int month = 0;
+    bool found = false; // false: no card for that month; the arrays are blank
+    DayArray wt;
+    DayArray wtk;
+    qint64 howmany = 0; // saves of the card so far
+    QDateTime modify; // its latest save; invalid when never saved
+};
+
+// The card of a month, not deleted, with the local holidays of lmh; a month without a card is no
+// error (found false). A failed read is an error.
+Result<MonthCard> readMonth(const Database& db, int year, int month);
+
+// The display name of the worker with that code (deleted workers too, as old cards name them);
+// ErrorKind::NotFound with an Italian message when no worker has it.
+Result<QString> workerName(const Database& db, qint64 code);
+
+struct Shift
+{
+    QDate date;
+    int organisation = 1; // 1 (orga, wt) or 2 (orga01, wtk)
+    QString organisationName; // the global option, or "Organizzazione A"/"B" when it is empty
+    int column = 0; // the card column: 1, 2, 3, 6 or 7
+    QString worker; // as the card names them, trimmed
+    bool holiday = false;
+    QString note; // that organisation's note of the day, trimmed
+};
+
+// "Mattino Guardia", "Pomeriggio Guardia", "Notte Guardia", "Mattino Servizio", "Pomeriggio Servizio"
+// for columns 1, 2, 3, 6, 7; empty otherwise.
+QString shiftName(int column);
+// Whether two names on cards are the same worker: trimmed, case ignored, as the statistics match them.
+bool sameWorker(const QString& a, const QString& b);
+
+// The filled slots of the month's days (rows past the month's end are not days), of `worker` only
+// when it is not empty; by date, then morning, afternoon and night, organisation A before B, guard
+// before service.
+QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString& orga01, const QString& worker = {});
+
+} // namespace WorkerShifts

@@ -1,0 +1,171 @@
+#include "reports/CalendarExport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Reads an .ics file with python3-icalendar and gives back what it understood: the time zones it
+// found and, per event, its fields with the times as ISO texts carrying their UTC offsets.
+const char* const kReader = R"(
+import json, sys
+from icalendar import Calendar
+cal = Calendar.from_ical(open(sys.argv[1], 'rb').read())
+zones = [str(z['TZID']) for z in cal.walk('VTIMEZONE')]
+events = []
+for e in cal.walk('VEVENT'):
+    events.append({'uid': str(e['UID']), 'summary': str(e['SUMMARY']),
+                   'description': str(e.get('DESCRIPTION', '')),
+                   'start': e.decoded('DTSTART').isoformat(), 'end': e.decoded('DTEND').isoformat(),
+                   'tzid': str(e['DTSTART'].params.get('TZID', ''))})
+print(json.dumps({'zones': zones, 'events': events}))
+)";
+
+QString python()
+{
+    // The interpreter that has the Debian package's module: a private python first in PATH may not.
+    QStringList candidates { QStandardPaths::findExecutable(u"python3"_s), u"/usr/bin/python3"_s };
+    for (const QString& p : candidates) {
+        if (p.isEmpty())
+            continue;
+        QProcess probe;
+        probe.start(p, { u"-c"_s, u"import icalendar"_s });
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return p;
+    }
+    return {};
+}
+
+QJsonObject readBack(const QByteArray& ics, QString& why)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"turni.ics"_s);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ics) != ics.size()) {
+        why = u"cannot write the file"_s;
+        return {};
+    }
+    f.close();
+    const QString py = python();
+    if (py.isEmpty()) {
+        why = u"python3 with the icalendar module (python3-icalendar) is missing"_s;
+        return {};
+    }
+    QProcess p;
+    p.start(py, { u"-c"_s, QString::fromUtf8(kReader), file });
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        why = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// March 2026: the 1st is a Sunday, the night of the 28th crosses the change to summer time.
+WorkerShifts::MonthCard march()
+{
+    WorkerShifts::MonthCard card;
+    card.year = 2026;
+    card.month = 3;
+    card.found = true;
+    card.wt.setText(1, 1, u"ROSSI Mario"_s);
+    card.wt.setHoliday(1, 1);
+    card.wt.setText(28, 3, u"  rossi mario "_s);
+    card.wtk.setText(28, 7, u"VERDI Anna"_s);
+    card.wtk.setText(28, 4, u"Sala 2; piano terra, ala est"_s);
+    return card;
+}
+
+} // namespace
+
+class TestCalendarExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eventsAreReadBackByAnotherParser();
+    void uidsStayAcrossExportsAndWorkers();
+};
+
+void TestCalendarExport::eventsAreReadBackByAnotherParser()
+{
+    ShiftTimes times;
+    times.set(2, ShiftTimes::Kind::Afternoon, QTime(13, 30), QTime(19, 30));
+    const auto shifts = WorkerShifts::shifts(march(), u"Clinica Sole"_s, QString());
+    const auto calendar = CalendarExport::build(
+        shifts, times, u"Turni Marzo 2026"_s, 4, QDateTime(QDate(2026, 2, 20), QTime(9, 0), QTimeZone::utc()));
+    QCOMPARE(calendar.events, 3);
+    QString why;
+    const QJsonObject read = readBack(calendar.ics, why);
+    QVERIFY2(!read.isEmpty(), qPrintable(why));
+    QCOMPARE(read.value(u"zones"_s).toArray(), QJsonArray { u"Europe/Rome"_s });
+
+    struct Expected
+    {
+        QString summary, start, end, description;
+    };
+    const QVector<Expected> expected {
+        { u"Mattino Guardia - Clinica Sole"_s,
+            u"2026-03-01T08:00:00+01:00"_s,
+            u"2026-03-01T14:00:00+01:00"_s,
+            u"Turnista: ROSSI Mario\nGiorno festivo"_s },
+        { u"Pomeriggio Servizio - Organizzazione B"_s,
+            u"2026-03-28T13:30:00+01:00"_s,
+            u"2026-03-28T19:30:00+01:00"_s,
+            u"Turnista: VERDI Anna\nNota: Sala 2; piano terra, ala est"_s },
+        { u"Notte Guardia - Clinica Sole"_s,
+            u"2026-03-28T20:00:00+01:00"_s,
+            u"2026-03-29T08:00:00+02:00"_s,
+            u"Turnista: rossi mario"_s },
+    };
+    const QJsonArray events = read.value(u"events"_s).toArray();
+    QCOMPARE(events.size(), expected.size());
+    QSet<QString> uids;
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonObject e = events.at(i).toObject();
+        QCOMPARE(e.value(u"summary"_s).toString(), expected.at(i).summary);
+        QCOMPARE(e.value(u"start"_s).toString(), expected.at(i).start);
+        QCOMPARE(e.value(u"end"_s).toString(), expected.at(i).end);
+        QCOMPARE(e.value(u"description"_s).toString(), expected.at(i).description);
+        QCOMPARE(e.value(u"tzid"_s).toString(), u"Europe/Rome"_s);
+        uids.insert(e.value(u"uid"_s).toString());
+    }
+    QCOMPARE(uids.size(), 3);
+}
+
+void TestCalendarExport::uidsStayAcrossExportsAndWorkers()
+{
+    const ShiftTimes times;
+    const auto all = WorkerShifts::shifts(march(), u"A"_s, u"B"_s);
+    const auto mine = WorkerShifts::shifts(march(), u"A"_s, u"B"_s, u"ROSSI MARIO"_s);
+    QCOMPARE(mine.size(), 2);
+    // The worker's own file and the whole month's name the worker's shifts alike, whenever made.
+    QStringList allUids, mineUids;
+    for (const auto& s : all) {
+        if (WorkerShifts::sameWorker(s.worker, u"Rossi Mario"_s))
+            allUids << CalendarExport::uid(s);
+    }
+    for (const auto& s : mine)
+        mineUids << CalendarExport::uid(s);
+    QCOMPARE(mineUids, allUids);
+    QCOMPARE(mineUids.at(0).left(14), u"20260301-A-MG-"_s);
+    QVERIFY(mineUids.at(0) != mineUids.at(1));
+
+    const QDateTime first(QDate(2026, 2, 1), QTime(8, 0), QTimeZone::utc());
+    const auto a = CalendarExport::build(mine, times, {}, 1, first);
+    const auto b = CalendarExport::build(mine, times, {}, 2, first.addDays(3));
+    QVERIFY(a.ics != b.ics);
+    for (const QString& uid : mineUids) {
+        QVERIFY(a.ics.contains("UID:" + uid.toUtf8()));
+        QVERIFY(b.ics.contains("UID:" + uid.toUtf8()));
+    }
+    QVERIFY(b.ics.contains("SEQUENCE:2"));
+}
+
+QTEST_GUILESS_MAIN(TestCalendarExport)
+#include "tst_calendar_export.moc"
