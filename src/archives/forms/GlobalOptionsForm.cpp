@@ -53,18 +53,12 @@ void ShiftValueBox::focusOutEvent(QFocusEvent* event)
 
 GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     : QDialog(parent)
-    , m_session(session)
-    , m_gmemory(*session.table(QStringLiteral("gmemory")))
+    , m_options(*session.table(QStringLiteral("gmemory")))
+    , m_openWork(session.openWork().add(m_options))
 {
     setObjectName(QStringLiteral("gsets"));
     setWindowTitle(QStringLiteral("Configurazioni e Personalizzazioni GLOBALI"));
     setModal(true);
-
-    // The form edits the one record in place, inside a transaction that lasts as long as the form.
-    m_gmemory.first();
-    if (m_gmemory.eof())
-        m_gmemory.append(); // a base without its options record gets one on the first save
-    m_session.infoBase()->beginTransaction();
 
     auto* names = new QFormLayout;
     for (const auto& [field, label] : { std::pair { "orga", " Organizzazione/Azienda/Clinica: A " },
@@ -74,8 +68,8 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
         edit->setObjectName(name);
         edit->setMaxLength(60);
         edit->setMinimumWidth(320);
-        edit->setText(m_gmemory.trimmed(name));
-        connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& t) { m_gmemory.setValue(name, t); });
+        edit->setText(m_options.text(name));
+        connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& t) { m_options.set(name, t); });
         names->addRow(QString::fromUtf8(label), edit);
     }
 
@@ -92,8 +86,8 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
             const QString field = prefix + QString::fromLatin1(kind);
             auto* box = new ShiftValueBox(group);
             box->setObjectName(field);
-            box->setValue(m_gmemory.record().number(field));
-            connect(box, &ShiftValueBox::valueEdited, this, [this, field](double v) { m_gmemory.setValue(field, v); });
+            box->setValue(m_options.value(field));
+            connect(box, &ShiftValueBox::valueEdited, this, [this, field](double v) { m_options.set(field, v); });
             form->addRow(QString::fromLatin1(label), box);
         }
         return group;
@@ -125,19 +119,15 @@ void GlobalOptionsForm::closeExit()
     if (m_closing)
         return;
     m_closing = true;
-    Database* db = m_session.infoBase();
-    if (auto r = m_gmemory.commit(); r) {
-        db->endTransaction();
+    if (auto r = m_options.save(); r) {
         m_saved = true;
     } else {
-        db->rollback(m_gmemory);
         Messages::failure(this,
             r.error(),
             Messages::Icon::Exclamation,
             kUserTitle,
             { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
     }
-    m_gmemory.first();
     accept();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "archives/GlobalOptions.h"
+#include "common/OpenWork.h"
+
 #include <QDialog>
 #include <QLineEdit>
 
-class Cursor;
 class Session;
 
 // One shift value box of the global options: plain digits while it has the focus, grouped by
@@ -27,8 +29,8 @@ private:
     double m_value = 0;
 };
 
-// "gsets": the options every station shares (the two organisation names, the ten shift values),
-// edited in place in the one record of gmemory and saved when the form closes.
+// "gsets": the options every station shares (the two organisation names, the ten shift values), a
+// view over GlobalOptions: the one record of gmemory edited in place and saved when the form closes.
 class GlobalOptionsForm : public QDialog
 {
     Q_OBJECT
@@ -45,8 +47,8 @@ protected:
 private:
     void closeExit();
 
-    Session& m_session;
-    Cursor& m_gmemory;
+    GlobalOptions m_options;
+    OpenWorkList::Registration m_openWork;
     bool m_closing = false;
     bool m_saved = false;
 };
