@@ -1,8 +1,6 @@
 #include "access/Rights.h"
 
-namespace Rights {
-
-const QStringList& captions()
+const QStringList& Rights::captions()
 {
     static const QStringList c { QStringLiteral("Inserimento Dati"),
         QStringLiteral("Variazione Dati"),
@@ -13,13 +11,13 @@ const QStringList& captions()
     return c;
 }
 
-bool granted(const QString& rights, int position)
+bool Rights::granted(const QString& rights, int position)
 {
     return position >= 1 && position <= kCount && position <= rights.size()
         && rights.at(position - 1) == QLatin1Char('1');
 }
 
-std::array<bool, kCount> flags(const QString& rights)
+std::array<bool, Rights::kCount> Rights::flags(const QString& rights)
 {
     std::array<bool, kCount> f {};
     for (int i = 0; i < kCount; ++i)
@@ -27,7 +25,7 @@ std::array<bool, kCount> flags(const QString& rights)
     return f;
 }
 
-QString fromFlags(const std::array<bool, kCount>& flags)
+QString Rights::fromFlags(const std::array<bool, kCount>& flags)
 {
     QString s;
     for (bool f : flags)
@@ -35,6 +33,13 @@ QString fromFlags(const std::array<bool, kCount>& flags)
     return s;
 }
 
-QString stored(const QString& six) { return six.left(kCount).leftJustified(17, QLatin1Char(' ')); }
+QString Rights::stored(const QString& six) { return six.left(kCount).leftJustified(17, QLatin1Char(' ')); }
 
-} // namespace Rights
+void Rights::set(int position, bool on)
+{
+    if (position < 1 || position > kCount)
+        return;
+    if (m_text.size() < position)
+        m_text = m_text.leftJustified(position, QLatin1Char('0'));
+    m_text[position - 1] = on ? QLatin1Char('1') : QLatin1Char('0');
+}

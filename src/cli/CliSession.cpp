@@ -42,10 +42,7 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
         session->gs_ruolo = d.user.trimmed(QStringLiteral("uprofile"));
         session->gs_sigla = d.user.trimmed(QStringLiteral("sigla"));
         session->gs_clist = d.user.trimmed(QStringLiteral("clist"));
-        session->gs_new = Authentication::hasRight(rights, 1);
-        session->gs_modify = Authentication::hasRight(rights, 2);
-        session->gs_kill = Authentication::hasRight(rights, 3);
-        session->urights = rights;
+        session->rights = Rights(rights);
         // A command that may write counts as a live station while it runs, so that a check on another
         // station leaves the base alone meanwhile (its row goes when the session ends).
         if (auto r = session->registerLive(); !r)
@@ -60,23 +57,7 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
 
 Result<void> requireRight(const Session& session, int position)
 {
-    bool granted = false;
-    switch (position) {
-    case 1:
-        granted = session.gs_new;
-        break;
-    case 2:
-        granted = session.gs_modify;
-        break;
-    case 3:
-        granted = session.gs_kill;
-        break;
-    default: {
-        granted = Rights::granted(session.urights, position);
-        break;
-    }
-    }
-    if (granted)
+    if (session.rights.has(position))
         return {};
     return makeError(ErrorKind::Refused,
         QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")

@@ -175,7 +175,7 @@ Workcard::Parts Session::cardParts()
         wtk,
         dd,
         gs_username,
-        gs_new,
-        gs_modify,
-        gs_kill };
+        gs_new(),
+        gs_modify(),
+        gs_kill() };
 }

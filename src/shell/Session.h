@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/OpenWork.h"
+#include "access/Rights.h"
 #include "common/Result.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
@@ -65,12 +66,14 @@ public:
     QStringList checkSummary; // what the start-up check repaired, with its counts, or why it failed
     QString gs_username;
     QString gs_ruolo;
-    bool gs_new = true;
-    bool gs_modify = true;
-    bool gs_kill = true;
+    // The accepted user's rights (urights, its whole string); add, modify and delete until a login.
+    Rights rights = Rights::untilLogin();
+    bool gs_new() const { return rights.mayInsert(); }
+    bool gs_modify() const { return rights.mayModify(); }
+    bool gs_kill() const { return rights.mayDelete(); }
+    const QString& urights() const { return rights.text(); }
     QString gs_sigla;
     QString gs_clist;
-    QString urights; // the accepted user's whole rights string (positions 4-6 are only shown)
     QStringList isl_ruoli;
     QString messagesended;
     DayLabels dd {};

@@ -15,10 +15,7 @@ LoginOutcome applyLoginResult(Session& session, const QString& loginResult)
         return LoginOutcome::Again;
     session.gs_username = r.code;
     session.gs_ibcheck = r.checkFlag == QLatin1Char('1');
-    session.gs_new = Rights::granted(r.rights, 1);
-    session.gs_modify = Rights::granted(r.rights, 2);
-    session.gs_kill = Rights::granted(r.rights, 3);
-    session.urights = r.rights;
+    session.rights = Rights(r.rights);
     session.gs_ruolo = r.role;
     session.gs_sigla = r.sigla;
     session.gs_clist = r.clist;

@@ -41,7 +41,7 @@ QString text(const Session& s)
     out << QStringLiteral("gs_username   = %1").arg(s.gs_username);
     out << QStringLiteral("gs_ruolo      = %1").arg(s.gs_ruolo);
     out << QStringLiteral("gs_new/gs_modify/gs_kill = %1/%2/%3")
-               .arg(yesNo(s.gs_new), yesNo(s.gs_modify), yesNo(s.gs_kill));
+               .arg(yesNo(s.gs_new()), yesNo(s.gs_modify()), yesNo(s.gs_kill()));
     out << QStringLiteral("em_number     = %1").arg(s.em_number);
     out << QStringLiteral("em_msg        = %1").arg(s.em_msg);
     out << QStringLiteral("livello transazioni = %1").arg(s.transactionLevel());

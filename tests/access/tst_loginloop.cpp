@@ -56,9 +56,9 @@ void TestLoginLoop::acceptedLoginFillsTheSession()
     QCOMPARE(StartupSteps::applyLoginResult(session, r.encode()), LoginOutcome::Accepted);
     QCOMPARE(session.gs_username, QStringLiteral("ROSSI"));
     QVERIFY(!session.gs_ibcheck); // "0": the box was ticked and unticked again
-    QVERIFY(session.gs_new);
-    QVERIFY(!session.gs_modify); // 1, 0, 1: insert and delete but not modify
-    QVERIFY(session.gs_kill);
+    QVERIFY(session.gs_new());
+    QVERIFY(!session.gs_modify()); // 1, 0, 1: insert and delete but not modify
+    QVERIFY(session.gs_kill());
     QCOMPARE(session.gs_ruolo, QStringLiteral("SUPER UTENTE"));
     QCOMPARE(session.gs_sigla, QStringLiteral("MR"));
     QCOMPARE(session.gs_clist, QStringLiteral("LISTA"));

@@ -298,9 +298,9 @@ void EmployeeForm::setMode(Mode mode)
     m_escludi->setFocusPolicy(looking ? Qt::NoFocus : Qt::StrongFocus);
 
     m_select->setVisible(looking);
-    m_new->setVisible(looking && m_session.gs_new);
-    m_modify->setVisible(looking && m_session.gs_modify);
-    m_kill->setVisible(looking && m_session.gs_kill);
+    m_new->setVisible(looking && m_session.gs_new());
+    m_modify->setVisible(looking && m_session.gs_modify());
+    m_kill->setVisible(looking && m_session.gs_kill());
     m_close->setVisible(looking);
     const QStyle* st = style();
     if (looking) {

@@ -459,11 +459,11 @@ void WorkcardForm::refresh()
     m_status->setText(looking                 ? QStringLiteral("Visione")
             : mode == Workcard::Mode::Editing ? QStringLiteral("Modifica SCHEDA")
                                               : QStringLiteral("Inserimento SCHEDA"));
-    m_new->setVisible(looking && m_session.gs_new);
-    m_nextMonth->setVisible(looking && m_session.gs_new);
-    m_modify->setVisible(looking && m_session.gs_modify);
-    m_makeTurn->setVisible(looking && m_session.gs_modify);
-    m_kill->setVisible(looking && m_session.gs_kill);
+    m_new->setVisible(looking && m_session.gs_new());
+    m_nextMonth->setVisible(looking && m_session.gs_new());
+    m_modify->setVisible(looking && m_session.gs_modify());
+    m_makeTurn->setVisible(looking && m_session.gs_modify());
+    m_kill->setVisible(looking && m_session.gs_kill());
     m_print->setVisible(looking);
     m_status2->setVisible(looking);
     m_addTurn->setVisible(!looking);
@@ -556,7 +556,7 @@ void WorkcardForm::onNext()
 void WorkcardForm::startAdding(bool nextMonth)
 {
     const Command running(*this);
-    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_new)
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_new())
         return;
     menus(QStringLiteral("BASE_BASE"));
     auto r = nextMonth ? m_card.beginNextMonth() : m_card.beginNew(Clock::today());
@@ -581,7 +581,7 @@ void WorkcardForm::startAdding(bool nextMonth)
 void WorkcardForm::onModify()
 {
     const Command running(*this);
-    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify)
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify())
         return;
     menus(QStringLiteral("BASE_BASE"));
     if (auto r = m_card.beginModify(); !r) {
@@ -694,7 +694,7 @@ void WorkcardForm::onAnnul()
 void WorkcardForm::onKill()
 {
     const Command running(*this);
-    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_kill)
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_kill())
         return;
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
         == Answer::Success) {
@@ -712,7 +712,7 @@ void WorkcardForm::onKill()
 void WorkcardForm::onMakeTurn()
 {
     const Command running(*this);
-    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify)
+    if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify())
         return;
     if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
         Result<void> r;

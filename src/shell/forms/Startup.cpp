@@ -103,7 +103,7 @@ int runBrivo(QApplication& app, QStringList args)
     session.gs_sigla.clear();
     session.gs_clist.clear();
     session.gs_ruolo = session.memory().trimmed(QStringLiteral("ruolo")).toUpper();
-    session.gs_new = session.gs_modify = session.gs_kill = true;
+    session.rights = Rights::untilLogin();
     session.isl_ruoli = Session::roles();
 
     std::unique_ptr<QWidget> splash(Forms::showSplash(session, &window));

@@ -228,9 +228,9 @@ void TestEmployeeForm::buttonsFollowRights()
     QFETCH(bool, kill);
     ArchiveFixture f;
     QVERIFY(f.open());
-    f.session->gs_new = insert;
-    f.session->gs_modify = modify;
-    f.session->gs_kill = kill;
+    f.session->rights.set(Rights::Insert, insert);
+    f.session->rights.set(Rights::Modify, modify);
+    f.session->rights.set(Rights::Delete, kill);
     EmployeeForm form(*f.session);
     form.show();
     QCOMPARE(child<QPushButton>(form, "NewEntity")->isVisible(), insert);

@@ -453,9 +453,9 @@ void TestWorkcardForm::commandsFollowTheRights()
     QFETCH(bool, mayModify);
     QFETCH(bool, mayKill);
     QFETCH(QStringList, visible);
-    m_session->gs_new = mayNew;
-    m_session->gs_modify = mayModify;
-    m_session->gs_kill = mayKill;
+    m_session->rights.set(Rights::Insert, mayNew);
+    m_session->rights.set(Rights::Modify, mayModify);
+    m_session->rights.set(Rights::Delete, mayKill);
     WorkcardForm* f = form();
     m_window->releaseManager();
     f = waitForNewForm(f);
