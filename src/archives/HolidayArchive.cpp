@@ -81,6 +81,20 @@ Result<void> HolidayArchive::startEditing()
 
 Result<void> HolidayArchive::confirm(const QDate& date, const QString& description)
 {
+    setEntry(date, description);
+    return confirm();
+}
+
+void HolidayArchive::setEntry(const QDate& date, const QString& description)
+{
+    m_entryDate = date;
+    m_entryDescription = description;
+}
+
+Result<void> HolidayArchive::confirm()
+{
+    const QDate date = m_entryDate;
+    const QString description = m_entryDescription;
     if (m_mode == Mode::Looking)
         return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: nessuna modifica in corso."));
     if (!date.isValid())

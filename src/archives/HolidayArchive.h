@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/EditScope.h"
 #include "infobase/Record.h"
@@ -20,18 +21,18 @@ class Database;
 // one rule, no two holidays on one date, checked inside the write so that two stations cannot store
 // the same date. Whether there is unsaved work is the mode: Editing and Adding hold an open edit.
 // The cursor is borrowed and must outlive the archive; an edit still open when it goes is dropped.
-class HolidayArchive
+class HolidayArchive : public OpenWork
 {
 public:
     enum class Mode { Looking, Editing, Adding };
 
     explicit HolidayArchive(Cursor& lmh);
-    ~HolidayArchive();
+    ~HolidayArchive() override;
     HolidayArchive(const HolidayArchive&) = delete;
     HolidayArchive& operator=(const HolidayArchive&) = delete;
 
     Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const { return m_mode != Mode::Looking; }
+    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
 
     // Browsing: the list in the order of a tag ("hdate" or "hdesc") and the current holiday.
     Result<void> orderBy(const QString& tag); // then on the first row
@@ -58,8 +59,12 @@ public:
     // addition open; a modification goes back to Looking, and so does one whose holiday another
     // station deleted meanwhile (ErrorKind::NotFound).
     Result<void> confirm(const QDate& date, const QString& description);
+    // The values typed so far, for a confirm asked from outside (the end of work): the same steps.
+    void setEntry(const QDate& date, const QString& description);
+    Result<void> confirm() override;
     // Drops the edit and goes back to Looking.
     void annul();
+    void discard() override { annul(); }
 
     // One holiday added or deleted at once (brivo-cli): the same steps as the form's.
     Result<void> add(const QDate& date, const QString& description);
@@ -91,4 +96,6 @@ private:
     Mode m_mode = Mode::Looking;
     std::optional<EditScope> m_edit;
     qint64 m_editingId = 0; // the holiday modified, or the row appended for an addition
+    QDate m_entryDate;
+    QString m_entryDescription;
 };

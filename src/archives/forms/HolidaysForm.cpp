@@ -126,6 +126,15 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     layout->addLayout(buttons);
 
     (void)m_archive.orderBy(kHdate);
+    m_openWork = session.openWork().add(m_archive,
+        { [this] {
+             const auto typed = HolidayArchive::typedDate(m_date->text());
+             m_archive.setEntry(typed ? typed.value() : QDate(), m_desc->text());
+         },
+            [this] {
+                setMode();
+                redraw();
+            } });
     setMode();
     redraw();
     m_list->setFocus();

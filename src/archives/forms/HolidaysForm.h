@@ -2,6 +2,7 @@
 
 #include "archives/HolidayArchive.h"
 #include "common/Answer.h"
+#include "common/OpenWork.h"
 
 #include <QDate>
 #include <QDialog>
@@ -49,6 +50,7 @@ private:
     bool enteredDate(QDate& date);
 
     HolidayArchive m_archive;
+    OpenWorkList::Registration m_openWork;
     Answer m_answer = Answer::Fail;
 
     RecordListModel* m_model;

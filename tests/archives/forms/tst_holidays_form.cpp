@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "archives/forms/HolidaysForm.h"
+#include "shell/EndWork.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -47,6 +48,7 @@ private slots:
     void refusals_data();
     void refusals();
     void deleteAsksAndOrdersByHeader();
+    void endOfWorkStoresTheHolidayTyped();
 };
 
 void TestHolidaysForm::addDuplicateModify()
@@ -244,6 +246,34 @@ void TestHolidaysForm::deleteAsksAndOrdersByHeader()
     QCOMPARE(listed(form),
         (QStringList { QStringLiteral("25-04-2024|LIBERAZIONE"), QStringLiteral("08-12-2024|IMMACOLATA") }));
     QCOMPARE(f.session->transactionLevel(), 0);
+}
+
+void TestHolidaysForm::endOfWorkStoresTheHolidayTyped()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    HolidaysForm form(*f.session);
+    form.show();
+    QVERIFY(!f.session->openWork().hasUnsavedWork());
+    QTest::mouseClick(child<QPushButton>(form, "AddEntity"), Qt::LeftButton);
+    type(child<QLineEdit>(form, "hdate"), QStringLiteral("04102024"));
+    type(child<QLineEdit>(form, "hdesc"), QStringLiteral("san francesco"));
+    QVERIFY(f.session->openWork().hasUnsavedWork());
+    QVERIFY(EndWork::commitOpenWork(*f.session));
+    QCOMPARE(form.mode(), HolidaysForm::Mode::Looking);
+    QCOMPARE(f.session->transactionLevel(), 0);
+    QCOMPARE(listed(form), QStringList { QStringLiteral("04-10-2024|SAN FRANCESCO") });
+    QCOMPARE(child<QPushButton>(form, "AddEntity")->isVisible(), true);
+
+    // An addition left with a date another holiday has stays open, and the end of work says why.
+    QTest::mouseClick(child<QPushButton>(form, "AddEntity"), Qt::LeftButton);
+    type(child<QLineEdit>(form, "hdate"), QStringLiteral("04102024"));
+    auto r = EndWork::commitOpenWork(*f.session);
+    QCOMPARE(r.message(), QStringLiteral("Codice già presente."));
+    QCOMPARE(form.mode(), HolidaysForm::Mode::Adding);
+    EndWork::abandonOpenWork(*f.session);
+    QCOMPARE(form.mode(), HolidaysForm::Mode::Looking);
+    QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(1));
 }
 
 QTEST_MAIN(TestHolidaysForm)
