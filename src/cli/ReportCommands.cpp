@@ -6,8 +6,11 @@
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
+#include "reports/WorkerShiftsReport.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
+#include "roster/ShiftTimes.h"
+#include "roster/WorkerShifts.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -165,6 +168,15 @@ int cmdPrint(CliContext& ctx)
     const int month = monthly ? ctx.args.at(1).toInt() : 0;
     const int organisation = ctx.take(QStringLiteral("--org")) == QLatin1String("B") ? 2 : 1;
 
+    // worker CODICE ANNO [MESE]: the year and month are checked with the command line; no month is the year.
+    qint64 workerCode = 0;
+    if (what == QLatin1String("worker")) {
+        bool ok = false;
+        workerCode = ctx.args.at(0).toLongLong(&ok);
+        if (!ok || workerCode < 1)
+            return ctx.usage(QStringLiteral("Codice del turnista non valido: %1").arg(ctx.args.at(0)));
+    }
+
     auto opened = openCliSession(ctx);
     if (!opened)
         return ctx.fail(opened.error());
@@ -177,6 +189,20 @@ int cmdPrint(CliContext& ctx)
         if (!users)
             return ctx.fail(users.error());
         report = ReportLayouts::users(users.value(), Clock::now());
+    } else if (what == QLatin1String("worker")) {
+        auto name = WorkerShifts::workerName(*session.infoBase(), workerCode);
+        if (!name)
+            return ctx.fail(name.error());
+        const Record o = options(session);
+        auto listing = WorkerShifts::listing(*session.infoBase(),
+            o.trimmed(QStringLiteral("orga")),
+            o.trimmed(QStringLiteral("orga01")),
+            name.value(),
+            ctx.args.at(1).toInt(),
+            ctx.args.size() > 2 ? ctx.args.at(2).toInt() : 0);
+        if (!listing)
+            return ctx.fail(listing.error());
+        report = ReportLayouts::workerShifts(listing.value(), ShiftTimes::fromOptions(o), Clock::now());
     } else if (what == QLatin1String("workers")) {
         auto list = ReportData::cListOfT(*session.infoBase());
         if (!list)

@@ -4,5 +4,6 @@
 
 // stats YEAR MONTH [--format text|csv] [--output FILE]
 int cmdStats(CliContext& ctx);
-// print worksheet YEAR MONTH --org A|B | print stats YEAR MONTH | print workers | print users; --output FILE.pdf
+// print worksheet YEAR MONTH --org A|B | print stats YEAR MONTH | print worker CODE YEAR [MONTH] | print workers |
+// print users; --output FILE.pdf
 int cmdPrint(CliContext& ctx);

@@ -145,4 +145,27 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
     return list;
 }
 
+Result<Listing>
+listing(const Database& db, const QString& orga, const QString& orga01, const QString& worker, int year, int month)
+{
+    Listing l;
+    l.worker = worker.trimmed();
+    l.year = year;
+    l.month = month;
+    const int first = month == 0 ? 1 : month;
+    const int last = month == 0 ? 12 : month;
+    for (int m = first; m <= last; ++m) {
+        auto card = readMonth(db, year, m);
+        if (!card)
+            return card.error();
+        if (!card.value().found) {
+            l.monthsWithoutCard << m;
+            continue;
+        }
+        l.sequence += card.value().howmany;
+        l.shifts += shifts(card.value(), orga, orga01, l.worker);
+    }
+    return l;
+}
+
 } // namespace WorkerShifts

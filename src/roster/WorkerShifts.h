@@ -56,4 +56,17 @@ bool sameWorker(const QString& a, const QString& b);
 // before service.
 QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString& orga01, const QString& worker = {});
 
+// One worker's shifts over a month, or over a whole year (month 0), read from the stored cards.
+struct Listing
+{
+    QString worker;
+    int year = 0;
+    int month = 0; // 0: the whole year
+    QVector<Shift> shifts;
+    QVector<int> monthsWithoutCard;
+    qint64 sequence = 0; // the saves of the cards read, summed: it grows whenever one of them changes
+};
+Result<Listing>
+listing(const Database& db, const QString& orga, const QString& orga01, const QString& worker, int year, int month);
+
 } // namespace WorkerShifts

@@ -244,6 +244,35 @@ void TestCliWorker::runsTheCommand_data()
             u"--output"_s,
             u"{out}"_s } << u"bad.ics"_s << 2 << QStringList { u"Codice del turnista non valido: rossi"_s }
                                                                 << QStringList();
+        row("a worker's month prints their shifts of both pages with weekday, times and holidays")
+            << QStringList { u"print"_s, u"worker"_s, u"1"_s, u"2026"_s, u"4"_s, u"--output"_s, u"{out}"_s }
+            << u"rossi.pdf"_s << 0
+            << QStringList { u"Turni del Turnista"_s,
+                   u"ROSSI Mario - Aprile 2026"_s,
+                   u"06-04-2026"_s,
+                   u"Lunedì"_s,
+                   u"Clinica Sole"_s,
+                   u"08:00-14:00"_s,
+                   u"sì"_s,
+                   u"07-04-2026"_s,
+                   u"Ospedale Civile"_s,
+                   u"Notte Guardia"_s,
+                   u"21:00-07:00"_s,
+                   u"2 turni: 1 di mattino, 0 di pomeriggio, 1 di notte; 1 in giorni festivi."_s }
+            << QStringList { u"BIANCHI"_s, u"Pomeriggio Guardia"_s };
+        row("a worker's year gathers every card and names the months without one")
+            << QStringList { u"print"_s, u"worker"_s, u"1"_s, u"2026"_s, u"--output"_s, u"{out}"_s } << u"year.pdf"_s
+            << 0
+            << QStringList { u"ROSSI Mario - Anno 2026"_s,
+                   u"Aprile 2026"_s,
+                   u"Maggio 2026"_s,
+                   u"07-05-2026"_s,
+                   u"4 turni"_s,
+                   u"Mesi senza scheda di lavoro: Gennaio, Febbraio, Marzo, Giugno"_s }
+            << QStringList { u"BIANCHI"_s };
+        row("a worker's print with a code that is no number is a wrong usage")
+            << QStringList { u"print"_s, u"worker"_s, u"R1"_s, u"2026"_s, u"4"_s, u"--output"_s, u"{out}"_s }
+            << u"bad.pdf"_s << 2 << QStringList { u"Codice del turnista non valido: R1"_s } << QStringList();
         row("the calendar without an output file is a wrong usage")
             << QStringList { u"export"_s, u"ical"_s, u"2026"_s, u"4"_s } << QString() << 2
             << QStringList { u"--output FILE.ics"_s } << QStringList();
