@@ -1,5 +1,6 @@
 #include "cli/ArchiveCommands.h"
 
+#include "archives/EmployeeRegistry.h"
 #include "archives/HolidayArchive.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
@@ -25,16 +26,17 @@ int cmdEmployee(CliContext& ctx)
     if (!session)
         return ctx.fail(session.error());
 
-    Cursor& employee = *session.value()->table(QStringLiteral("employee"));
-    if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
-        return ctx.fail(r.error());
+    EmployeeRegistry registry(*session.value()->table(QStringLiteral("employee")));
+    auto workers = registry.byCode();
+    if (!workers)
+        return ctx.fail(workers.error());
 
     QStringList header {
         QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome"), QStringLiteral("escludi")
     };
     header << WeeklyPattern::fields();
     QVector<QStringList> table;
-    for (const Record& r : employee.rows()) {
+    for (const Record& r : std::as_const(workers.value())) {
         QStringList row { QString::number(r.integer(QStringLiteral("codice"))),
             r.trimmed(QStringLiteral("tcognome")),
             r.trimmed(QStringLiteral("tnome")),

@@ -47,7 +47,8 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::WindowStaysOnTopHint)
     , m_employee(*session.table(QStringLiteral("employee")))
-    , m_search([this](const QString& prefix) { return seek(prefix); })
+    , m_registry(m_employee)
+    , m_search([this](const QString& prefix) { return m_registry.seekName(prefix); })
 {
     setObjectName(QStringLiteral("fis_employee"));
     setWindowTitle(QStringLiteral("Seleziona TURNISTA  [ INVIO: Conferma   ESC: Annulla ]"));
@@ -97,28 +98,13 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
 
     // The worker current now is the one a cancel brings back.
     m_before = m_employee.recno();
-    (void)m_employee.setOrder(QStringLiteral("v2"));
     const bool byName = seekMode == 1 || seekMode == 2;
-    if (!byName || !m_employee.seek(text.trimmed().toUpper(), Cursor::Match::Prefix))
-        m_employee.first();
+    m_registry.findFrom(byName ? text : QString());
     m_model->setRows(m_employee.rows());
     followTable();
     setFixedSize(sizeHint());
     m_list->setFocus();
     m_text->setFocus();
-}
-
-bool EmployeeFinder::seek(const QString& prefix)
-{
-    const qint64 at = m_employee.recno();
-    if (m_employee.seek(prefix, Cursor::Match::Prefix))
-        return true;
-    // No match: the table stays on the worker the list shows, so ENTER confirms what is highlighted.
-    if (at > 0)
-        m_employee.goTo(at);
-    else
-        m_employee.goEof();
-    return false;
 }
 
 void EmployeeFinder::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archives/EmployeeRegistry.h"
 #include "archives/FinderSearch.h"
 #include "common/Answer.h"
 
@@ -32,12 +33,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool seek(const QString& prefix);
     void handle(int code);
     void followTable();
     void cancel();
 
     Cursor& m_employee;
+    EmployeeRegistry m_registry; // looking only: the seeks by name
     qint64 m_before = 0;
     Answer m_answer = Answer::Fail;
     bool m_done = false;

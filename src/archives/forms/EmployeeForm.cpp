@@ -39,13 +39,21 @@ void failure(QWidget* parent, const Error& error, const QString& first, const QS
 EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_session(session)
-    , m_employee(*session.table(QStringLiteral("employee")))
+    , m_registry(*session.table(QStringLiteral("employee")))
 {
     setObjectName(QStringLiteral("ucm_employee"));
     setModal(true);
+    m_registry.mayNew = session.gs_new;
+    m_registry.mayModify = session.gs_modify;
+    m_registry.mayKill = session.gs_kill;
     buildForm();
-    (void)m_employee.setOrder(QStringLiteral("v1"));
-    setMode(Mode::Looking);
+    (void)m_registry.employee().setOrder(QStringLiteral("v1"));
+    showMode();
+    m_openWork = session.openWork().add(m_registry, { {}, [this] {
+                                                         showMode();
+                                                         if (m_registry.mode() == Mode::Looking)
+                                                             menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+                                                     } });
 }
 
 QLineEdit* EmployeeForm::addEdit(const QString& field, int maxLength)
@@ -274,9 +282,9 @@ void EmployeeForm::buildForm()
     layout->addLayout(buttons);
 }
 
-void EmployeeForm::setMode(Mode mode)
+void EmployeeForm::showMode()
 {
-    m_mode = mode;
+    const Mode mode = m_registry.mode();
     const bool looking = mode == Mode::Looking;
     m_status->setText(looking      ? QStringLiteral("Visione")
             : mode == Mode::Adding ? QStringLiteral("Inserisci")
@@ -320,10 +328,10 @@ void EmployeeForm::setMode(Mode mode)
 void EmployeeForm::refresh()
 {
     m_loading = true;
-    const Record& r = m_employee.record();
+    const Record& r = m_registry.worker();
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         if (it.key() == kCodice)
-            it.value()->setText(m_employee.eof() ? QString() : QString::number(r.integer(kCodice)));
+            it.value()->setText(m_registry.hasWorker() ? QString::number(r.integer(kCodice)) : QString());
         else
             it.value()->setText(r.trimmed(it.key()));
     }
@@ -339,17 +347,15 @@ void EmployeeForm::refresh()
 
 void EmployeeForm::fieldEdited(const QString& field, const QVariant& value)
 {
-    if (m_loading || m_mode == Mode::Looking)
-        return;
-    m_employee.setValue(field, value);
+    if (!m_loading)
+        m_registry.setValue(field, value);
 }
 
 bool EmployeeForm::event(QEvent* e)
 {
     // Each activation shows the worker as it now stands, changes of other stations included.
-    if (e->type() == QEvent::WindowActivate && m_mode == Mode::Looking) {
-        if (const qint64 id = m_employee.recno(); id > 0)
-            m_employee.goTo(id);
+    if (e->type() == QEvent::WindowActivate && m_registry.mode() == Mode::Looking) {
+        m_registry.reread();
         refresh();
     }
     return QDialog::event(e);
@@ -357,54 +363,52 @@ bool EmployeeForm::event(QEvent* e)
 
 void EmployeeForm::selectEntity()
 {
-    const QString key = m_employee.trimmed(QStringLiteral("tcognome")).toUpper()
-        + m_employee.trimmed(QStringLiteral("tnome")).toUpper();
-    Forms::runEmployeeFinder(m_session, this, 2, key);
+    Forms::runEmployeeFinder(m_session, this, 2, m_registry.nameKey());
     refresh();
 }
 
 void EmployeeForm::newEntity()
 {
     menuContext(m_session, QStringLiteral("BASE_BASE"));
-    m_beforeAdding = m_employee.recno();
-    m_session.infoBase()->beginTransaction();
-    m_employee.append();
-    setMode(Mode::Adding);
+    if (auto r = m_registry.beginAdding(); !r) {
+        Messages::stop(this, r.message());
+        menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+        return;
+    }
+    showMode();
     m_edits.value(QStringLiteral("tcognome"))->setFocus();
 }
 
 void EmployeeForm::modifyEntity()
 {
-    if (m_employee.eof()) {
-        Messages::stop(this, QStringLiteral("Nessuna scheda in visione."));
+    if (!m_registry.hasWorker()) {
+        Messages::stop(this, EmployeeRegistry::kNoWorker);
         return;
     }
     menuContext(m_session, QStringLiteral("BASE_BASE"));
-    m_session.infoBase()->beginTransaction();
-    setMode(Mode::Editing);
+    if (auto r = m_registry.beginEditing(); !r) {
+        Messages::stop(this, r.message());
+        menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+        return;
+    }
+    showMode();
     m_edits.value(QStringLiteral("tcognome"))->setFocus();
 }
 
 void EmployeeForm::killEntity()
 {
-    if (m_employee.eof()) {
-        Messages::stop(this, QStringLiteral("Nessuna scheda in visione."));
+    if (!m_registry.hasWorker()) {
+        Messages::stop(this, EmployeeRegistry::kNoWorker);
         return;
     }
     menuContext(m_session, QStringLiteral("BASE_BASE"));
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? "))
         == Answer::Success) {
-        Database* db = m_session.infoBase();
-        const qint64 shown = m_employee.recno();
-        db->beginTransaction();
-        m_employee.markDeleted();
-        if (auto r = m_employee.commit(); r) {
-            db->endTransaction();
-            m_employee.skip(-1);
-        } else {
-            failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
-            db->rollback(m_employee);
-            m_employee.goTo(shown);
+        if (auto r = m_registry.removeCurrent(); !r) {
+            if (r.kind() == ErrorKind::Refused)
+                Messages::stop(this, r.message());
+            else
+                failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
         }
     }
     menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
@@ -413,7 +417,7 @@ void EmployeeForm::killEntity()
 
 void EmployeeForm::previousPressed()
 {
-    if (m_mode == Mode::Looking)
+    if (m_registry.mode() == Mode::Looking)
         previous();
     else
         save();
@@ -421,7 +425,7 @@ void EmployeeForm::previousPressed()
 
 void EmployeeForm::nextPressed()
 {
-    if (m_mode == Mode::Looking)
+    if (m_registry.mode() == Mode::Looking)
         next();
     else
         cancel();
@@ -429,11 +433,8 @@ void EmployeeForm::nextPressed()
 
 void EmployeeForm::save()
 {
-    Database* db = m_session.infoBase();
-    const bool adding = m_mode == Mode::Adding;
-    // A new worker's code is max+1 of the workers not deleted, taken under the whole-table lock.
-    auto r = adding ? m_employee.commit(kCodice) : m_employee.commit();
-    if (!r) {
+    const bool adding = m_registry.mode() == Mode::Adding;
+    if (auto r = m_registry.save(); !r) {
         if (r.kind() == ErrorKind::DuplicateKey)
             failure(this, r.error(), QStringLiteral("Informazioni già presenti "), QString());
         else if (adding)
@@ -443,43 +444,27 @@ void EmployeeForm::save()
         refresh();
         return;
     }
-    db->endTransaction();
-    setMode(Mode::Looking);
+    showMode();
     menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
 }
 
 void EmployeeForm::cancel()
 {
-    const bool adding = m_mode == Mode::Adding;
-    m_session.infoBase()->rollback(m_employee);
-    if (adding && m_beforeAdding > 0)
-        m_employee.goTo(m_beforeAdding);
-    setMode(Mode::Looking);
+    m_registry.cancel();
+    showMode();
     menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
 }
 
 void EmployeeForm::previous()
 {
-    if (m_employee.order() != QLatin1String("v1"))
-        (void)m_employee.setOrder(QStringLiteral("v1"));
-    if (m_employee.bof())
-        Messages::stop(this, QStringLiteral("Prima Scheda dell'Archivio"));
-    else
-        m_employee.skip(-1);
+    if (m_registry.previous() == EmployeeRegistry::Move::FirstWorker)
+        Messages::stop(this, EmployeeRegistry::kFirst);
     refresh();
 }
 
 void EmployeeForm::next()
 {
-    if (m_employee.eof()) {
-        Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
-        m_employee.skip(-1);
-    } else {
-        m_employee.skip(1);
-        if (m_employee.eof()) {
-            Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
-            m_employee.skip(-1);
-        }
-    }
+    if (m_registry.next() == EmployeeRegistry::Move::LastWorker)
+        Messages::stop(this, EmployeeRegistry::kLast);
     refresh();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "archives/EmployeeRegistry.h"
+#include "common/OpenWork.h"
+
 #include <QDialog>
 #include <QHash>
 
-class Cursor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -12,18 +14,18 @@ class QPlainTextEdit;
 class QPushButton;
 class Session;
 
-// "ucm_employee": the registry of the shift workers, one worker at a time, on the shared employee
-// table. View mode browses in code order (as text) and searches by name; users with the rights add,
-// modify and delete workers. A new worker's code is given when it is stored.
+// "ucm_employee": the widgets of the registry of the shift workers (EmployeeRegistry), one worker
+// at a time on the shared employee table; users with the rights add, modify and delete workers.
 class EmployeeForm : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Mode { Looking, Adding, Editing };
+    using Mode = EmployeeRegistry::Mode;
 
     explicit EmployeeForm(Session& session, QWidget* parent = nullptr);
 
-    Mode mode() const { return m_mode; }
+    Mode mode() const { return m_registry.mode(); }
+    EmployeeRegistry& registry() { return m_registry; }
 
 protected:
     void reject() override { } // closes only through CloseExit
@@ -32,7 +34,7 @@ protected:
 private:
     void buildForm();
     void refresh();
-    void setMode(Mode mode);
+    void showMode();
     void fieldEdited(const QString& field, const QVariant& value);
 
     void selectEntity();
@@ -49,10 +51,9 @@ private:
     QLineEdit* addEdit(const QString& field, int maxLength);
 
     Session& m_session;
-    Cursor& m_employee;
-    Mode m_mode = Mode::Looking;
+    EmployeeRegistry m_registry;
+    OpenWorkList::Registration m_openWork;
     bool m_loading = false;
-    qint64 m_beforeAdding = 0;
 
     QHash<QString, QLineEdit*> m_edits;
     QComboBox* m_sesso = nullptr;

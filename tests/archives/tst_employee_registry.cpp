@@ -1,0 +1,316 @@
+#include "common/TestInfoBase.h"
+
+#include "archives/EmployeeRegistry.h"
+#include "common/OpenWork.h"
+#include "infobase/Cursor.h"
+#include "infobase/Schema.h"
+
+#include <QTest>
+
+namespace {
+
+// One station: its own connection and employee cursor, in code order as the registry form opens it.
+struct Station
+{
+    explicit Station(std::unique_ptr<Database> database)
+        : db(std::move(database))
+        , employee(*db, QStringLiteral("employee"))
+        , registry(employee)
+    {
+        (void)employee.open(QStringLiteral("v1"));
+    }
+    std::unique_ptr<Database> db;
+    Cursor employee;
+    EmployeeRegistry registry;
+
+    qint64 shownCode() const { return registry.hasWorker() ? registry.worker().integer(QStringLiteral("codice")) : 0; }
+};
+
+bool storeWorker(Database& db, qint64 code, const QString& surname, const QString& name = {})
+{
+    Record r(&Schema::employee());
+    r.setValue(QStringLiteral("codice"), code);
+    r.setValue(QStringLiteral("tcognome"), surname);
+    r.setValue(QStringLiteral("tnome"), name);
+    return db.insert(r).ok();
+}
+
+QString storedSurname(Database& db, qint64 code)
+{
+    auto rows = db.selectAll(QStringLiteral("employee"), QStringLiteral("codice"));
+    for (const Record& r : rows.value())
+        if (r.integer(QStringLiteral("codice")) == code)
+            return r.trimmed(QStringLiteral("tcognome"));
+    return QStringLiteral("(nessuno)");
+}
+
+void backends()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+} // namespace
+
+class TestEmployeeRegistry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addSaveAndBrowse_data() { backends(); }
+    void addSaveAndBrowse();
+    void browseFollowsTextOrder_data() { backends(); }
+    void browseFollowsTextOrder();
+    void cancelDrops_data() { backends(); }
+    void cancelDrops();
+    void deleteShowsTheWorkerBefore_data() { backends(); }
+    void deleteShowsTheWorkerBefore();
+    void failedSaveKeepsTheEdit_data() { backends(); }
+    void failedSaveKeepsTheEdit();
+    void rightsAndModesAreKept_data();
+    void rightsAndModesAreKept();
+    void finderSeeksByName_data() { backends(); }
+    void finderSeeksByName();
+    void endOfWorkSavesAnOpenWorker_data() { backends(); }
+    void endOfWorkSavesAnOpenWorker();
+};
+
+void TestEmployeeRegistry::addSaveAndBrowse()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    EmployeeRegistry& reg = s.registry;
+    // An empty registry: both browse commands say so.
+    QCOMPARE(reg.previous(), EmployeeRegistry::Move::FirstWorker);
+    QCOMPARE(reg.next(), EmployeeRegistry::Move::LastWorker);
+    QVERIFY(!reg.hasWorker());
+    QCOMPARE(reg.beginEditing().kind(), ErrorKind::NotFound);
+    QCOMPARE(reg.beginEditing().message(), EmployeeRegistry::kNoWorker);
+    QCOMPARE(reg.removeCurrent().message(), EmployeeRegistry::kNoWorker);
+
+    QVERIFY(reg.beginAdding().ok());
+    QCOMPARE(reg.mode(), EmployeeRegistry::Mode::Adding);
+    QVERIFY(reg.hasUnsavedWork());
+    QCOMPARE(s.db->transactionLevel(), 1);
+    QVERIFY(reg.setValue(QStringLiteral("tcognome"), QStringLiteral("Rossi")));
+    QVERIFY(reg.setValue(QStringLiteral("wd01"), QStringLiteral("Mattino Guardia     ")));
+    QVERIFY(!reg.setValue(QStringLiteral("codice"), 7)); // the code is given when stored
+    QVERIFY(reg.save().ok());
+    QCOMPARE(reg.mode(), EmployeeRegistry::Mode::Looking);
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(s.shownCode(), qint64(1));
+    QVERIFY(!reg.setValue(QStringLiteral("tnome"), QStringLiteral("fuori modifica")));
+    QVERIFY(!s.employee.isModified());
+
+    // A second worker gets the next code; browsing goes between the two.
+    QVERIFY(reg.beginAdding().ok());
+    QVERIFY(reg.setValue(QStringLiteral("tcognome"), QStringLiteral("Bianchi")));
+    QVERIFY(reg.save().ok());
+    QCOMPARE(s.shownCode(), qint64(2));
+    QCOMPARE(reg.previous(), EmployeeRegistry::Move::Moved);
+    QCOMPARE(s.shownCode(), qint64(1));
+    QCOMPARE(reg.worker().text(QStringLiteral("wd01")), QStringLiteral("Mattino Guardia     "));
+    QCOMPARE(reg.previous(), EmployeeRegistry::Move::Moved); // the first stays shown, the next press says so
+    QCOMPARE(s.shownCode(), qint64(1));
+    QCOMPARE(reg.previous(), EmployeeRegistry::Move::FirstWorker);
+
+    // A modification is stored in place.
+    QVERIFY(reg.beginEditing().ok());
+    QCOMPARE(reg.mode(), EmployeeRegistry::Mode::Editing);
+    QVERIFY(reg.setValue(QStringLiteral("tnome"), QStringLiteral("Maria Grazia")));
+    QVERIFY(reg.save().ok());
+    auto other = ib->connect();
+    auto rows = other->selectAll(QStringLiteral("employee"), QStringLiteral("codice"));
+    QCOMPARE(rows->size(), 2);
+    QCOMPARE(rows->first().text(QStringLiteral("tnome")), QStringLiteral("Maria Grazia"));
+    QCOMPARE(rows->first().text(QStringLiteral("wd01")), QStringLiteral("Mattino Guardia     "));
+}
+
+void TestEmployeeRegistry::browseFollowsTextOrder()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    for (qint64 code : { 2, 10, 1 })
+        QVERIFY(storeWorker(*s.db, code, QStringLiteral("W%1").arg(code)));
+    QVERIFY(s.employee.requery());
+    s.employee.first();
+    QList<qint64> visited { s.shownCode() };
+    QList<EmployeeRegistry::Move> moves;
+    for (int i = 0; i < 3; ++i) {
+        moves << s.registry.next();
+        visited << s.shownCode();
+    }
+    QCOMPARE(visited, (QList<qint64> { 1, 10, 2, 2 }));
+    QCOMPARE(moves,
+        (QList<EmployeeRegistry::Move> {
+            EmployeeRegistry::Move::Moved, EmployeeRegistry::Move::Moved, EmployeeRegistry::Move::LastWorker }));
+    // The finder leaves the table in name order; browsing back returns to code order.
+    s.registry.findFrom(QStringLiteral("W2"));
+    QCOMPARE(s.registry.previous(), EmployeeRegistry::Move::Moved);
+    QCOMPARE(s.employee.order(), QStringLiteral("v1"));
+}
+
+void TestEmployeeRegistry::cancelDrops()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(storeWorker(*s.db, 1, QStringLiteral("VERDI"), QStringLiteral("LUCA")));
+    QVERIFY(storeWorker(*s.db, 2, QStringLiteral("NERI")));
+    QVERIFY(s.employee.requery());
+    s.employee.first();
+    s.registry.next();
+    QCOMPARE(s.shownCode(), qint64(2));
+
+    QVERIFY(s.registry.beginAdding().ok());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("Gialli")));
+    s.registry.cancel();
+    QCOMPARE(s.registry.mode(), EmployeeRegistry::Mode::Looking);
+    QCOMPARE(s.shownCode(), qint64(2)); // back on the worker shown before
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), qint64(2));
+
+    QVERIFY(s.registry.beginEditing().ok());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("Gialli")));
+    s.registry.discard();
+    QCOMPARE(s.registry.worker().trimmed(QStringLiteral("tcognome")), QStringLiteral("NERI"));
+    QCOMPARE(storedSurname(*ib->connect(), 2), QStringLiteral("NERI"));
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QVERIFY(!s.employee.isModified());
+}
+
+void TestEmployeeRegistry::deleteShowsTheWorkerBefore()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    for (qint64 code : { 1, 2, 3 })
+        QVERIFY(storeWorker(*s.db, code, QStringLiteral("W%1").arg(code)));
+    QVERIFY(s.employee.requery());
+    s.employee.first();
+    s.registry.next();
+    QVERIFY(s.registry.removeCurrent().ok());
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), qint64(2));
+    QCOMPARE(s.shownCode(), qint64(1)); // one back in code order
+    QCOMPARE(s.db->transactionLevel(), 0);
+
+    // Another station deleted the worker meanwhile: the deletion fails and the worker stays shown.
+    s.registry.next();
+    QCOMPARE(s.shownCode(), qint64(3));
+    Station two(ib->connect());
+    QVERIFY(two.employee.seek(QStringLiteral("3"), Cursor::Match::Exact));
+    QVERIFY(two.registry.removeCurrent().ok());
+    QVERIFY(!s.registry.removeCurrent().ok());
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QVERIFY(!s.employee.isModified());
+}
+
+void TestEmployeeRegistry::failedSaveKeepsTheEdit()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    QVERIFY(storeWorker(*ib->connect(), 1, QStringLiteral("ROSSI")));
+    Station one(ib->connect());
+    Station two(ib->connect());
+    QVERIFY(one.registry.beginEditing().ok());
+    QVERIFY(one.registry.setValue(QStringLiteral("tnome"), QStringLiteral("ANNA")));
+    QVERIFY(two.registry.beginEditing().ok());
+    QVERIFY(two.registry.setValue(QStringLiteral("tnome"), QStringLiteral("BRUNA")));
+    QVERIFY(two.registry.save().ok());
+
+    auto r = one.registry.save();
+    QCOMPARE(r.kind(), ErrorKind::Conflict);
+    QCOMPARE(one.registry.mode(), EmployeeRegistry::Mode::Editing);
+    QCOMPARE(one.db->transactionLevel(), 1);
+    QCOMPARE(one.registry.worker().trimmed(QStringLiteral("tnome")), QStringLiteral("ANNA"));
+    one.registry.cancel();
+    QCOMPARE(one.db->transactionLevel(), 0);
+    QCOMPARE(one.registry.worker().trimmed(QStringLiteral("tnome")), QStringLiteral("BRUNA"));
+}
+
+void TestEmployeeRegistry::rightsAndModesAreKept_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("command");
+    for (const QString& b : TestInfoBase::backends())
+        for (const char* c : { "add", "modify", "delete" })
+            QTest::addRow("%s: %s without the right", qPrintable(b), c) << b << QString::fromLatin1(c);
+}
+
+void TestEmployeeRegistry::rightsAndModesAreKept()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, command);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(storeWorker(*s.db, 1, QStringLiteral("ROSSI")));
+    QVERIFY(s.employee.requery());
+    s.employee.first();
+    EmployeeRegistry& reg = s.registry;
+    reg.mayNew = command != QLatin1String("add");
+    reg.mayModify = command != QLatin1String("modify");
+    reg.mayKill = command != QLatin1String("delete");
+    const auto run = [&] {
+        return command == QLatin1String("add")   ? reg.beginAdding()
+            : command == QLatin1String("modify") ? reg.beginEditing()
+                                                 : reg.removeCurrent();
+    };
+    QCOMPARE(run().kind(), ErrorKind::Refused);
+    QCOMPARE(reg.mode(), EmployeeRegistry::Mode::Looking);
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), qint64(1));
+
+    // One edit at a time: nothing else starts while a worker is open.
+    reg.mayNew = reg.mayModify = reg.mayKill = true;
+    QVERIFY(reg.beginEditing().ok());
+    QCOMPARE(reg.beginAdding().message(), EmployeeRegistry::kBusy);
+    QCOMPARE(reg.removeCurrent().message(), EmployeeRegistry::kBusy);
+    QCOMPARE(s.db->transactionLevel(), 1);
+    reg.cancel();
+    QVERIFY(!reg.save().ok());
+}
+
+void TestEmployeeRegistry::finderSeeksByName()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(storeWorker(*s.db, 1, QStringLiteral("Verdi"), QStringLiteral("Luca")));
+    QVERIFY(storeWorker(*s.db, 2, QStringLiteral("Bianchi"), QStringLiteral("Anna")));
+    QVERIFY(storeWorker(*s.db, 3, QStringLiteral("Verdi"), QStringLiteral("Aldo")));
+    QVERIFY(s.employee.requery());
+    EmployeeRegistry& reg = s.registry;
+
+    reg.findFrom(QStringLiteral(" verdil "));
+    QCOMPARE(s.shownCode(), qint64(1));
+    QCOMPARE(reg.nameKey(), QStringLiteral("VERDILUCA"));
+    reg.findFrom(QStringLiteral("ROSSI")); // no such worker: the first by name
+    QCOMPARE(s.shownCode(), qint64(2));
+    reg.findFrom(QString());
+    QCOMPARE(s.shownCode(), qint64(2));
+    QVERIFY(reg.seekName(QStringLiteral("VERDI")));
+    QCOMPARE(s.shownCode(), qint64(3)); // name order: Aldo before Luca
+    QVERIFY(!reg.seekName(QStringLiteral("VERDIZ")));
+    QCOMPARE(s.shownCode(), qint64(3)); // the worker highlighted stays
+}
+
+void TestEmployeeRegistry::endOfWorkSavesAnOpenWorker()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    QVERIFY(storeWorker(*ib->connect(), 4, QStringLiteral("ROSSI")));
+    Station s(ib->connect());
+    OpenWorkList open;
+    const auto registration = open.add(s.registry);
+    QVERIFY(s.registry.beginAdding().ok());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("NUOVO")));
+    QVERIFY(open.hasUnsavedWork());
+    QVERIFY(open.confirmAll().ok());
+    QVERIFY(!open.hasUnsavedWork());
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(storedSurname(*ib->connect(), 5), QStringLiteral("NUOVO")); // its code given as on save
+}
+
+QTEST_GUILESS_MAIN(TestEmployeeRegistry)
+#include "tst_employee_registry.moc"
