@@ -43,9 +43,9 @@ EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("ucm_employee"));
     setModal(true);
-    m_registry.mayNew = session.gs_new;
-    m_registry.mayModify = session.gs_modify;
-    m_registry.mayKill = session.gs_kill;
+    m_registry.mayNew = session.gs_new();
+    m_registry.mayModify = session.gs_modify();
+    m_registry.mayKill = session.gs_kill();
     buildForm();
     (void)m_registry.employee().setOrder(QStringLiteral("v1"));
     showMode();
