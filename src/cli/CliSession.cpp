@@ -37,12 +37,7 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
             return makeError(ErrorKind::Refused, d.message);
         if (d.mustRenew && !renewal)
             return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
-        const QString rights = d.user.trimmed(QStringLiteral("urights"));
-        session->gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
-        session->gs_ruolo = d.user.trimmed(QStringLiteral("uprofile"));
-        session->gs_sigla = d.user.trimmed(QStringLiteral("sigla"));
-        session->gs_clist = d.user.trimmed(QStringLiteral("clist"));
-        session->rights = Rights(rights);
+        session->applyLogin(Authentication::resultOf(d, d.user.trimmed(QStringLiteral("uname"))));
         // A command that may write counts as a live station while it runs, so that a check on another
         // station leaves the base alone meanwhile (its row goes when the session ends).
         if (auto r = session->registerLive(); !r)

@@ -9,7 +9,7 @@
 // A working session for one command: the station table and every table of the information base
 // open, and (unless the command needs no login) the user of --user CODE authenticated with the
 // password of --password-file FILE or typed at a prompt, under the external login's rules. The
-// session's gs_username, gs_ruolo, gs_new/gs_modify/gs_kill, gs_sigla are those of the user.
+// session takes the user through Session::applyLogin, as the desktop program does.
 // On refusal the Italian message of the login form is the error.
 // A user accepted by the older digest is refused (the password must be renewed with passwd first)
 // unless `renewal` says the command is that renewal.

@@ -166,6 +166,16 @@ void Session::closeInfoBase()
     m_infoBase.reset();
 }
 
+void Session::applyLogin(const LoginResult& accepted)
+{
+    gs_username = accepted.code;
+    gs_ibcheck = accepted.checkFlag == QLatin1Char('1');
+    rights = Rights(accepted.rights);
+    gs_ruolo = accepted.role;
+    gs_sigla = accepted.sigla;
+    gs_clist = accepted.clist;
+}
+
 Workcard::Parts Session::cardParts()
 {
     return Workcard::Parts { *infoBase(),

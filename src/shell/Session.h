@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/OpenWork.h"
+#include "access/LoginResult.h"
 #include "access/Rights.h"
 #include "common/Result.h"
 #include "infobase/Cursor.h"
@@ -31,6 +32,9 @@ public:
     Result<void> openAllTables(); // lmh, monthcrd, employee too (after the login)
     void allocateDayArrays(); // dd, wt, wtk to their start values
     void closeInfoBase();
+    // The accepted user of a login, as both programs take it: code, role, short sign, list text,
+    // rights, and the check the login asked for.
+    void applyLogin(const LoginResult& accepted);
     // Counts this session as a live station of the information base (a check elsewhere then leaves
     // the base alone) until the session ends or the information base is closed.
     Result<void> registerLive();

@@ -1,7 +1,6 @@
 #include "shell/StartupSteps.h"
 
 #include "access/LoginResult.h"
-#include "access/Rights.h"
 #include "shell/Session.h"
 
 namespace StartupSteps {
@@ -13,12 +12,7 @@ LoginOutcome applyLoginResult(Session& session, const QString& loginResult)
         return LoginOutcome::Cancelled;
     if (r.outcome != ResultOutcome::Confirmed)
         return LoginOutcome::Again;
-    session.gs_username = r.code;
-    session.gs_ibcheck = r.checkFlag == QLatin1Char('1');
-    session.rights = Rights(r.rights);
-    session.gs_ruolo = r.role;
-    session.gs_sigla = r.sigla;
-    session.gs_clist = r.clist;
+    session.applyLogin(r);
     return LoginOutcome::Accepted;
 }
 
