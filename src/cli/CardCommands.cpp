@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
+#include "roster/CardHistory.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
 
@@ -60,6 +61,37 @@ int show(CliContext& ctx, Workcard& card, const QString& org, const QString& for
     return 0;
 }
 
+// The rows of a month, the deleted card's included: there may be no card to open.
+int history(CliContext& ctx, Session& s, int year, int month, const QString& format)
+{
+    auto rows = CardHistory::read(*s.infoBase(), year, month);
+    if (!rows)
+        return ctx.fail(rows.error());
+    const Cursor* gmemory = s.table(QStringLiteral("gmemory"));
+    const QString orgA = gmemory ? gmemory->trimmed(QStringLiteral("orga")) : QString();
+    const QString orgB = gmemory ? gmemory->trimmed(QStringLiteral("orga01")) : QString();
+    const bool csv = format == QLatin1String("csv");
+    auto line = [&](const QStringList& cells) {
+        if (csv) {
+            QStringList quoted;
+            for (const QString& c : cells)
+                quoted << csvField(c);
+            ctx.out << quoted.join(QLatin1Char(',')) << '\n';
+        } else {
+            ctx.out << cells.join(QLatin1Char('\t')) << '\n';
+        }
+    };
+    line(CardHistory::headings());
+    for (const CardHistory::Entry& e : rows.value())
+        line(CardHistory::shownCells(e, year, month, orgA, orgB));
+    if (!csv && rows.value().isEmpty())
+        ctx.out << QStringLiteral("Nessuna modifica registrata per la Scheda Lavoro Mensile %1.")
+                       .arg(monthText(year, month))
+                << '\n';
+    ctx.out.flush();
+    return 0;
+}
+
 } // namespace
 
 int cmdCard(CliContext& ctx)
@@ -93,6 +125,8 @@ int cmdCard(CliContext& ctx)
         ctx.out.flush();
         return 0;
     }
+    if (action == QLatin1String("history"))
+        return history(ctx, s, year, month, format);
     Workcard card(s.cardParts());
     if (auto r = card.load(); !r)
         return ctx.fail(r.error());

@@ -37,6 +37,10 @@ QVector<Step> programSteps()
             QStringLiteral("orari dei turni nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
+        { 4,
+            QStringLiteral("storia delle modifiche delle schede"),
+            [](Database& db) { return db.ensureTable(Schema::cardHistory()); },
+            {} },
     };
 }
 

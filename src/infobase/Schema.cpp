@@ -112,6 +112,28 @@ const TableDef& loginAttempts()
     return def;
 }
 
+const TableDef& cardHistory()
+{
+    static const TableDef def(QStringLiteral("card_history"),
+        { integer("anno"),
+            integer("mese"),
+            text("evento", 20),
+            text("orga", 1),
+            integer("giorno"),
+            integer("colonna"),
+            memo("prima"),
+            memo("dopo"),
+            text("utente", 20),
+            text("stazione"),
+            dateTime("quando") },
+        { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
+               return QStringLiteral("%1%2")
+                   .arg(r.integer(QStringLiteral("anno")), 4, 10, QLatin1Char('0'))
+                   .arg(r.integer(QStringLiteral("mese")), 2, 10, QLatin1Char('0'));
+           } } });
+    return def;
+}
+
 const TableDef& gmemory()
 {
     static const TableDef def(QStringLiteral("gmemory"),

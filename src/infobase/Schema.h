@@ -65,6 +65,9 @@ const TableDef& monthcrd();
 const TableDef& employee();
 // Failed logins per user code, shared by every station; kept apart so USERS keeps its layout.
 const TableDef& loginAttempts();
+// Who changed which cell of a card, one row a change; kept by year and month, so a deleted card
+// (and one purged by a rebuild) keeps its history.
+const TableDef& cardHistory();
 
 const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee
 const QVector<const TableDef*>& stationTables(); // MEMORY

@@ -6,10 +6,12 @@
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "roster/CardHistory.h"
 #include "roster/CardStore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 namespace {
 const QString kAnno = QStringLiteral("anno");
@@ -33,6 +35,7 @@ Workcard::Workcard(const Parts& parts)
     : Workcard(parts.db, parts.monthcrd, parts.employee, parts.wt, parts.wtk, parts.dd)
 {
     user = parts.user;
+    station = parts.station;
     mayNew = parts.mayNew;
     mayModify = parts.mayModify;
     mayKill = parts.mayKill;
@@ -362,13 +365,20 @@ Result<void> Workcard::confirm(const QDateTime& now)
     m_monthcrd.setValue(QStringLiteral("howmany"), m_baseHowmany + 1);
     // The one-card-a-month test runs inside the write, under the table lock, so two stations adding
     // the same month at the same moment cannot both store it.
-    const auto unique = [this]() -> Result<void> {
+    const bool adding = m_mode == Mode::Adding;
+    const auto unique = [&]() -> Result<void> {
         auto count = duplicates();
         if (!count)
             return count.error();
         if (count.value() > 1)
             return makeError(ErrorKind::DuplicateKey, kDuplicate);
-        return {};
+        // The history goes into the same write: a refused card leaves none.
+        if (adding)
+            return writeHistory(Record(), CardHistory::kCreated, now);
+        auto before = storedCard();
+        if (!before)
+            return before.error();
+        return writeHistory(before.value(), CardHistory::kModified, now);
     };
     if (auto r = m_monthcrd.commit({}, unique); !r) {
         for (int i = 0; i < stampFields.size(); ++i)
@@ -536,9 +546,20 @@ Result<void> Workcard::deleteCurrent()
     if (m_monthcrd.eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     const qint64 shown = m_monthcrd.recno();
+    const int anno = year(), mese = month();
     m_db.beginTransaction();
     m_monthcrd.markDeleted();
-    if (auto r = m_monthcrd.commit(); !r) {
+    // One row says the card went; the rows before it stay, so the month keeps its history.
+    const auto history = [&]() -> Result<void> {
+        return CardHistory::write(m_db,
+            anno,
+            mese,
+            { { CardHistory::kDeleted, QChar(), 0, CardHistory::kCardColumn, {}, {} } },
+            user,
+            historyStation(),
+            Clock::now());
+    };
+    if (auto r = m_monthcrd.commit({}, history); !r) {
         m_db.rollbackAll();
         // Gone already: trying again later would never succeed, so say what happened.
         if (r.kind() == ErrorKind::Conflict) {
@@ -572,7 +593,12 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
         m_monthcrd.setValue(QStringLiteral("modifyby"), user);
         m_monthcrd.setValue(QStringLiteral("modify"), now);
         m_monthcrd.setValue(QStringLiteral("howmany"), howmany + 1);
-        r = m_monthcrd.commit();
+        r = m_monthcrd.commit({}, [&]() -> Result<void> {
+            auto before = storedCard();
+            if (!before)
+                return before.error();
+            return writeHistory(before.value(), CardHistory::kGenerated, now);
+        });
     }
     if (!r) {
         m_db.rollbackAll();
@@ -582,6 +608,49 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
     }
     m_db.endTransaction();
     return {};
+}
+
+QString Workcard::historyStation() const
+{
+    // Set-up and the demo write cards without a session: the machine still says where.
+    return station.isEmpty() ? QSysInfo::machineHostName() : station;
+}
+
+Result<Record> Workcard::storedCard() const
+{
+    auto stored = m_db.readRow(m_monthcrd.def(), m_monthcrd.recno());
+    if (!stored && stored.kind() == ErrorKind::NotFound)
+        return makeError(ErrorKind::Conflict,
+            QStringLiteral("La scheda è stata modificata o eliminata da un'altra stazione."),
+            QStringLiteral("monthcrd id %1 no longer stored").arg(m_monthcrd.recno()));
+    return stored;
+}
+
+Result<void> Workcard::writeHistory(const Record& before, const QString& evento, const QDateTime& now)
+{
+    const Record& after = card();
+    QVector<CardHistory::Change> changes;
+    if (before.isNull())
+        changes.push_back({ evento, QChar(), 0, CardHistory::kCardColumn, {}, {} });
+    const int anno = year(), mese = month();
+    const int oldAnno = before.isNull() ? anno : int(before.integer(kAnno));
+    const int oldMese = before.isNull() ? mese : int(before.integer(kMese));
+    const bool moved = oldAnno != anno || oldMese != mese;
+    const auto period = [](int y, int m) {
+        return QStringLiteral("%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+    };
+    const CardHistory::Change move {
+        CardHistory::kPeriod, QChar(), 0, CardHistory::kCardColumn, period(oldAnno, oldMese), period(anno, mese)
+    };
+    if (moved)
+        changes.push_back(move);
+    changes += CardHistory::changes(before, after, evento);
+    if (moved) {
+        // The month it left says where the card went.
+        if (auto r = CardHistory::write(m_db, oldAnno, oldMese, { move }, user, historyStation(), now); !r)
+            return r;
+    }
+    return CardHistory::write(m_db, anno, mese, changes, user, historyStation(), now);
 }
 
 Result<void> Workcard::createGenerated(Database& db, int year, int month, const QString& user)

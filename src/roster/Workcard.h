@@ -61,6 +61,7 @@ public:
         DayArray& wtk;
         DayLabels& dd;
         QString user;
+        QString station; // who the history names beside the user
         bool mayNew = true;
         bool mayModify = true;
         bool mayKill = true;
@@ -69,6 +70,7 @@ public:
 
     // Author of the stamps and what the user may do (gs_username, gs_new, gs_modify, gs_kill).
     QString user;
+    QString station;
     bool mayNew = true;
     bool mayModify = true;
     bool mayKill = true;
@@ -185,6 +187,11 @@ private:
     void setNavTo(int entry);
     void syncNavToCard(); // the entry of the card on display, when the list has one
     QSet<QDate> localHolidays() const;
+    // Inside the card's write: the cells this write changes against `before` (blank for a new card).
+    Result<void> writeHistory(const Record& before, const QString& evento, const QDateTime& now);
+    // The stored card as this write finds it, read under the write's lock.
+    Result<Record> storedCard() const;
+    QString historyStation() const;
 
     Database& m_db;
     Cursor& m_monthcrd;

@@ -4,6 +4,7 @@
 #include "shell/StationSessions.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 namespace {
 QString withSeparator(const QString& folder)
@@ -185,7 +186,16 @@ Workcard::Parts Session::cardParts()
         wtk,
         dd,
         gs_username,
+        stationName(),
         gs_new(),
         gs_modify(),
         gs_kill() };
+}
+
+QString Session::stationName() const
+{
+    const Cursor* m = table(QStringLiteral("MEMORY"));
+    const QString number = m && !m->eof() ? m->trimmed(QStringLiteral("wsname")) : QString();
+    const QString host = QSysInfo::machineHostName();
+    return number.isEmpty() || number == QLatin1String("0") ? host : QStringLiteral("%1 (%2)").arg(number, host);
 }

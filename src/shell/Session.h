@@ -46,6 +46,8 @@ public:
     Cursor& memory() const { return *table(QStringLiteral("MEMORY")); }
     // The card's tables, day arrays, user and rights (the tables must be open).
     Workcard::Parts cardParts();
+    // This station as the card history names it: its number and the machine's name.
+    QString stationName() const;
     // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
     int transactionLevel() const;
     // The editors of the forms standing now (the card, a dialog's record): the end of work asks them.

@@ -13,6 +13,7 @@
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
+#include "roster/forms/HistoryDialog.h"
 #include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
 
@@ -321,6 +322,7 @@ void WorkcardForm::build()
     m_print = button("PrintEntity", "Alt+H", "Stampa Foglio di Lavoro Mensile", QStyle::SP_FileDialogContentsView);
     m_status2 = button(
         "GetStatus", "Alt+Q", "Stampa/Visualizza Sinossi Foglio di Lavoro Mensile", QStyle::SP_FileDialogInfoView);
+    m_history = button("ShowHistory", "Alt+O", "Storia delle modifiche della Scheda", QStyle::SP_FileDialogListView);
     m_addTurn = button("AddTurn", "Alt+T", "Aggiungi Turnista", QStyle::SP_DialogYesButton);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
@@ -346,6 +348,11 @@ void WorkcardForm::build()
     connect(m_addTurn, &QPushButton::clicked, this, &WorkcardForm::onAddTurn);
     connect(m_print, &QPushButton::clicked, this, [this] { runHidden(&Forms::runWorksheetPrint); });
     connect(m_status2, &QPushButton::clicked, this, [this] { runHidden(&Forms::runStatistics); });
+    connect(m_history, &QPushButton::clicked, this, [this] {
+        const Command running(*this);
+        if (m_card.mode() == Workcard::Mode::Looking && !m_card.monthcrd().eof())
+            HistoryDialog::run(m_session, this, m_card.year(), m_card.month());
+    });
 
     connect(m_anno, &QSpinBox::valueChanged, this, [this](int year) {
         if (m_updating || m_card.mode() == Workcard::Mode::Looking)
@@ -466,6 +473,7 @@ void WorkcardForm::refresh()
     m_kill->setVisible(looking && m_session.gs_kill());
     m_print->setVisible(looking);
     m_status2->setVisible(looking);
+    m_history->setVisible(looking && !m_card.monthcrd().eof());
     m_addTurn->setVisible(!looking);
     if (looking) {
         setCaption(m_previous, QStringLiteral("Alt+P"));

@@ -435,7 +435,8 @@ void TestWorkcardForm::commandsFollowTheRights_data()
     const QStringList always { QStringLiteral("GetStatus"),
         QStringLiteral("NextEntity"),
         QStringLiteral("PrintEntity"),
-        QStringLiteral("PreviousEntity") };
+        QStringLiteral("PreviousEntity"),
+        QStringLiteral("ShowHistory") };
     QTest::newRow("rights 1, 0, 1 show insert and delete but neither modify nor generation")
         << true << false << true
         << QStringList(always

@@ -1,0 +1,178 @@
+#include "roster/CardHistory.h"
+
+#include "common/Dates.h"
+#include "infobase/Database.h"
+#include "infobase/Schema.h"
+#include "roster/CardStore.h"
+#include "roster/DayArray.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace CardHistory {
+
+namespace {
+const int kColumns[] = { 1, 2, 3, 4, 6, 7 };
+
+QString slot(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); }
+} // namespace
+
+QVector<Change> changes(const Record& before, const Record& after, const QString& evento)
+{
+    QVector<Change> out;
+    DayArray beforeA, beforeB, afterA, afterB;
+    if (!before.isNull())
+        CardStore::GetData(before, beforeA, beforeB);
+    CardStore::GetData(after, afterA, afterB);
+    const struct
+    {
+        QChar page;
+        const DayArray& before;
+        const DayArray& after;
+    } pages[] = { { QLatin1Char('A'), beforeA, afterA }, { QLatin1Char('B'), beforeB, afterB } };
+    for (const auto& p : pages) {
+        for (int day = 1; day <= DayArray::Days; ++day) {
+            for (int column : kColumns) {
+                const QString b = slot(p.before.text(day, column));
+                const QString a = slot(p.after.text(day, column));
+                if (a != b)
+                    out.push_back({ evento, p.page, day, column, b, a });
+            }
+        }
+    }
+    const QString kAnnota = QStringLiteral("annota");
+    const QString noteBefore = before.isNull() ? QString() : before.text(kAnnota);
+    if (after.text(kAnnota) != noteBefore)
+        out.push_back({ evento, QChar(), 0, kNoteColumn, noteBefore, after.text(kAnnota) });
+    return out;
+}
+
+Result<void> write(Database& db,
+    int anno,
+    int mese,
+    const QVector<Change>& changes,
+    const QString& user,
+    const QString& station,
+    const QDateTime& when)
+{
+    if (changes.isEmpty())
+        return {};
+    QSqlQuery q(db.sql());
+    // One statement for every row of the write: a new card may bring a few hundred.
+    if (!q.prepare(QStringLiteral("INSERT INTO card_history (anno, mese, evento, orga, giorno, colonna, prima, dopo, "
+                                  "utente, stazione, quando) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Registrazione della storia della scheda non riuscita."),
+            q.lastError().text());
+    const QVariant stamp = db.toStorage(FieldType::DateTime, when);
+    const auto text = [&](const QString& v) { return db.toStorage(FieldType::Text, v); };
+    for (const Change& c : changes) {
+        q.addBindValue(qlonglong(anno));
+        q.addBindValue(qlonglong(mese));
+        q.addBindValue(text(c.evento));
+        q.addBindValue(text(c.orga.isNull() ? QString() : QString(c.orga)));
+        q.addBindValue(qlonglong(c.giorno));
+        q.addBindValue(qlonglong(c.colonna));
+        q.addBindValue(db.toStorage(FieldType::Memo, c.prima));
+        q.addBindValue(db.toStorage(FieldType::Memo, c.dopo));
+        q.addBindValue(text(user));
+        q.addBindValue(text(station));
+        q.addBindValue(stamp);
+        if (!q.exec())
+            return makeError(ErrorKind::Database,
+                QStringLiteral("Registrazione della storia della scheda non riuscita."),
+                q.lastError().text());
+    }
+    q.finish();
+    return {};
+}
+
+Result<QVector<Entry>> read(const Database& db, int anno, int mese)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento, orga, giorno, colonna, prima, dopo "
+                             "FROM card_history WHERE deleted = 0 AND anno = ? AND mese = ? ORDER BY quando, id"));
+    q.addBindValue(qlonglong(anno));
+    q.addBindValue(qlonglong(mese));
+    if (!q.exec())
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Lettura della storia della scheda non riuscita."),
+            q.lastError().text());
+    QVector<Entry> out;
+    while (q.next()) {
+        Entry e;
+        e.quando = Database::fromStorage(FieldType::DateTime, q.value(0)).toDateTime();
+        e.utente = q.value(1).toString();
+        e.stazione = q.value(2).toString();
+        e.change.evento = q.value(3).toString();
+        const QString orga = q.value(4).toString();
+        e.change.orga = orga.isEmpty() ? QChar() : orga.at(0);
+        e.change.giorno = q.value(5).toInt();
+        e.change.colonna = q.value(6).toInt();
+        e.change.prima = q.value(7).toString();
+        e.change.dopo = q.value(8).toString();
+        out.push_back(e);
+    }
+    q.finish();
+    return out;
+}
+
+QString columnName(int colonna)
+{
+    switch (colonna) {
+    case 1:
+        return QStringLiteral("Mattino Guardia");
+    case 2:
+        return QStringLiteral("Pomeriggio Guardia");
+    case 3:
+        return QStringLiteral("Notte Guardia");
+    case 4:
+        return QStringLiteral("Nota del giorno");
+    case 6:
+        return QStringLiteral("Mattino Servizio");
+    case 7:
+        return QStringLiteral("Pomeriggio Servizio");
+    case kNoteColumn:
+        return QStringLiteral("Nota della scheda");
+    default:
+        return QStringLiteral("Scheda");
+    }
+}
+
+QStringList headings()
+{
+    return { QStringLiteral("Data e ora"),
+        QStringLiteral("Utente"),
+        QStringLiteral("Stazione"),
+        QStringLiteral("Evento"),
+        QStringLiteral("Organizzazione"),
+        QStringLiteral("Giorno"),
+        QStringLiteral("Cella"),
+        QStringLiteral("Prima"),
+        QStringLiteral("Dopo") };
+}
+
+QStringList shownCells(const Entry& entry, int anno, int mese, const QString& orgA, const QString& orgB)
+{
+    const Change& c = entry.change;
+    QString org;
+    if (c.orga == QLatin1Char('A'))
+        org = orgA.trimmed().isEmpty() ? QStringLiteral("A") : orgA.trimmed();
+    else if (c.orga == QLatin1Char('B'))
+        org = orgB.trimmed().isEmpty() ? QStringLiteral("B") : orgB.trimmed();
+    const QDate day = c.giorno > 0 ? QDate(anno, mese, c.giorno) : QDate();
+    // A row of a day beyond the month's end has no date: its number says which row it was.
+    const QString dayText = c.giorno <= 0 ? QString() : day.isValid() ? shownDate(day) : QString::number(c.giorno);
+    return { shownStamp(entry.quando),
+        entry.utente,
+        entry.stazione,
+        c.evento,
+        org,
+        dayText,
+        c.colonna == kCardColumn ? QString() : columnName(c.colonna),
+        c.prima,
+        c.dopo };
+}
+
+} // namespace CardHistory

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/Result.h"
+#include "infobase/Record.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+class Database;
+
+// Who changed what on the month cards: one row of card_history per changed cell, per change of the
+// card note and per creation, period change or deletion of a card. Rows are kept by year and month,
+// never by the card's record, so the history outlives the card. The writers add them inside the
+// card's own write, so a card and its history are stored, or refused, together.
+namespace CardHistory {
+
+// What a row records.
+inline const QString kCreated = QStringLiteral("Creazione");
+inline const QString kModified = QStringLiteral("Modifica");
+inline const QString kGenerated = QStringLiteral("Generazione");
+inline const QString kDeleted = QStringLiteral("Eliminazione");
+inline const QString kPeriod = QStringLiteral("Cambio periodo");
+
+// Columns of a row besides the day array's 1-4, 6, 7: the card as a whole and its note.
+constexpr int kCardColumn = 0;
+constexpr int kNoteColumn = 8;
+
+struct Change
+{
+    QString evento;
+    QChar orga; // 'A', 'B', or null for the card and its note
+    int giorno = 0; // 0 for the card and its note
+    int colonna = kCardColumn;
+    QString prima;
+    QString dopo;
+};
+
+// The cells, the day notes and the card note that differ between two states of a card, compared as
+// every reader compares a slot (surrounding blanks dropped). `before` may be a blank record (a new
+// card). Every change carries `evento`.
+QVector<Change> changes(const Record& before, const Record& after, const QString& evento);
+
+// Writes the changes of the card of that year and month; call inside the card's write transaction.
+Result<void> write(Database& db,
+    int anno,
+    int mese,
+    const QVector<Change>& changes,
+    const QString& user,
+    const QString& station,
+    const QDateTime& when);
+
+struct Entry
+{
+    QDateTime quando;
+    QString utente;
+    QString stazione;
+    Change change;
+};
+// Every row of that year and month, oldest first.
+Result<QVector<Entry>> read(const Database& db, int anno, int mese);
+
+// "Mattino Guardia", ..., "Nota del giorno", "Nota della scheda", "Scheda".
+QString columnName(int colonna);
+
+// The history as the Storia view and brivo-cli show it: headings, then a row's cells in their order,
+// the organisations named by the global options' names (A and B when those are empty).
+QStringList headings();
+QStringList shownCells(const Entry& entry, int anno, int mese, const QString& orgA, const QString& orgB);
+} // namespace CardHistory

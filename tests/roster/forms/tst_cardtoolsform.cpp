@@ -1,0 +1,154 @@
+#include "access/UserAccounts.h"
+#include "common/Clock.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
+#include "roster/forms/DayGrid.h"
+#include "roster/forms/DayModel.h"
+#include "roster/forms/HistoryDialog.h"
+#include "roster/forms/WorkcardForm.h"
+#include "shell/Resources.h"
+#include "shell/Session.h"
+#include "shell/Setup.h"
+#include "shell/forms/FormRegistry.h"
+#include "shell/forms/MainWindow.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+// Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
+void whenModal(const QString& name, std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(20, qApp, [name, step] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) {
+            whenModal(name, step);
+            return;
+        }
+        step(w);
+    });
+}
+} // namespace
+
+// The roster form's history view, on the demo's card of September 2019.
+class TestCardToolsForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void theHistoryKeyShowsWhoChangedWhat();
+
+private:
+    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
+    QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MainWindow> m_window;
+    QList<Messages::Shown> m_shown;
+};
+
+void TestCardToolsForm::initTestCase()
+{
+    initBrivoResources();
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
+}
+
+void TestCardToolsForm::init()
+{
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
+    m_home = std::make_unique<QTemporaryDir>();
+    auto demo = Setup::createDemo(m_home->path());
+    QVERIFY2(demo, qPrintable(demo.message()));
+    m_session = std::make_unique<Session>(m_home->path());
+    QVERIFY(m_session->openStation());
+    QVERIFY(m_session->openInfoBase());
+    QVERIFY(m_session->openAllTables());
+    m_session->gs_username = UserAccounts::kAdministrator;
+    m_window = std::make_unique<MainWindow>(*m_session);
+    m_window->setManagerFactory(Forms::createWorkcard);
+    m_window->setMenuBuilder(Forms::DBMCT);
+    m_window->resize(1366, 768);
+    m_window->show();
+    m_window->startMainLoop();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(form());
+    m_shown.clear();
+    DecisionDialog::clearTestState();
+}
+
+void TestCardToolsForm::cleanup()
+{
+    if (m_window)
+        m_window->allowClose();
+    m_window.reset();
+    m_session.reset();
+    m_home.reset();
+    Clock::setFixed({});
+}
+
+void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
+{
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    DayModel* model = f->grid('B')->dayModel();
+    const QString before = f->card().days('B').text(5, 3).trimmed();
+    const QString after
+        = before == QLatin1String("GRECO Davide") ? QStringLiteral("RICCI Paolo") : QStringLiteral("GRECO Davide");
+    QVERIFY(model->setData(model->index(4, DayModel::NightGuard), after));
+    Clock::setFixed(QDateTime(QDate(2019, 9, 8), QTime(10, 15)));
+    button("PreviousEntity")->click();
+    QVERIFY(m_shown.isEmpty());
+    QCOMPARE(f->card().mode(), Workcard::Mode::Looking);
+
+    QCOMPARE(button("ShowHistory")->text().remove(QLatin1Char('&')), QStringLiteral("Alt+O"));
+    QStringList headings, last;
+    int rows = 0;
+    whenModal(QStringLiteral("storia"), [&](QWidget* w) {
+        auto* table = w->findChild<QTableWidget*>(QStringLiteral("righe"));
+        rows = table->rowCount();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            headings << table->horizontalHeaderItem(c)->text();
+            last << table->item(rows - 1, c)->text();
+        }
+        if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty())
+            w->grab().save(QStringLiteral("%1/storia.png").arg(dir));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTest::keyClick(f, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(rows > 1); // the demo's creation, then this change
+    QCOMPARE(headings,
+        (QStringList { QStringLiteral("Data e ora"),
+            QStringLiteral("Utente"),
+            QStringLiteral("Stazione"),
+            QStringLiteral("Evento"),
+            QStringLiteral("Organizzazione"),
+            QStringLiteral("Giorno"),
+            QStringLiteral("Cella"),
+            QStringLiteral("Prima"),
+            QStringLiteral("Dopo") }));
+    QCOMPARE(last.at(0), QStringLiteral("08-09-2019 10:15:00 AM"));
+    QCOMPARE(last.at(1), QStringLiteral("AMMINISTRATORE"));
+    QCOMPARE(last.at(2), m_session->stationName());
+    QCOMPARE(last.mid(3),
+        (QStringList { QStringLiteral("Modifica"),
+            QStringLiteral("Poliambulatorio Santa Chiara"),
+            QStringLiteral("05-09-2019"),
+            QStringLiteral("Notte Guardia"),
+            before,
+            after }));
+}
+
+QTEST_MAIN(TestCardToolsForm)
+#include "tst_cardtoolsform.moc"
