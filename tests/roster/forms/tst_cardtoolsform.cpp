@@ -9,7 +9,7 @@
 #include "shell/Resources.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/FormRegistry.h"
+#include "shell/forms/Menus.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QApplication>
