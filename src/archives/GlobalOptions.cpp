@@ -24,6 +24,11 @@ bool GlobalOptions::set(const QString& field, const QVariant& value)
     return m_edit && m_gmemory.setValue(field, value);
 }
 
+bool GlobalOptions::setShiftTime(const QString& field, QTime time)
+{
+    return time.isValid() && set(field, ShiftTimes::shown(time));
+}
+
 Result<void> GlobalOptions::confirm()
 {
     if (!m_edit)

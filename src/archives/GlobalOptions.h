@@ -3,8 +3,10 @@
 #include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/EditScope.h"
+#include "roster/ShiftTimes.h"
 
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include <optional>
@@ -30,6 +32,12 @@ public:
     double value(const QString& field) const;
     // Into the buffered record; false when the edit is over or the field unknown.
     bool set(const QString& field, const QVariant& value);
+
+    // The shift times as edited, the usual ones where a field is empty.
+    ShiftTimes shiftTimes() const { return ShiftTimes::fromOptions(record()); }
+    // One start or end (ShiftTimes::startField/endField) as "HH:mm"; false when the edit is over, the
+    // field unknown or the time invalid.
+    bool setShiftTime(const QString& field, QTime time);
 
     // Commits the record without forcing over another station's change (ErrorKind::Conflict when
     // another station changed the options meanwhile); on failure the edits stay open.

@@ -8,11 +8,13 @@
 
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using namespace ArchiveWidgets;
@@ -96,6 +98,46 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     values->addWidget(valueGroup(QStringLiteral(" FERIALE "), QStringLiteral("n_")));
     values->addWidget(valueGroup(QStringLiteral(" FESTIVO "), QStringLiteral("h_")));
 
+    // When each shift begins and ends, per organisation: the phone calendars and the rest checks use them.
+    const ShiftTimes times = m_options.shiftTimes();
+    auto timeGroup = [this, &times](const QString& title, int organisation) {
+        auto* group = new QGroupBox(title, this);
+        group->setObjectName(organisation == 2 ? QStringLiteral("orari01") : QStringLiteral("orari"));
+        auto* grid = new QGridLayout(group);
+        grid->addWidget(new QLabel(QStringLiteral("dalle"), group), 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("alle"), group), 0, 2);
+        const std::pair<ShiftTimes::Kind, const char*> kinds[] = { { ShiftTimes::Kind::Morning, "Mattino" },
+            { ShiftTimes::Kind::Afternoon, "Pomeriggio" },
+            { ShiftTimes::Kind::Night, "Notte" } };
+        int row = 1;
+        for (const auto& [kind, label] : kinds) {
+            auto* caption = new QLabel(QString::fromLatin1(label), group);
+            grid->addWidget(caption, row, 0);
+            const std::pair<QString, QTime> ends[]
+                = { { ShiftTimes::startField(organisation, kind), times.start(organisation, kind) },
+                      { ShiftTimes::endField(organisation, kind), times.end(organisation, kind) } };
+            int column = 1;
+            for (const auto& [field, time] : ends) {
+                auto* box = new QTimeEdit(time, group);
+                box->setObjectName(field);
+                box->setDisplayFormat(QStringLiteral("HH:mm"));
+                box->setWrapping(true);
+                if (column == 1)
+                    caption->setBuddy(box);
+                connect(
+                    box, &QTimeEdit::timeChanged, this, [this, field](QTime t) { m_options.setShiftTime(field, t); });
+                grid->addWidget(box, row, column++);
+            }
+            ++row;
+        }
+        return group;
+    };
+    auto* hours = new QHBoxLayout;
+    hours->addWidget(timeGroup(QStringLiteral(" ORARI A "), 1));
+    hours->addWidget(timeGroup(QStringLiteral(" ORARI B "), 2));
+    auto* hoursNote
+        = new QLabel(QStringLiteral("Un turno che termina prima del suo inizio finisce il giorno dopo."), this);
+
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     auto* close
@@ -110,6 +152,8 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(names);
     layout->addLayout(values);
+    layout->addLayout(hours);
+    layout->addWidget(hoursNote);
     layout->addLayout(bottom);
     setFixedSize(sizeHint());
 }

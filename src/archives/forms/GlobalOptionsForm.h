@@ -29,7 +29,8 @@ private:
     double m_value = 0;
 };
 
-// "gsets": the options every station shares (the two organisation names, the ten shift values), a
+// "gsets": the options every station shares (the two organisation names, the ten shift values, the
+// start and end of each shift kind per organisation), a
 // view over GlobalOptions: the one record of gmemory edited in place and saved when the form closes.
 class GlobalOptionsForm : public QDialog
 {

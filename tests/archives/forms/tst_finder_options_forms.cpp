@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimeEdit>
 
 namespace {
 QColor background(EmployeeFinder& finder, int row)
@@ -138,6 +139,14 @@ void TestFinderOptionsForms::optionsShowAndSave()
         QTest::keyClicks(matg, QStringLiteral("123456789")); // the ninth digit is not taken
         child<QLineEdit>(form, "orga")->setFocus();
         QCOMPARE(matg->text(), QStringLiteral("12 345 678.00"));
+        // Shift times: the usual ones until changed; a typed time is stored, the others stay empty.
+        auto* nightEnd = child<QTimeEdit>(form, "tf_not01");
+        QCOMPARE(child<QTimeEdit>(form, "ti_mat")->time(), QTime(8, 0));
+        QCOMPARE(nightEnd->time(), QTime(8, 0));
+        nightEnd->setFocus();
+        nightEnd->setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(nightEnd, QStringLiteral("07"));
+        QCOMPARE(nightEnd->time(), QTime(7, 0));
         lookAt(form, QStringLiteral("gsets"));
         // The close box saves as CloseExit does.
         form.close();
@@ -147,6 +156,9 @@ void TestFinderOptionsForms::optionsShowAndSave()
     auto rows = f.db().selectAll(QStringLiteral("gmemory"));
     QCOMPARE(rows->first().number(QStringLiteral("h_notg")), 6.5);
     QCOMPARE(rows->first().number(QStringLiteral("n_matg")), 12345678.0);
+    QCOMPARE(rows->first().trimmed(QStringLiteral("tf_not01")), QStringLiteral("07:00"));
+    QCOMPARE(rows->first().trimmed(QStringLiteral("ti_mat")), QString());
+    QCOMPARE(ShiftTimes::fromOptions(rows->first()).end(2, ShiftTimes::Kind::Night), QTime(7, 0));
 
     // Another station changed the options meanwhile: the save fails with its message and the form closes.
     {
