@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         Forms::runLogin(session,
             &window,
             QStringLiteral("Digitare i codici di accesso riservati"),
-            1,
+            LoginKind::External,
             1,
             UserAccounts::kAdministrator,
             QString(),

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// The login form's two kinds: external at start-up (validity period, empty password refused,
+// messages, the check boxes on a server station), internal from the user management (none of those).
+enum class LoginKind { External = 1, Internal = 2 };
+
 // What the login form hands its caller: 240 characters, outcome at 42.
 //   1-20 code as typed (upper case)   41 check flag (" " untouched, "1", "0")   42 outcome
 //   43-60 rights   61-99 role   120-129 short sign   201-240 list text

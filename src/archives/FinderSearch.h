@@ -20,6 +20,9 @@ public:
         Blank = 32,
         Backspace = 127,
     };
+    // Where the finder opens: on the first worker whose name key begins with the starting text
+    // (ByName, the mode every caller uses, once mode 1 or 2) or on the first worker.
+    enum class SeekMode { First = 0, ByName = 2 };
     enum class Action {
         None, // nothing to do (ignored key, or a key that changed nothing)
         Edited, // the text changed; found() says whether the seek matched

@@ -8,14 +8,14 @@ namespace Forms {
 QString runLogin(Session& session,
     QWidget* parent,
     const QString& title,
-    int loginType,
+    LoginKind kind,
     int stationType,
     const QString& defaultUser,
     const QString&,
     const QString&)
 {
     // The password and role arguments are not used: the password box always starts empty.
-    LoginForm form(session, title, loginType, stationType, defaultUser, parent);
+    LoginForm form(session, title, kind, stationType, defaultUser, parent);
     form.exec();
     return form.result().encode();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access/LoginResult.h"
+
 #include <QString>
 
 class QWidget;
@@ -11,7 +13,7 @@ namespace Forms {
 QString runLogin(Session& session,
     QWidget* parent,
     const QString& title,
-    int loginType,
+    LoginKind kind,
     int stationType,
     const QString& defaultUser,
     const QString& password,

@@ -19,13 +19,13 @@
 
 LoginForm::LoginForm(Session& session,
     const QString& title,
-    int loginType,
+    LoginKind kind,
     int stationType,
     const QString& defaultUser,
     QWidget* parent)
     : QDialog(parent)
     , m_session(session)
-    , m_loginType(loginType)
+    , m_kind(kind)
     , m_stationType(stationType)
 {
     setObjectName(QStringLiteral("login"));
@@ -78,7 +78,7 @@ LoginForm::~LoginForm() = default;
 void LoginForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    const bool boxes = m_loginType == 1 && m_stationType == 1;
+    const bool boxes = m_kind == LoginKind::External && m_stationType == 1;
     m_checkIB->setVisible(boxes);
     m_changePA->setVisible(boxes);
     m_code->setFocus();
@@ -100,7 +100,7 @@ void LoginForm::confirm()
 {
     if (!m_session.table(QStringLiteral("USERS")))
         return; // without the table nothing can be checked: the form stays open
-    if (m_loginType == 1)
+    if (m_kind == LoginKind::External)
         confirmExternal();
     else
         confirmInternal();
@@ -142,7 +142,7 @@ void LoginForm::confirmExternal()
         done(QDialog::Accepted);
         return;
     }
-    if (m_loginType == 1 && m_stationType == 1 && m_changePA->isChecked()) {
+    if (m_kind == LoginKind::External && m_stationType == 1 && m_changePA->isChecked()) {
         m_changePA->setChecked(false);
         m_result.outcome = ResultOutcome::Refused;
         m_result.checkFlag = QLatin1Char('0');

@@ -9,16 +9,16 @@ class QLineEdit;
 class Session;
 
 // "login": asks for a user code and a password and checks them against the open USERS table.
-// External (type 1, start-up): empty password, validity period, messages, and on a server
-// station the check boxes for the information-base check and the password change. Internal
-// (type 2, user management): no messages, no period. Every decision closes the form.
+// External (start-up): empty password, validity period, messages, and on a server station the
+// check boxes for the information-base check and the password change. Internal (user
+// management): no messages, no period. Every decision closes the form.
 class LoginForm : public QDialog
 {
     Q_OBJECT
 public:
     LoginForm(Session& session,
         const QString& title,
-        int loginType,
+        LoginKind kind,
         int stationType,
         const QString& defaultUser,
         QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ private:
     void stop(const QString& text);
 
     Session& m_session;
-    int m_loginType;
+    LoginKind m_kind;
     int m_stationType;
     LoginResult m_result;
     QLineEdit* m_code = nullptr;

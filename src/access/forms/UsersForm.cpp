@@ -241,7 +241,7 @@ void UsersForm::modifyUser()
         const QString result = Forms::runLogin(m_session,
             this,
             QStringLiteral("Digita i codici di accesso riservati"),
-            2,
+            LoginKind::Internal,
             m_session.gs_isserver ? 1 : 2,
             users->trimmed(QStringLiteral("uname")),
             QString(),

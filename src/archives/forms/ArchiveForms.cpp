@@ -26,7 +26,7 @@ void runEmployees(Session& session, QWidget* parent)
     form.exec();
 }
 
-Answer runEmployeeFinder(Session& session, QWidget* parent, int seekMode, const QString& text)
+Answer runEmployeeFinder(Session& session, QWidget* parent, FinderSearch::SeekMode seekMode, const QString& text)
 {
     EmployeeFinder finder(session, seekMode, text, parent);
     finder.exec();

@@ -11,7 +11,7 @@ namespace ArchiveWidgets {
 
 void upperCaseAsTyped(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
-void menuContext(Session&, const QString& context)
+void menuContext(Session&, MenuContext context)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<MainWindow*>(w)) {

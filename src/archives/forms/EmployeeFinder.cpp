@@ -42,7 +42,7 @@ int codeOf(const QKeyEvent* e)
 }
 } // namespace
 
-EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& text, QWidget* parent)
+EmployeeFinder::EmployeeFinder(Session& session, FinderSearch::SeekMode seekMode, const QString& text, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::WindowStaysOnTopHint)
@@ -98,7 +98,7 @@ EmployeeFinder::EmployeeFinder(Session& session, int seekMode, const QString& te
 
     // The worker current now is the one a cancel brings back.
     m_before = m_employee.recno();
-    const bool byName = seekMode == 1 || seekMode == 2;
+    const bool byName = seekMode == FinderSearch::SeekMode::ByName;
     m_registry.findFrom(byName ? text : QString());
     m_model->setRows(m_employee.rows());
     followTable();

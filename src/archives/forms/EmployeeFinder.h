@@ -19,9 +19,8 @@ class EmployeeFinder : public QDialog
 {
     Q_OBJECT
 public:
-    // seekMode 1 or 2 starts on the first worker whose name key begins with `text`; any other value
-    // on the first worker.
-    EmployeeFinder(Session& session, int seekMode, const QString& text, QWidget* parent = nullptr);
+    // ByName starts on the first worker whose name key begins with `text`, First on the first worker.
+    EmployeeFinder(Session& session, FinderSearch::SeekMode seekMode, const QString& text, QWidget* parent = nullptr);
 
     Answer answer() const { return m_answer; }
     const FinderSearch& search() const { return m_search; }

@@ -8,6 +8,7 @@
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 #include "shell/Session.h"
+#include "shell/forms/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -52,7 +53,7 @@ EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
     m_openWork = session.openWork().add(m_registry, { {}, [this] {
                                                          showMode();
                                                          if (m_registry.mode() == Mode::Looking)
-                                                             menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+                                                             menuContext(m_session, MenuContext::Viewing);
                                                      } });
 }
 
@@ -363,16 +364,16 @@ bool EmployeeForm::event(QEvent* e)
 
 void EmployeeForm::selectEntity()
 {
-    Forms::runEmployeeFinder(m_session, this, 2, m_registry.nameKey());
+    Forms::runEmployeeFinder(m_session, this, FinderSearch::SeekMode::ByName, m_registry.nameKey());
     refresh();
 }
 
 void EmployeeForm::newEntity()
 {
-    menuContext(m_session, QStringLiteral("BASE_BASE"));
+    menuContext(m_session, MenuContext::Editing);
     if (auto r = m_registry.beginAdding(); !r) {
         Messages::stop(this, r.message());
-        menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+        menuContext(m_session, MenuContext::Viewing);
         return;
     }
     showMode();
@@ -385,10 +386,10 @@ void EmployeeForm::modifyEntity()
         Messages::stop(this, EmployeeRegistry::kNoWorker);
         return;
     }
-    menuContext(m_session, QStringLiteral("BASE_BASE"));
+    menuContext(m_session, MenuContext::Editing);
     if (auto r = m_registry.beginEditing(); !r) {
         Messages::stop(this, r.message());
-        menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+        menuContext(m_session, MenuContext::Viewing);
         return;
     }
     showMode();
@@ -401,7 +402,7 @@ void EmployeeForm::killEntity()
         Messages::stop(this, EmployeeRegistry::kNoWorker);
         return;
     }
-    menuContext(m_session, QStringLiteral("BASE_BASE"));
+    menuContext(m_session, MenuContext::Editing);
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? "))
         == Answer::Success) {
         if (auto r = m_registry.removeCurrent(); !r) {
@@ -411,7 +412,7 @@ void EmployeeForm::killEntity()
                 failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
         }
     }
-    menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+    menuContext(m_session, MenuContext::Viewing);
     refresh();
 }
 
@@ -445,14 +446,14 @@ void EmployeeForm::save()
         return;
     }
     showMode();
-    menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+    menuContext(m_session, MenuContext::Viewing);
 }
 
 void EmployeeForm::cancel()
 {
     m_registry.cancel();
     showMode();
-    menuContext(m_session, QStringLiteral("BASE_CONTEXT"));
+    menuContext(m_session, MenuContext::Viewing);
 }
 
 void EmployeeForm::previous()

@@ -162,7 +162,7 @@ WorkcardForm::WorkcardForm(Session& session, MainWindow& window)
         { [this] { handOverEditors(); },
             [this] {
                 if (m_card.mode() == Workcard::Mode::Looking)
-                    menus(QStringLiteral("BASE_CONTEXT"));
+                    menus(MenuContext::Viewing);
                 refresh();
             } });
 }
@@ -537,7 +537,7 @@ void WorkcardForm::focusFirstSlot()
     m_gridA->setCurrentIndex(m_modelA->index(0, DayModel::MorningGuard));
 }
 
-void WorkcardForm::menus(const QString& context) { m_window.setMenus(context); }
+void WorkcardForm::menus(MenuContext context) { m_window.setMenus(context); }
 
 void WorkcardForm::closeForm()
 {
@@ -566,10 +566,10 @@ void WorkcardForm::startAdding(bool nextMonth)
     const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_new())
         return;
-    menus(QStringLiteral("BASE_BASE"));
+    menus(MenuContext::Editing);
     auto r = nextMonth ? m_card.beginNextMonth() : m_card.beginNew(Clock::today());
     if (!r) {
-        menus(QStringLiteral("BASE_CONTEXT"));
+        menus(MenuContext::Viewing);
         Messages::stop(this, r.error());
         return;
     }
@@ -591,9 +591,9 @@ void WorkcardForm::onModify()
     const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify())
         return;
-    menus(QStringLiteral("BASE_BASE"));
+    menus(MenuContext::Editing);
     if (auto r = m_card.beginModify(); !r) {
-        menus(QStringLiteral("BASE_CONTEXT"));
+        menus(MenuContext::Viewing);
         Messages::stop(this, r.error());
         return;
     }
@@ -640,7 +640,7 @@ void WorkcardForm::onConfirm()
         refresh();
         return;
     }
-    menus(QStringLiteral("BASE_CONTEXT"));
+    menus(MenuContext::Viewing);
     if (adding) {
         closeForm();
         return;
@@ -695,7 +695,7 @@ void WorkcardForm::onAnnul()
 {
     const Command running(*this);
     m_card.annul();
-    menus(QStringLiteral("BASE_CONTEXT"));
+    menus(MenuContext::Viewing);
     refresh();
 }
 
@@ -749,7 +749,7 @@ void WorkcardForm::onAddTurn()
     Cursor& employee = m_card.employee();
     const QString start
         = employee.trimmed(QStringLiteral("tcognome")).toUpper() + employee.trimmed(QStringLiteral("tnome")).toUpper();
-    const Answer answer = Forms::runEmployeeFinder(m_session, this, 2, start);
+    const Answer answer = Forms::runEmployeeFinder(m_session, this, FinderSearch::SeekMode::ByName, start);
 
     // The wait message closes itself after a second; the work does not wait for it.
     auto* wait = new InfoMsg(QStringLiteral(" Aggiornamento SCHEDE DI LAVORO in corso ... "), m_session.vrelease, this);

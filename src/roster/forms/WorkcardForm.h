@@ -10,6 +10,7 @@
 class DayGrid;
 class DayModel;
 class MainWindow;
+enum class MenuContext;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -58,7 +59,7 @@ private:
     void RefreshData();
     void redrawNavigation();
     void focusFirstSlot();
-    void menus(const QString& context);
+    void menus(MenuContext context);
     void closeForm();
 
     void onPrevious();

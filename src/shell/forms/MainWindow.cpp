@@ -8,6 +8,32 @@
 #include <QMenuBar>
 #include <QTimer>
 
+namespace {
+const struct
+{
+    MenuContext context;
+    const char* name;
+} kMenuContexts[] = { { MenuContext::Viewing, "BASE_CONTEXT" },
+    { MenuContext::Editing, "BASE_BASE" },
+    { MenuContext::Null, "NULL" } };
+} // namespace
+
+QString menuContextName(MenuContext context)
+{
+    for (const auto& c : kMenuContexts)
+        if (c.context == context)
+            return QString::fromLatin1(c.name);
+    return QString();
+}
+
+std::optional<MenuContext> menuContextNamed(const QString& name)
+{
+    for (const auto& c : kMenuContexts)
+        if (name == QLatin1String(c.name))
+            return c.context;
+    return std::nullopt;
+}
+
 MainWindow::MainWindow(Session& session, QWidget* parent)
     : QMainWindow(parent)
     , m_session(session)
@@ -38,7 +64,7 @@ void MainWindow::mainLoopPass()
     }
     if (Cursor* memory = m_session.table(QStringLiteral("MEMORY")); memory && !memory->eof())
         memory->setValue(QStringLiteral("manager"), QStringLiteral("UCM_WORKCARD"));
-    buildMenus(QStringLiteral("BASE_CONTEXT"));
+    buildMenus(MenuContext::Viewing);
     if (m_factory) {
         m_manager = m_factory(m_session, *this);
         if (m_manager) {
@@ -64,13 +90,13 @@ void MainWindow::releaseManager()
         w->deleteLater();
 }
 
-void MainWindow::buildMenus(const QString& context)
+void MainWindow::buildMenus(MenuContext context)
 {
     if (m_menus)
-        m_menus(m_session, *this, context);
+        m_menus(m_session, *this, menuContextName(context));
 }
 
-void MainWindow::setMenus(const QString& context) { Forms::DBMCT(m_session, *this, context); }
+void MainWindow::setMenus(MenuContext context) { Forms::DBMCT(m_session, *this, menuContextName(context)); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

@@ -3,8 +3,16 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class Session;
+
+// The contexts of the menu bar (DBMCT): "BASE_CONTEXT" while a card is viewed, "BASE_BASE" while
+// a record is changed, "NULL" the single pad of a practice being loaded.
+enum class MenuContext { Viewing, Editing, Null };
+// The context's name as DBMCT takes it, and the context of a name (none for an unknown one).
+QString menuContextName(MenuContext context);
+std::optional<MenuContext> menuContextNamed(const QString& name);
 
 // The main window: title, icon, background, the menu bar of the session's role, and the manager
 // form (the roster card) as central widget. Releasing the manager form ends the main loop's wait;
@@ -22,20 +30,19 @@ public:
     void setManagerFactory(ManagerFactory f) { m_factory = std::move(f); }
     void setMenuBuilder(MenuBuilder b) { m_menus = std::move(b); }
 
-    // One pass of the main loop: manager field, menu bar for "BASE_CONTEXT", a new manager form.
+    // One pass of the main loop: manager field, menu bar for viewing, a new manager form.
     void startMainLoop();
     // Releases the manager form; the main loop brings a fresh one back as soon as control returns
     // to the event loop (after the command that released it has finished).
     void releaseManager();
     QWidget* manager() const { return m_manager; }
-    void buildMenus(const QString& context);
+    void buildMenus(MenuContext context);
     // The menu bar for a context as a form over this window asks for it (DBMCT), whatever builder
     // the main loop was given.
-    void setMenus(const QString& context);
-    // The context of the menu bar in force ("BASE_CONTEXT" while a card is viewed, "BASE_BASE" while
-    // a record is changed); DBMCT keeps it, Ctrl+F6 puts that bar back.
-    const QString& menuContext() const { return m_menuContext; }
-    void setMenuContext(const QString& context) { m_menuContext = context; }
+    void setMenus(MenuContext context);
+    // The context of the menu bar in force; DBMCT keeps it, Ctrl+F6 puts that bar back.
+    MenuContext menuContext() const { return m_menuContext; }
+    void setMenuContext(MenuContext context) { m_menuContext = context; }
 
     void allowClose() { m_closeAllowed = true; }
     bool closeAllowed() const { return m_closeAllowed; }
@@ -50,7 +57,7 @@ private:
     ManagerFactory m_factory;
     MenuBuilder m_menus;
     QWidget* m_manager = nullptr;
-    QString m_menuContext = QStringLiteral("BASE_CONTEXT");
+    MenuContext m_menuContext = MenuContext::Viewing;
     bool m_closeAllowed = false;
     bool m_passPending = false;
 };

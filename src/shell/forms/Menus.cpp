@@ -154,11 +154,10 @@ namespace Forms {
 
 void DBMCT(Session& s, MainWindow& w, const QString& context)
 {
-    const bool known = context == QLatin1String("BASE_CONTEXT") || context == QLatin1String("BASE_BASE")
-        || context == QLatin1String("NULL");
+    const std::optional<MenuContext> known = menuContextNamed(context);
     if (!known)
         return;
-    w.setMenuContext(context);
+    w.setMenuContext(*known);
     QMenuBar* menuBar = w.menuBar();
     menuBar->clear();
     // The popups of the earlier set go with it (clear() leaves them to the bar).
@@ -173,14 +172,14 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
         }
     }
     menuBar->show();
-    if (context == QLatin1String("NULL")) {
+    if (*known == MenuContext::Null) {
         QAction* a = menuBar->addAction(QStringLiteral("&Caricamento/Editing Pratica"));
         a->setObjectName(QStringLiteral("MENUNULL"));
         return;
     }
     firstMenu(s, w, menuBar);
     editMenu(menuBar);
-    if (context == QLatin1String("BASE_CONTEXT")) {
+    if (*known == MenuContext::Viewing) {
         QMenu* archives
             = pad(menuBar, QStringLiteral("MENU08"), QStringLiteral("archividib"), QStringLiteral("&Archivi di Base"));
         bar(archives,

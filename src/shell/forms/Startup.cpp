@@ -111,7 +111,7 @@ int runBrivo(QApplication& app, QStringList args)
         const QString result = Forms::runLogin(session,
             &window,
             QStringLiteral("Digitare i codici di accesso riservati"),
-            1,
+            LoginKind::External,
             session.gs_isserver ? 1 : 2,
             session.memory().trimmed(QStringLiteral("uname")),
             QString(),

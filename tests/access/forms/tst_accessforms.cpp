@@ -206,7 +206,8 @@ void TestAccessForms::externalLogin()
     addUser(
         QStringLiteral("SCADUTO"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"), kNow.date().addDays(-1));
 
-    LoginForm form(*m_session, QStringLiteral("Digitare i codici di accesso riservati"), 1, 1, QString());
+    LoginForm form(
+        *m_session, QStringLiteral("Digitare i codici di accesso riservati"), LoginKind::External, 1, QString());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Digitare i codici di accesso riservati"));
@@ -240,11 +241,13 @@ void TestAccessForms::checkBoxesFollowLoginAndStationType()
 {
     const struct
     {
-        int loginType, stationType;
+        LoginKind kind;
+        int stationType;
         bool visible;
-    } cases[] = { { 1, 1, true }, { 1, 2, false }, { 2, 1, false } };
+    } cases[]
+        = { { LoginKind::External, 1, true }, { LoginKind::External, 2, false }, { LoginKind::Internal, 1, false } };
     for (const auto& c : cases) {
-        LoginForm form(*m_session, QStringLiteral("t"), c.loginType, c.stationType, QStringLiteral("ROSSI"));
+        LoginForm form(*m_session, QStringLiteral("t"), c.kind, c.stationType, QStringLiteral("ROSSI"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(child<QCheckBox>(&form, "CheckIB")->isVisible(), c.visible);
@@ -256,7 +259,7 @@ void TestAccessForms::checkBoxesFollowLoginAndStationType()
         QCOMPARE(child<QPushButton>(&form, "Annulla")->toolTip(), QStringLiteral("Annulla e Chiude"));
     }
     // A client station's login leaves 41 blank.
-    LoginForm client(*m_session, QStringLiteral("t"), 1, 2, QStringLiteral("AMMINISTRATORE"));
+    LoginForm client(*m_session, QStringLiteral("t"), LoginKind::External, 2, QStringLiteral("AMMINISTRATORE"));
     client.show();
     type(&client, "upass", QStringLiteral("segreta"));
     click(&client, "Conferma");
@@ -272,7 +275,7 @@ void TestAccessForms::informationBaseCheckFlag()
         QChar flag;
     } cases[] = { { 0, QLatin1Char(' ') }, { 1, QLatin1Char('1') }, { 2, QLatin1Char('0') } };
     for (const auto& c : cases) {
-        LoginForm form(*m_session, QStringLiteral("t"), 1, 1, QStringLiteral("AMMINISTRATORE"));
+        LoginForm form(*m_session, QStringLiteral("t"), LoginKind::External, 1, QStringLiteral("AMMINISTRATORE"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (int i = 0; i < c.clicks; ++i)
@@ -286,7 +289,7 @@ void TestAccessForms::informationBaseCheckFlag()
 
 void TestAccessForms::passwordChangeFromTheLogin()
 {
-    LoginForm form(*m_session, QStringLiteral("t"), 1, 1, QStringLiteral("AMMINISTRATORE"));
+    LoginForm form(*m_session, QStringLiteral("t"), LoginKind::External, 1, QStringLiteral("AMMINISTRATORE"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     tick(&form, "CheckIB");
@@ -357,7 +360,7 @@ void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
     QVERIFY(m_session->openAllTables());
     QCOMPARE(keyState(), QStringLiteral("DA RINNOVARE"));
 
-    LoginForm form(*m_session, QStringLiteral("t"), 1, 2, QStringLiteral("VERDI"));
+    LoginForm form(*m_session, QStringLiteral("t"), LoginKind::External, 2, QStringLiteral("VERDI"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     type(&form, "upass", QStringLiteral("VECCHIA123 E ALTRO")); // collides with the digest
@@ -401,7 +404,7 @@ void TestAccessForms::cancelEndsAndWindowCloseLeavesNoOutcome()
     const QString cancelled = Forms::runLogin(*m_session,
         nullptr,
         QStringLiteral("Digitare i codici di accesso riservati"),
-        1,
+        LoginKind::External,
         1,
         QStringLiteral("AMMINISTRATORE"),
         QString(),
@@ -409,8 +412,8 @@ void TestAccessForms::cancelEndsAndWindowCloseLeavesNoOutcome()
     QCOMPARE(cancelled, QString(41, QLatin1Char(' ')) + QLatin1Char('3') + QString(198, QLatin1Char(' ')));
 
     whenShown(QStringLiteral("login"), [](QWidget* w) { w->close(); });
-    const QString closed
-        = Forms::runLogin(*m_session, nullptr, QStringLiteral("t"), 1, 1, QString(), QString(), QString());
+    const QString closed = Forms::runLogin(
+        *m_session, nullptr, QStringLiteral("t"), LoginKind::External, 1, QString(), QString(), QString());
     QCOMPARE(closed, QString(240, QLatin1Char(' ')));
 }
 

@@ -63,7 +63,7 @@ void TestFinderOptionsForms::finderKeys()
     QVERIFY(employee.requery());
     QVERIFY(employee.seek(QStringLiteral("4"), Cursor::Match::Exact)); // NERI is shown by the registry
 
-    EmployeeFinder finder(*f.session, 2, start);
+    EmployeeFinder finder(*f.session, FinderSearch::SeekMode::ByName, start);
     finder.show();
     QCOMPARE(finder.windowTitle(), QStringLiteral("Seleziona TURNISTA  [ INVIO: Conferma   ESC: Annulla ]"));
     auto* text = child<QLineEdit>(finder, "Text1");
@@ -97,7 +97,7 @@ void TestFinderOptionsForms::finderShowsItsWholeTitleAndTheStartingWorker()
         QVERIFY(f.storeWorker(
             code, QStringLiteral("COGNOME%1").arg(code, 2, 10, QLatin1Char('0')), QStringLiteral("NOME")));
     QVERIFY(f.table("employee").requery());
-    EmployeeFinder finder(*f.session, 2, QStringLiteral("COGNOME16NOME"));
+    EmployeeFinder finder(*f.session, FinderSearch::SeekMode::ByName, QStringLiteral("COGNOME16NOME"));
     finder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&finder));
     auto* list = child<QTableView>(finder, "List");

@@ -89,7 +89,7 @@ void TestLooks::passwordBoxesShowStars()
     // The forms open over the main window, whose style sheet reaches every box inside them.
     MainWindow window(*m_f->session);
     window.show();
-    LoginForm login(*m_f->session, QStringLiteral("Accesso"), 1, 1, QString(), &window);
+    LoginForm login(*m_f->session, QStringLiteral("Accesso"), LoginKind::External, 1, QString(), &window);
     login.show();
     auto* box = child<QLineEdit>(login, "upass");
     QVERIFY(box);
