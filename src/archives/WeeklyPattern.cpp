@@ -1,6 +1,12 @@
 #include "archives/WeeklyPattern.h"
 
 #include "common/Vocabulary.h"
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "infobase/Record.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 int serviceRow(const QString& stored)
 {
@@ -33,6 +39,105 @@ const QStringList& fields()
         return f;
     }();
     return all;
+}
+
+Week weekOf(const Record& record)
+{
+    Week week;
+    for (int i = 0; i < 14; ++i)
+        week[i] = record.text(fields().at(i));
+    return week;
+}
+
+int weekOfCycle(const QDate& start, int weeks, const QDate& day)
+{
+    if (weeks <= 1 || !start.isValid() || !day.isValid())
+        return 0;
+    const QDate monday = start.addDays(1 - start.dayOfWeek());
+    const qint64 days = monday.daysTo(day);
+    // Floor division, so the week before the start is the last of the cycle.
+    const qint64 week = days >= 0 ? days / 7 : -((-days + 6) / 7);
+    return int(((week % weeks) + weeks) % weeks);
+}
+
+namespace {
+
+Result<QHash<qint64, Rotation>> select(const Database& db, qint64 codice)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT codice, settimana, inizio, %1 FROM rotation WHERE deleted = 0%2 "
+                       "ORDER BY codice, settimana, id")
+            .arg(fields().join(QStringLiteral(", ")), codice > 0 ? QStringLiteral(" AND codice = ?") : QString()));
+    if (codice > 0)
+        q.addBindValue(codice);
+    if (!q.exec())
+        return db.lastSqlError(QStringLiteral("rotation"), q.lastError().text());
+    QHash<qint64, Rotation> out;
+    while (q.next()) {
+        const qint64 code = q.value(0).toLongLong();
+        Rotation& r = out[code];
+        r.codice = code;
+        // Weeks are stored 2, 3, ...: a gap or a week past the last allowed reads as no row.
+        if (q.value(1).toInt() != r.weeks() + 1 || r.weeks() >= kMaxWeeks)
+            continue;
+        r.start = Database::fromStorage(FieldType::Date, q.value(2)).toDate();
+        Week week;
+        for (int i = 0; i < 14; ++i)
+            week[i] = q.value(3 + i).toString();
+        r.later.push_back(week);
+    }
+    q.finish();
+    return out;
+}
+
+} // namespace
+
+Result<QHash<qint64, Rotation>> readRotations(const Database& db) { return select(db, 0); }
+
+Result<Rotation> readRotation(const Database& db, qint64 codice)
+{
+    auto all = select(db, codice);
+    if (!all)
+        return all.error();
+    Rotation r = all.value().value(codice);
+    r.codice = codice;
+    return r;
+}
+
+Result<void> saveRotation(Cursor& rotation, const Rotation& value)
+{
+    if (value.weeks() > kMaxWeeks)
+        return makeError(
+            ErrorKind::Invalid, QStringLiteral("Una rotazione ha al massimo %1 settimane.").arg(kMaxWeeks));
+    if (value.weeks() > 1 && (!value.start.isValid() || value.start.dayOfWeek() != 1))
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("La rotazione deve cominciare di lunedì (indicare la data di un lunedì)."));
+    if (auto r = rotation.requery(); !r)
+        return r;
+    QVector<qint64> old;
+    for (const Record& r : rotation.rows()) {
+        if (r.integer(QStringLiteral("codice")) == value.codice)
+            old << r.id();
+    }
+    for (qint64 id : std::as_const(old)) {
+        if (rotation.goTo(id))
+            rotation.markDeleted();
+    }
+    for (int w = 0; w < value.later.size(); ++w) {
+        rotation.append();
+        rotation.setValue(QStringLiteral("codice"), value.codice);
+        rotation.setValue(QStringLiteral("settimana"), w + 2);
+        rotation.setValue(QStringLiteral("inizio"), value.start);
+        for (int i = 0; i < 14; ++i)
+            rotation.setValue(fields().at(i), value.later.at(w).at(i));
+    }
+    if (auto r = rotation.commit(); !r) {
+        rotation.revert();
+        return r;
+    }
+    return {};
 }
 
 } // namespace WeeklyPattern

@@ -1,9 +1,12 @@
 #include "cli/ArchiveCommands.h"
 
+#include "archives/AbsenceArchive.h"
 #include "archives/EmployeeRegistry.h"
 #include "archives/HolidayArchive.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
+#include "common/Dates.h"
+#include "roster/Assignment.h"
 
 namespace {
 
@@ -121,5 +124,68 @@ int cmdHoliday(CliContext& ctx)
     if (auto r = archive.remove(date); !r)
         return ctx.fail(r.error());
     ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
+    return 0;
+}
+
+int cmdAbsence(CliContext& ctx)
+{
+    const QString& action = ctx.action;
+    auto opened = openCliSession(ctx);
+    if (!opened)
+        return ctx.fail(opened.error());
+    Session& session = *opened.value();
+    Database& db = *session.infoBase();
+    const qint64 code = ctx.args.isEmpty() ? 0 : ctx.args.takeFirst().toLongLong(); // checked with the line
+
+    // The workers by code, so that a listing names them and a command names a worker that exists.
+    QHash<qint64, QString> names;
+    for (const Record& r : session.table(QStringLiteral("employee"))->rows())
+        names.insert(r.integer(QStringLiteral("codice")),
+            Assignment::displayName(r.text(QStringLiteral("tcognome")), r.text(QStringLiteral("tnome"))));
+    if (code > 0 && !names.contains(code))
+        return ctx.fail(makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(code)));
+
+    if (action == QLatin1String("list")) {
+        auto stored = AbsenceArchive::list(db, code);
+        if (!stored)
+            return ctx.fail(stored.error());
+        for (const Absence& a : stored.value()) {
+            QStringList cells { QString::number(a.codice).rightJustified(4),
+                names.value(a.codice).leftJustified(24),
+                shownDate(a.from),
+                shownDate(a.to),
+                a.kind.leftJustified(21),
+                a.note.trimmed() };
+            QString line = cells.join(QStringLiteral("  "));
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            ctx.out << line << Qt::endl;
+        }
+        return 0;
+    }
+
+    Cursor& absence = *session.table(QStringLiteral("absence"));
+    const QDate from = HolidayArchive::parseDate(ctx.args.takeFirst());
+    if (action == QLatin1String("add")) {
+        if (auto r = requireRight(session, 1); !r)
+            return ctx.fail(r.error());
+        Absence period;
+        period.codice = code;
+        period.from = from;
+        period.to = HolidayArchive::parseDate(ctx.args.takeFirst());
+        period.kind = ctx.args.takeFirst();
+        period.note = ctx.args.join(QLatin1Char(' '));
+        if (auto r = AbsenceArchive::save(absence, period); !r)
+            return ctx.fail(r.error());
+        period.kind = AbsenceArchive::kindOf(period.kind);
+        ctx.out << QStringLiteral("Assenza di %1 registrata: %2.").arg(names.value(code), period.describe())
+                << Qt::endl;
+        return 0;
+    }
+    if (auto r = requireRight(session, 3); !r)
+        return ctx.fail(r.error());
+    if (auto r = AbsenceArchive::remove(absence, code, from); !r)
+        return ctx.fail(r.error());
+    ctx.out << QStringLiteral("Assenza di %1 dal %2 eliminata.").arg(names.value(code), shownDate(from)) << Qt::endl;
     return 0;
 }

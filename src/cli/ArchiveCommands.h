@@ -6,3 +6,5 @@
 int cmdEmployee(CliContext& ctx);
 // holiday list | add DATE [DESC] | delete DATE
 int cmdHoliday(CliContext& ctx);
+// absence list [CODE] | add CODE FROM TO KIND [NOTE] | delete CODE FROM
+int cmdAbsence(CliContext& ctx);

@@ -1,5 +1,6 @@
 #include "cli/CliSyntax.h"
 
+#include "archives/AbsenceArchive.h"
 #include "archives/HolidayArchive.h"
 
 #include <algorithm>
@@ -102,8 +103,19 @@ bool checkWord(const Word& w, const QString& value, QString& error)
                         .arg(value);
             return false;
         }
-    } else if (w.name == QLatin1String("DATA") && !HolidayArchive::parseDate(value).isValid()) {
+    } else if ((w.name == QLatin1String("DATA") || w.name == QLatin1String("DAL") || w.name == QLatin1String("AL"))
+        && !HolidayArchive::parseDate(value).isValid()) {
         error = QStringLiteral("Data non valida: usare gg-mm-aaaa o aaaa-mm-gg (non \"%1\").").arg(value);
+        return false;
+    } else if (w.name == QLatin1String("CODICE")) {
+        bool ok = false;
+        if (value.toLongLong(&ok) <= 0 || !ok) {
+            error = QStringLiteral("Codice del turnista non valido: indicare un numero (non \"%1\").").arg(value);
+            return false;
+        }
+    } else if (w.name == QLatin1String("TIPO") && AbsenceArchive::kindOf(value).isEmpty()) {
+        error = QStringLiteral("Tipo di assenza non valido: \"%1\". Tipi (o il loro numero da 2 a 13): %2.")
+                    .arg(value, AbsenceArchive::kinds().join(QStringLiteral(", ")));
         return false;
     }
     return true;

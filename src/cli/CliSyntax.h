@@ -30,7 +30,8 @@ enum class CliLogin {
 };
 
 // One way of calling a command: its action word, the words after it and its options. Words are
-// written as in the usage: "ANNO MESE", "DATA [DESCRIZIONE...]"; ANNO, MESE and DATA are checked.
+// written as in the usage: "ANNO MESE", "DATA [DESCRIZIONE...]"; ANNO, MESE, DATA, DAL, AL, CODICE
+// and TIPO (a kind of absence) are checked.
 struct CliForm
 {
     CliForm(const char* action = "",

@@ -41,6 +41,14 @@ QVector<Step> programSteps()
             QStringLiteral("storia delle modifiche delle schede"),
             [](Database& db) { return db.ensureTable(Schema::cardHistory()); },
             {} },
+        { 5,
+            QStringLiteral("tabelle delle assenze e delle rotazioni"),
+            [](Database& db) -> Result<void> {
+                if (auto r = db.ensureTable(Schema::absence()); !r)
+                    return r;
+                return db.ensureTable(Schema::rotation());
+            },
+            {} },
     };
 }
 

@@ -243,9 +243,41 @@ const TableDef& employee()
     return def;
 }
 
+const TableDef& absence()
+{
+    static const TableDef def(QStringLiteral("absence"),
+        { integer("codice"), date("dal"), date("al"), text("tipo", 27), text("annota") },
+        { { QStringLiteral("v1"), { QStringLiteral("codice"), QStringLiteral("dal") }, [](const Record& r) {
+               const QDate d = r.date(QStringLiteral("dal"));
+               return numberKey(r.integer(QStringLiteral("codice")))
+                   + (d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        "));
+           } } });
+    return def;
+}
+
+const TableDef& rotation()
+{
+    static const TableDef def = [] {
+        QVector<FieldDef> fields { integer("codice"), integer("settimana"), date("inizio") };
+        for (int d = 1; d <= 7; ++d)
+            fields.push_back({ QStringLiteral("wd0%1").arg(d), FieldType::Text, 20 });
+        for (int d = 1; d <= 7; ++d)
+            fields.push_back({ QStringLiteral("wd10%1").arg(d), FieldType::Text, 20 });
+        return TableDef(QStringLiteral("rotation"),
+            fields,
+            { { QStringLiteral("v1"), { QStringLiteral("codice"), QStringLiteral("settimana") }, [](const Record& r) {
+                   return numberKey(r.integer(QStringLiteral("codice")))
+                       + numberKey(r.integer(QStringLiteral("settimana")));
+               } } });
+    }();
+    return def;
+}
+
 const QVector<const TableDef*>& infoBaseTables()
 {
-    static const QVector<const TableDef*> tables { &users(), &gmemory(), &lmh(), &monthcrd(), &employee() };
+    static const QVector<const TableDef*> tables {
+        &users(), &gmemory(), &lmh(), &monthcrd(), &employee(), &absence(), &rotation()
+    };
     return tables;
 }
 
@@ -256,6 +288,8 @@ const QVector<const TableDef*>& stationTables()
 }
 
 int version() { return Migrations::latestVersion(); }
+
+bool addedLater(const TableDef& def) { return &def == &absence() || &def == &rotation(); }
 
 const TableDef* find(const QString& table)
 {

@@ -63,15 +63,21 @@ const TableDef& gmemory();
 const TableDef& lmh();
 const TableDef& monthcrd();
 const TableDef& employee();
+// Periods a worker is away (leave, sickness, ...): worker code, from, to, kind, note.
+const TableDef& absence();
+// Weeks 2..8 of a worker's rotation; week 1 is the pattern of employee itself.
+const TableDef& rotation();
 // Failed logins per user code, shared by every station; kept apart so USERS keeps its layout.
 const TableDef& loginAttempts();
 // Who changed which cell of a card, one row a change; kept by year and month, so a deleted card
 // (and one purged by a rebuild) keeps its history.
 const TableDef& cardHistory();
 
-const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee
+const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee, absence, rotation
 const QVector<const TableDef*>& stationTables(); // MEMORY
-const TableDef* find(const QString& table); // any of the six, by exact name
+const TableDef* find(const QString& table); // any table above, by exact name
+// A table the first programs did not have: their end-of-work copies lack its file.
+bool addedLater(const TableDef& def);
 // The schema_version this program writes: the last of its upgrade steps (Migrations.cpp).
 int version();
 

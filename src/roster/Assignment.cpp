@@ -1,5 +1,7 @@
 #include "roster/Assignment.h"
 
+#include "archives/AbsenceArchive.h"
+#include "archives/WeeklyPattern.h"
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
@@ -78,10 +80,27 @@ StaffMember staffMember(const Record& employee)
     m.codice = employee.integer(QStringLiteral("codice"));
     m.name = displayName(employee.text(QStringLiteral("tcognome")), employee.text(QStringLiteral("tnome")));
     for (int d = 1; d <= 7; ++d) {
-        m.a[d - 1] = serviceRow(employee.text(QStringLiteral("wd0%1").arg(d)));
-        m.b[d - 1] = serviceRow(employee.text(QStringLiteral("wd10%1").arg(d)));
+        m.a[d - 1] = Assignment::serviceRow(employee.text(QStringLiteral("wd0%1").arg(d)));
+        m.b[d - 1] = Assignment::serviceRow(employee.text(QStringLiteral("wd10%1").arg(d)));
     }
     return m;
+}
+
+void applyRotation(StaffMember& worker, const WeeklyPattern::Rotation& rotation)
+{
+    worker.cycleStart = rotation.start;
+    worker.laterA.clear();
+    worker.laterB.clear();
+    for (const WeeklyPattern::Week& week : rotation.later) {
+        std::array<int, 7> a {};
+        std::array<int, 7> b {};
+        for (int d = 0; d < 7; ++d) {
+            a[d] = Assignment::serviceRow(week.at(d));
+            b[d] = Assignment::serviceRow(week.at(7 + d));
+        }
+        worker.laterA.push_back(a);
+        worker.laterB.push_back(b);
+    }
 }
 
 void assign(const StaffMember& worker, int year, int month, DayArray& wt, DayArray& wtk)
@@ -92,15 +111,21 @@ void assign(const StaffMember& worker, int year, int month, DayArray& wt, DayArr
     const QDate first(year, month, 1);
     if (!first.isValid()) // year 0 has no calendar: no weekday to take a pattern from
         return;
-    int weekday = first.dayOfWeek(); // 1 Monday .. 7 Sunday
+    const int weeks = 1 + int(worker.laterA.size());
     for (int j = 1; j <= days; ++j) {
-        for (int column : kColumns[worker.a[weekday - 1]])
+        const QDate day = first.addDays(j - 1);
+        if (worker.away.contains(day))
+            continue;
+        const int week = WeeklyPattern::weekOfCycle(worker.cycleStart, weeks, day);
+        const std::array<int, 7>& a = week == 0 ? worker.a : worker.laterA.at(week - 1);
+        const std::array<int, 7>& b = week == 0 ? worker.b : worker.laterB.at(week - 1);
+        const int weekday = day.dayOfWeek(); // 1 Monday .. 7 Sunday
+        for (int column : kColumns[a[weekday - 1]])
             if (column != 0)
                 wt.setText(j, column, worker.name);
-        for (int column : kColumns[worker.b[weekday - 1]])
+        for (int column : kColumns[b[weekday - 1]])
             if (column != 0)
                 wtk.setText(j, column, worker.name);
-        weekday = weekday % 7 + 1;
     }
 }
 
@@ -123,13 +148,35 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
         m.codice = q.value(0).toLongLong();
         m.name = displayName(q.value(1).toString(), q.value(2).toString());
         for (int d = 0; d < 7; ++d) {
-            m.a[d] = serviceRow(q.value(3 + d).toString());
-            m.b[d] = serviceRow(q.value(10 + d).toString());
+            m.a[d] = Assignment::serviceRow(q.value(3 + d).toString());
+            m.b[d] = Assignment::serviceRow(q.value(10 + d).toString());
         }
         staff.push_back(std::move(m));
     }
     q.finish();
+    auto rotations = WeeklyPattern::readRotations(db);
+    if (!rotations)
+        return rotations.error();
+    for (StaffMember& m : staff) {
+        if (auto it = rotations.value().constFind(m.codice); it != rotations.value().constEnd())
+            applyRotation(m, it.value());
+    }
     return staff;
+}
+
+Result<void> readAbsences(const Database& db, int year, int month, QVector<StaffMember>& staff)
+{
+    auto absences = AbsenceArchive::monthAbsences(db, year, month);
+    if (!absences)
+        return absences.error();
+    const AbsenceArchive::MonthIndex index = AbsenceArchive::indexByDay(absences.value(), year, month);
+    for (StaffMember& m : staff) {
+        m.away.clear();
+        const auto days = index.value(m.codice);
+        for (auto it = days.cbegin(); it != days.cend(); ++it)
+            m.away.insert(QDate(year, month, it.key()));
+    }
+    return {};
 }
 
 void generate(const QVector<StaffMember>& staff, int year, int month, DayArray& wt, DayArray& wtk)
@@ -138,17 +185,27 @@ void generate(const QVector<StaffMember>& staff, int year, int month, DayArray& 
         assign(m, year, month, wt, wtk);
 }
 
-bool addemployeetomonthcardwork(Cursor& employee, qint64 code, int year, int month, DayArray& wt, DayArray& wtk)
+Result<void> addemployeetomonthcardwork(Cursor& employee, qint64 code, int year, int month, DayArray& wt, DayArray& wtk)
 {
-    if (employee.order() != QLatin1String("codice") && !employee.setOrder(QStringLiteral("codice")))
-        return false;
+    if (employee.order() != QLatin1String("codice")) {
+        if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
+            return r;
+    }
     Record probe(&employee.def());
     probe.setValue(QStringLiteral("codice"), code);
     const QString key = employee.def().tag(QStringLiteral("codice"))->key(probe);
     if (!employee.seek(key, Cursor::Match::Exact))
-        return false;
-    assign(staffMember(employee.record()), year, month, wt, wtk);
-    return true;
+        return makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(code));
+    QVector<StaffMember> one { staffMember(employee.record()) };
+    const Database& db = *employee.database();
+    auto rotation = WeeklyPattern::readRotation(db, code);
+    if (!rotation)
+        return rotation.error();
+    applyRotation(one.first(), rotation.value());
+    if (auto r = readAbsences(db, year, month, one); !r)
+        return r;
+    assign(one.first(), year, month, wt, wtk);
+    return {};
 }
 
 } // namespace Assignment

@@ -1,5 +1,6 @@
 #include "roster/Workcard.h"
 
+#include "archives/AbsenceArchive.h"
 #include "archives/HolidayArchive.h"
 #include "common/Clock.h"
 #include "common/Log.h"
@@ -222,7 +223,36 @@ QSet<QDate> Workcard::localHolidays() const
 const MonthLabels& Workcard::ShowMonth()
 {
     m_labels = MonthGrid::ShowMonth(year(), month(), localHolidays(), m_wt, m_wtk, m_dd);
+    loadAbsences();
     return m_labels;
+}
+
+void Workcard::loadAbsences()
+{
+    m_absent.clear();
+    auto absences = AbsenceArchive::monthAbsences(m_db, year(), month());
+    if (!absences) {
+        // The card still shows, unmarked; the cause is not lost.
+        logFailure(absences.error(), lcRoster());
+        return;
+    }
+    if (absences.value().isEmpty())
+        return;
+    const AbsenceArchive::MonthIndex index = AbsenceArchive::indexByDay(absences.value(), year(), month());
+    // The card names workers, not codes: every worker of that name counts.
+    for (const WorkerEntry& w : std::as_const(m_workers)) {
+        const auto days = index.value(w.codice);
+        for (auto it = days.cbegin(); it != days.cend(); ++it)
+            m_absent[it.key()].insert(w.cono.toUpper(), it.value().describe());
+    }
+}
+
+QString Workcard::absenceOf(int day, const QString& cell) const
+{
+    const auto it = m_absent.constFind(day);
+    if (it == m_absent.constEnd())
+        return {};
+    return it->value(cell.trimmed().toUpper());
 }
 
 Result<void> Workcard::checkPeriod(int year, int month)
@@ -318,14 +348,18 @@ Result<void> Workcard::generateIntoArrays()
     auto staff = Assignment::readStaff(m_db);
     if (!staff)
         return staff.error();
+    if (auto r = Assignment::readAbsences(m_db, year(), month(), staff.value()); !r)
+        return r;
     Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
     return {};
 }
 
-bool Workcard::addWorker(qint64 code)
+Result<void> Workcard::addWorker(qint64 code)
 {
-    if (m_mode == Mode::Looking || !checkPeriod(year(), month()))
-        return false;
+    if (m_mode == Mode::Looking)
+        return makeError(ErrorKind::Refused, QStringLiteral("Aggiungere un turnista solo modificando la scheda."));
+    if (auto r = checkPeriod(year(), month()); !r)
+        return r;
     return Assignment::addemployeetomonthcardwork(m_employee, code, year(), month(), m_wt, m_wtk);
 }
 

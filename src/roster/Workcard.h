@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -111,7 +112,10 @@ public:
     void MoveToCard();
     void GetData();
     void RecordData();
-    const MonthLabels& ShowMonth(); // labels, dd and holiday flags of the current card
+    const MonthLabels& ShowMonth(); // labels, dd, holiday flags and absences of the current card
+    // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
+    // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
+    QString absenceOf(int day, const QString& cell) const;
     // Makes current the card of that year and month; false when there is none.
     bool goToCard(int year, int month);
     // Re-reads the current card from storage (another station's change shows) and loads the arrays.
@@ -143,8 +147,8 @@ public:
     // The generation command in Looking: whole staff, store, stamps, commit; rolled back and the
     // arrays reloaded from the stored card on failure.
     Result<void> makeTurn(const QDateTime& now);
-    // One worker into the arrays (edit modes only); false when no worker has the code.
-    bool addWorker(qint64 code);
+    // One worker into the arrays (edit modes only); ErrorKind::NotFound when no worker has the code.
+    Result<void> addWorker(qint64 code);
 
     // After another station stored the card being modified (the confirm failed with Conflict): the
     // card as stored now becomes the one edited, and this station's own changes since the edit began
@@ -192,6 +196,7 @@ private:
     // The stored card as this write finds it, read under the write's lock.
     Result<Record> storedCard() const;
     QString historyStation() const;
+    void loadAbsences();
 
     Database& m_db;
     Cursor& m_monthcrd;
@@ -208,4 +213,5 @@ private:
     qint64 m_baseHowmany = 0; // howmany when the edit began: a repeated confirm adds 1 only once
     Record m_base; // the card as read when the modification began (or last reloaded): what "changed" means
     MonthLabels m_labels {};
+    QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
 };

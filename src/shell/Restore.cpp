@@ -96,7 +96,10 @@ CopyCheck checkCopy(const QString& folder)
         TableState state;
         state.table = def->name();
         const QString file = copyFile(folder, *def);
-        if (!QFileInfo(file).isFile()) {
+        if (!QFileInfo(file).isFile() && Schema::addedLater(*def)) {
+            state.missing = true; // a copy made before the table existed
+            state.rows = 0;
+        } else if (!QFileInfo(file).isFile()) {
             state.problem = QStringLiteral("file %1 non trovato").arg(shown(file));
         } else {
             readingCopy(file, [&](QSqlDatabase& db, bool opened) {
@@ -203,6 +206,13 @@ Result<Outcome> restore(const QString& from, const QString& newFolder, const Tab
             tables(done, total);
         for (const TableDef* def : Schema::infoBaseTables()) {
             Result<qint64> copied = qint64(0);
+            if (check.tables.at(done).missing) {
+                out.lines << QStringLiteral("%1: assente nella copia, vuota").arg(def->name());
+                ++done;
+                if (tables)
+                    tables(done, total);
+                continue;
+            }
             readingCopy(copyFile(source, *def), [&](QSqlDatabase& in, bool opened) {
                 copied = opened ? SqliteFiles::copyRows(in, *def, db.value()->connectionName())
                                 : Result<qint64>(makeError(ErrorKind::Database,

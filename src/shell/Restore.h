@@ -20,6 +20,7 @@ struct TableState
     QString table;
     qint64 rows = -1;
     QString problem; // empty when the table's copy is usable
+    bool missing = false; // a table newer than the copy: it starts empty
 };
 
 struct CopyCheck

@@ -138,9 +138,13 @@ Result<void> Session::openAllTables()
     if (auto r = openCursor(*m_station, QStringLiteral("MEMORY")); !r)
         return r;
     memory().first();
-    const std::pair<const char*, const char*> tables[] = {
-        { "USERS", "username" }, { "gmemory", "" }, { "lmh", "hdate" }, { "monthcrd", "v1" }, { "employee", "v1" }
-    };
+    const std::pair<const char*, const char*> tables[] = { { "USERS", "username" },
+        { "gmemory", "" },
+        { "lmh", "hdate" },
+        { "monthcrd", "v1" },
+        { "employee", "v1" },
+        { "absence", "v1" },
+        { "rotation", "v1" } };
     for (const auto& [name, tag] : tables) {
         if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
             return r;

@@ -1,5 +1,8 @@
+#include "common/TestInfoBase.h"
+
 #include "archives/WeeklyPattern.h"
 #include "common/Vocabulary.h"
+#include "infobase/Cursor.h"
 
 #include <QTest>
 
@@ -11,6 +14,10 @@ private slots:
     void serviceRowOfStoredText();
     void everyVocabularyRowReadsAsItself();
     void fieldNames();
+    void weekOfCycle_data();
+    void weekOfCycle();
+    void rotationIsStoredWhole_data();
+    void rotationIsStoredWhole();
 };
 
 void TestWeeklyPattern::serviceRowOfStoredText_data()
@@ -52,6 +59,88 @@ void TestWeeklyPattern::fieldNames()
     QCOMPARE(f.size(), 14);
     QCOMPARE(f.at(6), QStringLiteral("wd07"));
     QCOMPARE(f.at(7), QStringLiteral("wd101"));
+}
+
+void TestWeeklyPattern::weekOfCycle_data()
+{
+    QTest::addColumn<int>("weeks");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("week");
+    // The cycle starts on Monday 6 January 2025.
+    QTest::newRow("one week is always the first") << 1 << QDate(2025, 3, 12) << 0;
+    QTest::newRow("the start Monday") << 3 << QDate(2025, 1, 6) << 0;
+    QTest::newRow("the Sunday of the first week") << 3 << QDate(2025, 1, 12) << 0;
+    QTest::newRow("the Monday after is the second week") << 3 << QDate(2025, 1, 13) << 1;
+    QTest::newRow("the third week") << 3 << QDate(2025, 1, 22) << 2;
+    QTest::newRow("the fourth week is the first again") << 3 << QDate(2025, 1, 27) << 0;
+    QTest::newRow("the Sunday before the start is the last week") << 3 << QDate(2025, 1, 5) << 2;
+    QTest::newRow("three weeks before the start is the first") << 3 << QDate(2024, 12, 16) << 0;
+    QTest::newRow("eight weeks, a year later") << 8 << QDate(2026, 1, 5) << 52 % 8;
+}
+
+void TestWeeklyPattern::weekOfCycle()
+{
+    QFETCH(int, weeks);
+    QFETCH(QDate, day);
+    QFETCH(int, week);
+    QCOMPARE(WeeklyPattern::weekOfCycle(QDate(2025, 1, 6), weeks, day), week);
+}
+
+void TestWeeklyPattern::rotationIsStoredWhole_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestWeeklyPattern::rotationIsStoredWhole()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor rotation(*db, QStringLiteral("rotation"));
+    QVERIFY(rotation.open(QStringLiteral("v1")));
+    WeeklyPattern::Rotation r;
+    r.codice = 4;
+    r.start = QDate(2025, 1, 6);
+    WeeklyPattern::Week second {};
+    second[0] = QStringLiteral("Notte Guardia");
+    WeeklyPattern::Week third {};
+    third[13] = QStringLiteral("Mattino Servizio");
+    r.later = { second, third };
+    QVERIFY(WeeklyPattern::saveRotation(rotation, r));
+    WeeklyPattern::Rotation other;
+    other.codice = 5;
+    other.start = QDate(2025, 3, 3);
+    other.later = { third };
+    QVERIFY(WeeklyPattern::saveRotation(rotation, other));
+
+    auto read = WeeklyPattern::readRotation(*db, 4);
+    QVERIFY(read);
+    QCOMPARE(read->weeks(), 3);
+    QCOMPARE(read->start, QDate(2025, 1, 6));
+    QCOMPARE(read->later.at(0)[0], QStringLiteral("Notte Guardia"));
+    QCOMPARE(read->later.at(1)[13], QStringLiteral("Mattino Servizio"));
+
+    // Saved again shorter, the old weeks go; a one-week pattern leaves no row of its own.
+    r.later = { third };
+    QVERIFY(WeeklyPattern::saveRotation(rotation, r));
+    QCOMPARE(WeeklyPattern::readRotation(*db, 4)->weeks(), 2);
+    r.later.clear();
+    QVERIFY(WeeklyPattern::saveRotation(rotation, r));
+    QCOMPARE(WeeklyPattern::readRotation(*db, 4)->weeks(), 1);
+    QCOMPARE(WeeklyPattern::readRotations(*db)->keys(), QList<qint64> { 5 });
+    QCOMPARE(db->count(QStringLiteral("rotation")).value(), 1);
+
+    // Refused, with nothing left behind: a start that is not a Monday, more than eight weeks.
+    r.later = { second };
+    r.start = QDate(2025, 1, 7);
+    QCOMPARE(WeeklyPattern::saveRotation(rotation, r).kind(), ErrorKind::Invalid);
+    r.start = QDate(2025, 1, 6);
+    r.later = QVector<WeeklyPattern::Week>(8);
+    QCOMPARE(WeeklyPattern::saveRotation(rotation, r).kind(), ErrorKind::Invalid);
+    QVERIFY(!rotation.isModified());
+    QCOMPARE(WeeklyPattern::readRotation(*db, 4)->weeks(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWeeklyPattern)

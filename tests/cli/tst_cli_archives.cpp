@@ -26,6 +26,7 @@ class TestCliArchives : public QObject
 private slots:
     void init();
     void holidayCommands();
+    void absenceCommands();
     void refusals_data();
     void refusals();
     void employeeList_data();
@@ -122,6 +123,118 @@ void TestCliArchives::holidayCommands()
     QCOMPARE(r.err, QStringLiteral("Festività del 16-08-2024 non presente.\n"));
     QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("list") }, QStringLiteral("LETTORE")).out,
         QStringLiteral("01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
+}
+
+void TestCliArchives::absenceCommands()
+{
+    auto db = base();
+    Record w(&Schema::employee());
+    w.setValue(QStringLiteral("codice"), 3);
+    w.setValue(QStringLiteral("tcognome"), QStringLiteral("ROSSI"));
+    w.setValue(QStringLiteral("tnome"), QStringLiteral("Mario"));
+    QVERIFY(db->insert(w));
+    db.reset();
+
+    const auto absence = [&](QStringList words, const QString& user = QStringLiteral("AMMINISTRATORE")) {
+        words.prepend(QStringLiteral("absence"));
+        return cli(words, user);
+    };
+    Run r = absence({ QStringLiteral("add"),
+        QStringLiteral("3"),
+        QStringLiteral("03-02-2025"),
+        QStringLiteral("2025-02-07"),
+        QStringLiteral("MALATTIA"),
+        QStringLiteral("certificato"),
+        QStringLiteral("123") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out,
+        QStringLiteral(
+            "Assenza di ROSSI Mario registrata: Malattia dal 03-02-2025 al 07-02-2025 - certificato 123.\n"));
+    // The kind by its row number; then a period that overlaps the first is refused.
+    QCOMPARE(absence({ QStringLiteral("add"),
+                         QStringLiteral("3"),
+                         QStringLiteral("10-02-2025"),
+                         QStringLiteral("10-02-2025"),
+                         QStringLiteral("5") })
+                 .code,
+        0);
+    r = absence({ QStringLiteral("add"),
+        QStringLiteral("3"),
+        QStringLiteral("07-02-2025"),
+        QStringLiteral("08-02-2025"),
+        QStringLiteral("Ferie Anno Corrente") });
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err,
+        QStringLiteral("Il periodo si sovrappone a un'altra assenza del turnista: Malattia dal 03-02-2025 al "
+                       "07-02-2025 - certificato 123.\n"));
+
+    struct Refused
+    {
+        QStringList words;
+        QString user;
+        int code;
+        QString err;
+    };
+    const Refused refused[] = {
+        { { QStringLiteral("add"),
+              QStringLiteral("3"),
+              QStringLiteral("01-03-2025"),
+              QStringLiteral("02-03-2025"),
+              QStringLiteral("Vacanza") },
+            QStringLiteral("AMMINISTRATORE"),
+            2,
+            QStringLiteral("Tipo di assenza non valido") },
+        { { QStringLiteral("add"),
+              QStringLiteral("3"),
+              QStringLiteral("31-02-2025"),
+              QStringLiteral("02-03-2025"),
+              QStringLiteral("7") },
+            QStringLiteral("AMMINISTRATORE"),
+            2,
+            QStringLiteral("Data non valida") },
+        { { QStringLiteral("add"),
+              QStringLiteral("9"),
+              QStringLiteral("01-03-2025"),
+              QStringLiteral("02-03-2025"),
+              QStringLiteral("7") },
+            QStringLiteral("AMMINISTRATORE"),
+            1,
+            QStringLiteral("Turnista 9 non presente.") },
+        { { QStringLiteral("add"),
+              QStringLiteral("3"),
+              QStringLiteral("01-03-2025"),
+              QStringLiteral("02-03-2025"),
+              QStringLiteral("7") },
+            QStringLiteral("LETTORE"),
+            1,
+            QStringLiteral("Inserimento Dati") },
+        { { QStringLiteral("delete"), QStringLiteral("3"), QStringLiteral("03-02-2025") },
+            QStringLiteral("LETTORE"),
+            1,
+            QStringLiteral("Eliminazione") },
+        { { QStringLiteral("list"), QStringLiteral("tre") },
+            QStringLiteral("AMMINISTRATORE"),
+            2,
+            QStringLiteral("Codice del turnista non valido") },
+    };
+    for (const Refused& x : refused) {
+        r = absence(x.words, x.user);
+        QCOMPARE(r.code, x.code);
+        QVERIFY2(r.err.contains(x.err), qPrintable(r.err));
+    }
+
+    const QString listed = QStringLiteral(
+        "   3  ROSSI Mario               03-02-2025  07-02-2025  Malattia               certificato 123\n"
+        "   3  ROSSI Mario               10-02-2025  10-02-2025  Giorno di Recupero\n");
+    QCOMPARE(absence({ QStringLiteral("list") }, QStringLiteral("LETTORE")).out, listed);
+    QCOMPARE(absence({ QStringLiteral("list"), QStringLiteral("3") }).out, listed);
+    r = absence({ QStringLiteral("delete"), QStringLiteral("3"), QStringLiteral("2025-02-03") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Assenza di ROSSI Mario dal 03-02-2025 eliminata.\n"));
+    r = absence({ QStringLiteral("delete"), QStringLiteral("3"), QStringLiteral("2025-02-03") });
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("Nessuna assenza del turnista 3 comincia il 03-02-2025.\n"));
+    QCOMPARE(absence({ QStringLiteral("list") }).out.count(QLatin1Char('\n')), 1);
 }
 
 void TestCliArchives::refusals_data()

@@ -372,6 +372,17 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     QVERIFY2(fromGeneration.code == 0, qPrintable(fromGeneration.out + fromGeneration.err));
     QVERIFY(ShellFixture::rawRows(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
         == ShellFixture::rawRows(base, Schema::employee()));
+
+    // A copy made before the absences and rotations had tables restores, with those tables empty.
+    for (const TableDef* t : Schema::infoBaseTables()) {
+        if (Schema::addedLater(*t))
+            QVERIFY(QFile::remove(QDir(generations.first()).filePath(t->name() + QStringLiteral(".sqlite"))));
+    }
+    const QString older = dir.filePath(QStringLiteral("precedente"));
+    const Run fromOlder = restore(generations.first(), older, login);
+    QVERIFY2(fromOlder.code == 0, qPrintable(fromOlder.out + fromOlder.err));
+    QVERIFY(ShellFixture::rawRows(QDir(older).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
+        == ShellFixture::rawRows(base, Schema::employee()));
 }
 
 void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite_data()

@@ -1,5 +1,7 @@
 #include "common/TestInfoBase.h"
 
+#include "archives/AbsenceArchive.h"
+#include "archives/WeeklyPattern.h"
 #include "infobase/Cursor.h"
 #include "infobase/Schema.h"
 #include "roster/Assignment.h"
@@ -71,6 +73,8 @@ private slots:
     void modifyAnnulAndDelete();
     void generationOverwritesOnlyCoveredSlots_data() { backends(); }
     void generationOverwritesOnlyCoveredSlots();
+    void generationFollowsRotationsAndAbsences_data() { backends(); }
+    void generationFollowsRotationsAndAbsences();
     void secondStationConfirmFails_data() { backends(); }
     void secondStationConfirmFails();
     void twoStationsAddingOneMonthStoreOneCard_data() { backends(); }
@@ -268,6 +272,107 @@ void TestWorkcard::generationOverwritesOnlyCoveredSlots()
         QStringLiteral("ROSSI Nome")); // 1 July 2019 is a Monday
     QCOMPARE(stored->integer(QStringLiteral("howmany")), 5);
     QCOMPARE(stored->trimmed(QStringLiteral("modifyby")), QStringLiteral("OPERATORE"));
+}
+
+// The cells that differ, named so that a failure says where: "A 12/2: VERDI Nome instead of A MANO".
+static QStringList differences(char page, const DayArray& got, const DayArray& expected)
+{
+    QStringList out;
+    for (int d = 1; d <= 31; ++d) {
+        for (int c : { 1, 2, 3, 4, 6, 7 }) {
+            if (got.text(d, c).trimmed() != expected.text(d, c).trimmed())
+                out << QStringLiteral("%1 %2/%3: %4 instead of %5")
+                           .arg(QLatin1Char(page))
+                           .arg(d)
+                           .arg(c)
+                           .arg(got.text(d, c).trimmed(), expected.text(d, c).trimmed());
+        }
+    }
+    return out;
+}
+
+void TestWorkcard::generationFollowsRotationsAndAbsences()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    // ROSSI: Monday morning guard in week 1 of a three-week cycle begun on Monday 6 January 2025, the
+    // night guard in week 2, B's morning service in week 3.
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))));
+    Cursor rotation(*s.db, QStringLiteral("rotation"));
+    QVERIFY(rotation.open(QStringLiteral("v1")));
+    WeeklyPattern::Rotation cycle;
+    cycle.codice = 1;
+    cycle.start = QDate(2025, 1, 6);
+    cycle.later = { WeeklyPattern::Week {}, WeeklyPattern::Week {} };
+    cycle.later[0][0] = QStringLiteral("Notte Guardia");
+    cycle.later[1][7] = QStringLiteral("Mattino Servizio");
+    QVERIFY(WeeklyPattern::saveRotation(rotation, cycle));
+    // BIANCHI: the afternoon guard every day, away 10 to 12 February. VERDI, a higher code: the
+    // Wednesday afternoon guard, away on Wednesday 5 February.
+    Record bianchi = workerRecord(2, QStringLiteral("BIANCHI"), {});
+    for (int d = 1; d <= 7; ++d)
+        bianchi.setValue(WeeklyPattern::field(0, d), QStringLiteral("Pomeriggio Guardia"));
+    QVERIFY(s.db->insert(bianchi));
+    Record verdi = workerRecord(3, QStringLiteral("VERDI"), {});
+    verdi.setValue(QStringLiteral("wd03"), QStringLiteral("Pomeriggio Guardia"));
+    QVERIFY(s.db->insert(verdi));
+    Cursor absence(*s.db, QStringLiteral("absence"));
+    QVERIFY(absence.open(QStringLiteral("v1")));
+    Absence sick;
+    sick.codice = 2;
+    sick.from = QDate(2025, 2, 10);
+    sick.to = QDate(2025, 2, 12);
+    sick.kind = QStringLiteral("Malattia");
+    QVERIFY(AbsenceArchive::save(absence, sick));
+    Absence leave;
+    leave.codice = 3;
+    leave.from = QDate(2025, 2, 5);
+    leave.to = QDate(2025, 2, 5);
+    leave.kind = QStringLiteral("Giorno di Recupero");
+    QVERIFY(AbsenceArchive::save(absence, leave));
+
+    // February 2025: Mondays 3, 10, 17, 24 fall in weeks 2, 3, 1, 2 of the cycle.
+    DayArray wt, wtk;
+    wt.setText(3, 3, QStringLiteral("ROSSI Nome"));
+    wt.setText(24, 3, QStringLiteral("ROSSI Nome"));
+    wtk.setText(10, 6, QStringLiteral("ROSSI Nome"));
+    wt.setText(17, 1, QStringLiteral("ROSSI Nome"));
+    for (int d = 1; d <= 28; ++d)
+        wt.setText(d, 2, QStringLiteral("BIANCHI Nome"));
+    for (int d : { 12, 19, 26 })
+        wt.setText(d, 2, QStringLiteral("VERDI Nome"));
+    // Typed before the generation: the slots of days nobody present covers keep it.
+    for (int d : { 10, 11 })
+        wt.setText(d, 2, QStringLiteral("A MANO"));
+
+    QVERIFY(s.card.load());
+    const auto typeByHand = [&] {
+        for (int d : { 10, 11 })
+            QVERIFY(s.card.setCell('A', d, 2, QStringLiteral("A MANO")));
+    };
+    QVERIFY(s.card.beginNew(QDate(2025, 2, 1)));
+    typeByHand();
+    QVERIFY(s.card.generateIntoArrays());
+    QCOMPARE(differences('A', s.wt, wt), QStringList());
+    QCOMPARE(differences('B', s.wtk, wtk), QStringList());
+    // The card marks a worker named on a day of absence, and only then.
+    QCOMPARE(s.card.absenceOf(11, QStringLiteral("  bianchi nome ")),
+        QStringLiteral("Malattia dal 10-02-2025 al 12-02-2025"));
+    QCOMPARE(s.card.absenceOf(13, QStringLiteral("BIANCHI Nome")), QString());
+    QCOMPARE(s.card.absenceOf(5, QStringLiteral("VERDI Nome")),
+        QStringLiteral("Giorno di Recupero dal 05-02-2025 al 05-02-2025"));
+    s.card.annul();
+
+    // Adding the workers one by one gives the same card.
+    QVERIFY(s.card.beginNew(QDate(2025, 2, 1)));
+    typeByHand();
+    for (qint64 code : { 1, 2, 3 })
+        QVERIFY(s.card.addWorker(code));
+    QCOMPARE(s.card.addWorker(42).kind(), ErrorKind::NotFound);
+    QCOMPARE(differences('A', s.wt, wt), QStringList());
+    QCOMPARE(differences('B', s.wtk, wtk), QStringList());
+    s.card.annul();
 }
 
 void TestWorkcard::secondStationConfirmFails()

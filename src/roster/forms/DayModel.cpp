@@ -8,6 +8,7 @@
 namespace {
 const QColor kHoliday(255, 0, 0);
 const QColor kWorkday(0, 128, 0);
+const QColor kAbsent(255, 204, 128); // a worker named on a day of absence
 } // namespace
 
 DayModel::DayModel(Workcard& card, char page, QObject* parent)
@@ -66,6 +67,7 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
         }
     }
     const QString value = m_card.days(m_page).text(day, arrayColumn(index.column()));
+    const auto absence = [&] { return isDuty(index.column()) ? m_card.absenceOf(day, value) : QString(); };
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
@@ -73,8 +75,14 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
         int end = int(value.size());
         while (end > 0 && value.at(end - 1).isSpace())
             --end;
+        if (role == Qt::ToolTipRole) {
+            if (const QString away = absence(); !away.isEmpty())
+                return QStringLiteral("%1: assente (%2)").arg(value.left(end), away);
+        }
         return value.left(end);
     }
+    case Qt::BackgroundRole:
+        return absence().isEmpty() ? QVariant() : QVariant(QBrush(kAbsent));
     case Qt::EditRole:
         return value;
     default:

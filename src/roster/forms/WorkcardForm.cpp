@@ -760,7 +760,11 @@ void WorkcardForm::onAddTurn()
     // Only a confirmed choice of an actual worker adds anyone.
     if (answer == Answer::Success && !employee.eof()) {
         const qint64 code = employee.record().integer(QStringLiteral("codice"));
-        recordStep(QStringLiteral("Turnista aggiunto"), [&] { m_card.addWorker(code); });
+        Result<void> added;
+        recordStep(QStringLiteral("Turnista aggiunto"), [&] { added = m_card.addWorker(code); });
+        // A worker deleted meanwhile adds nothing, as before; a failed read must not pass unseen.
+        if (!added && added.kind() != ErrorKind::NotFound)
+            Messages::stop(this, added.error());
     }
     RefreshData();
 }

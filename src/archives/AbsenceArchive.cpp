@@ -1,0 +1,233 @@
+#include "archives/AbsenceArchive.h"
+
+#include "common/Dates.h"
+#include "common/Vocabulary.h"
+#include "infobase/Cursor.h"
+#include "infobase/Database.h"
+#include "infobase/Record.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString Absence::describe() const
+{
+    QString text = QStringLiteral("%1 dal %2 al %3").arg(kind, shownDate(from), shownDate(to));
+    if (!note.trimmed().isEmpty())
+        text += QStringLiteral(" - ") + note.trimmed();
+    return text;
+}
+
+namespace AbsenceArchive {
+
+namespace {
+
+const QString kFields = QStringLiteral("id, codice, dal, al, tipo, annota");
+
+Absence fromQuery(const QSqlQuery& q)
+{
+    Absence a;
+    a.id = q.value(0).toLongLong();
+    a.codice = q.value(1).toLongLong();
+    a.from = Database::fromStorage(FieldType::Date, q.value(2)).toDate();
+    a.to = Database::fromStorage(FieldType::Date, q.value(3)).toDate();
+    a.kind = q.value(4).toString().trimmed();
+    a.note = q.value(5).toString();
+    return a;
+}
+
+Result<QVector<Absence>> select(const Database& db, const QString& where, const QVariantList& binds)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM absence WHERE deleted = 0%2 ORDER BY codice, dal, id").arg(kFields, where));
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return db.lastSqlError(QStringLiteral("absence"), q.lastError().text());
+    QVector<Absence> out;
+    while (q.next())
+        out.push_back(fromQuery(q));
+    q.finish();
+    return out;
+}
+
+// Run inside the commit's write: what it reads cannot change before the row is written.
+std::function<Result<void>()> stillFits(const Database& db, const Absence& period)
+{
+    return [&db, period]() -> Result<void> {
+        auto worker = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM employee WHERE deleted = 0 AND codice = ?"), { period.codice });
+        if (!worker)
+            return worker.error();
+        if (worker.value().toLongLong() == 0)
+            return makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(period.codice));
+        auto clash = select(db,
+            QStringLiteral(" AND codice = ? AND dal <= ? AND al >= ? AND id <> ?"),
+            { period.codice,
+                db.toStorage(FieldType::Date, period.to),
+                db.toStorage(FieldType::Date, period.from),
+                period.id });
+        if (!clash)
+            return clash.error();
+        if (!clash.value().isEmpty()) {
+            const Absence& other = clash.value().first();
+            return makeError(ErrorKind::DuplicateKey,
+                QStringLiteral("Il periodo si sovrappone a un'altra assenza del turnista: %1.").arg(other.describe()));
+        }
+        return {};
+    };
+}
+
+} // namespace
+
+QStringList kinds()
+{
+    QStringList out;
+    const QVector<WorkType>& rows = Support().worktype;
+    for (int i = 1; i < rows.size(); ++i)
+        out << rows.at(i).description.trimmed();
+    return out;
+}
+
+QString kindOf(const QString& typed)
+{
+    const QString wanted = typed.simplified();
+    if (wanted.isEmpty())
+        return {};
+    const QStringList all = kinds();
+    bool isNumber = false;
+    const int row = wanted.toInt(&isNumber);
+    if (isNumber)
+        return row >= 2 && row - 2 < all.size() ? all.at(row - 2) : QString();
+    for (const QString& k : all) {
+        if (k.compare(wanted, Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return {};
+}
+
+Absence fromRecord(const Record& r)
+{
+    Absence a;
+    a.id = r.id();
+    a.codice = r.integer(QStringLiteral("codice"));
+    a.from = r.date(QStringLiteral("dal"));
+    a.to = r.date(QStringLiteral("al"));
+    a.kind = r.trimmed(QStringLiteral("tipo"));
+    a.note = r.text(QStringLiteral("annota"));
+    return a;
+}
+
+Result<QVector<Absence>> list(const Database& db, qint64 codice)
+{
+    if (codice > 0)
+        return select(db, QStringLiteral(" AND codice = ?"), { codice });
+    return select(db, QString(), {});
+}
+
+Result<QVector<Absence>> monthAbsences(const Database& db, int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return QVector<Absence>();
+    return select(db,
+        QStringLiteral(" AND dal <= ? AND al >= ?"),
+        { db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)), db.toStorage(FieldType::Date, first) });
+}
+
+Result<std::optional<Absence>> absenceOn(const Database& db, qint64 codice, const QDate& day)
+{
+    if (!day.isValid())
+        return std::optional<Absence>();
+    auto found = select(db,
+        QStringLiteral(" AND codice = ? AND dal <= ? AND al >= ?"),
+        { codice, db.toStorage(FieldType::Date, day), db.toStorage(FieldType::Date, day) });
+    if (!found)
+        return found.error();
+    if (found.value().isEmpty())
+        return std::optional<Absence>();
+    return std::optional<Absence>(found.value().first());
+}
+
+MonthIndex indexByDay(const QVector<Absence>& absences, int year, int month)
+{
+    MonthIndex index;
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return index;
+    const int days = first.daysInMonth();
+    for (const Absence& a : absences) {
+        for (int d = 1; d <= days; ++d) {
+            if (a.covers(first.addDays(d - 1)))
+                index[a.codice].insert(d, a);
+        }
+    }
+    return index;
+}
+
+Result<qint64> save(Cursor& absence, const Absence& period)
+{
+    if (!period.from.isValid() || !period.to.isValid() || period.codice <= 0)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
+    if (period.to < period.from)
+        return makeError(
+            ErrorKind::Invalid, QStringLiteral("Il periodo termina prima di cominciare: controllare le date."));
+    const QString kind = kindOf(period.kind);
+    if (kind.isEmpty())
+        return makeError(ErrorKind::Invalid,
+            QStringLiteral("Tipo di assenza non valido: indicare uno di questi (o il suo numero da 2 a 13): %1.")
+                .arg(kinds().join(QStringLiteral(", "))));
+    if (period.id > 0) {
+        // The row may have come from another station since the cursor read its order.
+        if (auto r = absence.requery(); !r)
+            return r.error();
+        if (!absence.goTo(period.id))
+            return makeError(
+                ErrorKind::NotFound, QStringLiteral("Assenza non più presente: eliminata da un'altra stazione."));
+    } else {
+        absence.append();
+    }
+    absence.setValue(QStringLiteral("codice"), period.codice);
+    absence.setValue(QStringLiteral("dal"), period.from);
+    absence.setValue(QStringLiteral("al"), period.to);
+    absence.setValue(QStringLiteral("tipo"), kind);
+    absence.setValue(QStringLiteral("annota"), period.note.trimmed());
+    Absence checked = period;
+    checked.id = qMax<qint64>(period.id, 0);
+    if (auto r = absence.commit({}, stillFits(*absence.database(), checked)); !r) {
+        absence.revert();
+        return r.error();
+    }
+    return absence.recno();
+}
+
+Result<void> removeId(Cursor& absence, qint64 id)
+{
+    if (auto r = absence.requery(); !r)
+        return r;
+    if (!absence.goTo(id))
+        return makeError(
+            ErrorKind::NotFound, QStringLiteral("Assenza non più presente: eliminata da un'altra stazione."));
+    absence.markDeleted();
+    if (auto r = absence.commit(); !r) {
+        absence.revert();
+        return r;
+    }
+    return {};
+}
+
+Result<void> remove(Cursor& absence, qint64 codice, const QDate& from)
+{
+    auto stored = list(*absence.database(), codice);
+    if (!stored)
+        return stored.error();
+    for (const Absence& a : stored.value()) {
+        if (a.from == from)
+            return removeId(absence, a.id);
+    }
+    return makeError(ErrorKind::NotFound,
+        QStringLiteral("Nessuna assenza del turnista %1 comincia il %2.").arg(codice).arg(shownDate(from)));
+}
+
+} // namespace AbsenceArchive
