@@ -150,6 +150,8 @@ void TestCliReports::initTestCase()
                      u"lmh"_s,
                      u"monthcrd"_s,
                      u"employee"_s,
+                     u"absence"_s,
+                     u"rotation"_s,
                      u"station_session"_s,
                      u"login_attempt"_s,
                      u"card_history"_s,

@@ -132,7 +132,8 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
     QDir().mkpath(backup);
     auto report = EndWork::mirror(*s);
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
-    QCOMPARE(report.copied, QStringLiteral("USERS gmemory lmh monthcrd employee").split(QLatin1Char(' ')));
+    QCOMPARE(
+        report.copied, QStringLiteral("USERS gmemory lmh monthcrd employee absence rotation").split(QLatin1Char(' ')));
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 9);
     QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 3);
     QCOMPARE(rowsInCopy(backup, QStringLiteral("USERS")), 3);
@@ -161,7 +162,7 @@ void TestMirroring::oneTableFailingLeavesTheOthersCopied()
     auto s = openSession(*ib, backup);
     QVERIFY(s);
     const auto report = EndWork::mirror(*s);
-    QCOMPARE(report.copied, QStringLiteral("USERS gmemory monthcrd employee").split(QLatin1Char(' ')));
+    QCOMPARE(report.copied, QStringLiteral("USERS gmemory monthcrd employee absence rotation").split(QLatin1Char(' ')));
     QCOMPARE(report.failed.size(), 1);
     QVERIFY(report.failed.first().startsWith(QLatin1String("lmh: ")));
     QVERIFY(s->em_number != 0);
@@ -218,7 +219,7 @@ void TestMirroring::unwritableDestinationKeepsTheEarlierBackup()
     QVERIFY(!s->table(QStringLiteral("employee"))->isModified());
     const auto report = EndWork::mirror(*s);
     QCOMPARE(report.copied, QStringList());
-    QCOMPARE(report.failed.size(), 5);
+    QCOMPARE(report.failed.size(), Schema::infoBaseTables().size());
     // The failure is recorded: in the session's error record and in the log of the program folder.
     QVERIFY(s->em_number != 0);
     QVERIFY(bytes(Mirroring::logFile(*s)).contains("NON COPIATA"));
