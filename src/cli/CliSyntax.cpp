@@ -110,7 +110,7 @@ bool checkWord(const Word& w, const QString& value, QString& error)
     } else if (w.name == QLatin1String("CODICE")) {
         bool ok = false;
         if (value.toLongLong(&ok) <= 0 || !ok) {
-            error = QStringLiteral("Codice del turnista non valido: indicare un numero (non \"%1\").").arg(value);
+            error = QStringLiteral("Codice del turnista non valido: %1").arg(value);
             return false;
         }
     } else if (w.name == QLatin1String("TIPO") && AbsenceArchive::kindOf(value).isEmpty()) {
