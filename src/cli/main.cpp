@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -41,6 +42,12 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 int main(int argc, char** argv)
 {
     ProgramFolder::restrictNewFiles();
+#ifdef SIGPIPE
+    // A reader that stops early (| head) must not kill the command before it ends its session,
+    // or the station would count as live for minutes: the writes fail instead, and the exit code
+    // says so.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::unique_ptr<QCoreApplication> app;
     if (commandWord(argc, argv) == QLatin1String("print")) {
         // PDF text needs a GUI application; no window is ever shown.
@@ -60,5 +67,6 @@ int main(int argc, char** argv)
     const int rc = runCli(args, out, err);
     out.flush();
     err.flush();
-    return rc;
+    const bool outputLost = out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout);
+    return rc == 0 && outputLost ? 1 : rc;
 }

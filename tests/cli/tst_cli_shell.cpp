@@ -158,6 +158,7 @@ private slots:
     void unreadableUsersFallsBackToACopyOrToForce();
     void damagedStationFileIsNamedAndRepaired();
     void repairWhileStationsAddLosesNoAddition();
+    void aReaderThatStopsEarlyLeavesNoLiveStation();
 };
 
 void TestCliShell::checkFindsRepairsAndConfirms()
@@ -684,6 +685,34 @@ void TestCliShell::repairWhileStationsAddLosesNoAddition()
     QVERIFY2(overlapping > 0, "the stations must have been at work while the repair ran");
     qInfo() << "additions reported done:" << reported << "under way during the repair:" << overlapping
             << "repair attempts:" << attempts;
+}
+
+void TestCliShell::aReaderThatStopsEarlyLeavesNoLiveStation()
+{
+    QTemporaryDir dir;
+    QString pw;
+    QVERIFY(!prepare(dir, &pw).isEmpty());
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
+    // As `brivo-cli employee list | head -1` does: the reader is gone before the list is written.
+    QProcess list;
+    list.start(QStringLiteral("bash"),
+        QStringList { QStringLiteral("-c"),
+            QStringLiteral("\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}"),
+            QStringLiteral(BRIVO_CLI_PATH),
+            QStringLiteral("--home"),
+            dir.path(),
+            QStringLiteral("employee"),
+            QStringLiteral("list") }
+            + login);
+    QVERIFY(list.waitForFinished(60000));
+    QCOMPARE(list.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(list.exitCode(), 1); // the list did not reach its reader
+    // Its session ended with it: a repair right after is not held back by a station that is gone.
+    const Run check = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
+    QVERIFY2(!check.out.contains(QStringLiteral("in uso da stazione")), qPrintable(check.out));
+    QCOMPARE(check.code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliShell)
