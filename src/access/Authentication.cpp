@@ -6,6 +6,7 @@
 #include "access/Rights.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/EditScope.h"
 
 namespace Authentication {
 
@@ -177,17 +178,15 @@ Result<void> upgradeStoredPassword(Cursor& users, qint64 id, const QString& type
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
     if (!Passwords::needsUpgrade(users.record()))
         return {};
-    Database* db = users.database();
-    db->beginTransaction();
+    EditScope edit(users);
     if (!Passwords::write(users, typed, now)) {
-        db->rollback(users);
+        edit.rollback();
         return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
     }
-    if (auto r = users.commit(); !r) {
-        db->rollback(users);
+    if (auto r = edit.commit(); !r) {
+        edit.rollback();
         return r;
     }
-    db->endTransaction();
     return {};
 }
 

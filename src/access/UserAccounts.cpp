@@ -4,6 +4,7 @@
 #include "access/Passwords.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/EditScope.h"
 
 #include <algorithm>
 
@@ -14,14 +15,12 @@ const QString kCommitFailed = QStringLiteral("Registrazione modifiche momentanea
 QString upperTrim(const QString& s) { return s.trimmed().toUpper(); }
 
 // Commits the USERS buffer as one session transaction; a failure drops that buffer only.
-Result<void> commitAll(Cursor& users)
+Result<void> commitAll(EditScope& edit)
 {
-    Database* db = users.database();
-    if (auto r = users.commit(); !r) {
-        db->rollback(users);
+    if (auto r = edit.commit(); !r) {
+        edit.rollback();
         return makeError(r.kind(), kCommitFailed, r.error().cause);
     }
-    db->endTransaction();
     return {};
 }
 
@@ -49,8 +48,7 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
 {
     if (findByCodeAndRole(users.rows(), e.code, e.role) >= 0)
         return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
-    Database* db = users.database();
-    db->beginTransaction();
+    EditScope edit(users);
     users.append();
     users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));
     users.setValue(QStringLiteral("uname"), upperTrim(e.code));
@@ -61,10 +59,10 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
     users.setValue(QStringLiteral("val"), e.val);
     users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
-        db->rollback(users);
+        edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
-    return commitAll(users);
+    return commitAll(edit);
 }
 
 Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator, const QDateTime& now)
@@ -85,14 +83,13 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
         if (!Authentication::isValidOn(after, now.date()))
             return makeError(ErrorKind::Refused, kAdministratorValidity);
     }
-    Database* db = users.database();
-    db->beginTransaction();
+    EditScope edit(users);
     users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));
     users.setValue(QStringLiteral("uname"), upperTrim(e.code));
     users.setValue(QStringLiteral("luname"), upperTrim(e.luname));
     users.setValue(QStringLiteral("sigla"), upperTrim(e.sigla));
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
-        db->rollback(users);
+        edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
     if (administrator) {
@@ -101,7 +98,7 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
         users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
         users.setValue(QStringLiteral("urights"), e.rights);
     }
-    return commitAll(users);
+    return commitAll(edit);
 }
 
 Result<void> remove(Cursor& users, qint64 id)
@@ -110,22 +107,21 @@ Result<void> remove(Cursor& users, qint64 id)
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
     if (upperTrim(users.record().text(QStringLiteral("uname"))) == kAdministrator)
         return makeError(ErrorKind::Refused, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
-    users.database()->beginTransaction();
+    EditScope edit(users);
     users.markDeleted();
-    return commitAll(users);
+    return commitAll(edit);
 }
 
 Result<void> setPassword(Cursor& users, qint64 id, const QString& password, const QDateTime& now)
 {
     if (!moveTo(users, id))
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
-    Database* db = users.database();
-    db->beginTransaction();
+    EditScope edit(users);
     if (!Passwords::write(users, password, now)) {
-        db->rollback(users);
+        edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
-    return commitAll(users);
+    return commitAll(edit);
 }
 
 QVector<Record> printList(QVector<Record> rows)

@@ -305,7 +305,7 @@ Result<void> Workcard::beginAdding(int year, int month)
         return refused();
     if (auto r = checkPeriod(year, month); !r)
         return r;
-    m_db.beginTransaction();
+    m_edit.emplace(m_monthcrd);
     m_mode = Mode::Adding;
     m_monthcrd.append();
     m_monthcrd.setValue(kAnno, year);
@@ -334,7 +334,7 @@ Result<void> Workcard::beginModify()
         return refused();
     if (m_monthcrd.eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
-    m_db.beginTransaction();
+    m_edit.emplace(m_monthcrd);
     m_mode = Mode::Editing;
     m_baseHowmany = card().integer(QStringLiteral("howmany"));
     m_base = card();
@@ -414,12 +414,12 @@ Result<void> Workcard::confirm(const QDateTime& now)
             return before.error();
         return writeHistory(before.value(), CardHistory::kModified, now);
     };
-    if (auto r = m_monthcrd.commit({}, unique); !r) {
+    if (auto r = m_edit->commit({}, unique); !r) {
         for (int i = 0; i < stampFields.size(); ++i)
             m_monthcrd.setValue(stampFields.at(i), stamps.at(i));
         return r;
     }
-    m_db.endTransaction();
+    m_edit.reset();
     m_mode = Mode::Looking;
     return {};
 }
@@ -431,7 +431,7 @@ void Workcard::annul()
     if (m_mode == Mode::Looking)
         return;
     const bool wasAdding = m_mode == Mode::Adding;
-    m_db.rollbackAll();
+    m_edit.reset();
     m_mode = Mode::Looking;
     if (wasAdding) {
         m_monthcrd.first();
@@ -581,7 +581,7 @@ Result<void> Workcard::deleteCurrent()
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     const qint64 shown = m_monthcrd.recno();
     const int anno = year(), mese = month();
-    m_db.beginTransaction();
+    EditScope edit(m_monthcrd);
     m_monthcrd.markDeleted();
     // One row says the card went; the rows before it stay, so the month keeps its history.
     const auto history = [&]() -> Result<void> {
@@ -593,8 +593,8 @@ Result<void> Workcard::deleteCurrent()
             historyStation(),
             Clock::now());
     };
-    if (auto r = m_monthcrd.commit({}, history); !r) {
-        m_db.rollbackAll();
+    if (auto r = edit.commit({}, history); !r) {
+        edit.rollback();
         // Gone already: trying again later would never succeed, so say what happened.
         if (r.kind() == ErrorKind::Conflict) {
             if (auto row = m_db.readRow(Schema::monthcrd(), shown); !row && row.kind() == ErrorKind::NotFound)
@@ -604,7 +604,6 @@ Result<void> Workcard::deleteCurrent()
         m_monthcrd.goTo(shown); // the card the user meant to delete stays on screen
         return r;
     }
-    m_db.endTransaction();
     m_monthcrd.skip(-1); // from the card after the deleted one to the card before it
     return {};
 }
@@ -619,7 +618,7 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     if (auto r = checkPeriod(year(), month()); !r)
         return r;
-    m_db.beginTransaction();
+    EditScope edit(m_monthcrd);
     const qint64 howmany = card().integer(QStringLiteral("howmany"));
     Result<void> r = generateIntoArrays();
     if (r) {
@@ -627,7 +626,7 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
         m_monthcrd.setValue(QStringLiteral("modifyby"), user);
         m_monthcrd.setValue(QStringLiteral("modify"), now);
         m_monthcrd.setValue(QStringLiteral("howmany"), howmany + 1);
-        r = m_monthcrd.commit({}, [&]() -> Result<void> {
+        r = edit.commit({}, [&]() -> Result<void> {
             auto before = storedCard();
             if (!before)
                 return before.error();
@@ -635,12 +634,11 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
         });
     }
     if (!r) {
-        m_db.rollbackAll();
+        edit.rollback();
         GetData(); // the card stays as stored, and the arrays show it
         ShowMonth();
         return r;
     }
-    m_db.endTransaction();
     return {};
 }
 

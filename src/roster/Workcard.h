@@ -2,6 +2,7 @@
 
 #include "common/OpenWork.h"
 #include "common/Result.h"
+#include "infobase/EditScope.h"
 #include "infobase/Record.h"
 #include "roster/Assignment.h"
 #include "roster/DayArray.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 class Cursor;
 class Database;
@@ -205,6 +208,7 @@ private:
     DayArray& m_wtk;
     DayLabels& m_dd;
     Mode m_mode = Mode::Looking;
+    std::optional<EditScope> m_edit; // open in Adding and Editing
     QVector<WorkerEntry> m_workers;
     QVector<NavEntry> m_nav;
     int m_navEntry = 0;

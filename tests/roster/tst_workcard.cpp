@@ -3,6 +3,7 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/WeeklyPattern.h"
 #include "infobase/Cursor.h"
+#include "infobase/EditScope.h"
 #include "infobase/Schema.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
@@ -89,6 +90,8 @@ private slots:
     void refusalsAndFallbacksShowTheCardAsItIs();
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop_data() { backends(); }
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
+    void theCardDropsOnlyItsOwnEdit_data();
+    void theCardDropsOnlyItsOwnEdit();
 
 private:
     void backends()
@@ -636,6 +639,54 @@ void TestWorkcard::aConflictReloadsTheStoredCardWithOwnChangesOnTop()
     QCOMPARE(one.card.reloadAndReapply().kind(), ErrorKind::NotFound);
     QCOMPARE(one.wt.text(9, 1), QStringLiteral("ANCORA"));
     QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
+}
+
+void TestWorkcard::theCardDropsOnlyItsOwnEdit_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("how");
+    for (const QString& b : TestInfoBase::backends()) {
+        for (const char* how : { "annul", "failed deletion", "failed generation" })
+            QTest::addRow("%s: %s", qPrintable(b), how) << b << QString::fromLatin1(how);
+    }
+}
+
+void TestWorkcard::theCardDropsOnlyItsOwnEdit()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, how);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect(QStringLiteral("one")));
+    QVERIFY(s.db->insert(cardRecord(2019, 9, QStringLiteral("M9"))));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    QVERIFY(s.card.goToCard(2019, 9));
+    // Another editor of the session holds its own edit of the holidays meanwhile.
+    Cursor lmh(*s.db, QStringLiteral("lmh"));
+    QVERIFY(lmh.open(QStringLiteral("hdate")));
+    EditScope holidays(lmh);
+    lmh.append();
+    lmh.setValue(QStringLiteral("hdesc"), QStringLiteral("Patrono"));
+
+    if (how == QLatin1String("annul")) {
+        QVERIFY(s.card.beginModify());
+        QVERIFY(s.card.setCell('A', 1, 1, QStringLiteral("altro")));
+        s.card.annul();
+    } else {
+        // Another station deletes the card first: this station's command fails.
+        Station two(ib->connect(QStringLiteral("two")));
+        QVERIFY(two.monthcrd.seek(CardStore::cardKey(2019, 9), Cursor::Match::Exact));
+        two.monthcrd.markDeleted();
+        QVERIFY(two.monthcrd.commit());
+        QVERIFY(!(how == QLatin1String("failed deletion") ? s.card.deleteCurrent() : s.card.makeTurn(kNow)));
+    }
+    QCOMPARE(s.card.mode(), Workcard::Mode::Looking);
+    QVERIFY(!s.monthcrd.isModified());
+    QVERIFY(lmh.isModified());
+    QCOMPARE(s.db->transactionLevel(), 1);
+    QVERIFY(holidays.commit());
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("lmh")).value(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkcard)
