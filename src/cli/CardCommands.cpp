@@ -1,11 +1,13 @@
 #include "cli/CardCommands.h"
 
 #include "cli/CliSession.h"
+#include "cli/TableOutput.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
+#include "reports/Spreadsheet.h"
 #include "roster/Workcard.h"
 
 namespace {
@@ -15,18 +17,9 @@ QString monthText(int year, int month)
     return QStringLiteral("%1 - %2").arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'));
 }
 
-QString csvField(const QString& s)
+QString showText(Workcard& card, const DayArray& days, bool csv, Spreadsheet::CsvLocale locale)
 {
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')))
-        return s;
-    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-int show(CliContext& ctx, Workcard& card, const QString& org, const QString& format)
-{
-    card.GetData();
-    const MonthLabels& labels = card.ShowMonth();
-    const DayArray& days = card.days(org == QLatin1String("B") ? 'B' : 'A');
+    const MonthLabels& labels = card.labels();
     const QStringList heading { QStringLiteral("GG"),
         QStringLiteral("Mattino Guardia"),
         QStringLiteral("Pomeriggio Guardia"),
@@ -34,18 +27,15 @@ int show(CliContext& ctx, Workcard& card, const QString& org, const QString& for
         QStringLiteral("Mattino Servizio"),
         QStringLiteral("Pomeriggio Servizio"),
         QStringLiteral("Nota") };
-    const bool csv = format == QLatin1String("csv");
+    QString out;
     auto line = [&](const QStringList& cells) {
         if (csv) {
-            QStringList quoted;
-            for (const QString& c : cells)
-                quoted << csvField(c);
-            ctx.out << quoted.join(QLatin1Char(',')) << Qt::endl;
+            out += Spreadsheet::csvLine(cells, locale);
         } else {
             QString text = cells.first().leftJustified(7);
             for (int i = 1; i < cells.size() - 1; ++i)
                 text += cells.at(i).leftJustified(24) + QLatin1Char(' ');
-            ctx.out << (text + cells.last()).trimmed() << Qt::endl;
+            out += (text + cells.last()).trimmed() + QLatin1Char('\n');
         }
     };
     line(heading);
@@ -58,7 +48,39 @@ int show(CliContext& ctx, Workcard& card, const QString& org, const QString& for
         cells << days.text(d, 4).trimmed();
         line(cells);
     }
-    return 0;
+    return out;
+}
+
+int show(CliContext& ctx, Session& session, Workcard& card, const QString& org)
+{
+    TableOutput output;
+    if (int code = 0; !output.read(ctx, code))
+        return code;
+    card.GetData();
+    card.ShowMonth();
+    const DayArray& days = card.days(org == QLatin1String("B") ? 'B' : 'A');
+    Cursor* g = session.table(QStringLiteral("gmemory"));
+    if (g)
+        g->first();
+    const Record options = g ? g->record() : Record();
+    const QString orga = options.trimmed(QStringLiteral("orga"));
+    const QString orga01 = options.trimmed(QStringLiteral("orga01"));
+    auto sheets = [&] {
+        QVector<Spreadsheet::Sheet> all
+            = Spreadsheet::card(card.days('A'), card.days('B'), card.year(), card.month(), orga, orga01);
+        // --org keeps the one organisation asked for; without it the workbook holds both.
+        if (org == QLatin1String("A"))
+            all.removeLast();
+        else if (org == QLatin1String("B"))
+            all.removeFirst();
+        return all;
+    };
+    return output.write(
+        ctx,
+        [&] { return showText(card, days, output.csv(), output.locale); },
+        sheets,
+        QStringLiteral("Scheda Lavoro Mensile %1 scritta in %2.")
+            .arg(monthText(card.year(), card.month()), QStringLiteral("%1")));
 }
 
 // The rows of a month, the deleted card's included: there may be no card to open.
@@ -97,8 +119,7 @@ int history(CliContext& ctx, Session& s, int year, int month, const QString& for
 int cmdCard(CliContext& ctx)
 {
     const QString& action = ctx.action;
-    const QString org = ctx.take(QStringLiteral("--org"));
-    const QString format = ctx.take(QStringLiteral("--format"));
+    const QString org = ctx.take(QStringLiteral("--org")).toUpper();
     const bool generate = ctx.takeFlag(QStringLiteral("--generate"));
     int year = 0, month = 0; // checked with the command line
     if (action != QLatin1String("list")) {
@@ -135,7 +156,7 @@ int cmdCard(CliContext& ctx)
     if (action == QLatin1String("show")) {
         if (!card.goToCard(year, month))
             return ctx.fail(missing);
-        return show(ctx, card, org, format);
+        return show(ctx, s, card, org);
     }
     if (action == QLatin1String("new")) {
         if (auto r = requireRight(s, 1); !r)

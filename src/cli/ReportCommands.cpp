@@ -2,10 +2,12 @@
 
 #include "archives/HolidayArchive.h"
 #include "cli/CliSession.h"
+#include "cli/TableOutput.h"
 #include "common/Clock.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
+#include "reports/Spreadsheet.h"
 #include "reports/WorkerShiftsReport.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
@@ -13,7 +15,6 @@
 #include "roster/WorkerShifts.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -69,25 +70,16 @@ QString cellText(const ShiftStatistics::StatusRow& row, int column)
     return v.toString();
 }
 
-QString csvField(const QString& s)
+QString asCsv(const QVector<ShiftStatistics::StatusRow>& rows, Spreadsheet::CsvLocale locale)
 {
-    if (s.contains(QLatin1Char(',')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
-        || s != s.trimmed()) {
-        QString q = s;
-        q.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + q + QLatin1Char('"');
-    }
-    return s;
-}
-
-QString asCsv(const QVector<ShiftStatistics::StatusRow>& rows)
-{
-    QString out = ShiftStatistics::columnNames().join(QLatin1Char(',')) + QLatin1Char('\n');
+    QString out = Spreadsheet::csvLine(ShiftStatistics::columnNames(), locale);
     for (const auto& row : rows) {
         QStringList cells;
-        for (int c = 0; c < ShiftStatistics::columnNames().size(); ++c)
-            cells << csvField(cellText(row, c));
-        out += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+        for (int c = 0; c < ShiftStatistics::columnNames().size(); ++c) {
+            const QVariant v = ShiftStatistics::columnValue(row, c);
+            cells << (ShiftStatistics::isTotalColumn(c) ? Spreadsheet::csvNumber(v.toDouble(), locale) : v.toString());
+        }
+        out += Spreadsheet::csvLine(cells, locale);
     }
     return out;
 }
@@ -119,22 +111,13 @@ QString asText(const QVector<ShiftStatistics::StatusRow>& rows)
     return out;
 }
 
-Result<void> writeText(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        return makeError(ErrorKind::Io,
-            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
-            file.errorString());
-    return {};
-}
-
 } // namespace
 
 int cmdStats(CliContext& ctx)
 {
-    const QString format = ctx.value(QStringLiteral("--format"), QStringLiteral("text"));
-    const QString output = ctx.take(QStringLiteral("--output"));
+    TableOutput output;
+    if (int code = 0; !output.read(ctx, code))
+        return code;
     const int year = ctx.args.at(0).toInt(); // checked with the command line
     const int month = ctx.args.at(1).toInt();
 
@@ -145,17 +128,14 @@ int cmdStats(CliContext& ctx)
     if (!card)
         return ctx.fail(card.error());
     const auto rows = statistics(*session.value(), card.value());
-    const QString text = format == QLatin1String("csv") ? asCsv(rows) : asText(rows);
-    if (output.isEmpty()) {
-        ctx.out << text;
-        return 0;
-    }
-    if (auto r = writeText(output, text); !r)
-        return ctx.fail(r.error());
-    ctx.out << QStringLiteral("Sinossi di %1 scritta in %2.")
-                   .arg(ReportLayouts::period(year, month), QDir::toNativeSeparators(output))
-            << Qt::endl;
-    return 0;
+    const QString period = ReportLayouts::period(year, month);
+    return output.write(
+        ctx,
+        [&] { return output.csv() ? asCsv(rows, output.locale) : asText(rows); },
+        [&] {
+            return QVector<Spreadsheet::Sheet> { Spreadsheet::statistics(rows, QStringLiteral("Sinossi ") + period) };
+        },
+        QStringLiteral("Sinossi di %1 scritta in %2.").arg(period, QStringLiteral("%1")));
 }
 
 int cmdPrint(CliContext& ctx)

@@ -1,5 +1,6 @@
 #include "access/PasswordHash.h"
 #include "common/TestInfoBase.h"
+#include "common/XlsxReadBack.h"
 #include "infobase/Cursor.h"
 #include "roster/CardStore.h"
 
@@ -213,6 +214,87 @@ void TestCliReports::runsTheCommand_data()
         row("stats into a file writes the csv there")
             << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format=csv"_s, u"--output"_s, u"{out}"_s, u"{admin}"_s }
             << u"sinossi.csv"_s << 0 << QStringList { csv } << QStringList();
+        const QString itCsv
+            = u"Struttura;turnista;Fer_Mat_Gua;Fer_Mat_Ser;Fer_Pom_Gua;Fer_Pom_Ser;Fer_Not_Gua;n_totale;"
+              "Fes_Mat_Gua;Fes_Mat_Ser;Fes_Pom_Gua;Fes_Pom_Ser;Fes_Not_Gua;h_totale;Tot_Gen\n"
+              "Clinica Sole;BIANCHI, Luca;0;0;0;1;0;7,25;0;0;0;0;0;0,00;7,25\n"
+              "Clinica Sole;ROSSI Mario;1;0;0;0;0;10,50;1;0;1;0;0;50,00;60,50\n"
+              "Ospedale Civile;VERDI Anna;0;0;0;0;1;12,00;0;0;0;0;0;0,00;12,00\n"_s;
+        row("stats as Italian csv separate with semicolons and write decimal commas") << QStringList {
+            u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"csv"_s, u"--csv-locale"_s, u"it"_s, u"{admin}"_s
+        } << QString() << 0 << QStringList { itCsv } << QStringList();
+        row("an Italian csv file starts with the mark that tells spreadsheets it is UTF-8") << QStringList { u"stats"_s,
+            u"2024"_s,
+            u"3"_s,
+            u"--format=csv"_s,
+            u"--csv-locale=IT"_s,
+            u"--output"_s,
+            u"{out}"_s,
+            u"{admin}"_s } << u"sinossi-it.csv"_s << 0 << QStringList { u"[BOM]"_s + itCsv } << QStringList();
+        row("stats as a workbook keep counts and totals as numbers")
+            << QStringList { u"stats"_s,
+                   u"2024"_s,
+                   u"3"_s,
+                   u"--format"_s,
+                   u"xlsx"_s,
+                   u"--output"_s,
+                   u"{out}"_s,
+                   u"{admin}"_s }
+            << u"sinossi.xlsx"_s << 0
+            << QStringList { u"Sinossi Marzo 2024!A1 str Struttura"_s,
+                   u"Sinossi Marzo 2024!B2 str BIANCHI, Luca"_s,
+                   u"Sinossi Marzo 2024!F2 int 1"_s,
+                   u"Sinossi Marzo 2024!H2 float 7.25"_s,
+                   u"Sinossi Marzo 2024!O3 float 60.5"_s,
+                   u"Sinossi Marzo 2024!N4 int 0"_s }
+            << QStringList();
+        row("a workbook needs an output file")
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--format"_s, u"xlsx"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"Con --format xlsx serve --output FILE.xlsx."_s } << QStringList();
+        row("the Italian csv locale goes with csv only")
+            << QStringList { u"stats"_s, u"2024"_s, u"3"_s, u"--csv-locale"_s, u"it"_s, u"{admin}"_s } << QString() << 2
+            << QStringList { u"--csv-locale vale solo con --format csv."_s } << QStringList();
+        row("the card as a workbook has a sheet for each organisation") << QStringList { u"card"_s,
+            u"show"_s,
+            u"2024"_s,
+            u"3"_s,
+            u"--format"_s,
+            u"xlsx"_s,
+            u"--output"_s,
+            u"{out}"_s,
+            u"{user}"_s } << u"scheda.xlsx"_s << 0
+                                                                        << QStringList { u"Clinica Sole!A4 int 3"_s,
+                                                                               u"Clinica Sole!B4 datetime 2024-03-03"_s,
+                                                                               u"Clinica Sole!D4 str Sì"_s,
+                                                                               u"Clinica Sole!E4 str ROSSI Mario"_s,
+                                                                               u"Ospedale Civile!G12 str VERDI Anna"_s }
+                                                                        << QStringList { u"Ospedale Civile!E4"_s };
+        row("the card of organisation B as a workbook has its sheet only") << QStringList { u"card"_s,
+            u"show"_s,
+            u"2024"_s,
+            u"3"_s,
+            u"--org"_s,
+            u"b"_s,
+            u"--format"_s,
+            u"xlsx"_s,
+            u"--output"_s,
+            u"{out}"_s,
+            u"{user}"_s } << u"scheda-b.xlsx"_s << 0 << QStringList { u"Ospedale Civile!G12 str VERDI Anna"_s }
+                                                                           << QStringList { u"Clinica Sole"_s };
+        row("the card as Italian csv separates with semicolons")
+            << QStringList { u"card"_s,
+                   u"show"_s,
+                   u"2024"_s,
+                   u"3"_s,
+                   u"--format"_s,
+                   u"csv"_s,
+                   u"--csv-locale"_s,
+                   u"it"_s,
+                   u"{user}"_s }
+            << QString() << 0
+            << QStringList { u"GG;Mattino Guardia;Pomeriggio Guardia;Notte Guardia;Mattino Servizio;Pomeriggio Servizio;Nota\n"_s,
+                   u";;;;BIANCHI, Luca;\n"_s }
+            << QStringList();
         row("stats of a month without a card fails with its message")
             << QStringList { u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s } << QString() << 1
             << QStringList { u"Nessuna scheda di lavoro per Aprile 2024."_s } << QStringList();
@@ -322,10 +404,16 @@ void TestCliReports::runsTheCommand()
         QVERIFY(QFileInfo::exists(out));
         if (out.endsWith(u".pdf"_s)) {
             text = pdfText(out);
+        } else if (out.endsWith(u".xlsx"_s)) {
+            QString why;
+            text = xlsxDump(readXlsxBack(out, &why));
+            QVERIFY2(!text.isEmpty(), qPrintable(why));
         } else {
             QFile in(out);
             QVERIFY(in.open(QIODevice::ReadOnly));
-            text = QString::fromUtf8(in.readAll());
+            const QByteArray bytes = in.readAll();
+            // The byte order mark shows as a word: the UTF-8 decoder would drop it unseen.
+            text = (bytes.startsWith("\xEF\xBB\xBF") ? u"[BOM]"_s : QString()) + QString::fromUtf8(bytes);
         }
     }
     for (const QString& s : present)

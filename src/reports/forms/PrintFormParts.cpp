@@ -28,6 +28,24 @@ QLayout* buttons(QDialog* form, std::function<void(ReportOutput::Target)> run)
     return row;
 }
 
+QPushButton* addButton(QLayout* row, QDialog* form, const QString& name, const QString& caption, const QString& tip)
+{
+    QString text = caption;
+    text.insert(4, QLatin1Char('&'));
+    auto* b = new QPushButton(text, form);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    // Before the stretch that keeps the close button at the right.
+    auto* box = qobject_cast<QHBoxLayout*>(row);
+    const int stretch = box ? box->count() - 2 : -1;
+    if (box && stretch >= 0)
+        box->insertWidget(stretch, b);
+    else
+        row->addWidget(b);
+    return b;
+}
+
 QLabel* versionLabel(QDialog* form, const QString& text)
 {
     auto* label = new QLabel(text, form);

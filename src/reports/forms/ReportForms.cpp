@@ -8,6 +8,7 @@
 #include "common/forms/Messages.h"
 #include "reports/ReportLayouts.h"
 #include "reports/forms/ReportOutput.h"
+#include "reports/forms/SheetExport.h"
 #include "reports/forms/StatusForm.h"
 #include "reports/forms/WorkerListForm.h"
 #include "reports/forms/WorksheetPrintForm.h"
@@ -35,6 +36,29 @@ void runStatistics(Session& session, QWidget* parent)
         return;
     }
     form.exec();
+}
+
+void exportCardSheets(Session& session, QWidget* parent)
+{
+    Cursor* cards = session.table(QStringLiteral("monthcrd"));
+    if (!cards || cards->eof() || cards->bof()) {
+        Messages::stop(parent, QStringLiteral("Nessuna Scheda di Lavoro da esportare."));
+        return;
+    }
+    const int year = int(cards->record().integer(QStringLiteral("anno")));
+    const int month = int(cards->record().integer(QStringLiteral("mese")));
+    Cursor* gmemory = session.table(QStringLiteral("gmemory"));
+    const Record options = gmemory ? gmemory->record() : Record();
+    SheetExport::run(parent,
+        QStringLiteral("Esporta Scheda di Lavoro"),
+        QStringLiteral("Scheda %1").arg(ReportLayouts::period(year, month)),
+        Spreadsheet::card(session.wt,
+            session.wtk,
+            year,
+            month,
+            options.trimmed(QStringLiteral("orga")),
+            options.trimmed(QStringLiteral("orga01"))),
+        SheetExport::Kinds::WorkbookOnly);
 }
 
 void runWorkerList(Session& session, QWidget* parent)

@@ -7,6 +7,8 @@ class Session;
 namespace Forms {
 void runWorksheetPrint(Session& session, QWidget* parent); // p01_worksheet
 void runStatistics(Session& session, QWidget* parent); // s01_status
+// The card on display (wt, wtk) into a workbook, a sheet per organisation, at a file the user names.
+void exportCardSheets(Session& session, QWidget* parent);
 void runWorkerList(Session& session, QWidget* parent); // p02_turnisti
 void printUserList(Session& session, QWidget* parent); // r02_listautenti
 } // namespace Forms

@@ -7,12 +7,14 @@
 #include "reports/StatusTable.h"
 #include "shell/ProgramFolder.h"
 #include "reports/forms/PrintFormParts.h"
+#include "reports/forms/SheetExport.h"
 #include "shell/Session.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -102,7 +104,14 @@ StatusForm::StatusForm(Session& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     auto* foot = new QHBoxLayout;
-    foot->addLayout(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }), 1);
+    QLayout* commands = PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); });
+    QPushButton* sheet = PrintFormParts::addButton(commands,
+        this,
+        QStringLiteral("ExportSheet"),
+        QStringLiteral("Alt+F"),
+        QStringLiteral("Esporta la Sinossi in un Foglio di Calcolo (XLSX o CSV)"));
+    connect(sheet, &QPushButton::clicked, this, &StatusForm::exportSheet);
+    foot->addLayout(commands, 1);
     foot->addWidget(PrintFormParts::versionLabel(this, QStringLiteral("Ver. 005.20111010")));
     layout->addLayout(foot);
     resize(1180, 460);
@@ -143,13 +152,24 @@ Result<void> StatusForm::compute()
     return {};
 }
 
-Report StatusForm::report() const
+Report StatusForm::report() const { return ReportLayouts::sinossi(m_model->rows(), period(), Clock::now()); }
+
+QString StatusForm::period() const
 {
-    QString period;
     if (Cursor* cards = m_session.table(QStringLiteral("monthcrd")); cards && !cards->eof())
-        period = ReportLayouts::period(
+        return ReportLayouts::period(
             int(cards->record().integer(QStringLiteral("anno"))), int(cards->record().integer(QStringLiteral("mese"))));
-    return ReportLayouts::sinossi(m_model->rows(), period, Clock::now());
+    return {};
+}
+
+void StatusForm::exportSheet()
+{
+    const QString when = period();
+    SheetExport::run(this,
+        QStringLiteral("Esporta Sinossi"),
+        QStringLiteral("Sinossi %1").arg(when).trimmed(),
+        { Spreadsheet::statistics(m_model->rows(), QStringLiteral("Sinossi %1").arg(when).trimmed()) },
+        SheetExport::Kinds::WorkbookOrCsv);
 }
 
 void StatusForm::run(ReportOutput::Target target)

@@ -43,8 +43,11 @@ public:
     const QVector<ShiftStatistics::StatusRow>& tlSinossi() const { return m_model->rows(); }
     Report report() const; // r02_workmonthsheet_sinossi over every row
     void run(ReportOutput::Target target);
+    // The synopsis into a workbook or a CSV file the user names.
+    void exportSheet();
 
 private:
+    QString period() const; // "Marzo 2024" of the card on display
     Session& m_session;
     SinossiModel* m_model;
     QTableView* m_grid;

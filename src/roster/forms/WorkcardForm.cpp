@@ -324,6 +324,10 @@ void WorkcardForm::build()
         "GetStatus", "Alt+Q", "Stampa/Visualizza Sinossi Foglio di Lavoro Mensile", QStyle::SP_FileDialogInfoView);
     m_history = button("ShowHistory", "Alt+O", "Storia delle modifiche della Scheda", QStyle::SP_FileDialogListView);
     m_addTurn = button("AddTurn", "Alt+T", "Aggiungi Turnista", QStyle::SP_DialogYesButton);
+    m_sheet = button("ExportSheet",
+        "Alt+F",
+        "Esporta la Scheda di Lavoro in un Foglio di Calcolo (XLSX)",
+        QStyle::SP_DialogSaveButton);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
@@ -352,6 +356,10 @@ void WorkcardForm::build()
         const Command running(*this);
         if (m_card.mode() == Workcard::Mode::Looking && !m_card.monthcrd().eof())
             HistoryDialog::run(m_session, this, m_card.year(), m_card.month());
+    });
+    connect(m_sheet, &QPushButton::clicked, this, [this] {
+        const Command running(*this);
+        Forms::exportCardSheets(m_session, this);
     });
 
     connect(m_anno, &QSpinBox::valueChanged, this, [this](int year) {
@@ -474,6 +482,7 @@ void WorkcardForm::refresh()
     m_print->setVisible(looking);
     m_status2->setVisible(looking);
     m_history->setVisible(looking && !m_card.monthcrd().eof());
+    m_sheet->setVisible(looking && !m_card.monthcrd().eof());
     m_addTurn->setVisible(!looking);
     if (looking) {
         setCaption(m_previous, QStringLiteral("Alt+P"));

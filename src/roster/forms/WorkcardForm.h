@@ -120,6 +120,7 @@ private:
     QPushButton* m_print = nullptr;
     QPushButton* m_status2 = nullptr;
     QPushButton* m_history = nullptr;
+    QPushButton* m_sheet = nullptr;
     QPushButton* m_addTurn = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_nextEntity = nullptr;

@@ -1,6 +1,8 @@
 #include "common/Clock.h"
 #include "common/TestInfoBase.h"
 #include "common/TestSession.h"
+#include "common/XlsxReadBack.h"
+#include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
 #include "reports/forms/ReportForms.h"
 #include "reports/forms/ReportOutput.h"
@@ -110,6 +112,7 @@ private slots:
     void userListIsForTheAdministratorOnly_data() { addBackends(); }
     void userListIsForTheAdministratorOnly();
     void previewOpensThePreviewWindow();
+    void synopsisAndCardGoToSpreadsheets();
 
 private:
     QList<Shown> m_reports;
@@ -136,6 +139,7 @@ void TestReportForms::cleanup()
 {
     ReportOutput::setRecorder(nullptr);
     Messages::setRecorder(nullptr);
+    FileChoice::clearTestState();
     Clock::setFixed(QDateTime());
     delete m_main;
     m_main = nullptr;
@@ -355,6 +359,54 @@ void TestReportForms::previewOpensThePreviewWindow()
     poll.start();
     QVERIFY(ReportOutput::show(r, ReportOutput::Target::Preview, nullptr));
     QCOMPARE(seen, u"Anteprima Stampa - Prova"_s);
+}
+
+void TestReportForms::synopsisAndCardGoToSpreadsheets()
+{
+    BRIVO_FETCH_INFOBASE(ib, u"sqlite"_s);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    QVERIFY(writeCard(*s));
+    CardStore::GetData(s->table(u"monthcrd"_s)->record(), s->wt, s->wtk);
+    MonthGrid::ShowMonth(2024, 3, {}, s->wt, s->wtk, s->dd);
+    StatusForm form(*s);
+    QVERIFY(form.compute().ok());
+    form.show();
+    auto* exportButton = form.findChild<QPushButton*>(u"ExportSheet"_s);
+    QVERIFY(exportButton);
+    QCOMPARE(exportButton->text(), u"Alt+&F"_s);
+    look(form, u"s01_status_export"_s);
+
+    QTemporaryDir dir;
+    const QString book = dir.filePath(u"sinossi"_s); // the dialog's filter gives the ending
+    const QString italian = dir.filePath(u"sinossi.csv"_s);
+    FileChoice::setNextFiles({ book, italian, QString() });
+    exportButton->click();
+    exportButton->click();
+    exportButton->click(); // cancelled: nothing written, nothing said
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages.at(0).lines.value(1), QDir::toNativeSeparators(book + u".xlsx"_s));
+    QString why;
+    const auto sheets = readXlsxBack(book + u".xlsx"_s, &why);
+    QVERIFY2(!sheets.isEmpty(), qPrintable(why));
+    QCOMPARE(sheets[0].name, u"Sinossi Marzo 2024"_s);
+    const QString dump = xlsxDump(sheets);
+    QVERIFY2(dump.contains(u"Sinossi Marzo 2024!B2 str ROSSI Mario"_s), qPrintable(dump));
+    QVERIFY2(dump.contains(u"Sinossi Marzo 2024!O2 float 42.75"_s), qPrintable(dump));
+    QFile csv(italian);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY2(bytes.contains("Clinica Sole;ROSSI Mario;1;0;0;1;0;17,25;1;0;0;0;0;25,50;42,75\n"), bytes.constData());
+
+    // The card on display: a sheet per organisation.
+    const QString card = dir.filePath(u"scheda.xlsx"_s);
+    FileChoice::setNextFiles({ card });
+    Forms::exportCardSheets(*s, m_main);
+    const auto cardSheets = readXlsxBack(card, &why);
+    QCOMPARE(cardSheets.size(), 2);
+    QCOMPARE(cardSheets[1].name, u"Ospedale"_s);
+    QVERIFY(xlsxDump(cardSheets).contains(u"Ospedale!G11 str VERDI Anna"_s));
 }
 
 QTEST_MAIN(TestReportForms)

@@ -432,7 +432,8 @@ void TestWorkcardForm::commandsFollowTheRights_data()
     QTest::addColumn<bool>("mayModify");
     QTest::addColumn<bool>("mayKill");
     QTest::addColumn<QStringList>("visible");
-    const QStringList always { QStringLiteral("GetStatus"),
+    const QStringList always { QStringLiteral("ExportSheet"),
+        QStringLiteral("GetStatus"),
         QStringLiteral("NextEntity"),
         QStringLiteral("PrintEntity"),
         QStringLiteral("PreviousEntity"),
@@ -467,6 +468,7 @@ void TestWorkcardForm::commandsFollowTheRights()
     QCOMPARE(button("NextEntity")->toolTip(), QStringLiteral("Successivo"));
     QCOMPARE(caption(button("NewEntity")), QStringLiteral("Alt+A"));
     QCOMPARE(caption(button("GetStatus")), QStringLiteral("Alt+Q"));
+    QCOMPARE(caption(button("ExportSheet")), QStringLiteral("Alt+F"));
 }
 
 void TestWorkcardForm::printingRightAfterTheFinderKeepsTheProgramAlive_data()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+
+class QWidget;
+
+// The file a form writes an export to: the platform's save dialog, or answers given in advance by
+// a test ("" stands for a cancelled dialog).
+namespace FileChoice {
+// The chosen file; empty when the user cancelled. suggested is a file name in the user's documents
+// folder; filter as QFileDialog takes it ("Foglio di calcolo (*.xlsx)"). selectedFilter, when given,
+// receives the filter chosen (a test's answer gets the first one).
+QString save(QWidget* parent,
+    const QString& title,
+    const QString& suggested,
+    const QString& filter,
+    QString* selectedFilter = nullptr);
+void setNextFiles(std::deque<QString> answers);
+void clearTestState();
+} // namespace FileChoice
