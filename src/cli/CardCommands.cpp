@@ -83,6 +83,13 @@ int show(CliContext& ctx, Session& session, Workcard& card, const QString& org)
             .arg(monthText(card.year(), card.month()), QStringLiteral("%1")));
 }
 
+QString csvField(const QString& s)
+{
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')))
+        return s;
+    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 // The rows of a month, the deleted card's included: there may be no card to open.
 int history(CliContext& ctx, Session& s, int year, int month, const QString& format)
 {
@@ -147,7 +154,7 @@ int cmdCard(CliContext& ctx)
         return 0;
     }
     if (action == QLatin1String("history"))
-        return history(ctx, s, year, month, format);
+        return history(ctx, s, year, month, ctx.take(QStringLiteral("--format")));
     Workcard card(s.cardParts());
     if (auto r = card.load(); !r)
         return ctx.fail(r.error());
