@@ -43,9 +43,13 @@ QString showText(Workcard& card, const DayArray& days, bool csv, Spreadsheet::Cs
         if (!labels[d - 1].inMonth)
             continue;
         QStringList cells { labels[d - 1].text };
-        for (int column : { 1, 2, 3, 6, 7 })
+        for (int column : { DayArray::MorningGuard,
+                 DayArray::AfternoonGuard,
+                 DayArray::NightGuard,
+                 DayArray::MorningService,
+                 DayArray::AfternoonService })
             cells << days.text(d, column).trimmed();
-        cells << days.text(d, 4).trimmed();
+        cells << days.text(d, DayArray::Note).trimmed();
         line(cells);
     }
     return out;

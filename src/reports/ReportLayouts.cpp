@@ -111,7 +111,12 @@ Report worksheet(const Record& card,
     for (int day = 1; day <= daysInMonth; ++day) {
         ReportRow row;
         row.cells << labels[day - 1].text;
-        for (int column : { 1, 2, 3, 6, 7, 4 })
+        for (int column : { DayArray::MorningGuard,
+                 DayArray::AfternoonGuard,
+                 DayArray::NightGuard,
+                 DayArray::MorningService,
+                 DayArray::AfternoonService,
+                 DayArray::Note })
             row.cells << days.text(day, column).trimmed();
         row.style = days.holiday(day) ? ReportRow::Style::Shaded : ReportRow::Style::Normal;
         r.rows.push_back(row);

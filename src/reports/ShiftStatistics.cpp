@@ -17,7 +17,11 @@ struct Slot
     int column;
     int kind;
 };
-constexpr Slot kSlots[] = { { 1, 0 }, { 2, 2 }, { 3, 4 }, { 6, 1 }, { 7, 3 } };
+constexpr Slot kSlots[] = { { DayArray::MorningGuard, 0 },
+    { DayArray::AfternoonGuard, 2 },
+    { DayArray::NightGuard, 4 },
+    { DayArray::MorningService, 1 },
+    { DayArray::AfternoonService, 3 } };
 
 const char* const kWorkingFields[Kinds] = { "n_matg", "n_mats", "n_pomg", "n_poms", "n_notg" };
 const char* const kHolidayFields[Kinds] = { "h_matg", "h_mats", "h_pomg", "h_poms", "h_notg" };

@@ -51,15 +51,15 @@ namespace {
 constexpr std::array<std::array<int, 2>, 11> kColumns { {
     { 0, 0 },
     { 0, 0 },
-    { 1, 0 },
-    { 6, 0 },
-    { 2, 0 },
-    { 7, 0 },
-    { 3, 0 },
-    { 1, 7 },
-    { 1, 2 },
-    { 6, 7 },
-    { 6, 2 },
+    { DayArray::MorningGuard, 0 },
+    { DayArray::MorningService, 0 },
+    { DayArray::AfternoonGuard, 0 },
+    { DayArray::AfternoonService, 0 },
+    { DayArray::NightGuard, 0 },
+    { DayArray::MorningGuard, DayArray::AfternoonService },
+    { DayArray::MorningGuard, DayArray::AfternoonGuard },
+    { DayArray::MorningService, DayArray::AfternoonService },
+    { DayArray::MorningService, DayArray::AfternoonGuard },
 } };
 } // namespace
 

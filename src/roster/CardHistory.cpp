@@ -12,7 +12,7 @@
 namespace CardHistory {
 
 namespace {
-const int kColumns[] = { 1, 2, 3, 4, 6, 7 };
+constexpr auto kColumns = DayArray::TextColumns;
 
 QString slot(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); }
 } // namespace
@@ -121,17 +121,17 @@ Result<QVector<Entry>> read(const Database& db, int anno, int mese)
 QString columnName(int colonna)
 {
     switch (colonna) {
-    case 1:
+    case DayArray::MorningGuard:
         return QStringLiteral("Mattino Guardia");
-    case 2:
+    case DayArray::AfternoonGuard:
         return QStringLiteral("Pomeriggio Guardia");
-    case 3:
+    case DayArray::NightGuard:
         return QStringLiteral("Notte Guardia");
-    case 4:
+    case DayArray::Note:
         return QStringLiteral("Nota del giorno");
-    case 6:
+    case DayArray::MorningService:
         return QStringLiteral("Mattino Servizio");
-    case 7:
+    case DayArray::AfternoonService:
         return QStringLiteral("Pomeriggio Servizio");
     case kNoteColumn:
         return QStringLiteral("Nota della scheda");

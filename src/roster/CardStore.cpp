@@ -14,17 +14,17 @@ namespace CardStore {
 int slotStart(int column)
 {
     switch (column) {
-    case 1:
+    case DayArray::MorningGuard:
         return 1;
-    case 2:
+    case DayArray::AfternoonGuard:
         return 40;
-    case 3:
+    case DayArray::NightGuard:
         return 80;
-    case 4:
+    case DayArray::Note:
         return 120;
-    case 6:
+    case DayArray::MorningService:
         return 160;
-    case 7:
+    case DayArray::AfternoonService:
         return 200;
     default:
         return 0;
@@ -34,7 +34,7 @@ int slotStart(int column)
 QString encodeDay(const DayArray& days, int day)
 {
     QString text(DayTextLength, QLatin1Char(' '));
-    for (int column : { 1, 2, 3, 4, 6, 7 }) {
+    for (int column : DayArray::TextColumns) {
         const QString value
             = days.text(day, column).trimmed().left(SlotWidth).leftJustified(SlotWidth, QLatin1Char(' '));
         text.replace(slotStart(column) - 1, SlotWidth, value);
@@ -44,7 +44,7 @@ QString encodeDay(const DayArray& days, int day)
 
 void decodeDay(const QString& text, DayArray& days, int day)
 {
-    for (int column : { 1, 2, 3, 4, 6, 7 })
+    for (int column : DayArray::TextColumns)
         days.setText(day, column, text.mid(slotStart(column) - 1, SlotWidth));
 }
 

@@ -11,7 +11,24 @@ class DayArray
 public:
     static constexpr int Days = 31;
     static constexpr int Columns = 7;
-    static constexpr int HolidayColumn = 5;
+    // The columns by name; plain numbers still index them, as the stored day texts are laid out so.
+    enum Column : int {
+        MorningGuard = 1,
+        AfternoonGuard = 2,
+        NightGuard = 3,
+        Note = 4,
+        Holiday = 5,
+        MorningService = 6,
+        AfternoonService = 7,
+    };
+    static constexpr int HolidayColumn = Holiday;
+    // The six text columns, in their order on the card.
+    static constexpr std::array<int, 6> TextColumns { MorningGuard,
+        AfternoonGuard,
+        NightGuard,
+        Note,
+        MorningService,
+        AfternoonService };
 
     QString text(int day, int column) const { return m_text[day - 1][column - 1]; }
     void setText(int day, int column, const QString& s) { m_text[day - 1][column - 1] = s; }

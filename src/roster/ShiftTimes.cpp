@@ -1,6 +1,7 @@
 #include "roster/ShiftTimes.h"
 
 #include "infobase/Record.h"
+#include "roster/DayArray.h"
 
 namespace {
 
@@ -104,15 +105,15 @@ void ShiftTimes::set(int organisation, Kind kind, QTime start, QTime end)
 bool ShiftTimes::kindOfColumn(int column, Kind& kind)
 {
     switch (column) {
-    case 1:
-    case 6:
+    case DayArray::MorningGuard:
+    case DayArray::MorningService:
         kind = Kind::Morning;
         return true;
-    case 2:
-    case 7:
+    case DayArray::AfternoonGuard:
+    case DayArray::AfternoonService:
         kind = Kind::Afternoon;
         return true;
-    case 3:
+    case DayArray::NightGuard:
         kind = Kind::Night;
         return true;
     default:

@@ -285,7 +285,7 @@ bool Workcard::setCell(char page, int day, int column, const QString& value)
         || column == DayArray::HolidayColumn)
         return false;
     DayArray& days = page == 'A' ? m_wt : m_wtk;
-    if (column == 4) {
+    if (column == DayArray::Note) {
         // The note as the card keeps it: leading blanks dropped, then 39 characters.
         qsizetype lead = 0;
         while (lead < value.size() && value.at(lead).isSpace())
@@ -487,7 +487,7 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
     } pages[] = { { 'A', baseA, m_wt, theirA, mergedA }, { 'B', baseB, m_wtk, theirB, mergedB } };
     for (const auto& p : pages) {
         for (int day = 1; day <= DayArray::Days; ++day) {
-            for (int column : { 1, 2, 3, 4, 6, 7 }) {
+            for (int column : DayArray::TextColumns) {
                 const QString b = slotValue(p.base.text(day, column));
                 const QString m = slotValue(p.mine.text(day, column));
                 const QString t = slotValue(p.theirs.text(day, column));
@@ -520,7 +520,7 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
     if (mese != m_base.integer(kMese))
         m_monthcrd.setValue(kMese, mese);
     for (int day = 1; day <= DayArray::Days; ++day) {
-        for (int column : { 1, 2, 3, 4, 6, 7 }) {
+        for (int column : DayArray::TextColumns) {
             m_wt.setText(day, column, mergedA.text(day, column));
             m_wtk.setText(day, column, mergedB.text(day, column));
         }
@@ -550,7 +550,7 @@ bool Workcard::restore(const EditState& state)
     if (m_mode == Mode::Looking)
         return false;
     for (int day = 1; day <= DayArray::Days; ++day) {
-        for (int column : { 1, 2, 3, 4, 6, 7 }) {
+        for (int column : DayArray::TextColumns) {
             m_wt.setText(day, column, state.wt.text(day, column));
             m_wtk.setText(day, column, state.wtk.text(day, column));
         }

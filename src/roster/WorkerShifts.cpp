@@ -15,7 +15,11 @@ namespace WorkerShifts {
 namespace {
 
 // Columns in the order of the day: morning guard and service, afternoon guard and service, night.
-constexpr int kDayOrder[] = { 1, 6, 2, 7, 3 };
+constexpr int kDayOrder[] = { DayArray::MorningGuard,
+    DayArray::MorningService,
+    DayArray::AfternoonGuard,
+    DayArray::AfternoonService,
+    DayArray::NightGuard };
 
 int timeRank(int column)
 {
@@ -83,15 +87,15 @@ Result<QString> workerName(const Database& db, qint64 code)
 QString shiftName(int column)
 {
     switch (column) {
-    case 1:
+    case DayArray::MorningGuard:
         return QStringLiteral("Mattino Guardia");
-    case 2:
+    case DayArray::AfternoonGuard:
         return QStringLiteral("Pomeriggio Guardia");
-    case 3:
+    case DayArray::NightGuard:
         return QStringLiteral("Notte Guardia");
-    case 6:
+    case DayArray::MorningService:
         return QStringLiteral("Mattino Servizio");
-    case 7:
+    case DayArray::AfternoonService:
         return QStringLiteral("Pomeriggio Servizio");
     default:
         return QString();
@@ -128,7 +132,7 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
                 s.column = column;
                 s.worker = name;
                 s.holiday = page.days->holiday(day) == 1;
-                s.note = page.days->text(day, 4).trimmed();
+                s.note = page.days->text(day, DayArray::Note).trimmed();
                 list.push_back(s);
             }
         }

@@ -20,7 +20,13 @@ DayModel::DayModel(Workcard& card, char page, QObject* parent)
 
 int DayModel::arrayColumn(int column)
 {
-    static const int map[ColumnCount] = { 0, 1, 2, 3, 4, 6, 7 };
+    static const int map[ColumnCount] = { 0,
+        DayArray::MorningGuard,
+        DayArray::AfternoonGuard,
+        DayArray::NightGuard,
+        DayArray::Note,
+        DayArray::MorningService,
+        DayArray::AfternoonService };
     return column >= 0 && column < ColumnCount ? map[column] : 0;
 }
 
