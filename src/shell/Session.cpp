@@ -28,6 +28,7 @@ Session::Session(const QString& programFolder)
 
 Session::~Session()
 {
+    m_stationSettings.reset();
     closeInfoBase();
     m_cursors.clear();
 }
@@ -66,9 +67,18 @@ Cursor* Session::table(const QString& name) const
 
 int Session::transactionLevel() const { return m_infoBase ? m_infoBase->transactionLevel() : 0; }
 
+StationSettings& Session::stationSettings()
+{
+    if (!m_stationSettings)
+        m_stationSettings = std::make_unique<StationSettings>(memory(), m_programFolder);
+    return *m_stationSettings;
+}
+
 Result<void> Session::openCursor(Database& db, const QString& name, const QString& tag)
 {
     // A table already open under its name is closed first and opened anew.
+    if (name == QLatin1String("MEMORY"))
+        m_stationSettings.reset();
     m_cursors.erase(
         std::remove_if(m_cursors.begin(), m_cursors.end(), [&](const auto& c) { return c->def().name() == name; }),
         m_cursors.end());
@@ -84,6 +94,7 @@ Result<void> Session::openStation()
     auto db = Database::openStation(m_programFolder, QStringLiteral("station"));
     if (!db)
         return db.error();
+    m_stationSettings.reset();
     m_cursors.erase(std::remove_if(m_cursors.begin(),
                         m_cursors.end(),
                         [](const auto& c) { return c->def().name() == QLatin1String("MEMORY"); }),

@@ -8,6 +8,7 @@
 #include "infobase/Database.h"
 #include "roster/DayArray.h"
 #include "roster/Workcard.h"
+#include "shell/StationSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ public:
     // The open table of that name (MEMORY, USERS, gmemory, lmh, monthcrd, employee); nullptr when closed.
     Cursor* table(const QString& name) const;
     Cursor& memory() const { return *table(QStringLiteral("MEMORY")); }
+    // The editor of the station record, for as long as the station cursor stands (it must be open).
+    StationSettings& stationSettings();
     // The card's tables, day arrays, user and rights (the tables must be open).
     Workcard::Parts cardParts();
     // This station as the card history names it: its number and the machine's name.
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<Database> m_station;
     std::unique_ptr<Database> m_infoBase;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
+    std::unique_ptr<StationSettings> m_stationSettings; // over the MEMORY cursor: goes before it
     OpenWorkList m_openWork;
     qint64 m_liveId = 0;
 };

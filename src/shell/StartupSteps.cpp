@@ -21,14 +21,11 @@ void storeLastUser(Session& session)
     Cursor* memory = session.table(QStringLiteral("MEMORY"));
     if (!memory || memory->eof())
         return;
-    Database* station = session.station();
-    station->beginTransaction();
-    memory->setValue(QStringLiteral("uprofile"), session.gs_ruolo);
-    memory->setValue(QStringLiteral("uname"), session.gs_username);
-    if (memory->commit())
-        station->endTransaction();
-    else
-        station->rollbackAll(); // silently: the session goes on with the values in memory
+    StationSettings& station = session.stationSettings();
+    station.set(QStringLiteral("uprofile"), session.gs_ruolo);
+    station.set(QStringLiteral("uname"), session.gs_username);
+    if (!station.confirm())
+        station.discard(); // silently: the session goes on with the values in memory
 }
 
 } // namespace StartupSteps

@@ -1,11 +1,11 @@
 #include "shell/forms/StationForms.h"
 
 #include "common/forms/Messages.h"
-#include "infobase/Cursor.h"
 #include "infobase/Location.h"
 #include "shell/Mirroring.h"
 #include "shell/Session.h"
 #include "shell/StationRules.h"
+#include "shell/StationSettings.h"
 #include "shell/forms/FolderChoice.h"
 
 #include <QDir>
@@ -41,7 +41,18 @@ QLabel* pictureLabel(QWidget* parent)
     return l;
 }
 
-Cursor& station(Session& s) { return s.memory(); }
+StationSettings& station(Session& s) { return s.stationSettings(); }
+
+// A save of the station record that failed is said, not passed over: the edits stay in the buffer.
+void saveFailed(QWidget* parent, const Error& error)
+{
+    Messages::failure(parent,
+        error,
+        Messages::Icon::Exclamation,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("Riprovare più tardi ...") });
+}
 } // namespace
 
 QLineEdit* makeYearBox(QWidget* parent, qint64 value)
@@ -66,10 +77,10 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
 
     auto* title = titleLabel(QStringLiteral("Ardesco"), 2.0, frame);
     title->setObjectName(QStringLiteral("title"));
-    auto* year = makeYearBox(frame, station(session).record().integer(QStringLiteral("gsanno")));
+    auto* year = makeYearBox(frame, station(session).integer(QStringLiteral("gsanno")));
     year->setObjectName(QStringLiteral("gsanno"));
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).setValue(QStringLiteral("gsanno"), t.trimmed().toLongLong());
+        station(m_session).set(QStringLiteral("gsanno"), t.trimmed().toLongLong());
     });
     auto* settings = new QPushButton(QStringLiteral("Imposta ..."), frame);
     settings->setObjectName(QStringLiteral("imposta"));
@@ -83,9 +94,11 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
         accept();
     });
     connect(start, &QPushButton::clicked, this, [this] {
-        (void)station(m_session).commit(); // as the form always did: nothing is shown
+        if (auto r = station(m_session).confirm(); !r)
+            saveFailed(this, r.error());
         accept();
     });
+    m_openWork = session.openWork().add(station(session));
 
     auto* head = new QHBoxLayout;
     head->addWidget(pictureLabel(frame));
@@ -172,8 +185,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
         QStringLiteral("pickIbbackup"),
         QStringLiteral("Seleziona la cartella della Copia di Riserva"));
 
-    const Record& r = station(session).record();
-    const qint64 kept = r.integer(QStringLiteral("ibbkgen"));
+    const qint64 kept = station(session).integer(QStringLiteral("ibbkgen"));
     auto* generations = new QLineEdit(QString::number(kept > 0 ? kept : Mirroring::kDefaultGenerations), this);
     generations->setObjectName(QStringLiteral("ibbkgen"));
     generations->setToolTip(
@@ -181,29 +193,29 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     generations->setValidator(new QIntValidator(1, 999, generations));
     generations->setFixedWidth(generations->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     connect(generations, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).setValue(QStringLiteral("ibbkgen"), t.trimmed().toLongLong());
+        station(m_session).set(QStringLiteral("ibbkgen"), t.trimmed().toLongLong());
     });
     auto* generationsLabel = new QLabel(QStringLiteral("Copie di Riserva da Conservare"), this);
     generationsLabel->setBuddy(generations);
     grid->addWidget(generationsLabel, 2, 0);
     grid->addWidget(generations, 2, 1, Qt::AlignLeft);
 
-    auto* wsname = new QLineEdit(blankWhenZero(r.integer(QStringLiteral("wsname"))), this);
+    auto* wsname = new QLineEdit(blankWhenZero(station(session).integer(QStringLiteral("wsname"))), this);
     wsname->setObjectName(QStringLiteral("wsname"));
     wsname->setValidator(new QIntValidator(0, 999999, wsname));
     wsname->setFixedWidth(wsname->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     connect(wsname, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).setValue(QStringLiteral("wsname"), t.trimmed().toLongLong());
+        station(m_session).set(QStringLiteral("wsname"), t.trimmed().toLongLong());
     });
     auto* wsLabel = new QLabel(QStringLiteral("Numero Stazione di Lavoro"), this);
     wsLabel->setBuddy(wsname);
     grid->addWidget(wsLabel, 3, 0);
     grid->addWidget(wsname, 3, 1, Qt::AlignLeft);
 
-    auto* year = makeYearBox(this, r.integer(QStringLiteral("gsanno")));
+    auto* year = makeYearBox(this, station(session).integer(QStringLiteral("gsanno")));
     year->setObjectName(QStringLiteral("gsanno"));
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).setValue(QStringLiteral("gsanno"), t.trimmed().toLongLong());
+        station(m_session).set(QStringLiteral("gsanno"), t.trimmed().toLongLong());
     });
     auto* yearLabel = new QLabel(QStringLiteral("Anno di Lavoro"), this);
     yearLabel->setBuddy(year);
@@ -229,6 +241,13 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
     setMinimumWidth(760);
+    // An address still being typed goes to the record, when acceptable, before a save from outside.
+    m_openWork = session.openWork().add(station(session),
+        { [this] {
+             if (const QLineEdit* address = findChild<QLineEdit*>(QStringLiteral("ibpath")); address->isModified())
+                 (void)storeAddress(address->text());
+         },
+            {} });
 }
 
 QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
@@ -240,8 +259,7 @@ QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
 {
     const bool address = field == QLatin1String("ibpath");
     // A stored address is shown without any password an older version may have kept.
-    auto* edit = new QLineEdit(
-        address ? Location::shown(station(m_session).trimmed(field)) : station(m_session).trimmed(field), this);
+    auto* edit = new QLineEdit(address ? station(m_session).shownAddress() : station(m_session).text(field), this);
     edit->setObjectName(field);
     if (address) {
         // Into the buffer only when typing is done and the address is acceptable: a half-typed
@@ -251,9 +269,8 @@ QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
                 (void)storeAddress(edit->text());
         });
     } else {
-        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& t) {
-            station(m_session).setValue(field, t);
-        });
+        connect(
+            edit, &QLineEdit::textEdited, this, [this, field](const QString& t) { station(m_session).set(field, t); });
     }
     auto* pick = new QToolButton(this);
     pick->setObjectName(pickName);
@@ -281,20 +298,11 @@ void StationSettingsForm::chooseFolder(QLineEdit* edit, const QString& field)
     if (chosen.isEmpty())
         chosen = QDir::currentPath();
     const QString text = StationRules::folderText(chosen);
-    station(m_session).setValue(field, text);
+    station(m_session).set(field, text);
     edit->setText(text);
 }
 
-Result<void> StationSettingsForm::storeAddress(const QString& typed)
-{
-    // The station record is plain text on disk: an address Location refuses never goes there.
-    if (auto loc = Location::fromIbpath(typed, m_session.programFolder()); !loc)
-        return loc.error();
-    Cursor& m = station(m_session);
-    if (m.trimmed(QStringLiteral("ibpath")) != typed.trimmed())
-        m.setValue(QStringLiteral("ibpath"), typed);
-    return {};
-}
+Result<void> StationSettingsForm::storeAddress(const QString& typed) { return station(m_session).setAddress(typed); }
 
 void StationSettingsForm::closeWithSequence()
 {
@@ -304,14 +312,10 @@ void StationSettingsForm::closeWithSequence()
             return;
         }
     }
-    Cursor& m = station(m_session);
-    const QString ibpath = m.trimmed(QStringLiteral("ibpath"));
-    m_session.gs_anno = int(m.record().integer(QStringLiteral("gsanno")));
-    const QString backup
-        = StationRules::separateBackup(ibpath, m.trimmed(QStringLiteral("ibbackup")), m_session.programFolder());
-    if (backup != m.trimmed(QStringLiteral("ibbackup")))
-        m.setValue(QStringLiteral("ibbackup"), backup);
-    (void)m.commit(); // not checked: the edits stay in the buffer when it fails
+    StationSettings& settings = station(m_session);
+    m_session.gs_anno = int(settings.integer(QStringLiteral("gsanno")));
+    if (auto r = settings.closingSequence(); !r)
+        saveFailed(this, r.error());
     accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OpenWork.h"
 #include "common/Result.h"
 
 #include <QDialog>
@@ -18,6 +19,7 @@ public:
 
 private:
     Session& m_session;
+    OpenWorkList::Registration m_openWork;
     bool m_settings = false;
 };
 
@@ -36,7 +38,7 @@ class StationSettingsForm : public QDialog
 public:
     explicit StationSettingsForm(Session& session, QWidget* parent = nullptr);
     // The closing sequence of the "Alt+X" button: work year to the session, the backup folder kept
-    // off the information base, the station table committed (its result not checked).
+    // off the information base, the station record stored (a failure is said; the edits stay).
     void closeWithSequence();
 
 private:
@@ -51,6 +53,7 @@ private:
     Result<void> storeAddress(const QString& typed);
 
     Session& m_session;
+    OpenWorkList::Registration m_openWork;
 };
 
 // A year box as the station forms show it: four digits, blank when 0.

@@ -127,6 +127,8 @@ private slots:
     void sessionStartLeadsToTheSettings();
     void addressWithAPasswordNeverReachesTheStation_data();
     void addressWithAPasswordNeverReachesTheStation();
+    void aStationSaveThatFailsIsSaid_data();
+    void aStationSaveThatFailsIsSaid();
     void splashStaysOverTheMainWindowUnderTheLogin();
     void helpPageIsCopiedAndOpened();
     void look();
@@ -785,6 +787,42 @@ void TestShellForms::sessionStartLeadsToTheSettings()
     Forms::runSessionStart(*m_session, nullptr);
     QCOMPARE(shown, QStringList({ QStringLiteral("access"), QStringLiteral("sets") }));
     QCOMPARE(m_session->gs_anno, 2013);
+}
+
+void TestShellForms::aStationSaveThatFailsIsSaid_data()
+{
+    QTest::addColumn<bool>("atSessionStart");
+    QTest::newRow("the settings closed with Alt+X") << false;
+    QTest::newRow("the session start's Inizio Sessione Lavoro") << true;
+}
+
+void TestShellForms::aStationSaveThatFailsIsSaid()
+{
+    QFETCH(bool, atSessionStart);
+    std::unique_ptr<QDialog> form;
+    if (atSessionStart)
+        form = std::make_unique<SessionStartForm>(*m_session);
+    else
+        form = std::make_unique<StationSettingsForm>(*m_session);
+    form->show();
+    auto* year = form->findChild<QLineEdit*>(QStringLiteral("gsanno"));
+    year->selectAll();
+    QTest::keyClicks(year, QStringLiteral("2033"));
+    // Another copy of the program on this station stores the record meanwhile.
+    auto other = Database::openStation(m_ib->programFolder(), QStringLiteral("other"));
+    QVERIFY(other);
+    QVERIFY(other.value()->exec(QStringLiteral("UPDATE MEMORY SET rowversion = rowversion + 1")));
+    form->findChild<QPushButton*>(QString::fromLatin1(atSessionStart ? "inizio" : "close"))->click();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, Messages::Icon::Exclamation);
+    QCOMPARE(m_messages.first().title, QStringLiteral("Messaggio per l'Utente"));
+    QCOMPARE(m_messages.first().lines,
+        (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("Riprovare più tardi ...") }));
+    // The year typed stays in the station record's buffer, as the session goes on with it.
+    QVERIFY(m_session->memory().isModified());
+    QCOMPARE(m_session->memory().record().integer(QStringLiteral("gsanno")), 2033);
 }
 
 void TestShellForms::splashStaysOverTheMainWindowUnderTheLogin()
