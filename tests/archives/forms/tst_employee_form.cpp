@@ -2,6 +2,7 @@
 
 #include "archives/forms/EmployeeForm.h"
 #include "common/Vocabulary.h"
+#include "shell/EndWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,7 @@ private slots:
     void buttonsFollowRights_data();
     void buttonsFollowRights();
     void fitsALaptopScreenWithLongOrganisationNames();
+    void endOfWorkSavesTheWorkerBeingAdded();
 };
 
 void TestEmployeeForm::newSaveBrowse()
@@ -255,6 +257,28 @@ void TestEmployeeForm::fitsALaptopScreenWithLongOrganisationNames()
     QVERIFY2(form.sizeHint().height() <= 768 - 60, qPrintable(QString::number(form.sizeHint().height())));
     QVERIFY(form.width() <= 1366 - 40);
     lookAt(form, QStringLiteral("ucm_employee-orgs"));
+}
+
+void TestEmployeeForm::endOfWorkSavesTheWorkerBeingAdded()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    {
+        EmployeeForm form(*f.session);
+        form.show();
+        QCOMPARE(f.session->openWork().size(), 1);
+        click(form, "NewEntity");
+        QTest::keyClicks(child<QLineEdit>(form, "tcognome"), QStringLiteral("Rossi"));
+        QVERIFY(EndWork::commitOpenWork(*f.session).ok());
+        // The form shows the stored worker, in view mode again.
+        QCOMPARE(form.mode(), EmployeeForm::Mode::Looking);
+        QCOMPARE(child<QLabel>(form, "LabelStatus")->text(), QStringLiteral("Visione"));
+        QCOMPARE(shownCode(form), QStringLiteral("1"));
+        QCOMPARE(f.session->transactionLevel(), 0);
+    }
+    QCOMPARE(f.session->openWork().size(), 0); // a closed form's registry is no longer asked
+    QCOMPARE(f.db().selectAll(QStringLiteral("employee"))->first().text(QStringLiteral("tcognome")),
+        QStringLiteral("Rossi"));
 }
 
 QTEST_MAIN(TestEmployeeForm)
