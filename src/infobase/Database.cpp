@@ -529,7 +529,6 @@ Result<void> Database::createSchema()
         statements << tableStatements(*t, pg);
     if (!m_tables.contains(&Schema::memory())) {
         statements << tableStatements(Schema::loginAttempts(), pg);
-        statements << tableStatements(Schema::cardHistory(), pg);
         // Live sessions of the stations, so that a rebuild knows whether it may take a table.
         statements << QStringLiteral("CREATE TABLE station_session (%1, station TEXT NOT NULL DEFAULT '', "
                                      "host TEXT NOT NULL DEFAULT '', username TEXT NOT NULL DEFAULT '', "

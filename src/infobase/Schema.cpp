@@ -276,7 +276,7 @@ const TableDef& rotation()
 const QVector<const TableDef*>& infoBaseTables()
 {
     static const QVector<const TableDef*> tables {
-        &users(), &gmemory(), &lmh(), &monthcrd(), &employee(), &absence(), &rotation()
+        &users(), &gmemory(), &lmh(), &monthcrd(), &employee(), &absence(), &rotation(), &cardHistory()
     };
     return tables;
 }
@@ -289,7 +289,7 @@ const QVector<const TableDef*>& stationTables()
 
 int version() { return Migrations::latestVersion(); }
 
-bool addedLater(const TableDef& def) { return &def == &absence() || &def == &rotation(); }
+bool addedLater(const TableDef& def) { return &def == &absence() || &def == &rotation() || &def == &cardHistory(); }
 
 const TableDef* find(const QString& table)
 {

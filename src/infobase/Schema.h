@@ -73,7 +73,9 @@ const TableDef& loginAttempts();
 // (and one purged by a rebuild) keeps its history.
 const TableDef& cardHistory();
 
-const QVector<const TableDef*>& infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee, absence, rotation
+// Every table that holds the site's data: checked, repaired, backed up and restored with the base.
+const QVector<const TableDef*>&
+infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history
 const QVector<const TableDef*>& stationTables(); // MEMORY
 const TableDef* find(const QString& table); // any table above, by exact name
 // A table the first programs did not have: their end-of-work copies lack its file.

@@ -123,7 +123,11 @@ QStringList tablesToCopy(const Session& session)
 {
     QStringList names;
     for (const TableDef* t : Schema::infoBaseTables()) {
-        if (session.table(t->name()))
+        // The card's history is written through the base, never browsed with a cursor of the
+        // session: it goes with the card it belongs to.
+        const bool history
+            = t == &Schema::cardHistory() && session.infoBase() && session.table(QStringLiteral("monthcrd"));
+        if (session.table(t->name()) || history)
             names << t->name();
     }
     const Database* ib = session.infoBase();

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -28,6 +29,8 @@ private slots:
     void fixtureIsReadByEveryCommand();
     void upgradedFixtureHasWhatANewBaseHas_data() { backends_data(); }
     void upgradedFixtureHasWhatANewBaseHas();
+    void everyTableOfANewBaseTravelsWithIt_data() { backends_data(); }
+    void everyTableOfANewBaseTravelsWithIt();
     void laterStepUpgradesOnceAndKeepsACopy_data() { backends_data(); }
     void laterStepUpgradesOnceAndKeepsACopy();
     void failedStepLeavesTheBaseAsItWas_data() { backends_data(); }
@@ -123,6 +126,26 @@ void TestUpgrade::backends_data()
     QTest::addColumn<QString>("backend");
     for (const QString& b : TestInfoBase::backends())
         QTest::newRow(qPrintable(b)) << b;
+}
+
+// A table left out of infoBaseTables() is not checked, repaired, backed up nor restored: the
+// check's rebuild and a restore would give it back empty. Only the station's own bookkeeping may
+// stay out.
+void TestUpgrade::everyTableOfANewBaseTravelsWithIt()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    QVERIFY(db);
+    QSet<QString> stored;
+    for (const QString& column : storedColumns(*db))
+        stored << column.section(u'.', 0, 0);
+    QSet<QString> travelling { u"schema_version"_s, u"login_attempt"_s, u"station_session"_s };
+    for (const TableDef* t : Schema::infoBaseTables())
+        travelling << t->name();
+    for (const QString& table : std::as_const(stored))
+        QVERIFY2(travelling.contains(table),
+            qPrintable(u"%1 is made with a new base but is not in Schema::infoBaseTables()"_s.arg(table)));
 }
 
 void TestUpgrade::fixtureIsReadByEveryCommand()
