@@ -202,6 +202,32 @@ int cmdCard(CliContext& ctx)
                 << Qt::endl;
         return 0;
     }
+    if (action == QLatin1String("copy")) {
+        const int toYear = ctx.args.at(2).toInt();
+        const int toMonth = ctx.args.at(3).toInt();
+        if (auto r = requireRight(s, 1); !r)
+            return ctx.fail(r.error());
+        // Never over a card already there: the copy makes a new card only.
+        if (card.goToCard(toYear, toMonth))
+            return ctx.fail(QStringLiteral("Scheda Lavoro Mensile %1 già presente: la copia crea solo schede nuove.")
+                                .arg(monthText(toYear, toMonth)));
+        if (auto r = card.beginNew(QDate(toYear, toMonth, 1)); !r)
+            return ctx.fail(r.error());
+        if (auto r = card.copyFrom(year, month); !r) {
+            card.annul();
+            return ctx.fail(r.error());
+        }
+        if (auto r = card.confirm(Clock::now()); !r) {
+            card.annul();
+            return ctx.fail(r.kind() == ErrorKind::DuplicateKey
+                    ? r.message()
+                    : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
+        }
+        ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata come copia di %2.")
+                       .arg(monthText(toYear, toMonth), monthText(year, month))
+                << Qt::endl;
+        return 0;
+    }
     if (action == QLatin1String("delete")) {
         if (auto r = requireRight(s, 3); !r)
             return ctx.fail(r.error());

@@ -94,10 +94,11 @@ QString formUsage(const char* command, const CliForm& form)
 
 bool checkWord(const Word& w, const QString& value, QString& error)
 {
-    if (w.name == QLatin1String("ANNO") || w.name == QLatin1String("MESE")) {
+    // DA_ANNO, A_MESE and the like are years and months too.
+    if (w.name.endsWith(QLatin1String("ANNO")) || w.name.endsWith(QLatin1String("MESE"))) {
         bool ok = false;
         const int n = value.toInt(&ok);
-        const int top = w.name == QLatin1String("ANNO") ? 9999 : 12;
+        const int top = w.name.endsWith(QLatin1String("ANNO")) ? 9999 : 12;
         if (!ok || n < 1 || n > top) {
             error = QStringLiteral("Indicare anno e mese: l'anno va da 1 a 9999, il mese da 1 a 12 (non \"%1\").")
                         .arg(value);
@@ -266,7 +267,9 @@ bool check(const char* command,
         QStringList missing;
         for (int k = int(words.size()); k < requiredWords; ++k)
             missing << declared[std::size_t(k)].name;
-        error = missing.contains(QLatin1String("ANNO")) || missing.contains(QLatin1String("MESE"))
+        const auto period
+            = [](const QString& m) { return m.endsWith(QLatin1String("ANNO")) || m.endsWith(QLatin1String("MESE")); };
+        error = std::any_of(missing.cbegin(), missing.cend(), period)
             ? QStringLiteral("Indicare anno e mese: l'anno va da 1 a 9999, il mese da 1 a 12.")
             : QStringLiteral("Manca: %1.").arg(missing.join(QLatin1Char(' ')));
         return false;

@@ -7,6 +7,7 @@
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
 
@@ -352,6 +353,37 @@ Result<void> Workcard::generateIntoArrays()
         return r;
     Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
     return {};
+}
+
+Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
+{
+    if (m_mode != Mode::Adding)
+        return makeError(ErrorKind::Invalid, QStringLiteral("La copia riempie solo una scheda nuova."));
+    if (auto r = checkPeriod(fromYear, fromMonth); !r)
+        return r;
+    if (auto r = checkPeriod(year(), month()); !r)
+        return r;
+    auto id = m_db.scalar(QStringLiteral("SELECT MIN(id) FROM monthcrd WHERE deleted = 0 AND anno = ? AND mese = ?"),
+        { qlonglong(fromYear), qlonglong(fromMonth) });
+    if (!id)
+        return id.error();
+    const QString missing = QStringLiteral("Scheda Lavoro Mensile %1 - %2 non presente: nulla da copiare.")
+                                .arg(fromMonth, 2, 10, QLatin1Char('0'))
+                                .arg(fromYear, 4, 10, QLatin1Char('0'));
+    if (id.value().isNull())
+        return makeError(ErrorKind::NotFound, missing);
+    auto source = m_db.readRow(m_monthcrd.def(), id.value().toLongLong());
+    if (!source)
+        return source.kind() == ErrorKind::NotFound ? makeError(ErrorKind::NotFound, missing) : source.error();
+    CardCopy::fill(source.value(), year(), month(), m_wt, m_wtk);
+    ShowMonth();
+    return {};
+}
+
+Result<void> Workcard::copyPrevious()
+{
+    const int y = year(), m = month();
+    return m == 1 ? copyFrom(y - 1, 12) : copyFrom(y, m - 1);
 }
 
 Result<void> Workcard::addWorker(qint64 code)

@@ -150,6 +150,11 @@ public:
     // The generation command in Looking: whole staff, store, stamps, commit; rolled back and the
     // arrays reloaded from the stored card on failure.
     Result<void> makeTurn(const QDateTime& now);
+    // A new card (Adding only) takes the duties of the stored card of that month, weekday on weekday
+    // (CardCopy); its day notes and card note stay. NotFound when that month has no card.
+    Result<void> copyFrom(int year, int month);
+    // The same from the month before the card being added.
+    Result<void> copyPrevious();
     // One worker into the arrays (edit modes only); ErrorKind::NotFound when no worker has the code.
     Result<void> addWorker(qint64 code);
 

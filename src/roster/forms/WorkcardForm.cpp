@@ -328,6 +328,7 @@ void WorkcardForm::build()
         "Alt+F",
         "Esporta la Scheda di Lavoro in un Foglio di Calcolo (XLSX)",
         QStyle::SP_DialogSaveButton);
+    m_copy = button("CopyPrevious", "Alt+D", "Copia da Mese Precedente", QStyle::SP_FileDialogBack);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
@@ -352,6 +353,18 @@ void WorkcardForm::build()
     connect(m_addTurn, &QPushButton::clicked, this, &WorkcardForm::onAddTurn);
     connect(m_print, &QPushButton::clicked, this, [this] { runHidden(&Forms::runWorksheetPrint); });
     connect(m_status2, &QPushButton::clicked, this, [this] { runHidden(&Forms::runStatistics); });
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        const Command running(*this);
+        if (m_card.mode() != Workcard::Mode::Adding)
+            return;
+        closeEditors();
+        Result<void> r;
+        // One step: Ctrl+Z takes the whole copy back.
+        recordStep(QStringLiteral("Copia da Mese Precedente"), [&] { r = m_card.copyPrevious(); });
+        if (!r)
+            Messages::stop(this, r.error());
+        RefreshData();
+    });
     connect(m_history, &QPushButton::clicked, this, [this] {
         const Command running(*this);
         if (m_card.mode() == Workcard::Mode::Looking && !m_card.monthcrd().eof())
@@ -484,6 +497,7 @@ void WorkcardForm::refresh()
     m_history->setVisible(looking && !m_card.monthcrd().eof());
     m_sheet->setVisible(looking && !m_card.monthcrd().eof());
     m_addTurn->setVisible(!looking);
+    m_copy->setVisible(mode == Workcard::Mode::Adding);
     if (looking) {
         setCaption(m_previous, QStringLiteral("Alt+P"));
         setPicture(m_previous, m_session, QStringLiteral("ALEFT.BMP"), QStyle::SP_ArrowLeft);

@@ -121,6 +121,7 @@ private:
     QPushButton* m_status2 = nullptr;
     QPushButton* m_history = nullptr;
     QPushButton* m_sheet = nullptr;
+    QPushButton* m_copy = nullptr;
     QPushButton* m_addTurn = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_nextEntity = nullptr;

@@ -10,6 +10,7 @@
 #include "shell/Session.h"
 #include "shell/Setup.h"
 #include "shell/forms/Menus.h"
+#include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ private slots:
     void init();
     void cleanup();
     void theHistoryKeyShowsWhoChangedWhat();
+    void aNewCardCopiesThePreviousMonth();
 
 private:
     WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<KeyFilter> m_keys;
     QList<Messages::Shown> m_shown;
 };
 
@@ -78,6 +81,9 @@ void TestCardToolsForm::init()
     m_window = std::make_unique<MainWindow>(*m_session);
     m_window->setManagerFactory(Forms::createWorkcard);
     m_window->setMenuBuilder(Forms::DBMCT);
+    m_keys = std::make_unique<KeyFilter>(*m_session);
+    m_keys->setMainWindow(m_window.get());
+    qApp->installEventFilter(m_keys.get());
     m_window->resize(1366, 768);
     m_window->show();
     m_window->startMainLoop();
@@ -90,6 +96,9 @@ void TestCardToolsForm::init()
 
 void TestCardToolsForm::cleanup()
 {
+    if (m_keys)
+        qApp->removeEventFilter(m_keys.get());
+    m_keys.reset();
     if (m_window)
         m_window->allowClose();
     m_window.reset();
@@ -148,6 +157,44 @@ void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
             QStringLiteral("Notte Guardia"),
             before,
             after }));
+}
+
+void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
+{
+    WorkcardForm* f = form();
+    const QString tuesday = f->card().days('A').text(3, 1).trimmed(); // 3 September 2019
+    const QString sunday = f->card().days('B').text(29, 3).trimmed(); // 29 September 2019
+    QVERIFY(!tuesday.isEmpty() && !sunday.isEmpty());
+    QVERIFY(!button("CopyPrevious")->isVisibleTo(f)); // a command of a new card only
+
+    DecisionDialog::setNextAnswers({ Answer::Fail }); // no generation: a blank October
+    button("NextMonthEntity")->click();
+    QCOMPARE(f->card().mode(), Workcard::Mode::Adding);
+    QCOMPARE(f->card().month(), 10);
+    QVERIFY(button("CopyPrevious")->isVisibleTo(f));
+    QCOMPARE(button("CopyPrevious")->toolTip(), QStringLiteral("Copia da Mese Precedente"));
+    QCOMPARE(button("CopyPrevious")->text().remove(QLatin1Char('&')), QStringLiteral("Alt+D"));
+    DayModel* a = f->grid('A')->dayModel();
+    DayModel* b = f->grid('B')->dayModel();
+    QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), QString());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QVERIFY(m_shown.isEmpty());
+    // Tuesday 1 October takes Tuesday 3 September; Sunday 27 October takes Sunday 29 September.
+    QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), tuesday);
+    QCOMPARE(b->index(26, DayModel::NightGuard).data().toString(), sunday);
+    if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty())
+        m_window->grab().save(QStringLiteral("%1/ucm_workcard_copy.png").arg(dir));
+
+    // One step to take back, then stored as any new card.
+    QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), QString());
+    QTest::keyClick(f, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), tuesday);
+    button("PreviousEntity")->click();
+    QVERIFY(m_shown.isEmpty());
+    QTRY_VERIFY(form() && form() != f && form()->card().month() == 10);
+    QCOMPARE(form()->card().days('A').text(1, 1).trimmed(), tuesday);
 }
 
 QTEST_MAIN(TestCardToolsForm)

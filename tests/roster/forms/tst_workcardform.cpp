@@ -246,7 +246,10 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
         QStringList { QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?") });
     QCOMPARE(text("LabelStatus"), QStringLiteral("Inserimento SCHEDA"));
     QCOMPARE(visibleButtons(),
-        (QStringList { QStringLiteral("AddTurn"), QStringLiteral("NextEntity"), QStringLiteral("PreviousEntity") }));
+        (QStringList { QStringLiteral("AddTurn"),
+            QStringLiteral("CopyPrevious"),
+            QStringLiteral("NextEntity"),
+            QStringLiteral("PreviousEntity") }));
     QCOMPARE(caption(button("PreviousEntity")), QStringLiteral("Alt+C"));
     QCOMPARE(button("PreviousEntity")->toolTip(), QStringLiteral("Conferma e Registra"));
     QCOMPARE(button("PreviousEntity")->property("picture").toString(), QStringLiteral("A_SAVE1.BMP"));
