@@ -3,6 +3,7 @@
 // Usage: help_pictures OUTPUT_FOLDER
 #include "access/UserAccounts.h"
 #include "access/forms/AccessForms.h"
+#include "archives/AbsenceArchive.h"
 #include "archives/forms/ArchiveForms.h"
 #include "common/Clock.h"
 #include "common/forms/Messages.h"
@@ -115,6 +116,16 @@ int main(int argc, char** argv)
         return 1;
     session.gs_username = UserAccounts::kAdministrator;
     session.gs_ruolo = UserAccounts::kAdministrator;
+    // A worker away for a few days of the month shown: the card marks the cells that still name them.
+    Absence leave;
+    leave.codice = 1;
+    leave.from = QDate(2026, 12, 9);
+    leave.to = QDate(2026, 12, 11);
+    leave.kind = QStringLiteral("Ferie Anno Corrente");
+    if (auto r = AbsenceArchive::save(*session.table(QStringLiteral("absence")), leave); !r) {
+        QTextStream(stderr) << r.message() << Qt::endl;
+        return 1;
+    }
 
     MainWindow window(session);
     window.setManagerFactory(Forms::createWorkcard);

@@ -217,6 +217,16 @@ Result<void> removeId(Cursor& absence, qint64 id)
     return {};
 }
 
+Result<void> dropWorker(Database& db, qint64 codice)
+{
+    auto n = db.exec(
+        QStringLiteral("UPDATE absence SET deleted = 1, rowversion = rowversion + 1 WHERE codice = ? AND deleted = 0"),
+        { codice });
+    if (!n)
+        return n.error();
+    return {};
+}
+
 Result<void> remove(Cursor& absence, qint64 codice, const QDate& from)
 {
     auto stored = list(*absence.database(), codice);

@@ -60,6 +60,9 @@ MonthIndex indexByDay(const QVector<Absence>& absences, int year, int month);
 Result<qint64> save(Cursor& absence, const Absence& period);
 // Deletes the period of that worker that starts on `from`; ErrorKind::NotFound when there is none.
 Result<void> remove(Cursor& absence, qint64 codice, const QDate& from);
+// Inside the write that deletes a worker: the worker's periods go with it, so that a new worker
+// given the same code starts with none.
+Result<void> dropWorker(Database& db, qint64 codice);
 // Deletes the stored period of that id; ErrorKind::NotFound when it is gone.
 Result<void> removeId(Cursor& absence, qint64 id);
 

@@ -1,6 +1,9 @@
 #include "archives/EmployeeRegistry.h"
 
+#include "archives/AbsenceArchive.h"
+#include "common/Clock.h"
 #include "infobase/Cursor.h"
+#include "infobase/Database.h"
 
 namespace {
 const QString kCodice = QStringLiteral("codice");
@@ -91,6 +94,8 @@ Result<void> EmployeeRegistry::beginAdding()
     m_edit.emplace(m_employee);
     m_employee.append();
     m_mode = Mode::Adding;
+    m_rotation = {};
+    m_rotationChanged = false;
     return {};
 }
 
@@ -102,9 +107,54 @@ Result<void> EmployeeRegistry::beginEditing()
         return refused();
     if (m_employee.eof())
         return makeError(ErrorKind::NotFound, kNoWorker);
+    auto stored = WeeklyPattern::readRotation(*m_employee.database(), m_employee.record().integer(kCodice));
+    if (!stored)
+        return stored.error();
     m_edit.emplace(m_employee);
     m_mode = Mode::Editing;
+    m_rotation = stored.value();
+    m_rotationChanged = false;
     return {};
+}
+
+WeeklyPattern::Rotation EmployeeRegistry::storedRotation() const
+{
+    if (m_employee.eof())
+        return {};
+    auto stored = WeeklyPattern::readRotation(*m_employee.database(), m_employee.record().integer(kCodice));
+    return stored ? stored.value() : WeeklyPattern::Rotation {};
+}
+
+bool EmployeeRegistry::setWeeks(int weeks)
+{
+    if (m_mode == Mode::Looking || weeks < 1 || weeks > WeeklyPattern::kMaxWeeks)
+        return false;
+    m_rotation.later.resize(weeks - 1);
+    if (weeks > 1 && !m_rotation.start.isValid()) {
+        // A new cycle starts with the week it is made in.
+        const QDate today = Clock::today();
+        m_rotation.start = today.addDays(1 - today.dayOfWeek());
+    }
+    m_rotationChanged = true;
+    return true;
+}
+
+bool EmployeeRegistry::setCycleStart(const QDate& monday)
+{
+    if (m_mode == Mode::Looking || !monday.isValid())
+        return false;
+    m_rotation.start = monday;
+    m_rotationChanged = true;
+    return true;
+}
+
+bool EmployeeRegistry::setLaterValue(int week, int index, const QString& value)
+{
+    if (m_mode == Mode::Looking || week < 2 || week > m_rotation.weeks() || index < 0 || index >= 14)
+        return false;
+    m_rotation.later[week - 2][index] = value;
+    m_rotationChanged = true;
+    return true;
 }
 
 bool EmployeeRegistry::setValue(const QString& field, const QVariant& value)
@@ -118,10 +168,28 @@ Result<void> EmployeeRegistry::save()
 {
     if (m_mode == Mode::Looking || !m_edit)
         return makeError(ErrorKind::Invalid, QStringLiteral("Nessun turnista in lavorazione."));
+    if (m_rotationChanged) {
+        if (auto r = WeeklyPattern::checkRotation(m_rotation); !r)
+            return r;
+    }
     if (auto r = m_edit->commit(m_mode == Mode::Adding ? kCodice : QString()); !r)
         return r;
     m_edit.reset();
     m_mode = Mode::Looking;
+    if (!m_rotationChanged)
+        return {};
+    // The worker is stored and has its code: the later weeks follow in a write of their own.
+    m_rotationChanged = false;
+    m_rotation.codice = m_employee.record().integer(kCodice);
+    Cursor rotation(*m_employee.database(), QStringLiteral("rotation"));
+    Result<void> stored = rotation.open(QStringLiteral("v1"));
+    if (stored)
+        stored = WeeklyPattern::saveRotation(rotation, m_rotation);
+    if (!stored)
+        return makeError(stored.kind(),
+            QStringLiteral("Turnista registrato, ma le settimane successive della rotazione no: %1")
+                .arg(stored.message()),
+            stored.error().cause);
     return {};
 }
 
@@ -145,9 +213,16 @@ Result<void> EmployeeRegistry::removeCurrent()
     if (m_employee.eof())
         return makeError(ErrorKind::NotFound, kNoWorker);
     const qint64 shown = m_employee.recno();
+    const qint64 code = m_employee.record().integer(kCodice);
+    Database& db = *m_employee.database();
     EditScope scope(m_employee);
     m_employee.markDeleted();
-    if (auto r = scope.commit(); !r) {
+    const auto withItsRecords = [&db, code]() -> Result<void> {
+        if (auto r = AbsenceArchive::dropWorker(db, code); !r)
+            return r;
+        return WeeklyPattern::dropRotation(db, code);
+    };
+    if (auto r = scope.commit({}, withItsRecords); !r) {
         scope.rollback();
         m_employee.goTo(shown);
         return r;

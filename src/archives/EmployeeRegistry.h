@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archives/WeeklyPattern.h"
 #include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/EditScope.h"
@@ -54,13 +55,25 @@ public:
     Result<void> beginEditing();
     // A field of the worker being added or modified; refused (false) in Looking.
     bool setValue(const QString& field, const QVariant& value);
-    // Stores the worker. DuplicateKey when the name is taken; on any failure the edit stays open,
-    // edits kept.
+    // The weeks of the worker's cycle while adding or modifying: week 1 is the pattern fields of the
+    // worker, the later ones are read when the edit begins and stored by save() after the worker.
+    const WeeklyPattern::Rotation& rotation() const { return m_rotation; }
+    // The cycle of the worker on display as stored now (one week when it has no later weeks).
+    WeeklyPattern::Rotation storedRotation() const;
+    // Edits of the cycle, refused (false) in Looking: its length (1..8, blank weeks added at the end
+    // or the last ones dropped), its first Monday, one of the fourteen texts of a later week (2..).
+    bool setWeeks(int weeks);
+    bool setCycleStart(const QDate& monday);
+    bool setLaterValue(int week, int index, const QString& value);
+
+    // Stores the worker, then the later weeks of its cycle. DuplicateKey when the name is taken; on
+    // any failure of the worker the edit stays open, edits kept. A cycle that cannot be stored (not
+    // from a Monday) is refused before anything is written.
     Result<void> save();
     // Drops the edit; after an add the worker shown before comes back.
     void cancel();
-    // Deletes the worker on display and shows the one before it in code order; on failure the
-    // worker stays shown.
+    // Deletes the worker on display, with its absences and later weeks in the same write, and shows
+    // the one before it in code order; on failure the worker stays shown.
     Result<void> removeCurrent();
 
     bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
@@ -80,4 +93,6 @@ private:
     Mode m_mode = Mode::Looking;
     std::optional<EditScope> m_edit;
     qint64 m_beforeAdding = 0;
+    WeeklyPattern::Rotation m_rotation;
+    bool m_rotationChanged = false;
 };

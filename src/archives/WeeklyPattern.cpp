@@ -106,7 +106,7 @@ Result<Rotation> readRotation(const Database& db, qint64 codice)
     return r;
 }
 
-Result<void> saveRotation(Cursor& rotation, const Rotation& value)
+Result<void> checkRotation(const Rotation& value)
 {
     if (value.weeks() > kMaxWeeks)
         return makeError(
@@ -114,6 +114,23 @@ Result<void> saveRotation(Cursor& rotation, const Rotation& value)
     if (value.weeks() > 1 && (!value.start.isValid() || value.start.dayOfWeek() != 1))
         return makeError(ErrorKind::Invalid,
             QStringLiteral("La rotazione deve cominciare di lunedì (indicare la data di un lunedì)."));
+    return {};
+}
+
+Result<void> dropRotation(Database& db, qint64 codice)
+{
+    auto n = db.exec(
+        QStringLiteral("UPDATE rotation SET deleted = 1, rowversion = rowversion + 1 WHERE codice = ? AND deleted = 0"),
+        { codice });
+    if (!n)
+        return n.error();
+    return {};
+}
+
+Result<void> saveRotation(Cursor& rotation, const Rotation& value)
+{
+    if (auto r = checkRotation(value); !r)
+        return r;
     if (auto r = rotation.requery(); !r)
         return r;
     QVector<qint64> old;

@@ -49,6 +49,11 @@ int weekOfCycle(const QDate& start, int weeks, const QDate& day);
 Result<QHash<qint64, Rotation>> readRotations(const Database& db);
 // One worker's rotation (weeks() == 1 when the worker has only the weekly fields).
 Result<Rotation> readRotation(const Database& db, qint64 codice);
+// Whether a rotation may be stored: at most kMaxWeeks weeks, and more than one only from a Monday.
+Result<void> checkRotation(const Rotation& value);
+// Inside the write that deletes a worker: the worker's later weeks go with it, so that a new worker
+// given the same code starts with none.
+Result<void> dropRotation(Database& db, qint64 codice);
 // Replaces the weeks 2.. of a worker with those of `rotation`, through the cursor of table rotation,
 // in one commit. Refused: more than kMaxWeeks weeks, a start that is not a Monday when there is more
 // than one week. Nothing is left in the buffer on failure.

@@ -1,5 +1,6 @@
 #include "common/TestInfoBase.h"
 
+#include "archives/AbsenceArchive.h"
 #include "archives/EmployeeRegistry.h"
 #include "common/OpenWork.h"
 #include "infobase/Cursor.h"
@@ -73,6 +74,10 @@ private slots:
     void finderSeeksByName();
     void endOfWorkSavesAnOpenWorker_data() { backends(); }
     void endOfWorkSavesAnOpenWorker();
+    void rotationIsStoredWithTheWorker_data() { backends(); }
+    void rotationIsStoredWithTheWorker();
+    void deletedWorkerTakesItsAbsencesAndWeeks_data() { backends(); }
+    void deletedWorkerTakesItsAbsencesAndWeeks();
 };
 
 void TestEmployeeRegistry::addSaveAndBrowse()
@@ -310,6 +315,84 @@ void TestEmployeeRegistry::endOfWorkSavesAnOpenWorker()
     QVERIFY(!open.hasUnsavedWork());
     QCOMPARE(s.db->transactionLevel(), 0);
     QCOMPARE(storedSurname(*ib->connect(), 5), QStringLiteral("NUOVO")); // its code given as on save
+}
+
+void TestEmployeeRegistry::rotationIsStoredWithTheWorker()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(s.registry.beginAdding());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("ROSSI")));
+    QVERIFY(s.registry.setValue(QStringLiteral("wd01"), QStringLiteral("Mattino Guardia")));
+    QVERIFY(s.registry.setWeeks(3));
+    QVERIFY(s.registry.setLaterValue(2, 0, QStringLiteral("Notte Guardia")));
+    QVERIFY(s.registry.setLaterValue(3, 13, QStringLiteral("Mattino Servizio")));
+    QVERIFY(!s.registry.setLaterValue(4, 0, QStringLiteral("Notte Guardia"))); // the cycle has three
+    // A cycle that does not begin on a Monday is refused before anything is stored.
+    QVERIFY(s.registry.setCycleStart(QDate(2025, 1, 7)));
+    QCOMPARE(s.registry.save().kind(), ErrorKind::Invalid);
+    QCOMPARE(s.registry.mode(), EmployeeRegistry::Mode::Adding);
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), 0);
+    QVERIFY(s.registry.setCycleStart(QDate(2025, 1, 6)));
+    QVERIFY(s.registry.save());
+
+    const WeeklyPattern::Rotation stored = s.registry.storedRotation();
+    QCOMPARE(stored.codice, 1);
+    QCOMPARE(stored.weeks(), 3);
+    QCOMPARE(stored.start, QDate(2025, 1, 6));
+    QCOMPARE(stored.later.at(0)[0], QStringLiteral("Notte Guardia"));
+    QCOMPARE(stored.later.at(1)[13], QStringLiteral("Mattino Servizio"));
+    // Week 1 stays the worker's own fields, for every reader of them.
+    QCOMPARE(s.registry.worker().trimmed(QStringLiteral("wd01")), QStringLiteral("Mattino Guardia"));
+
+    // Modified, the edit starts from the stored cycle; a shorter one drops the last week.
+    QVERIFY(s.registry.beginEditing());
+    QCOMPARE(s.registry.rotation().weeks(), 3);
+    QVERIFY(s.registry.setWeeks(2));
+    QVERIFY(s.registry.save());
+    QCOMPARE(s.registry.storedRotation().weeks(), 2);
+    QVERIFY(!s.registry.setWeeks(3)); // browsing again
+}
+
+void TestEmployeeRegistry::deletedWorkerTakesItsAbsencesAndWeeks()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(storeWorker(*s.db, 1, QStringLiteral("BIANCHI")));
+    QVERIFY(storeWorker(*s.db, 2, QStringLiteral("ROSSI")));
+    QVERIFY(s.employee.requery());
+    s.employee.last();
+    QCOMPARE(s.shownCode(), 2);
+    Cursor absence(*s.db, QStringLiteral("absence"));
+    QVERIFY(absence.open(QStringLiteral("v1")));
+    Absence away;
+    away.from = QDate(2025, 3, 3);
+    away.to = QDate(2025, 3, 7);
+    away.kind = QStringLiteral("Malattia");
+    for (qint64 code : { 1, 2 }) {
+        away.codice = code;
+        QVERIFY(AbsenceArchive::save(absence, away));
+    }
+    Cursor rotation(*s.db, QStringLiteral("rotation"));
+    QVERIFY(rotation.open(QStringLiteral("v1")));
+    WeeklyPattern::Rotation cycle;
+    cycle.codice = 2;
+    cycle.start = QDate(2025, 1, 6);
+    cycle.later = { WeeklyPattern::Week {} };
+    QVERIFY(WeeklyPattern::saveRotation(rotation, cycle));
+
+    QVERIFY(s.registry.removeCurrent());
+    QVERIFY(AbsenceArchive::list(*s.db, 2)->isEmpty());
+    QCOMPARE(WeeklyPattern::readRotation(*s.db, 2)->weeks(), 1);
+    QCOMPARE(AbsenceArchive::list(*s.db, 1)->size(), 1); // another worker's stay
+    // The next worker stored takes the freed code and starts with nothing of the deleted one.
+    QVERIFY(s.registry.beginAdding());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("VERDI")));
+    QVERIFY(s.registry.save());
+    QCOMPARE(s.shownCode(), 2);
+    QVERIFY(!AbsenceArchive::absenceOn(*s.db, 2, QDate(2025, 3, 4)).value().has_value());
 }
 
 QTEST_GUILESS_MAIN(TestEmployeeRegistry)

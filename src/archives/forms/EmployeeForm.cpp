@@ -1,6 +1,7 @@
 #include "archives/forms/EmployeeForm.h"
 
 #include "archives/WeeklyPattern.h"
+#include "archives/forms/AbsencePage.h"
 #include "archives/forms/ArchiveForms.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "common/Vocabulary.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +24,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace ArchiveWidgets;
@@ -235,13 +240,52 @@ void EmployeeForm::buildForm()
             // Wide enough for the longest name ("Mat.Guard.Pom.Guard."): seven side by side still fit 1366 pixels.
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(combo, &QComboBox::currentTextChanged, combo, &QComboBox::setToolTip);
-            connect(combo, &QComboBox::activated, this, [this, field](int i) {
-                fieldEdited(field, Support().service.value(i)); // the row's own text, padded to 20
-            });
+            connect(combo, &QComboBox::activated, this, [this, field](int i) { patternEdited(field, i); });
             m_pattern.insert(field, combo);
             pattern->addWidget(combo, org + 1, d);
         }
     }
+
+    // A pattern of several weeks: its length, its first Monday and one tab per week over the boxes.
+    m_weeks = new QSpinBox(this);
+    m_weeks->setObjectName(QStringLiteral("settimane"));
+    m_weeks->setRange(1, WeeklyPattern::kMaxWeeks);
+    m_weeks->setToolTip(QStringLiteral("Settimane della rotazione: lo schema si ripete ogni tante settimane"));
+    m_cycleStart = new QDateEdit(this);
+    m_cycleStart->setObjectName(QStringLiteral("inizio"));
+    m_cycleStart->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    m_cycleStart->setCalendarPopup(true);
+    m_cycleStart->setToolTip(QStringLiteral("Il lunedì in cui comincia la prima settimana della rotazione"));
+    m_weekBar = new QTabBar(this);
+    m_weekBar->setObjectName(QStringLiteral("settimana"));
+    m_weekBar->setDrawBase(false);
+    m_weekBar->setExpanding(false);
+    connect(m_weeks, &QSpinBox::valueChanged, this, [this](int weeks) {
+        if (m_loading || !m_registry.setWeeks(weeks))
+            return;
+        showCycle(m_registry.rotation());
+    });
+    connect(m_cycleStart, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!m_loading)
+            m_registry.setCycleStart(d);
+    });
+    connect(m_weekBar, &QTabBar::currentChanged, this, [this](int week) {
+        if (m_loading || week < 0)
+            return;
+        m_week = week;
+        refresh();
+    });
+    auto* cycle = new QHBoxLayout;
+    cycle->addWidget(label(QStringLiteral("Settimane"), m_weeks));
+    cycle->addWidget(m_weeks);
+    cycle->addSpacing(12);
+    QLabel* startLabel = label(QStringLiteral("dal lunedì"), m_cycleStart);
+    startLabel->setObjectName(QStringLiteral("LabelInizio"));
+    cycle->addWidget(startLabel);
+    cycle->addWidget(m_cycleStart);
+    cycle->addSpacing(12);
+    cycle->addWidget(m_weekBar);
+    cycle->addStretch();
 
     // Commands.
     const QStyle* st = style();
@@ -272,13 +316,27 @@ void EmployeeForm::buildForm()
     for (QPushButton* b : { m_previous, m_next, m_close })
         buttons->addWidget(b);
 
+    // Two pages: the worker's card and the periods the worker is away.
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pagine"));
+    auto* card = new QWidget(m_pages);
+    card->setObjectName(QStringLiteral("Scheda"));
+    auto* c = new QVBoxLayout(card);
+    c->setContentsMargins(2, 6, 2, 2);
+    c->addLayout(identity);
+    c->addLayout(middle);
+    c->addWidget(new QLabel(QStringLiteral(" Annotazioni  "), card));
+    c->addWidget(m_annota);
+    c->addLayout(cycle);
+    c->addLayout(pattern);
+    m_pages->addTab(card, QStringLiteral("Scheda"));
+    m_absences = new AbsencePage(*m_session.infoBase(), m_pages);
+    m_pages->addTab(m_absences, QStringLiteral("Assenze"));
+    m_pages->setTabToolTip(1, QStringLiteral("Ferie, malattie e altre assenze del turnista (Ctrl+Tab)"));
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(identity);
-    layout->addLayout(middle);
-    layout->addWidget(new QLabel(QStringLiteral(" Annotazioni  "), this));
-    layout->addWidget(m_annota);
-    layout->addLayout(pattern);
+    layout->addWidget(m_pages);
     layout->addSpacing(6);
     layout->addLayout(buttons);
 }
@@ -302,6 +360,7 @@ void EmployeeForm::showMode()
     m_annota->setReadOnly(looking);
     for (QComboBox* c : std::as_const(m_pattern))
         c->setEnabled(!looking);
+    m_weeks->setEnabled(!looking);
     // Read-only in view mode, but shown as it is rather than greyed.
     m_escludi->setAttribute(Qt::WA_TransparentForMouseEvents, looking);
     m_escludi->setFocusPolicy(looking ? Qt::NoFocus : Qt::StrongFocus);
@@ -341,9 +400,49 @@ void EmployeeForm::refresh()
     m_escludi->setChecked(r.integer(QStringLiteral("escludi")) != 0);
     if (m_annota->toPlainText() != r.text(QStringLiteral("annota")))
         m_annota->setPlainText(r.text(QStringLiteral("annota")));
-    for (auto it = m_pattern.cbegin(); it != m_pattern.cend(); ++it)
-        it.value()->setCurrentIndex(serviceRow(r.text(it.key())) - 1);
     m_loading = false;
+    const bool looking = m_registry.mode() == Mode::Looking;
+    showCycle(looking ? m_registry.storedRotation() : m_registry.rotation());
+    m_absences->showWorker(m_registry.hasWorker() && looking ? r.integer(kCodice) : 0,
+        looking,
+        m_session.gs_new(),
+        m_session.gs_modify(),
+        m_session.gs_kill());
+}
+
+void EmployeeForm::showCycle(const WeeklyPattern::Rotation& cycle)
+{
+    m_loading = true;
+    const bool looking = m_registry.mode() == Mode::Looking;
+    m_weeks->setValue(cycle.weeks());
+    m_cycleStart->setDate(cycle.start.isValid() ? cycle.start : QDate(2000, 1, 3));
+    m_cycleStart->setEnabled(!looking && cycle.weeks() > 1);
+    m_cycleStart->setVisible(cycle.weeks() > 1);
+    if (auto* startLabel = findChild<QLabel*>(QStringLiteral("LabelInizio")))
+        startLabel->setVisible(cycle.weeks() > 1);
+    while (m_weekBar->count() > cycle.weeks())
+        m_weekBar->removeTab(m_weekBar->count() - 1);
+    while (m_weekBar->count() < cycle.weeks())
+        m_weekBar->addTab(QStringLiteral("Settimana %1").arg(m_weekBar->count() + 1));
+    m_weekBar->setVisible(cycle.weeks() > 1);
+    m_week = qBound(0, m_week, cycle.weeks() - 1);
+    m_weekBar->setCurrentIndex(m_week);
+    const Record& r = m_registry.worker();
+    const QStringList& fields = WeeklyPattern::fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString text = m_week == 0 ? r.text(fields.at(i)) : cycle.later.at(m_week - 1).at(i);
+        m_pattern.value(fields.at(i))->setCurrentIndex(serviceRow(text) - 1);
+    }
+    m_loading = false;
+}
+
+void EmployeeForm::patternEdited(const QString& field, int row)
+{
+    const QString text = Support().service.value(row); // the row's own text, padded to 20
+    if (m_week == 0)
+        fieldEdited(field, text);
+    else if (!m_loading)
+        m_registry.setLaterValue(m_week + 1, int(WeeklyPattern::fields().indexOf(field)), text);
 }
 
 void EmployeeForm::fieldEdited(const QString& field, const QVariant& value)
@@ -436,7 +535,16 @@ void EmployeeForm::save()
 {
     const bool adding = m_registry.mode() == Mode::Adding;
     if (auto r = m_registry.save(); !r) {
-        if (r.kind() == ErrorKind::DuplicateKey)
+        if (m_registry.mode() == Mode::Looking) {
+            // The worker is stored; only the later weeks of the cycle are not.
+            failure(this, r.error(), r.message());
+            showMode();
+            menuContext(m_session, MenuContext::Viewing);
+            return;
+        }
+        if (r.kind() == ErrorKind::Invalid)
+            Messages::stop(this, r.message());
+        else if (r.kind() == ErrorKind::DuplicateKey)
             failure(this, r.error(), QStringLiteral("Informazioni già presenti "), QString());
         else if (adding)
             failure(this, r.error(), QStringLiteral("Aggiunta momentaneamente non possibile."));

@@ -6,8 +6,13 @@
 #include <QDialog>
 #include <QHash>
 
+class AbsencePage;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QSpinBox;
+class QTabBar;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -36,6 +41,9 @@ private:
     void refresh();
     void showMode();
     void fieldEdited(const QString& field, const QVariant& value);
+    // The pattern boxes show week m_week of the cycle: the worker's own fields, or a later week.
+    void patternEdited(const QString& field, int row);
+    void showCycle(const WeeklyPattern::Rotation& cycle);
 
     void selectEntity();
     void newEntity();
@@ -60,6 +68,12 @@ private:
     QCheckBox* m_escludi = nullptr;
     QPlainTextEdit* m_annota = nullptr;
     QHash<QString, QComboBox*> m_pattern;
+    QSpinBox* m_weeks = nullptr;
+    QDateEdit* m_cycleStart = nullptr;
+    QTabBar* m_weekBar = nullptr;
+    int m_week = 0; // 0 = the first week
+    QTabWidget* m_pages = nullptr;
+    AbsencePage* m_absences = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_select = nullptr;
     QPushButton* m_new = nullptr;

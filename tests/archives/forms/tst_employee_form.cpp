@@ -1,11 +1,17 @@
 #include "ArchiveFixture.h"
 
+#include "archives/AbsenceArchive.h"
 #include "archives/forms/EmployeeForm.h"
 #include "common/Vocabulary.h"
 #include "shell/EndWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,6 +44,8 @@ private slots:
     void buttonsFollowRights();
     void fitsALaptopScreenWithLongOrganisationNames();
     void endOfWorkSavesTheWorkerBeingAdded();
+    void rotationIsEditedWeekByWeek();
+    void absencesPageAddsChangesAndDeletes();
 };
 
 void TestEmployeeForm::newSaveBrowse()
@@ -279,6 +287,130 @@ void TestEmployeeForm::endOfWorkSavesTheWorkerBeingAdded()
     QCOMPARE(f.session->openWork().size(), 0); // a closed form's registry is no longer asked
     QCOMPARE(f.db().selectAll(QStringLiteral("employee"))->first().text(QStringLiteral("tcognome")),
         QStringLiteral("Rossi"));
+}
+
+void TestEmployeeForm::rotationIsEditedWeekByWeek()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Maria")));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+    auto* weeks = child<QSpinBox>(form, "settimane");
+    auto* bar = child<QTabBar>(form, "settimana");
+    QVERIFY(!weeks->isEnabled());
+    QVERIFY(bar->isHidden()); // one week: nothing to choose
+
+    click(form, "ModifyEntity");
+    choose(child<QComboBox>(form, "wd01"), 1); // week 1: the worker's own Monday
+    weeks->setValue(3);
+    QCOMPARE(bar->count(), 3);
+    auto* start = child<QDateEdit>(form, "inizio");
+    start->setDate(QDate(2025, 1, 6));
+    bar->setCurrentIndex(1);
+    QCOMPARE(child<QComboBox>(form, "wd01")->currentIndex(), 0); // a new week starts blank
+    choose(child<QComboBox>(form, "wd01"), 5);
+    bar->setCurrentIndex(2);
+    choose(child<QComboBox>(form, "wd107"), 2);
+    bar->setCurrentIndex(0);
+    QCOMPARE(child<QComboBox>(form, "wd01")->currentIndex(), 1);
+    bar->setCurrentIndex(1);
+    lookAt(form, QStringLiteral("ucm_employee-rotation"));
+    click(form, "PreviousEntity");
+    QCOMPARE(f.takeMessages(), QStringList());
+    QCOMPARE(form.mode(), EmployeeForm::Mode::Looking);
+
+    auto rows = f.db().selectAll(QStringLiteral("employee"));
+    QCOMPARE(rows->first().text(QStringLiteral("wd01")), Support().service.at(1));
+    const auto stored = WeeklyPattern::readRotation(f.db(), 1);
+    QCOMPARE(stored->weeks(), 3);
+    QCOMPARE(stored->start, QDate(2025, 1, 6));
+    QCOMPARE(stored->later.at(0)[0], Support().service.at(5));
+    QCOMPARE(stored->later.at(1)[13], Support().service.at(2));
+    // Browsing shows the weeks too, read-only.
+    QCOMPARE(child<QComboBox>(form, "wd01")->currentIndex(), 5);
+    QVERIFY(!child<QComboBox>(form, "wd01")->isEnabled());
+
+    // A cycle that does not start on a Monday is refused and the modification stays open.
+    click(form, "ModifyEntity");
+    start->setDate(QDate(2025, 1, 8));
+    click(form, "PreviousEntity");
+    QCOMPARE(f.takeMessages(),
+        QStringList { QStringLiteral("La rotazione deve cominciare di lunedì (indicare la data di un lunedì).") });
+    QCOMPARE(form.mode(), EmployeeForm::Mode::Editing);
+    click(form, "NextEntity");
+    QCOMPARE(WeeklyPattern::readRotation(f.db(), 1)->start, QDate(2025, 1, 6));
+}
+
+void TestEmployeeForm::absencesPageAddsChangesAndDeletes()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Maria")));
+    QVERIFY(f.storeWorker(2, QStringLiteral("BIANCHI"), QStringLiteral("Luca")));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+    child<QTabWidget>(form, "Pagine")->setCurrentIndex(1);
+    auto* list = child<QTreeWidget>(form, "AbsenceList");
+    auto* from = child<QDateEdit>(form, "dal");
+    auto* to = child<QDateEdit>(form, "al");
+    auto* kind = child<QComboBox>(form, "tipo");
+    auto* note = child<QLineEdit>(form, "nota");
+
+    from->setDate(QDate(2025, 8, 4));
+    to->setDate(QDate(2025, 8, 15));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Ferie Anno Corrente")));
+    QTest::keyClicks(note, QStringLiteral("mare"));
+    click(form, "AddAbsence");
+    from->setDate(QDate(2025, 8, 14)); // overlaps the first
+    to->setDate(QDate(2025, 8, 20));
+    click(form, "AddAbsence");
+    QCOMPARE(f.takeMessages(),
+        QStringList {
+            QStringLiteral("Il periodo si sovrappone a un'altra assenza del turnista: Ferie Anno Corrente dal "
+                           "04-08-2025 al 15-08-2025 - mare.") });
+    from->setDate(QDate(2025, 11, 3));
+    to->setDate(QDate(2025, 11, 3));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Malattia")));
+    note->clear();
+    click(form, "AddAbsence");
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("04-08-2025"));
+    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Malattia"));
+    lookAt(form, QStringLiteral("ucm_employee-assenze"));
+
+    // The first period, chosen, comes back in the boxes; changed, it is stored in place.
+    list->setCurrentItem(list->topLevelItem(0));
+    QCOMPARE(from->date(), QDate(2025, 8, 4));
+    QCOMPARE(note->text(), QStringLiteral("mare"));
+    to->setDate(QDate(2025, 8, 22));
+    click(form, "ModifyAbsence");
+    QCOMPARE(f.takeMessages(), QStringList());
+    QCOMPARE(AbsenceArchive::list(f.db(), 1)->first().to, QDate(2025, 8, 22));
+
+    // Another worker has none; back on the first, one is deleted after the question.
+    click(form, "NextEntity");
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QVERIFY(!child<QPushButton>(form, "DeleteAbsence")->isEnabled());
+    click(form, "PreviousEntity");
+    QCOMPARE(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(1));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    click(form, "DeleteAbsence");
+    QCOMPARE(DecisionDialog::askedQuestions(),
+        QStringList { QStringLiteral("Conferma l'eliminazione dell'assenza \nMalattia 03-11-2025 - 03-11-2025 ?") });
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(AbsenceArchive::list(f.db(), 1)->size(), 1);
+
+    // While the worker is being modified the periods wait.
+    click(form, "ModifyEntity");
+    QVERIFY(!child<QPushButton>(form, "AddAbsence")->isEnabled());
+    click(form, "NextEntity");
+    QVERIFY(child<QPushButton>(form, "AddAbsence")->isEnabled());
 }
 
 QTEST_MAIN(TestEmployeeForm)

@@ -1,0 +1,226 @@
+#include "archives/forms/AbsencePage.h"
+
+#include "common/Clock.h"
+#include "common/Dates.h"
+#include "common/forms/DecisionDialog.h"
+#include "common/forms/Messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kFormat = QStringLiteral("dd-MM-yyyy");
+
+QDateEdit* dateBox(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(kFormat);
+    d->setCalendarPopup(true);
+    d->setDate(Clock::today());
+    return d;
+}
+} // namespace
+
+AbsencePage::AbsencePage(Database& db, QWidget* parent)
+    : QWidget(parent)
+    , m_absence(db, QStringLiteral("absence"))
+{
+    (void)m_absence.open(QStringLiteral("v1"));
+    setObjectName(QStringLiteral("Assenze"));
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("AbsenceList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setHeaderLabels(
+        { QStringLiteral("Dal"), QStringLiteral("Al"), QStringLiteral("Tipo"), QStringLiteral("Nota") });
+    m_list->header()->setStretchLastSection(true);
+    const QFontMetrics fm = fontMetrics();
+    m_list->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("00-00-00000")) + 16);
+    m_list->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("00-00-00000")) + 16);
+    m_list->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("Ferie Anno Precedente")) + 24);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { rowChosen(); });
+
+    m_from = dateBox(this, QStringLiteral("dal"));
+    m_to = dateBox(this, QStringLiteral("al"));
+    m_kind = new QComboBox(this);
+    m_kind->setObjectName(QStringLiteral("tipo"));
+    m_kind->addItems(AbsenceArchive::kinds());
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("nota"));
+    m_note->setMaxLength(80);
+    // The start moves the end along when the end would come first: a one-day period is one change.
+    connect(m_from, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (m_to->date() < d)
+            m_to->setDate(d);
+    });
+
+    m_add = new QPushButton(QStringLiteral("A&ggiungi"), this);
+    m_add->setObjectName(QStringLiteral("AddAbsence"));
+    m_add->setToolTip(QStringLiteral("Aggiunge il periodo indicato"));
+    m_change = new QPushButton(QStringLiteral("Mo&difica"), this);
+    m_change->setObjectName(QStringLiteral("ModifyAbsence"));
+    m_change->setToolTip(QStringLiteral("Sostituisce il periodo scelto con quello indicato"));
+    m_delete = new QPushButton(QStringLiteral("E&limina"), this);
+    m_delete->setObjectName(QStringLiteral("DeleteAbsence"));
+    m_delete->setToolTip(QStringLiteral("Elimina il periodo scelto"));
+    connect(m_add, &QPushButton::clicked, this, &AbsencePage::addAbsence);
+    connect(m_change, &QPushButton::clicked, this, &AbsencePage::changeAbsence);
+    connect(m_delete, &QPushButton::clicked, this, &AbsencePage::deleteAbsence);
+
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* entry = new QGridLayout;
+    entry->addWidget(label(QStringLiteral("Dal"), m_from), 0, 0);
+    entry->addWidget(m_from, 0, 1);
+    entry->addWidget(label(QStringLiteral("Al"), m_to), 0, 2);
+    entry->addWidget(m_to, 0, 3);
+    entry->addWidget(label(QStringLiteral("&Tipo"), m_kind), 0, 4);
+    entry->addWidget(m_kind, 0, 5);
+    entry->addWidget(label(QStringLiteral("&Nota"), m_note), 1, 0);
+    entry->addWidget(m_note, 1, 1, 1, 6);
+    entry->setColumnStretch(6, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : { m_add, m_change, m_delete })
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(entry);
+    layout->addLayout(buttons);
+    enableCommands();
+}
+
+void AbsencePage::showWorker(qint64 codice, bool browsing, bool mayAdd, bool mayChange, bool mayDelete)
+{
+    const bool same = codice == m_codice;
+    m_codice = codice;
+    m_browsing = browsing;
+    m_mayAdd = mayAdd;
+    m_mayChange = mayChange;
+    m_mayDelete = mayDelete;
+    const QTreeWidgetItem* current = m_list->currentItem();
+    reload(same && current ? current->data(0, Qt::UserRole).toLongLong() : 0);
+}
+
+void AbsencePage::reload(qint64 select)
+{
+    m_absences.clear();
+    if (m_codice > 0) {
+        auto stored = AbsenceArchive::list(*m_absence.database(), m_codice);
+        if (stored)
+            m_absences = stored.value();
+        else
+            Messages::stop(this, stored.error());
+    }
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    QTreeWidgetItem* chosen = nullptr;
+    for (const Absence& a : std::as_const(m_absences)) {
+        auto* item = new QTreeWidgetItem(m_list, { shownDate(a.from), shownDate(a.to), a.kind, a.note.trimmed() });
+        item->setData(0, Qt::UserRole, a.id);
+        item->setToolTip(3, a.note.trimmed());
+        if (a.id == select)
+            chosen = item;
+    }
+    if (chosen)
+        m_list->setCurrentItem(chosen);
+    enableCommands();
+}
+
+void AbsencePage::rowChosen()
+{
+    const QTreeWidgetItem* item = m_list->currentItem();
+    if (item) {
+        const qint64 id = item->data(0, Qt::UserRole).toLongLong();
+        for (const Absence& a : std::as_const(m_absences)) {
+            if (a.id != id)
+                continue;
+            m_from->setDate(a.from);
+            m_to->setDate(a.to);
+            m_kind->setCurrentIndex(m_kind->findText(a.kind));
+            m_note->setText(a.note.trimmed());
+        }
+    }
+    enableCommands();
+}
+
+void AbsencePage::enableCommands()
+{
+    const bool worker = m_codice > 0 && m_browsing;
+    const bool chosen = m_list->currentItem() != nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*> { m_from, m_to, m_kind, m_note })
+        w->setEnabled(worker && (m_mayAdd || m_mayChange));
+    m_list->setEnabled(m_codice > 0);
+    m_add->setVisible(m_mayAdd);
+    m_change->setVisible(m_mayChange);
+    m_delete->setVisible(m_mayDelete);
+    m_add->setEnabled(worker);
+    m_change->setEnabled(worker && chosen);
+    m_delete->setEnabled(worker && chosen);
+}
+
+Absence AbsencePage::typed() const
+{
+    Absence a;
+    a.codice = m_codice;
+    a.from = m_from->date();
+    a.to = m_to->date();
+    a.kind = m_kind->currentText();
+    a.note = m_note->text();
+    return a;
+}
+
+void AbsencePage::addAbsence()
+{
+    if (m_codice <= 0 || !m_browsing || !m_mayAdd)
+        return;
+    auto saved = AbsenceArchive::save(m_absence, typed());
+    if (!saved) {
+        Messages::stop(this, saved.error());
+        return;
+    }
+    reload(saved.value());
+}
+
+void AbsencePage::changeAbsence()
+{
+    const QTreeWidgetItem* item = m_list->currentItem();
+    if (m_codice <= 0 || !m_browsing || !m_mayChange || !item)
+        return;
+    Absence a = typed();
+    a.id = item->data(0, Qt::UserRole).toLongLong();
+    auto saved = AbsenceArchive::save(m_absence, a);
+    if (!saved) {
+        Messages::stop(this, saved.error());
+        reload(a.id); // a period deleted elsewhere leaves the list
+        return;
+    }
+    reload(saved.value());
+}
+
+void AbsencePage::deleteAbsence()
+{
+    const QTreeWidgetItem* item = m_list->currentItem();
+    if (m_codice <= 0 || !m_browsing || !m_mayDelete || !item)
+        return;
+    const QString question = QStringLiteral("Conferma l'eliminazione dell'assenza \n%1 %2 - %3 ?")
+                                 .arg(item->text(2), item->text(0), item->text(1));
+    if (DecisionDialog::ask(this, question) != Answer::Success)
+        return;
+    if (auto r = AbsenceArchive::removeId(m_absence, item->data(0, Qt::UserRole).toLongLong()); !r)
+        Messages::stop(this, r.error());
+    reload();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "archives/AbsenceArchive.h"
+
+#include "infobase/Cursor.h"
+
+#include <QVector>
+#include <QWidget>
+
+class Database;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The page "Assenze" of the worker registry: the periods the worker on display is away, added,
+// changed and deleted one at a time through AbsenceArchive, each stored at once. Only while the
+// registry is browsing, and each command only with its right (insert, modify, delete).
+class AbsencePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AbsencePage(Database& db, QWidget* parent = nullptr);
+
+    // The worker whose absences show (0: none) and what the user may do; reloads the list.
+    void showWorker(qint64 codice, bool browsing, bool mayAdd, bool mayChange, bool mayDelete);
+    const QVector<Absence>& absences() const { return m_absences; }
+
+    void addAbsence();
+    void changeAbsence();
+    void deleteAbsence();
+
+private:
+    void reload(qint64 select = 0);
+    void rowChosen();
+    void enableCommands();
+    Absence typed() const; // the period in the entry boxes, for the worker on display
+
+    Cursor m_absence;
+    qint64 m_codice = 0;
+    bool m_browsing = false;
+    bool m_mayAdd = false;
+    bool m_mayChange = false;
+    bool m_mayDelete = false;
+    QVector<Absence> m_absences;
+
+    QTreeWidget* m_list = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QComboBox* m_kind = nullptr;
+    QLineEdit* m_note = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_change = nullptr;
+    QPushButton* m_delete = nullptr;
+};
