@@ -12,8 +12,8 @@ namespace Authentication {
 
 bool isValidOn(const Record& user, const QDate& today)
 {
-    const QDate from = user.date(QStringLiteral("vdal"));
-    const QDate to = user.date(QStringLiteral("val"));
+    const QDate from = user.date(Field::vdal);
+    const QDate to = user.date(Field::val);
     if (!to.isValid())
         return false;
     return (!from.isValid() || from <= today) && to >= today;
@@ -27,7 +27,7 @@ int findUser(const QVector<Record>& users, const QString& code)
 {
     const QString wanted = code.trimmed().toUpper();
     for (int i = 0; i < users.size(); ++i) {
-        if (users.at(i).trimmed(QStringLiteral("uname")).toUpper() == wanted)
+        if (users.at(i).trimmed(Field::uname).toUpper() == wanted)
             return i;
     }
     return -1;
@@ -89,7 +89,7 @@ LoginDecision login(Database& db,
         d.outcome = LoginDecision::Outcome::WrongPassword; // never anybody's, and no guess to count
         return d;
     }
-    const QString uname = d.user.trimmed(QStringLiteral("uname"));
+    const QString uname = d.user.trimmed(Field::uname);
     auto wait = LoginThrottle::secondsToWait(db, uname, now);
     if (!wait || wait.value() > 0) {
         d.outcome = LoginDecision::Outcome::Throttled;
@@ -163,10 +163,10 @@ LoginResult resultOf(const LoginDecision& decision, const QString& typedCode)
     case LoginDecision::Outcome::Accepted:
         r.code = typedCode.toUpper();
         r.outcome = ResultOutcome::Confirmed;
-        r.rights = decision.user.trimmed(QStringLiteral("urights"));
-        r.role = decision.user.trimmed(QStringLiteral("uprofile"));
-        r.sigla = decision.user.trimmed(QStringLiteral("sigla"));
-        r.clist = decision.user.trimmed(QStringLiteral("clist"));
+        r.rights = decision.user.trimmed(Field::urights);
+        r.role = decision.user.trimmed(Field::uprofile);
+        r.sigla = decision.user.trimmed(Field::sigla);
+        r.clist = decision.user.trimmed(Field::clist);
         break;
     }
     return r;

@@ -28,8 +28,8 @@ bool isDigest(const QString& stored)
 
 bool digestMatches(const Record& user, const QString& stored, const QString& typed)
 {
-    const QString digest = SAC_CRYPTOR(
-        PasswordHash::normalise(typed), user.date(QStringLiteral("udata")), user.text(QStringLiteral("utime")));
+    const QString digest
+        = SAC_CRYPTOR(PasswordHash::normalise(typed), user.date(Field::udata), user.text(Field::utime));
     return Sac::numericValue(digest) == Sac::numericValue(stored);
 }
 
@@ -39,18 +39,18 @@ bool check(const Record& user, const QString& typed)
 {
     if (PasswordHash::key(typed).isEmpty())
         return false;
-    const QString stored = user.trimmed(QStringLiteral("upass"));
+    const QString stored = user.trimmed(Field::upass);
     if (PasswordHash::isArgon2(stored))
         return PasswordHash::verify(stored, typed);
     // An older record: only digits are a digest; anything else can match no password.
     return isDigest(stored) && !digestMatches(user, stored, QString()) && digestMatches(user, stored, typed);
 }
 
-bool isLegacy(const Record& user) { return isDigest(user.trimmed(QStringLiteral("upass"))); }
+bool isLegacy(const Record& user) { return isDigest(user.trimmed(Field::upass)); }
 
 bool hasPassword(const Record& user)
 {
-    const QString stored = user.trimmed(QStringLiteral("upass"));
+    const QString stored = user.trimmed(Field::upass);
     if (PasswordHash::isArgon2(stored))
         return true;
     return isDigest(stored) && !digestMatches(user, stored, QString());
@@ -65,7 +65,7 @@ QString stateText(const Record& user)
 
 bool needsUpgrade(const Record& user)
 {
-    const QString stored = user.trimmed(QStringLiteral("upass"));
+    const QString stored = user.trimmed(Field::upass);
     return PasswordHash::isArgon2(stored) && PasswordHash::needsRehash(stored);
 }
 
@@ -74,8 +74,8 @@ bool write(Cursor& users, const QString& typed, const QDateTime& now)
     const Stamp s = make(typed, now);
     if (s.upass.isEmpty())
         return false;
-    return users.setValue(QStringLiteral("upass"), s.upass) && users.setValue(QStringLiteral("udata"), s.udata)
-        && users.setValue(QStringLiteral("utime"), s.utime);
+    return users.setValue(Field::upass, s.upass) && users.setValue(Field::udata, s.udata)
+        && users.setValue(Field::utime, s.utime);
 }
 
 } // namespace Passwords

@@ -37,8 +37,7 @@ int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QS
     const QString c = upperTrim(code);
     const QString r = upperTrim(role);
     for (int i = 0; i < rows.size(); ++i) {
-        if (upperTrim(rows.at(i).text(QStringLiteral("uname"))) == c
-            && upperTrim(rows.at(i).text(QStringLiteral("uprofile"))) == r)
+        if (upperTrim(rows.at(i).text(Field::uname)) == c && upperTrim(rows.at(i).text(Field::uprofile)) == r)
             return i;
     }
     return -1;
@@ -50,14 +49,14 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
         return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
     EditScope edit(users);
     users.append();
-    users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));
-    users.setValue(QStringLiteral("uname"), upperTrim(e.code));
-    users.setValue(QStringLiteral("luname"), upperTrim(e.luname));
-    users.setValue(QStringLiteral("urights"), e.rights);
-    users.setValue(QStringLiteral("sigla"), upperTrim(e.sigla));
-    users.setValue(QStringLiteral("vdal"), e.vdal);
-    users.setValue(QStringLiteral("val"), e.val);
-    users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
+    users.setValue(Field::uprofile, upperTrim(e.role));
+    users.setValue(Field::uname, upperTrim(e.code));
+    users.setValue(Field::luname, upperTrim(e.luname));
+    users.setValue(Field::urights, e.rights);
+    users.setValue(Field::sigla, upperTrim(e.sigla));
+    users.setValue(Field::vdal, e.vdal);
+    users.setValue(Field::val, e.val);
+    users.setValue(Field::clist, upperTrim(e.clist));
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
@@ -76,27 +75,27 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
     if (!moveTo(users, selectedId))
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
     // The one user who manages the others must never be locked out by his own change.
-    if (administrator && upperTrim(users.record().text(QStringLiteral("uname"))) == kAdministrator) {
+    if (administrator && upperTrim(users.record().text(Field::uname)) == kAdministrator) {
         Record after = users.record();
-        after.setValue(QStringLiteral("vdal"), e.vdal);
-        after.setValue(QStringLiteral("val"), e.val);
+        after.setValue(Field::vdal, e.vdal);
+        after.setValue(Field::val, e.val);
         if (!Authentication::isValidOn(after, now.date()))
             return makeError(ErrorKind::Refused, kAdministratorValidity);
     }
     EditScope edit(users);
-    users.setValue(QStringLiteral("uprofile"), upperTrim(e.role));
-    users.setValue(QStringLiteral("uname"), upperTrim(e.code));
-    users.setValue(QStringLiteral("luname"), upperTrim(e.luname));
-    users.setValue(QStringLiteral("sigla"), upperTrim(e.sigla));
+    users.setValue(Field::uprofile, upperTrim(e.role));
+    users.setValue(Field::uname, upperTrim(e.code));
+    users.setValue(Field::luname, upperTrim(e.luname));
+    users.setValue(Field::sigla, upperTrim(e.sigla));
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
     if (administrator) {
-        users.setValue(QStringLiteral("vdal"), e.vdal);
-        users.setValue(QStringLiteral("val"), e.val);
-        users.setValue(QStringLiteral("clist"), upperTrim(e.clist));
-        users.setValue(QStringLiteral("urights"), e.rights);
+        users.setValue(Field::vdal, e.vdal);
+        users.setValue(Field::val, e.val);
+        users.setValue(Field::clist, upperTrim(e.clist));
+        users.setValue(Field::urights, e.rights);
     }
     return commitAll(edit);
 }
@@ -105,7 +104,7 @@ Result<void> remove(Cursor& users, qint64 id)
 {
     if (!moveTo(users, id))
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
-    if (upperTrim(users.record().text(QStringLiteral("uname"))) == kAdministrator)
+    if (upperTrim(users.record().text(Field::uname)) == kAdministrator)
         return makeError(ErrorKind::Refused, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
     EditScope edit(users);
     users.markDeleted();
@@ -127,11 +126,11 @@ Result<void> setPassword(Cursor& users, qint64 id, const QString& password, cons
 QVector<Record> printList(QVector<Record> rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) {
-        const QString ra = upperTrim(a.text(QStringLiteral("uprofile")));
-        const QString rb = upperTrim(b.text(QStringLiteral("uprofile")));
+        const QString ra = upperTrim(a.text(Field::uprofile));
+        const QString rb = upperTrim(b.text(Field::uprofile));
         if (ra != rb)
             return ra < rb;
-        return upperTrim(a.text(QStringLiteral("uname"))) < upperTrim(b.text(QStringLiteral("uname")));
+        return upperTrim(a.text(Field::uname)) < upperTrim(b.text(Field::uname));
     });
     return rows;
 }

@@ -29,21 +29,19 @@ int cmdEmployee(CliContext& ctx)
     if (!session)
         return ctx.fail(session.error());
 
-    EmployeeRegistry registry(*session.value()->table(QStringLiteral("employee")));
+    EmployeeRegistry registry(*session.value()->table(Table::employee));
     auto workers = registry.byCode();
     if (!workers)
         return ctx.fail(workers.error());
 
-    QStringList header {
-        QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome"), QStringLiteral("escludi")
-    };
+    QStringList header { Field::codice, Field::tcognome, Field::tnome, Field::escludi };
     header << WeeklyPattern::fields();
     QVector<QStringList> table;
     for (const Record& r : std::as_const(workers.value())) {
-        QStringList row { QString::number(r.integer(QStringLiteral("codice"))),
-            r.trimmed(QStringLiteral("tcognome")),
-            r.trimmed(QStringLiteral("tnome")),
-            QString::number(r.integer(QStringLiteral("escludi"))) };
+        QStringList row { QString::number(r.integer(Field::codice)),
+            r.trimmed(Field::tcognome),
+            r.trimmed(Field::tnome),
+            QString::number(r.integer(Field::escludi)) };
         for (const QString& f : WeeklyPattern::fields())
             row << r.trimmed(f);
         table << row;
@@ -94,14 +92,13 @@ int cmdHoliday(CliContext& ctx)
     if (!opened)
         return ctx.fail(opened.error());
     Session& session = *opened.value();
-    HolidayArchive archive(*session.table(QStringLiteral("lmh")));
+    HolidayArchive archive(*session.table(Table::lmh));
 
     if (action == QLatin1String("list")) {
         if (auto r = archive.orderBy(QStringLiteral("hdate")); !r)
             return ctx.fail(r.error());
         for (const Record& r : archive.rows()) {
-            ctx.out << (HolidayArchive::dateText(r.date(QStringLiteral("hdate"))) + QStringLiteral("  ")
-                + r.trimmed(QStringLiteral("hdesc")))
+            ctx.out << (HolidayArchive::dateText(r.date(Field::hdate)) + QStringLiteral("  ") + r.trimmed(Field::hdesc))
                            .trimmed()
                     << Qt::endl;
         }
@@ -139,9 +136,8 @@ int cmdAbsence(CliContext& ctx)
 
     // The workers by code, so that a listing names them and a command names a worker that exists.
     QHash<qint64, QString> names;
-    for (const Record& r : session.table(QStringLiteral("employee"))->rows())
-        names.insert(r.integer(QStringLiteral("codice")),
-            Assignment::displayName(r.text(QStringLiteral("tcognome")), r.text(QStringLiteral("tnome"))));
+    for (const Record& r : session.table(Table::employee)->rows())
+        names.insert(r.integer(Field::codice), Assignment::displayName(r.text(Field::tcognome), r.text(Field::tnome)));
     if (code > 0 && !names.contains(code))
         return ctx.fail(makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(code)));
 
@@ -164,7 +160,7 @@ int cmdAbsence(CliContext& ctx)
         return 0;
     }
 
-    Cursor& absence = *session.table(QStringLiteral("absence"));
+    Cursor& absence = *session.table(Table::absence);
     const QDate from = HolidayArchive::parseDate(ctx.args.takeFirst());
     if (action == QLatin1String("add")) {
         if (auto r = requireRight(session, 1); !r)

@@ -63,12 +63,12 @@ int show(CliContext& ctx, Session& session, Workcard& card, const QString& org)
     card.GetData();
     card.ShowMonth();
     const DayArray& days = card.days(org == QLatin1String("B") ? 'B' : 'A');
-    Cursor* g = session.table(QStringLiteral("gmemory"));
+    Cursor* g = session.table(Table::gmemory);
     if (g)
         g->first();
     const Record options = g ? g->record() : Record();
-    const QString orga = options.trimmed(QStringLiteral("orga"));
-    const QString orga01 = options.trimmed(QStringLiteral("orga01"));
+    const QString orga = options.trimmed(Field::orga);
+    const QString orga01 = options.trimmed(Field::orga01);
     auto sheets = [&] {
         QVector<Spreadsheet::Sheet> all
             = Spreadsheet::card(card.days('A'), card.days('B'), card.year(), card.month(), orga, orga01);
@@ -100,9 +100,9 @@ int history(CliContext& ctx, Session& s, int year, int month, const QString& for
     auto rows = CardHistory::read(*s.infoBase(), year, month);
     if (!rows)
         return ctx.fail(rows.error());
-    const Cursor* gmemory = s.table(QStringLiteral("gmemory"));
-    const QString orgA = gmemory ? gmemory->trimmed(QStringLiteral("orga")) : QString();
-    const QString orgB = gmemory ? gmemory->trimmed(QStringLiteral("orga01")) : QString();
+    const Cursor* gmemory = s.table(Table::gmemory);
+    const QString orgA = gmemory ? gmemory->trimmed(Field::orga) : QString();
+    const QString orgB = gmemory ? gmemory->trimmed(Field::orga01) : QString();
     const bool csv = format == QLatin1String("csv");
     auto line = [&](const QStringList& cells) {
         if (csv) {

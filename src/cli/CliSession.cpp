@@ -30,14 +30,14 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
         if (!typed)
             return typed.error();
         const QString password = typed.value();
-        Cursor* users = session->table(QStringLiteral("USERS"));
+        Cursor* users = session->table(Table::USERS);
         const LoginDecision d
             = Authentication::loginExternal(*session->infoBase(), users->rows(), code, password, Clock::now());
         if (d.outcome != LoginDecision::Outcome::Accepted)
             return makeError(ErrorKind::Refused, d.message);
         if (d.mustRenew && !renewal)
             return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
-        session->applyLogin(Authentication::resultOf(d, d.user.trimmed(QStringLiteral("uname"))));
+        session->applyLogin(Authentication::resultOf(d, d.user.trimmed(Field::uname)));
         // A command that may write counts as a live station while it runs, so that a check on another
         // station leaves the base alone meanwhile (its row goes when the session ends).
         if (auto r = session->registerLive(); !r)

@@ -45,11 +45,11 @@ int cmdExport(CliContext& ctx)
     if (!card.value().found)
         return ctx.fail(QStringLiteral("Nessuna scheda di lavoro per %1.").arg(period));
 
-    Cursor* g = session.table(QStringLiteral("gmemory"));
+    Cursor* g = session.table(Table::gmemory);
     g->first();
     const Record options = g->record();
-    const auto shifts = WorkerShifts::shifts(
-        card.value(), options.trimmed(QStringLiteral("orga")), options.trimmed(QStringLiteral("orga01")), worker);
+    const auto shifts
+        = WorkerShifts::shifts(card.value(), options.trimmed(Field::orga), options.trimmed(Field::orga01), worker);
     const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
                                           : QStringLiteral("Turni %1 - %2").arg(period, worker);
     const auto calendar

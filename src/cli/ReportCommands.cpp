@@ -29,7 +29,7 @@ struct LoadedCard
 
 Result<LoadedCard> loadCard(Session& session, int year, int month)
 {
-    Cursor* cards = session.table(QStringLiteral("monthcrd"));
+    Cursor* cards = session.table(Table::monthcrd);
     if (!cards->seek(CardStore::cardKey(year, month), Cursor::Match::Exact))
         return makeError(ErrorKind::NotFound,
             QStringLiteral("Nessuna scheda di lavoro per %1.").arg(ReportLayouts::period(year, month)));
@@ -47,7 +47,7 @@ Result<LoadedCard> loadCard(Session& session, int year, int month)
 
 Record options(Session& session)
 {
-    Cursor* g = session.table(QStringLiteral("gmemory"));
+    Cursor* g = session.table(Table::gmemory);
     g->first();
     return g->record();
 }
@@ -57,8 +57,8 @@ QVector<ShiftStatistics::StatusRow> statistics(Session& session, const LoadedCar
     const Record o = options(session);
     return ShiftStatistics::sorted(ShiftStatistics::count(card.wt,
         card.wtk,
-        o.trimmed(QStringLiteral("orga")),
-        o.trimmed(QStringLiteral("orga01")),
+        o.trimmed(Field::orga),
+        o.trimmed(Field::orga01),
         ShiftStatistics::ShiftValues::fromOptions(o)));
 }
 
@@ -175,8 +175,8 @@ int cmdPrint(CliContext& ctx)
             return ctx.fail(name.error());
         const Record o = options(session);
         auto listing = WorkerShifts::listing(*session.infoBase(),
-            o.trimmed(QStringLiteral("orga")),
-            o.trimmed(QStringLiteral("orga01")),
+            o.trimmed(Field::orga),
+            o.trimmed(Field::orga01),
             name.value(),
             ctx.args.at(1).toInt(),
             ctx.args.size() > 2 ? ctx.args.at(2).toInt() : 0);
@@ -188,8 +188,7 @@ int cmdPrint(CliContext& ctx)
         if (!list)
             return ctx.fail(list.error());
         const Record o = options(session);
-        report = ReportLayouts::workers(
-            list.value(), o.trimmed(QStringLiteral("orga")), o.trimmed(QStringLiteral("orga01")), Clock::now());
+        report = ReportLayouts::workers(list.value(), o.trimmed(Field::orga), o.trimmed(Field::orga01), Clock::now());
     } else {
         auto card = loadCard(session, year, month);
         if (!card)
@@ -201,7 +200,7 @@ int cmdPrint(CliContext& ctx)
             const Record o = options(session);
             report = ReportLayouts::worksheet(card.value().record,
                 organisation,
-                o.trimmed(organisation == 2 ? QStringLiteral("orga01") : QStringLiteral("orga")),
+                o.trimmed(organisation == 2 ? Field::orga01 : Field::orga),
                 card.value().holidays,
                 Clock::now());
         }

@@ -27,7 +27,7 @@ Result<QVector<Record>> readableUsers(const Location& loc)
     auto db = Database::openInfoBase(loc, Database::Open::Existing);
     if (!db)
         return db.error();
-    return db.value()->selectAll(QStringLiteral("USERS"));
+    return db.value()->selectAll(Table::USERS);
 }
 
 // `counted` names the base whose failed attempts the login counts; empty for users read from a copy.
@@ -60,7 +60,7 @@ Result<void> authenticateAdministrator(CliContext& ctx,
     if (d.mustRenew)
         return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
     Session probe(ctx.programFolder);
-    probe.gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
+    probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     return requireAdministrator(probe);
 }
 
@@ -83,7 +83,7 @@ QVector<Record> toRecords(const TableDef& def, const QVector<QVariantList>& rows
 bool hasAdministrator(const QVector<Record>& users)
 {
     for (const Record& r : users) {
-        if (r.trimmed(QStringLiteral("uname")).toUpper() == UserAccounts::kAdministrator)
+        if (r.trimmed(Field::uname).toUpper() == UserAccounts::kAdministrator)
             return true;
     }
     return false;
@@ -186,7 +186,7 @@ Result<void> authenticateForRepair(CliContext& ctx,
     if (d.mustRenew)
         return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
     Session probe(ctx.programFolder);
-    probe.gs_username = d.user.trimmed(QStringLiteral("uname")).toUpper();
+    probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     if (auto r = requireAdministrator(probe); !r)
         return r;
     if (!source.where.isEmpty())
@@ -213,7 +213,7 @@ int cmdCheck(CliContext& ctx)
     // The station's settings are read, never made: a check creates nothing.
     const Record station = stationRecord(ctx.programFolder);
     Session settings(ctx.programFolder);
-    const QString typedPath = station.trimmed(QStringLiteral("ibpath"));
+    const QString typedPath = station.trimmed(Field::ibpath);
     const QString ibpath = typedPath.isEmpty() ? settings.gs_lrp : typedPath;
     auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
     if (!loc)
@@ -222,7 +222,7 @@ int cmdCheck(CliContext& ctx)
         return ctx.fail(QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.")
                             .arg(QDir::toNativeSeparators(loc->folder)));
     if (!verifyOnly) {
-        const QString backup = station.trimmed(QStringLiteral("ibbackup"));
+        const QString backup = station.trimmed(Field::ibbackup);
         const QString backupFolder
             = backup.isEmpty() ? ProgramFolder::defaultBackupFolder(ctx.programFolder) : Location::folderPath(backup);
         if (auto r = authenticateForRepair(ctx, ibpath, loc.value(), backupFolder, code, passwordFile, force); !r)

@@ -19,7 +19,7 @@ int userList(CliContext& ctx)
         return ctx.fail(session.error());
     if (auto r = requireAdministrator(*session.value()); !r)
         return ctx.fail(r.error());
-    Cursor* users = session.value()->table(QStringLiteral("USERS"));
+    Cursor* users = session.value()->table(Table::USERS);
     (void)users->setOrder({}); // table order, as the users form lists them
     const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8");
     ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16),
@@ -32,14 +32,14 @@ int userList(CliContext& ctx)
         QStringLiteral("Nome Utente"))
             << Qt::endl;
     for (const Record& r : users->rows()) {
-        ctx.out << line.arg(r.trimmed(QStringLiteral("uprofile")).leftJustified(16),
-            r.trimmed(QStringLiteral("uname")).leftJustified(20),
-            r.trimmed(QStringLiteral("sigla")).leftJustified(10),
+        ctx.out << line.arg(r.trimmed(Field::uprofile).leftJustified(16),
+            r.trimmed(Field::uname).leftJustified(20),
+            r.trimmed(Field::sigla).leftJustified(10),
             day(r, "vdal").leftJustified(10),
             day(r, "val").leftJustified(10),
-            r.text(QStringLiteral("urights")).left(6).leftJustified(7),
+            r.text(Field::urights).left(6).leftJustified(7),
             Passwords::stateText(r).leftJustified(13),
-            r.trimmed(QStringLiteral("luname")))
+            r.trimmed(Field::luname))
                 << Qt::endl;
     }
     return 0;
@@ -96,7 +96,7 @@ int cmdPasswd(CliContext& ctx)
         return ctx.fail(QStringLiteral("Campo/i della parola chiave non specificato !!!"));
     if (first.trimmed() != second.trimmed())
         return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
-    Cursor* users = session.value()->table(QStringLiteral("USERS"));
+    Cursor* users = session.value()->table(Table::USERS);
     (void)users->setOrder({}); // the record the login matched: the first of that code in table order
     const QVector<Record> rows = users->rows();
     const int i = Authentication::findUser(rows, code);
@@ -104,8 +104,7 @@ int cmdPasswd(CliContext& ctx)
         return ctx.fail(QStringLiteral("Nome Utente Errato !!!"));
     if (auto r = UserAccounts::setPassword(*users, rows.at(i).id(), first, Clock::now()); !r)
         return ctx.fail(UserAccounts::commitFailureLines().join(QLatin1Char(' ')));
-    ctx.out << QStringLiteral("Chiave di Accesso modificata per l'utente %1.")
-                   .arg(rows.at(i).trimmed(QStringLiteral("uname")))
+    ctx.out << QStringLiteral("Chiave di Accesso modificata per l'utente %1.").arg(rows.at(i).trimmed(Field::uname))
             << Qt::endl;
     return 0;
 }

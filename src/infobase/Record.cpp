@@ -13,6 +13,8 @@ QVariant Record::value(const QString& field) const
     if (!m_def)
         return {};
     const int i = m_def->fieldIndex(field);
+    // A name outside the table is a slip of the code, never of the data: the names are Field's.
+    Q_ASSERT_X(i >= 0, "Record::value", qPrintable(m_def->name() + QLatin1Char('.') + field));
     return i < 0 ? QVariant() : m_values.at(i);
 }
 
@@ -21,6 +23,7 @@ bool Record::setValue(const QString& field, const QVariant& v)
     if (!m_def)
         return false;
     const int i = m_def->fieldIndex(field);
+    Q_ASSERT_X(i >= 0, "Record::setValue", qPrintable(m_def->name() + QLatin1Char('.') + field));
     if (i < 0)
         return false;
     m_values[i] = v;

@@ -128,8 +128,8 @@ const TableDef& cardHistory()
             dateTime("quando") },
         { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
                return QStringLiteral("%1%2")
-                   .arg(r.integer(QStringLiteral("anno")), 4, 10, QLatin1Char('0'))
-                   .arg(r.integer(QStringLiteral("mese")), 2, 10, QLatin1Char('0'));
+                   .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                   .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
            } } });
     return def;
 }
@@ -173,7 +173,7 @@ const TableDef& lmh()
         { { QStringLiteral("hdate"),
               { QStringLiteral("hdate") },
               [](const Record& r) {
-                  const QDate d = r.date(QStringLiteral("hdate"));
+                  const QDate d = r.date(Field::hdate);
                   return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        ");
               } },
             { QStringLiteral("hdesc"), { QStringLiteral("hdesc") }, [](const Record& r) {
@@ -196,8 +196,8 @@ const TableDef& monthcrd()
             fields,
             { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
                    return QStringLiteral("%1%2")
-                       .arg(r.integer(QStringLiteral("anno")), 4, 10, QLatin1Char('0'))
-                       .arg(r.integer(QStringLiteral("mese")), 2, 10, QLatin1Char('0'));
+                       .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                       .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
                } } });
     }();
     return def;
@@ -232,12 +232,12 @@ const TableDef& employee()
             fields,
             { { QStringLiteral("v1"),
                   { QStringLiteral("codice") },
-                  [](const Record& r) { return QString::number(r.integer(QStringLiteral("codice"))); } },
+                  [](const Record& r) { return QString::number(r.integer(Field::codice)); } },
                 { QStringLiteral("v2"),
                     { QStringLiteral("tcognome"), QStringLiteral("tnome") },
                     [](const Record& r) { return upperTrim(r, "tcognome") + upperTrim(r, "tnome"); } },
                 { QStringLiteral("codice"), { QStringLiteral("codice") }, [](const Record& r) {
-                     return numberKey(r.integer(QStringLiteral("codice")));
+                     return numberKey(r.integer(Field::codice));
                  } } });
     }();
     return def;
@@ -248,8 +248,8 @@ const TableDef& absence()
     static const TableDef def(QStringLiteral("absence"),
         { integer("codice"), date("dal"), date("al"), text("tipo", 27), text("annota") },
         { { QStringLiteral("v1"), { QStringLiteral("codice"), QStringLiteral("dal") }, [](const Record& r) {
-               const QDate d = r.date(QStringLiteral("dal"));
-               return numberKey(r.integer(QStringLiteral("codice")))
+               const QDate d = r.date(Field::dal);
+               return numberKey(r.integer(Field::codice))
                    + (d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        "));
            } } });
     return def;
@@ -266,8 +266,7 @@ const TableDef& rotation()
         return TableDef(QStringLiteral("rotation"),
             fields,
             { { QStringLiteral("v1"), { QStringLiteral("codice"), QStringLiteral("settimana") }, [](const Record& r) {
-                   return numberKey(r.integer(QStringLiteral("codice")))
-                       + numberKey(r.integer(QStringLiteral("settimana")));
+                   return numberKey(r.integer(Field::codice)) + numberKey(r.integer(Field::settimana));
                } } });
     }();
     return def;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infobase/SchemaNames.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>

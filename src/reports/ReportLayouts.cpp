@@ -80,8 +80,8 @@ Report worksheet(const Record& card,
     const QDateTime& printedAt)
 {
     const bool second = organisation == 2;
-    const int year = int(card.isNull() ? 0 : card.integer(QStringLiteral("anno")));
-    const int month = int(card.isNull() ? 0 : card.integer(QStringLiteral("mese")));
+    const int year = int(card.isNull() ? 0 : card.integer(Field::anno));
+    const int month = int(card.isNull() ? 0 : card.integer(Field::mese));
     DayArray wt;
     DayArray wtk;
     CardStore::GetData(card, wt, wtk);
@@ -122,7 +122,7 @@ Report worksheet(const Record& card,
         r.rows.push_back(row);
     }
     r.emptyText = QStringLiteral("La scheda non ha un mese valido.");
-    const QString note = card.isNull() ? QString() : card.text(QStringLiteral("annota")).trimmed();
+    const QString note = card.isNull() ? QString() : card.text(Field::annota).trimmed();
     if (!note.isEmpty()) {
         r.notesHeading = QStringLiteral("Note");
         r.notes << note;
@@ -220,11 +220,10 @@ Report workers(const QVector<Record>& cListOfT, const QString& orga, const QStri
         { QStringLiteral("Escluso dai turni"), 1.0, Qt::AlignCenter } };
     for (const Record& w : cListOfT) {
         ReportRow row;
-        row.cells
-            << QString::number(w.integer(QStringLiteral("codice")))
-            << (w.trimmed(QStringLiteral("tcognome")) + QLatin1Char(' ') + w.trimmed(QStringLiteral("tnome"))).trimmed()
-            << phones(w) << patternSummary(w, QStringLiteral("wd0")) << patternSummary(w, QStringLiteral("wd10"))
-            << (w.integer(QStringLiteral("escludi")) == 1 ? QStringLiteral("sì") : QString());
+        row.cells << QString::number(w.integer(Field::codice))
+                  << (w.trimmed(Field::tcognome) + QLatin1Char(' ') + w.trimmed(Field::tnome)).trimmed() << phones(w)
+                  << patternSummary(w, QStringLiteral("wd0")) << patternSummary(w, QStringLiteral("wd10"))
+                  << (w.integer(Field::escludi) == 1 ? QStringLiteral("sì") : QString());
         r.rows.push_back(row);
     }
     r.emptyText = QStringLiteral("Nessun turnista in archivio.");
@@ -254,16 +253,15 @@ Report users(const QVector<Record>& lUsers, const QDateTime& printedAt)
         { QStringLiteral("Nome Utente"), 2.8 },
         { QStringLiteral("Operazioni permesse"), 3.1 } };
     for (const Record& u : lUsers) {
-        const QString rights = u.text(QStringLiteral("urights"));
+        const QString rights = u.text(Field::urights);
         QStringList granted;
         for (int p = 1; p <= 6; ++p) {
             if (Authentication::hasRight(rights, p))
                 granted << QString::fromUtf8(kRights[p - 1]);
         }
         ReportRow row;
-        row.cells << u.trimmed(QStringLiteral("uprofile")) << u.trimmed(QStringLiteral("uname"))
-                  << u.trimmed(QStringLiteral("sigla")) << shortDate(u.date(QStringLiteral("vdal")))
-                  << shortDate(u.date(QStringLiteral("val"))) << u.trimmed(QStringLiteral("luname"))
+        row.cells << u.trimmed(Field::uprofile) << u.trimmed(Field::uname) << u.trimmed(Field::sigla)
+                  << shortDate(u.date(Field::vdal)) << shortDate(u.date(Field::val)) << u.trimmed(Field::luname)
                   << (granted.isEmpty() ? QStringLiteral("nessuna") : granted.join(QStringLiteral(", ")));
         r.rows.push_back(row);
     }
@@ -279,18 +277,16 @@ namespace ReportData {
 QVector<Record> cListOfT(QVector<Record> employees)
 {
     std::stable_sort(employees.begin(), employees.end(), [](const Record& a, const Record& b) {
-        if (const int c
-            = Collation::compare(a.trimmed(QStringLiteral("tcognome")), b.trimmed(QStringLiteral("tcognome")));
-            c != 0)
+        if (const int c = Collation::compare(a.trimmed(Field::tcognome), b.trimmed(Field::tcognome)); c != 0)
             return c < 0;
-        return Collation::less(a.trimmed(QStringLiteral("tnome")), b.trimmed(QStringLiteral("tnome")));
+        return Collation::less(a.trimmed(Field::tnome), b.trimmed(Field::tnome));
     });
     return employees;
 }
 
 Result<QVector<Record>> cListOfT(const Database& infoBase)
 {
-    auto rows = infoBase.selectAll(QStringLiteral("employee"));
+    auto rows = infoBase.selectAll(Table::employee);
     if (!rows)
         return rows.error();
     return cListOfT(rows.value());
@@ -299,20 +295,17 @@ Result<QVector<Record>> cListOfT(const Database& infoBase)
 QVector<Record> lUsers(QVector<Record> users)
 {
     std::stable_sort(users.begin(), users.end(), [](const Record& a, const Record& b) {
-        if (const int c = QString::compare(
-                a.trimmed(QStringLiteral("uprofile")), b.trimmed(QStringLiteral("uprofile")), Qt::CaseInsensitive);
+        if (const int c = QString::compare(a.trimmed(Field::uprofile), b.trimmed(Field::uprofile), Qt::CaseInsensitive);
             c != 0)
             return c < 0;
-        return QString::compare(
-                   a.trimmed(QStringLiteral("uname")), b.trimmed(QStringLiteral("uname")), Qt::CaseInsensitive)
-            < 0;
+        return QString::compare(a.trimmed(Field::uname), b.trimmed(Field::uname), Qt::CaseInsensitive) < 0;
     });
     return users;
 }
 
 Result<QVector<Record>> lUsers(const Database& infoBase)
 {
-    auto rows = infoBase.selectAll(QStringLiteral("USERS"));
+    auto rows = infoBase.selectAll(Table::USERS);
     if (!rows)
         return rows.error();
     return lUsers(rows.value());

@@ -77,8 +77,8 @@ QVector<int> serviceColumns(int row)
 StaffMember staffMember(const Record& employee)
 {
     StaffMember m;
-    m.codice = employee.integer(QStringLiteral("codice"));
-    m.name = displayName(employee.text(QStringLiteral("tcognome")), employee.text(QStringLiteral("tnome")));
+    m.codice = employee.integer(Field::codice);
+    m.name = displayName(employee.text(Field::tcognome), employee.text(Field::tnome));
     for (int d = 1; d <= 7; ++d) {
         m.a[d - 1] = Assignment::serviceRow(employee.text(QStringLiteral("wd0%1").arg(d)));
         m.b[d - 1] = Assignment::serviceRow(employee.text(QStringLiteral("wd10%1").arg(d)));
@@ -133,7 +133,7 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    QStringList fields { QStringLiteral("codice"), QStringLiteral("tcognome"), QStringLiteral("tnome") };
+    QStringList fields { Field::codice, Field::tcognome, Field::tnome };
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd0%1").arg(d);
     for (int d = 1; d <= 7; ++d)
@@ -192,7 +192,7 @@ Result<void> addemployeetomonthcardwork(Cursor& employee, qint64 code, int year,
             return r;
     }
     Record probe(&employee.def());
-    probe.setValue(QStringLiteral("codice"), code);
+    probe.setValue(Field::codice, code);
     const QString key = employee.def().tag(QStringLiteral("codice"))->key(probe);
     if (!employee.seek(key, Cursor::Match::Exact))
         return makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(code));

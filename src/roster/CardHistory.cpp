@@ -40,7 +40,7 @@ QVector<Change> changes(const Record& before, const Record& after, const QString
             }
         }
     }
-    const QString kAnnota = QStringLiteral("annota");
+    const QString kAnnota = Field::annota;
     const QString noteBefore = before.isNull() ? QString() : before.text(kAnnota);
     if (after.text(kAnnota) != noteBefore)
         out.push_back({ evento, QChar(), 0, kNoteColumn, noteBefore, after.text(kAnnota) });

@@ -16,8 +16,8 @@
 #include <QSysInfo>
 
 namespace {
-const QString kAnno = QStringLiteral("anno");
-const QString kMese = QStringLiteral("mese");
+const QString kAnno = Field::anno;
+const QString kMese = Field::mese;
 const QString kV1 = QStringLiteral("v1");
 
 Error refused() { return makeError(ErrorKind::Refused, QStringLiteral("Operazione non consentita all'utente.")); }
@@ -277,7 +277,7 @@ bool Workcard::setMonth(int month)
 
 bool Workcard::setNote(const QString& note)
 {
-    return m_mode != Mode::Looking && m_monthcrd.setValue(QStringLiteral("annota"), note);
+    return m_mode != Mode::Looking && m_monthcrd.setValue(Field::annota, note);
 }
 
 bool Workcard::setCell(char page, int day, int column, const QString& value)
@@ -337,7 +337,7 @@ Result<void> Workcard::beginModify()
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     m_edit.emplace(m_monthcrd);
     m_mode = Mode::Editing;
-    m_baseHowmany = card().integer(QStringLiteral("howmany"));
+    m_baseHowmany = card().integer(Field::howmany);
     m_base = card();
     return {};
 }
@@ -414,21 +414,19 @@ Result<void> Workcard::confirm(const QDateTime& now)
         return r;
     RecordData();
     // A refused or failed save leaves the stamps as they were: the card shown was not stored.
-    static const QStringList stampFields { QStringLiteral("createdby"),
-        QStringLiteral("created"),
-        QStringLiteral("modifyby"),
-        QStringLiteral("modify"),
-        QStringLiteral("howmany") };
+    static const QStringList stampFields {
+        Field::createdby, Field::created, Field::modifyby, Field::modify, Field::howmany
+    };
     QVariantList stamps;
     for (const QString& f : stampFields)
         stamps << m_monthcrd.value(f);
     if (m_mode == Mode::Adding) {
-        m_monthcrd.setValue(QStringLiteral("createdby"), user);
-        m_monthcrd.setValue(QStringLiteral("created"), now);
+        m_monthcrd.setValue(Field::createdby, user);
+        m_monthcrd.setValue(Field::created, now);
     }
-    m_monthcrd.setValue(QStringLiteral("modifyby"), user);
-    m_monthcrd.setValue(QStringLiteral("modify"), now);
-    m_monthcrd.setValue(QStringLiteral("howmany"), m_baseHowmany + 1);
+    m_monthcrd.setValue(Field::modifyby, user);
+    m_monthcrd.setValue(Field::modify, now);
+    m_monthcrd.setValue(Field::howmany, m_baseHowmany + 1);
     // The one-card-a-month test runs inside the write, under the table lock, so two stations adding
     // the same month at the same moment cannot both store it.
     const bool adding = m_mode == Mode::Adding;
@@ -530,7 +528,7 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
             }
         }
     }
-    const QString kAnnota = QStringLiteral("annota");
+    const QString kAnnota = Field::annota;
     QString note;
     if (merge(m_base.text(kAnnota), card().text(kAnnota), theirs.text(kAnnota), note))
         contested.push_back({ 0, 0, 0, card().text(kAnnota), theirs.text(kAnnota) });
@@ -544,7 +542,7 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
         return makeError(
             ErrorKind::NotFound, QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
     m_base = m_monthcrd.record();
-    m_baseHowmany = m_base.integer(QStringLiteral("howmany"));
+    m_baseHowmany = m_base.integer(Field::howmany);
     if (note != m_base.text(kAnnota))
         m_monthcrd.setValue(kAnnota, note);
     if (anno != m_base.integer(kAnno))
@@ -571,7 +569,7 @@ Workcard::EditState Workcard::editState() const
         s.wt.setHoliday(day, 0);
         s.wtk.setHoliday(day, 0);
     }
-    s.annota = card().text(QStringLiteral("annota"));
+    s.annota = card().text(Field::annota);
     s.anno = card().integer(kAnno);
     s.mese = card().integer(kMese);
     return s;
@@ -587,8 +585,8 @@ bool Workcard::restore(const EditState& state)
             m_wtk.setText(day, column, state.wtk.text(day, column));
         }
     }
-    if (card().text(QStringLiteral("annota")) != state.annota)
-        m_monthcrd.setValue(QStringLiteral("annota"), state.annota);
+    if (card().text(Field::annota) != state.annota)
+        m_monthcrd.setValue(Field::annota, state.annota);
     if (card().integer(kAnno) != state.anno)
         m_monthcrd.setValue(kAnno, state.anno);
     if (card().integer(kMese) != state.mese)
@@ -651,13 +649,13 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
     if (auto r = checkPeriod(year(), month()); !r)
         return r;
     EditScope edit(m_monthcrd);
-    const qint64 howmany = card().integer(QStringLiteral("howmany"));
+    const qint64 howmany = card().integer(Field::howmany);
     Result<void> r = generateIntoArrays();
     if (r) {
         RecordData();
-        m_monthcrd.setValue(QStringLiteral("modifyby"), user);
-        m_monthcrd.setValue(QStringLiteral("modify"), now);
-        m_monthcrd.setValue(QStringLiteral("howmany"), howmany + 1);
+        m_monthcrd.setValue(Field::modifyby, user);
+        m_monthcrd.setValue(Field::modify, now);
+        m_monthcrd.setValue(Field::howmany, howmany + 1);
         r = edit.commit({}, [&]() -> Result<void> {
             auto before = storedCard();
             if (!before)
@@ -719,8 +717,8 @@ Result<void> Workcard::writeHistory(const Record& before, const QString& evento,
 
 Result<void> Workcard::createGenerated(Database& db, int year, int month, const QString& user)
 {
-    Cursor monthcrd(db, QStringLiteral("monthcrd"));
-    Cursor employee(db, QStringLiteral("employee"));
+    Cursor monthcrd(db, Table::monthcrd);
+    Cursor employee(db, Table::employee);
     if (auto r = monthcrd.open(kV1); !r)
         return r;
     if (auto r = employee.open(QStringLiteral("v1")); !r)

@@ -47,7 +47,7 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
         return id.error();
     Record record;
     if (!id.value().isNull()) {
-        auto row = db.readRow(*db.table(QStringLiteral("monthcrd")), id.value().toLongLong());
+        auto row = db.readRow(*db.table(Table::monthcrd), id.value().toLongLong());
         if (!row)
             return row.error();
         record = row.value();
@@ -55,8 +55,8 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     card.found = !record.isNull();
     CardStore::GetData(record, card.wt, card.wtk);
     if (card.found) {
-        card.howmany = record.integer(QStringLiteral("howmany"));
-        card.modify = record.dateTime(QStringLiteral("modify"));
+        card.howmany = record.integer(Field::howmany);
+        card.modify = record.dateTime(Field::modify);
     }
     auto holidays = HolidayArchive::monthHolidays(db, year, month);
     if (!holidays)

@@ -132,14 +132,14 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
         const QString s = utf8.decode(v.toByteArray());
         if (utf8.hasError() || !cleanText(s, f.type == FieldType::Memo))
             return QStringLiteral("%1 contiene caratteri non validi").arg(f.name);
-        if (def.name() == QLatin1String("monthcrd") && isDayField(f.name) && !validDayText(s))
+        if (def.name() == Table::monthcrd && isDayField(f.name) && !validDayText(s))
             return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
-        if (def.name() == QLatin1String("USERS") && f.name == QLatin1String("urights")) {
+        if (def.name() == Table::USERS && f.name == Field::urights) {
             static const QRegularExpression rights(QStringLiteral("^[01]{6}"));
             if (s.size() != 17 || !rights.match(s).hasMatch())
                 return QStringLiteral("urights non è un testo dei diritti di 17 caratteri");
         }
-        if (def.name() == QLatin1String("USERS") && f.name == QLatin1String("utime") && !s.isEmpty()
+        if (def.name() == Table::USERS && f.name == Field::utime && !s.isEmpty()
             && !QTime::fromString(s, QStringLiteral("HH:mm:ss")).isValid())
             return QStringLiteral("utime non è un'ora valida");
         return {};
@@ -148,13 +148,13 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
         if (type != QLatin1String("integer"))
             return QStringLiteral("%1 non è un numero intero").arg(f.name);
         const qint64 n = v.toLongLong();
-        if (def.name() == QLatin1String("monthcrd") && f.name == QLatin1String("mese") && (n < 1 || n > 12))
+        if (def.name() == Table::monthcrd && f.name == Field::mese && (n < 1 || n > 12))
             return QStringLiteral("mese %1 fuori da 1-12").arg(n);
-        if (def.name() == QLatin1String("monthcrd") && f.name == QLatin1String("anno") && (n < 1 || n > 9999))
+        if (def.name() == Table::monthcrd && f.name == Field::anno && (n < 1 || n > 9999))
             return QStringLiteral("anno %1 non valido").arg(n);
-        if (f.name == QLatin1String("escludi") && n != 0 && n != 1)
+        if (f.name == Field::escludi && n != 0 && n != 1)
             return QStringLiteral("escludi vale %1 invece di 0 o 1").arg(n);
-        if (f.name == QLatin1String("codice") && n < 0)
+        if (f.name == Field::codice && n < 0)
             return QStringLiteral("codice negativo");
         return {};
     }
@@ -846,7 +846,7 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
             WorkFolder::sweep(where->folder, { QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kInfoBaseFile) });
     }
     if (QFileInfo::exists(station.file))
-        run.checkAndRepair(QStringLiteral("MEMORY"), station.file, Schema::stationTables(), {}, true);
+        run.checkAndRepair(Table::MEMORY, station.file, Schema::stationTables(), {}, true);
     else
         run.line(QStringLiteral("MEMORY: non ancora presente in %1.").arg(shown(programFolder)));
     run.advance(1);

@@ -9,8 +9,8 @@ LiveSession::LiveSession(Session& session, QObject* parent)
     , m_session(session)
 {
     if (Database* db = session.infoBase()) {
-        const Cursor* m = session.table(QStringLiteral("MEMORY"));
-        const QString station = m && !m->eof() ? m->trimmed(QStringLiteral("wsname")) : QString();
+        const Cursor* m = session.table(Table::MEMORY);
+        const QString station = m && !m->eof() ? m->trimmed(Field::wsname) : QString();
         if (auto id = StationSessions::registerSession(*db, station, session.gs_username); id)
             m_id = id.value();
     }

@@ -23,7 +23,7 @@
 namespace {
 QString stationField(const Session& s, const char* field)
 {
-    const Cursor* m = s.table(QStringLiteral("MEMORY"));
+    const Cursor* m = s.table(Table::MEMORY);
     return m && !m->eof() ? m->trimmed(QString::fromLatin1(field)) : QString();
 }
 
@@ -132,15 +132,15 @@ QStringList tablesToCopy(const Session& session)
     }
     const Database* ib = session.infoBase();
     if (ib && !ib->isPostgres() && QDir::cleanPath(ib->location().folder) == QDir::cleanPath(session.programFolder())
-        && session.table(QStringLiteral("MEMORY")))
-        names << QStringLiteral("MEMORY");
+        && session.table(Table::MEMORY))
+        names << Table::MEMORY;
     return names;
 }
 
 int generationsToKeep(const Session& session)
 {
-    const Cursor* m = session.table(QStringLiteral("MEMORY"));
-    const qint64 n = m && !m->eof() ? m->record().integer(QStringLiteral("ibbkgen")) : 0;
+    const Cursor* m = session.table(Table::MEMORY);
+    const qint64 n = m && !m->eof() ? m->record().integer(Field::ibbkgen) : 0;
     return n > 0 ? int(qMin<qint64>(n, 999)) : kDefaultGenerations;
 }
 
@@ -304,8 +304,8 @@ void record(Session& session, const Plan& plan, const Report& report)
     appendLog(session, plan.destination, report);
     if (report.ok() && !report.copied.isEmpty()) {
         // The station record keeps the time of the last complete copy.
-        if (Cursor* m = session.table(QStringLiteral("MEMORY")); m && !m->eof()) {
-            m->setValue(QStringLiteral("ibbktime"), Clock::now());
+        if (Cursor* m = session.table(Table::MEMORY); m && !m->eof()) {
+            m->setValue(Field::ibbktime, Clock::now());
             if (!m->commit())
                 m->revert();
         }

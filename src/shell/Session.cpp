@@ -39,8 +39,8 @@ Result<void> Session::registerLive()
         return makeError(ErrorKind::Database, QStringLiteral("Base di informazioni chiusa."));
     if (m_liveId)
         return {};
-    const Cursor* m = table(QStringLiteral("MEMORY"));
-    const QString station = m && !m->eof() ? m->trimmed(QStringLiteral("wsname")) : QString();
+    const Cursor* m = table(Table::MEMORY);
+    const QString station = m && !m->eof() ? m->trimmed(Field::wsname) : QString();
     auto id = StationSessions::registerSession(*m_infoBase, station, gs_username);
     if (!id)
         return id.error();
@@ -95,23 +95,23 @@ Result<void> Session::openStation()
     if (!db)
         return db.error();
     m_stationSettings.reset();
-    m_cursors.erase(std::remove_if(m_cursors.begin(),
-                        m_cursors.end(),
-                        [](const auto& c) { return c->def().name() == QLatin1String("MEMORY"); }),
+    m_cursors.erase(
+        std::remove_if(
+            m_cursors.begin(), m_cursors.end(), [](const auto& c) { return c->def().name() == Table::MEMORY; }),
         m_cursors.end());
     m_station = std::move(db.value());
-    if (auto r = openCursor(*m_station, QStringLiteral("MEMORY")); !r)
+    if (auto r = openCursor(*m_station, Table::MEMORY); !r)
         return r;
     memory().first();
-    gs_anno = int(memory().record().integer(QStringLiteral("gsanno")));
-    gs_ruolo = memory().trimmed(QStringLiteral("ruolo")).toUpper();
+    gs_anno = int(memory().record().integer(Field::gsanno));
+    gs_ruolo = memory().trimmed(Field::ruolo).toUpper();
     computeInfoPath();
     return {};
 }
 
 void Session::computeInfoPath()
 {
-    const QString ibpath = m_station ? memory().trimmed(QStringLiteral("ibpath")) : QString();
+    const QString ibpath = m_station ? memory().trimmed(Field::ibpath) : QString();
     if (ibpath.isEmpty())
         gs_infopath = gs_lrp;
     else if (Location::isPostgresUri(ibpath))
@@ -136,7 +136,7 @@ Result<void> Session::openInfoBase()
             return r;
         }
     }
-    table(QStringLiteral("gmemory"))->first();
+    table(Table::gmemory)->first();
     return {};
 }
 
@@ -146,7 +146,7 @@ Result<void> Session::openAllTables()
         if (auto r = openInfoBase(); !r)
             return r;
     }
-    if (auto r = openCursor(*m_station, QStringLiteral("MEMORY")); !r)
+    if (auto r = openCursor(*m_station, Table::MEMORY); !r)
         return r;
     memory().first();
     const std::pair<const char*, const char*> tables[] = { { "USERS", "username" },
@@ -195,8 +195,8 @@ void Session::applyLogin(const LoginResult& accepted)
 Workcard::Parts Session::cardParts()
 {
     return Workcard::Parts { *infoBase(),
-        *table(QStringLiteral("monthcrd")),
-        *table(QStringLiteral("employee")),
+        *table(Table::monthcrd),
+        *table(Table::employee),
         wt,
         wtk,
         dd,
@@ -209,8 +209,8 @@ Workcard::Parts Session::cardParts()
 
 QString Session::stationName() const
 {
-    const Cursor* m = table(QStringLiteral("MEMORY"));
-    const QString number = m && !m->eof() ? m->trimmed(QStringLiteral("wsname")) : QString();
+    const Cursor* m = table(Table::MEMORY);
+    const QString number = m && !m->eof() ? m->trimmed(Field::wsname) : QString();
     const QString host = QSysInfo::machineHostName();
     return number.isEmpty() || number == QLatin1String("0") ? host : QStringLiteral("%1 (%2)").arg(number, host);
 }

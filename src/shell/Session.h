@@ -44,7 +44,7 @@ public:
     Database* infoBase() const { return m_infoBase.get(); }
     // The open table of that name (MEMORY, USERS, gmemory, lmh, monthcrd, employee); nullptr when closed.
     Cursor* table(const QString& name) const;
-    Cursor& memory() const { return *table(QStringLiteral("MEMORY")); }
+    Cursor& memory() const { return *table(Table::MEMORY); }
     // The editor of the station record, for as long as the station cursor stands (it must be open).
     StationSettings& stationSettings();
     // The card's tables, day arrays, user and rights (the tables must be open).

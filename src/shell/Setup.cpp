@@ -23,16 +23,16 @@ Result<void> pointStation(const QString& programFolder, const QString& ibpath)
     auto station = Database::openStation(programFolder);
     if (!station)
         return station.error();
-    Cursor memory(*station.value(), QStringLiteral("MEMORY"));
+    Cursor memory(*station.value(), Table::MEMORY);
     if (auto r = memory.open(); !r)
         return r;
     memory.first();
-    memory.setValue(QStringLiteral("ibpath"), ibpath);
-    if (memory.record().integer(QStringLiteral("gsanno")) == 0)
-        memory.setValue(QStringLiteral("gsanno"), Clock::today().year());
-    memory.setValue(QStringLiteral("uname"), UserAccounts::kAdministrator);
-    memory.setValue(QStringLiteral("uprofile"), UserAccounts::kAdministrator);
-    memory.setValue(QStringLiteral("manager"), QStringLiteral("UCM_WORKCARD"));
+    memory.setValue(Field::ibpath, ibpath);
+    if (memory.record().integer(Field::gsanno) == 0)
+        memory.setValue(Field::gsanno, Clock::today().year());
+    memory.setValue(Field::uname, UserAccounts::kAdministrator);
+    memory.setValue(Field::uprofile, UserAccounts::kAdministrator);
+    memory.setValue(Field::manager, QStringLiteral("UCM_WORKCARD"));
     return memory.commit();
 }
 
@@ -55,16 +55,16 @@ Result<Record> administratorRecord(const QString& password)
     const Passwords::Stamp stamp = Passwords::make(password, now);
     if (stamp.upass.isEmpty())
         return makeError(ErrorKind::Database, QStringLiteral("Impossibile cifrare la password."));
-    admin.setValue(QStringLiteral("uname"), UserAccounts::kAdministrator);
-    admin.setValue(QStringLiteral("luname"), UserAccounts::kAdministrator);
-    admin.setValue(QStringLiteral("upass"), stamp.upass);
-    admin.setValue(QStringLiteral("udata"), stamp.udata);
-    admin.setValue(QStringLiteral("utime"), stamp.utime);
-    admin.setValue(QStringLiteral("urights"), Rights::stored(QStringLiteral("111111")));
-    admin.setValue(QStringLiteral("uprofile"), UserAccounts::kAdministrator);
-    admin.setValue(QStringLiteral("sigla"), QStringLiteral("ADM"));
-    admin.setValue(QStringLiteral("vdal"), now.date());
-    admin.setValue(QStringLiteral("val"), QDate(2099, 12, 31));
+    admin.setValue(Field::uname, UserAccounts::kAdministrator);
+    admin.setValue(Field::luname, UserAccounts::kAdministrator);
+    admin.setValue(Field::upass, stamp.upass);
+    admin.setValue(Field::udata, stamp.udata);
+    admin.setValue(Field::utime, stamp.utime);
+    admin.setValue(Field::urights, Rights::stored(QStringLiteral("111111")));
+    admin.setValue(Field::uprofile, UserAccounts::kAdministrator);
+    admin.setValue(Field::sigla, QStringLiteral("ADM"));
+    admin.setValue(Field::vdal, now.date());
+    admin.setValue(Field::val, QDate(2099, 12, 31));
     return admin;
 }
 
@@ -108,8 +108,8 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
         return admin.error();
 
     Record options_(&Schema::gmemory());
-    options_.setValue(QStringLiteral("orga"), options.orga.trimmed());
-    options_.setValue(QStringLiteral("orga01"), options.orga01.trimmed());
+    options_.setValue(Field::orga, options.orga.trimmed());
+    options_.setValue(Field::orga01, options.orga01.trimmed());
 
     if (auto r = db.beginWrite(); !r)
         return r;
@@ -155,9 +155,9 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
     if (!admin)
         return admin.error();
     // The test and the write share one transaction, so two stations cannot both do it.
-    if (auto r = db.beginWrite({ QStringLiteral("USERS") }); !r)
+    if (auto r = db.beginWrite({ Table::USERS }); !r)
         return r.error();
-    auto rows = db.selectAll(QStringLiteral("USERS"));
+    auto rows = db.selectAll(Table::USERS);
     if (!rows) {
         db.rollbackWrite();
         return rows.error();
@@ -180,7 +180,7 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
         QStringList why;
         if (!Authentication::isValidOn(current, now.date()))
             why << QStringLiteral("periodo di validità dal %1 al %2, che non comprende oggi")
-                       .arg(day(current.date(QStringLiteral("vdal"))), day(current.date(QStringLiteral("val"))));
+                       .arg(day(current.date(Field::vdal)), day(current.date(Field::val)));
         if (!Passwords::hasPassword(current))
             why << QStringLiteral("nessuna Chiave di Accesso");
         auto wait = LoginThrottle::secondsToWait(db, UserAccounts::kAdministrator, now);
@@ -217,8 +217,7 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
                     .arg(UserAccounts::kAdministrator, why.join(QStringLiteral("; ")))
              << QStringLiteral("  Chiave di Accesso: quella nuova")
              << QStringLiteral("  validità: dal %1 al %2")
-                    .arg(day(admin.value().date(QStringLiteral("vdal"))),
-                        day(admin.value().date(QStringLiteral("val"))));
+                    .arg(day(admin.value().date(Field::vdal)), day(admin.value().date(Field::val)));
         if (wait.value() > 0)
             done << QStringLiteral("  tentativi errati azzerati");
     }
@@ -245,7 +244,7 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
         return opened.error();
     Database& db = *opened.value();
 
-    Cursor g(db, QStringLiteral("gmemory"));
+    Cursor g(db, Table::gmemory);
     if (auto r = g.open(); !r)
         return r.error();
     g.first();
@@ -305,19 +304,19 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
         { "Gallo", "Stefano", "M", "LEGNAGO", "347 112 0011", { 5, 0, 0, 0, 4, 0, 0 }, { 0, 0, 6, 0, 6, 0, 0 }, 0 },
         { "Conti", "Giulia", "F", "VERONA", "347 112 0012", { 0, 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0, 0 }, 1 },
     };
-    Cursor e(db, QStringLiteral("employee"));
+    Cursor e(db, Table::employee);
     if (auto r = e.open(QStringLiteral("v1")); !r)
         return r.error();
     for (const Worker& w : workers) {
         e.append();
-        e.setValue(QStringLiteral("tcognome"), QString::fromUtf8(w.surname).toUpper());
-        e.setValue(QStringLiteral("tnome"), QString::fromUtf8(w.name).toUpper());
-        e.setValue(QStringLiteral("sesso"), QString::fromLatin1(w.sex));
-        e.setValue(QStringLiteral("comune"), QString::fromUtf8(w.town));
-        e.setValue(QStringLiteral("prov"), QStringLiteral("VR"));
-        e.setValue(QStringLiteral("paese"), QStringLiteral("ITALIA"));
-        e.setValue(QStringLiteral("tel_mobile"), QString::fromLatin1(w.mobile));
-        e.setValue(QStringLiteral("escludi"), w.excluded);
+        e.setValue(Field::tcognome, QString::fromUtf8(w.surname).toUpper());
+        e.setValue(Field::tnome, QString::fromUtf8(w.name).toUpper());
+        e.setValue(Field::sesso, QString::fromLatin1(w.sex));
+        e.setValue(Field::comune, QString::fromUtf8(w.town));
+        e.setValue(Field::prov, QStringLiteral("VR"));
+        e.setValue(Field::paese, QStringLiteral("ITALIA"));
+        e.setValue(Field::tel_mobile, QString::fromLatin1(w.mobile));
+        e.setValue(Field::escludi, w.excluded);
         for (int d = 0; d < 7; ++d) {
             e.setValue(QStringLiteral("wd0%1").arg(d + 1), s.at(w.a[d] == 0 ? 0 : w.a[d] - 1));
             e.setValue(QStringLiteral("wd10%1").arg(d + 1), s.at(w.b[d] == 0 ? 0 : w.b[d] - 1));
@@ -326,7 +325,7 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
             return r.error();
     }
 
-    Cursor h(db, QStringLiteral("lmh"));
+    Cursor h(db, Table::lmh);
     if (auto r = h.open(QStringLiteral("hdate")); !r)
         return r.error();
     const int year = Clock::today().year();
@@ -344,8 +343,8 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
         };
         for (const auto& [date, desc] : days) {
             h.append();
-            h.setValue(QStringLiteral("hdate"), date);
-            h.setValue(QStringLiteral("hdesc"), QString::fromUtf8(desc));
+            h.setValue(Field::hdate, date);
+            h.setValue(Field::hdesc, QString::fromUtf8(desc));
         }
     }
     if (auto r = h.commit(); !r)
@@ -371,15 +370,15 @@ Result<QString> useInfoBase(const QString& programFolder, const QString& ibpath)
     auto station = Database::openStation(programFolder);
     if (!station)
         return station.error();
-    Cursor memory(*station.value(), QStringLiteral("MEMORY"));
+    Cursor memory(*station.value(), Table::MEMORY);
     if (auto r = memory.open(); !r)
         return r.error();
     memory.first();
     const QString kept = stationPath(ibpath);
-    memory.setValue(QStringLiteral("ibpath"), kept);
-    const QString backup = memory.trimmed(QStringLiteral("ibbackup"));
+    memory.setValue(Field::ibpath, kept);
+    const QString backup = memory.trimmed(Field::ibbackup);
     if (const QString separate = StationRules::separateBackup(kept, backup, programFolder); separate != backup)
-        memory.setValue(QStringLiteral("ibbackup"), separate);
+        memory.setValue(Field::ibbackup, separate);
     if (auto r = memory.commit(); !r)
         return r.error();
     return loc->display;

@@ -18,12 +18,12 @@ LoginOutcome applyLoginResult(Session& session, const QString& loginResult)
 
 void storeLastUser(Session& session)
 {
-    Cursor* memory = session.table(QStringLiteral("MEMORY"));
+    Cursor* memory = session.table(Table::MEMORY);
     if (!memory || memory->eof())
         return;
     StationSettings& station = session.stationSettings();
-    station.set(QStringLiteral("uprofile"), session.gs_ruolo);
-    station.set(QStringLiteral("uname"), session.gs_username);
+    station.set(Field::uprofile, session.gs_ruolo);
+    station.set(Field::uname, session.gs_username);
     if (!station.confirm())
         station.discard(); // silently: the session goes on with the values in memory
 }

@@ -67,7 +67,7 @@ QString text(const Session& s)
                    .arg(
                        c->order().isEmpty() ? QStringLiteral("(naturale)") : c->order(), yesNo(c->isModified()), where);
     }
-    if (const Cursor* m = s.table(QStringLiteral("MEMORY")); m && !m->eof()) {
+    if (const Cursor* m = s.table(Table::MEMORY); m && !m->eof()) {
         out << QString() << QStringLiteral("[Stazione di lavoro]");
         for (const char* f : { "ibpath", "ibbackup", "wsname", "gsanno", "garbage", "manager", "uname", "uprofile" }) {
             QString v = m->value(QString::fromLatin1(f)).toString().trimmed();

@@ -45,8 +45,8 @@ QString storedNightGuard(Database& db, int year, int month)
 {
     auto rows = db.selectAll(QStringLiteral("monthcrd"));
     for (const Record& r : rows.value()) {
-        if (r.integer(QStringLiteral("deleted")) == 0 && r.integer(QStringLiteral("anno")) == year
-            && r.integer(QStringLiteral("mese")) == month) {
+        // selectAll leaves the deleted rows out.
+        if (r.integer(QStringLiteral("anno")) == year && r.integer(QStringLiteral("mese")) == month) {
             DayArray wt;
             CardStore::decodeDay(r.text(Schema::dayField(QLatin1Char('g'), 5)), wt, 5);
             return wt.text(5, 3).trimmed();
