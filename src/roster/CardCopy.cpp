@@ -27,8 +27,8 @@ int sourceDay(int fromYear, int fromMonth, int toYear, int toMonth, int day)
 
 void fill(const Record& source, int toYear, int toMonth, DayArray& wt, DayArray& wtk)
 {
-    const int fromYear = int(source.integer(QStringLiteral("anno")));
-    const int fromMonth = int(source.integer(QStringLiteral("mese")));
+    const int fromYear = int(source.integer(Field::anno));
+    const int fromMonth = int(source.integer(Field::mese));
     DayArray fromA, fromB;
     CardStore::GetData(source, fromA, fromB);
     for (int day = 1; day <= DayArray::Days; ++day) {

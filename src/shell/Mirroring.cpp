@@ -125,8 +125,7 @@ QStringList tablesToCopy(const Session& session)
     for (const TableDef* t : Schema::infoBaseTables()) {
         // The card's history is written through the base, never browsed with a cursor of the
         // session: it goes with the card it belongs to.
-        const bool history
-            = t == &Schema::cardHistory() && session.infoBase() && session.table(QStringLiteral("monthcrd"));
+        const bool history = t == &Schema::cardHistory() && session.infoBase() && session.table(Table::monthcrd);
         if (session.table(t->name()) || history)
             names << t->name();
     }

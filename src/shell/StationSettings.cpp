@@ -5,8 +5,8 @@
 #include "shell/StationRules.h"
 
 namespace {
-const QString kIbpath = QStringLiteral("ibpath");
-const QString kIbbackup = QStringLiteral("ibbackup");
+const QString kIbpath = Field::ibpath;
+const QString kIbbackup = Field::ibbackup;
 } // namespace
 
 StationSettings::StationSettings(Cursor& memory, const QString& programFolder)
