@@ -111,7 +111,14 @@ int history(CliContext& ctx, Session& s, int year, int month, const QString& for
                 quoted << csvField(c);
             ctx.out << quoted.join(QLatin1Char(',')) << '\n';
         } else {
-            ctx.out << cells.join(QLatin1Char('\t')) << '\n';
+            // One change a line: a card note's line breaks and tabs would split it.
+            QStringList flat;
+            for (const QString& c : cells)
+                flat << QString(c)
+                            .replace(QLatin1String("\r\n"), QLatin1String(" / "))
+                            .replace(QLatin1Char('\n'), QLatin1String(" / "))
+                            .replace(QLatin1Char('\t'), QLatin1Char(' '));
+            ctx.out << flat.join(QLatin1Char('\t')) << '\n';
         }
     };
     line(CardHistory::headings());

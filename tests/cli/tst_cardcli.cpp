@@ -2,6 +2,8 @@
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "infobase/Schema.h"
+#include "infobase/Cursor.h"
+#include "roster/Workcard.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +16,7 @@ class TestCardCli : public QObject
 private slots:
     void initTestCase();
     void commands();
+    void aNoteOfSeveralLinesIsOneLineOfHistory();
 
 private:
     struct Run
@@ -187,6 +190,31 @@ void TestCardCli::commands()
         QRegularExpression::MultilineOption);
     QVERIFY2(line.match(list.out).hasMatch(), qPrintable(list.out));
     QVERIFY(!list.out.contains(QStringLiteral("10 - 2019")));
+}
+
+void TestCardCli::aNoteOfSeveralLinesIsOneLineOfHistory()
+{
+    auto db = Database::openInfoBase(Location::fromIbpath(QString(), m_home.path()).value());
+    QVERIFY(db);
+    Cursor monthcrd(*db.value(), QStringLiteral("monthcrd"));
+    Cursor employee(*db.value(), QStringLiteral("employee"));
+    QVERIFY(monthcrd.open(QStringLiteral("v1")));
+    QVERIFY(employee.open(QStringLiteral("v1")));
+    DayArray wt, wtk;
+    DayLabels dd {};
+    Workcard card(*db.value(), monthcrd, employee, wt, wtk, dd);
+    card.user = QStringLiteral("AMMINISTRATORE");
+    QVERIFY(card.load());
+    QVERIFY(card.beginNew(QDate(2021, 5, 1)));
+    QVERIFY(card.setNote(QStringLiteral("riga uno\nriga\tdue")));
+    QVERIFY(card.confirm(QDateTime(QDate(2021, 5, 1), QTime(8, 0))));
+
+    const Run r = run(
+        { QStringLiteral("card"), QStringLiteral("history"), QStringLiteral("2021"), QStringLiteral("5") }, m_adminPw);
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3); // the headings, the creation, the note
+    QVERIFY2(lines.last().endsWith(QStringLiteral("\tNota della scheda\t\triga uno / riga due")), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TestCardCli)
