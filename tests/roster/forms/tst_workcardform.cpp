@@ -1,4 +1,5 @@
 #include "access/UserAccounts.h"
+#include "archives/AbsenceArchive.h"
 #include "common/Clock.h"
 #include "common/TestInfoBase.h"
 #include "common/forms/DecisionDialog.h"
@@ -77,6 +78,7 @@ private slots:
     void aConflictReloadsTheOtherCardWithTheEditsOnTop();
     void undoAndRedoStepThroughTheEdits();
     void pagesAndPadsAnswerTheKeyboard();
+    void aWorkerAwayIsMarkedOnTheCard();
     void look();
 
 private:
@@ -790,6 +792,36 @@ void TestWorkcardForm::pagesAndPadsAnswerTheKeyboard()
     }
     QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
     QCOMPARE(f->card().navCurrent(), 1);
+}
+
+void TestWorkcardForm::aWorkerAwayIsMarkedOnTheCard()
+{
+    // Another station records BRUNO Elena (code 10) sick on Monday 2 and Tuesday 3 September.
+    {
+        auto other = otherStation();
+        QVERIFY(other);
+        Cursor absence(*other, QStringLiteral("absence"));
+        QVERIFY(absence.open(QStringLiteral("v1")));
+        Absence sick;
+        sick.codice = 10;
+        sick.from = QDate(2019, 9, 2);
+        sick.to = QDate(2019, 9, 3);
+        sick.kind = QStringLiteral("Malattia");
+        QVERIFY(AbsenceArchive::save(absence, sick));
+    }
+    leaveAndComeBack();
+    const DayModel* model = form()->grid('A')->dayModel();
+    const QModelIndex away = model->index(1, DayModel::MorningGuard);
+    QCOMPARE(away.data().toString(), QStringLiteral("BRUNO Elena"));
+    QCOMPARE(away.data(Qt::ToolTipRole).toString(),
+        QStringLiteral("BRUNO Elena: assente (Malattia dal 02-09-2019 al 03-09-2019)"));
+    QVERIFY(away.data(Qt::BackgroundRole).value<QBrush>().color().isValid());
+    // The same worker a week later, and another worker on the same day, are not marked.
+    for (const QModelIndex& i : { model->index(8, DayModel::MorningGuard), model->index(1, DayModel::NightGuard) }) {
+        QVERIFY(!i.data().toString().isEmpty());
+        QVERIFY(!i.data(Qt::BackgroundRole).isValid());
+        QCOMPARE(i.data(Qt::ToolTipRole).toString(), i.data().toString());
+    }
 }
 
 void TestWorkcardForm::look()
