@@ -158,6 +158,8 @@ int main(int argc, char** argv)
     shoot(QStringLiteral("elenco-turnisti"), [&] { Forms::runWorkerList(session, &window); });
     shoot(QStringLiteral("foglio-di-lavoro"), [&] { Forms::runWorksheetPrint(session, &window); });
     shoot(QStringLiteral("sinossi"), [&] { Forms::runStatistics(session, &window); });
+    shoot(QStringLiteral("turni-turnista"),
+        [&] { Forms::runWorkerShifts(session, &window, QStringLiteral("ROSSI Mario"), 2026, 12); });
     shoot(QStringLiteral("fine-attivita"), [&] { Forms::runEndWork(session, &window); });
 
     // The other roles' first menu and the desk utilities it opens.

@@ -11,6 +11,7 @@
 #include "reports/forms/SheetExport.h"
 #include "reports/forms/StatusForm.h"
 #include "reports/forms/WorkerListForm.h"
+#include "reports/forms/WorkerShiftsForm.h"
 #include "reports/forms/WorksheetPrintForm.h"
 #include "shell/Session.h"
 
@@ -59,6 +60,14 @@ void exportCardSheets(Session& session, QWidget* parent)
             options.trimmed(QStringLiteral("orga")),
             options.trimmed(QStringLiteral("orga01"))),
         SheetExport::Kinds::WorkbookOnly);
+}
+
+void runWorkerShifts(Session& session, QWidget* parent, const QString& worker, int year, int month)
+{
+    HiddenWindows hidden;
+    WorkerShiftsForm form(session, parent);
+    form.choose(worker, year, month);
+    form.exec();
 }
 
 void runWorkerList(Session& session, QWidget* parent)

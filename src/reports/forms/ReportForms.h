@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 class Session;
 
@@ -10,5 +12,8 @@ void runStatistics(Session& session, QWidget* parent); // s01_status
 // The card on display (wt, wtk) into a workbook, a sheet per organisation, at a file the user names.
 void exportCardSheets(Session& session, QWidget* parent);
 void runWorkerList(Session& session, QWidget* parent); // p02_turnisti
+// s02_turnista on one worker (as the cards name them; empty: the first of the registry), a year and
+// a month (0: the whole year).
+void runWorkerShifts(Session& session, QWidget* parent, const QString& worker, int year, int month);
 void printUserList(Session& session, QWidget* parent); // r02_listautenti
 } // namespace Forms

@@ -1,14 +1,17 @@
 #include "roster/forms/DayModel.h"
 
 #include "roster/Workcard.h"
+#include "roster/WorkerShifts.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 namespace {
 const QColor kHoliday(255, 0, 0);
 const QColor kWorkday(0, 128, 0);
 const QColor kAbsent(255, 204, 128); // a worker named on a day of absence
+const QColor kFound(255, 221, 0);
 } // namespace
 
 DayModel::DayModel(Workcard& card, char page, QObject* parent)
@@ -42,6 +45,23 @@ void DayModel::setEditable(bool editable)
         return;
     m_editable = editable;
     refresh();
+}
+
+void DayModel::setHighlight(const QString& worker)
+{
+    const QString trimmed = worker.trimmed();
+    if (WorkerShifts::sameWorker(trimmed, m_highlight) && trimmed.size() == m_highlight.size())
+        return;
+    m_highlight = trimmed;
+    refresh();
+}
+
+bool DayModel::isHighlighted(const QModelIndex& index) const
+{
+    if (m_highlight.isEmpty() || !index.isValid() || !isDuty(index.column()))
+        return false;
+    const QString value = m_card.days(m_page).text(index.row() + 1, arrayColumn(index.column()));
+    return WorkerShifts::sameWorker(value, m_highlight);
 }
 
 void DayModel::refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1)); }
@@ -87,10 +107,22 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
         }
         return value.left(end);
     }
-    case Qt::BackgroundRole:
-        return absence().isEmpty() ? QVariant() : QVariant(QBrush(kAbsent));
     case Qt::EditRole:
         return value;
+    case Qt::BackgroundRole:
+        // The worker searched for stands out first; the tool tip still says when they are away.
+        if (isHighlighted(index))
+            return QBrush(kFound);
+        return absence().isEmpty() ? QVariant() : QVariant(QBrush(kAbsent));
+    case Qt::ForegroundRole:
+        return isHighlighted(index) ? QVariant(QBrush(Qt::black)) : QVariant();
+    case Qt::FontRole: {
+        if (!isHighlighted(index))
+            return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     default:
         return {};
     }

@@ -27,6 +27,11 @@ public:
     using CellWriter = std::function<bool(char page, int day, int column, const QString& value)>;
     void setCellWriter(CellWriter writer) { m_writer = std::move(writer); }
 
+    // Every duty cell naming this worker (trimmed, case ignored) stands out; empty: none.
+    void setHighlight(const QString& worker);
+    const QString& highlight() const { return m_highlight; }
+    bool isHighlighted(const QModelIndex& index) const;
+
     void setEditable(bool editable);
     bool editable() const { return m_editable; }
     // Every cell redrawn from the arrays and the month layout.
@@ -43,5 +48,6 @@ private:
     Workcard& m_card;
     char m_page;
     bool m_editable = false;
+    QString m_highlight;
     CellWriter m_writer;
 };

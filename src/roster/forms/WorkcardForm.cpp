@@ -5,13 +5,18 @@
 #include "common/Dates.h"
 #include "common/Vocabulary.h"
 #include "common/forms/DecisionDialog.h"
+#include "common/forms/FileChoice.h"
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
+#include "reports/CalendarExport.h"
+#include "reports/ReportLayouts.h"
 #include "reports/forms/ReportForms.h"
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
+#include "roster/ShiftTimes.h"
+#include "roster/WorkerShifts.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/HistoryDialog.h"
 #include "shell/Session.h"
@@ -20,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
@@ -36,11 +43,18 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
+
+// A name typed without its extension gets the one of the kind of file written.
+QString withSuffix(const QString& path, const QString& suffix)
+{
+    return path.isEmpty() || !QFileInfo(path).suffix().isEmpty() ? path : path + QLatin1Char('.') + suffix;
+}
 
 const QString kRetry = QStringLiteral("Riprovare più tardi ...");
 const QString kGenerate = QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?");
@@ -265,6 +279,41 @@ void WorkcardForm::build()
     version->setAlignment(Qt::AlignRight | Qt::AlignTop);
     top->addWidget(version);
 
+    // The search of a worker, shown by Ctrl+F: Enter goes to the next of their cells, Esc closes it.
+    m_findBar = new QWidget(content);
+    m_findBar->setObjectName(QStringLiteral("FindBar"));
+    auto* findRow = new QHBoxLayout(m_findBar);
+    findRow->setContentsMargins(0, 2, 0, 2);
+    auto* findLabel = new QLabel(QStringLiteral("Cerca turnista:"), m_findBar);
+    m_find = new QComboBox(m_findBar);
+    m_find->setObjectName(QStringLiteral("FindWorker"));
+    m_find->setEditable(true);
+    m_find->setInsertPolicy(QComboBox::NoInsert);
+    m_find->setMinimumContentsLength(24);
+    m_find->setToolTip(QStringLiteral("Evidenzia i turni del turnista su entrambe le pagine (Invio: il successivo)"));
+    for (const WorkerEntry& w : m_card.workers())
+        m_find->addItem(w.cono.trimmed());
+    m_find->setCurrentIndex(-1);
+    m_find->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    m_find->completer()->setFilterMode(Qt::MatchContains);
+    m_find->installEventFilter(this);
+    findLabel->setBuddy(m_find);
+    m_findCount = new QLabel(m_findBar);
+    m_findCount->setObjectName(QStringLiteral("FindCount"));
+    auto* findClose = new QToolButton(m_findBar);
+    findClose->setObjectName(QStringLiteral("FindClose"));
+    findClose->setText(QStringLiteral("Chiudi"));
+    findClose->setToolTip(QStringLiteral("Chiude la ricerca (Esc)"));
+    findRow->addWidget(findLabel);
+    findRow->addWidget(m_find);
+    findRow->addWidget(m_findCount, 1);
+    findRow->addWidget(findClose);
+    m_findBar->hide();
+    left->addWidget(m_findBar);
+    connect(m_find, &QComboBox::editTextChanged, this, [this] { applyFind(); });
+    connect(m_find, &QComboBox::activated, this, [this] { applyFind(); });
+    connect(findClose, &QToolButton::clicked, this, &WorkcardForm::closeFind);
+
     m_pages = new QTabWidget(content);
     m_pages->setObjectName(QStringLiteral("Pageframe1"));
     left->addWidget(m_pages, 1);
@@ -329,6 +378,9 @@ void WorkcardForm::build()
         "Esporta la Scheda di Lavoro in un Foglio di Calcolo (XLSX)",
         QStyle::SP_DialogSaveButton);
     m_copy = button("CopyPrevious", "Alt+D", "Copia da Mese Precedente", QStyle::SP_FileDialogBack);
+    m_workerShifts = button("WorkerShifts", "Alt+U", "Turni del Turnista", QStyle::SP_FileDialogStart);
+    m_exportCalendar
+        = button("ExportCalendar", "Alt+L", "Esporta Turni nel Calendario (iCal)", QStyle::SP_DialogSaveButton);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
@@ -365,6 +417,8 @@ void WorkcardForm::build()
             Messages::stop(this, r.error());
         RefreshData();
     });
+    connect(m_workerShifts, &QPushButton::clicked, this, &WorkcardForm::onWorkerShifts);
+    connect(m_exportCalendar, &QPushButton::clicked, this, &WorkcardForm::onExportCalendar);
     connect(m_history, &QPushButton::clicked, this, [this] {
         const Command running(*this);
         if (m_card.mode() == Workcard::Mode::Looking && !m_card.monthcrd().eof())
@@ -413,6 +467,18 @@ void WorkcardForm::build()
 
 bool WorkcardForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_find && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            closeFind();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            applyFind();
+            findNext();
+            return true;
+        }
+    }
     // The note box hands its undo keys to the card's undo, which holds the note too.
     if (watched == m_annota && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -494,6 +560,8 @@ void WorkcardForm::refresh()
     m_kill->setVisible(looking && m_session.gs_kill());
     m_print->setVisible(looking);
     m_status2->setVisible(looking);
+    m_workerShifts->setVisible(looking);
+    m_exportCalendar->setVisible(looking);
     m_history->setVisible(looking && !m_card.monthcrd().eof());
     m_sheet->setVisible(looking && !m_card.monthcrd().eof());
     m_addTurn->setVisible(!looking);
@@ -518,6 +586,8 @@ void WorkcardForm::refresh()
     ShowData(!looking);
     RefreshData();
     redrawNavigation();
+    if (m_findBar->isVisible())
+        applyFind(); // the count follows the card on display
 }
 
 void WorkcardForm::ShowData(bool editable)
@@ -798,6 +868,148 @@ void WorkcardForm::runHidden(void (*form)(Session&, QWidget*))
     HiddenWindows::run([&] { form(m_session, this); });
 }
 
+void WorkcardForm::openFind()
+{
+    m_findBar->show();
+    m_find->setFocus();
+    m_find->lineEdit()->selectAll();
+    applyFind();
+}
+
+void WorkcardForm::closeFind()
+{
+    m_find->setEditText(QString());
+    m_findBar->hide();
+    applyFind();
+    DayGrid* grid = m_pages->currentIndex() == 1 ? m_gridB : m_gridA;
+    if (m_pages->currentIndex() != 2)
+        grid->setFocus();
+}
+
+QString WorkcardForm::foundWorker() const
+{
+    return m_findBar->isVisible() ? m_find->currentText().trimmed() : QString();
+}
+
+void WorkcardForm::applyFind()
+{
+    const QString worker = foundWorker();
+    m_modelA->setHighlight(worker);
+    m_modelB->setHighlight(worker);
+    if (worker.isEmpty()) {
+        m_findCount->clear();
+        return;
+    }
+    WorkerShifts::MonthCard month;
+    month.year = m_card.year();
+    month.month = m_card.month();
+    month.wt = m_card.days('A');
+    month.wtk = m_card.days('B');
+    const auto shifts = WorkerShifts::shifts(month, m_pages->tabText(0), m_pages->tabText(1), worker);
+    int onA = 0;
+    for (const auto& s : shifts)
+        onA += s.organisation == 1 ? 1 : 0;
+    const int onB = int(shifts.size()) - onA;
+    m_findCount->setText(shifts.isEmpty()
+            ? QStringLiteral("Nessun turno nella scheda.")
+            : QStringLiteral("%1 %2: %3 in %4, %5 in %6")
+                  .arg(shifts.size())
+                  .arg(shifts.size() == 1 ? QStringLiteral("turno") : QStringLiteral("turni"))
+                  .arg(onA)
+                  .arg(m_pages->tabText(0))
+                  .arg(onB)
+                  .arg(m_pages->tabText(1)));
+}
+
+void WorkcardForm::findNext()
+{
+    // From the cell after the current one, row by row on this page, then on the other page.
+    const int start = m_pages->currentIndex() == 1 ? 1 : 0;
+    for (int turn = 0; turn < 3; ++turn) {
+        const int page = (start + turn) % 2;
+        DayGrid* grid = page == 0 ? m_gridA : m_gridB;
+        DayModel* model = page == 0 ? m_modelA : m_modelB;
+        const QModelIndex current = grid->currentIndex();
+        const int from
+            = turn == 0 && current.isValid() ? current.row() * DayModel::ColumnCount + current.column() + 1 : 0;
+        const int to = turn == 2 && current.isValid() ? current.row() * DayModel::ColumnCount + current.column() + 1
+                                                      : 31 * DayModel::ColumnCount;
+        for (int i = from; i < to; ++i) {
+            const QModelIndex at = model->index(i / DayModel::ColumnCount, i % DayModel::ColumnCount);
+            if (model->isHighlighted(at)) {
+                m_pages->setCurrentIndex(page);
+                grid->setCurrentIndex(at);
+                grid->scrollTo(at);
+                return;
+            }
+        }
+    }
+}
+
+void WorkcardForm::onWorkerShifts()
+{
+    const Command running(*this);
+    QString worker = foundWorker();
+    if (worker.isEmpty()) {
+        // The worker of the cell the user stands on, when it names one.
+        DayGrid* grid = m_pages->currentIndex() == 1 ? m_gridB : m_gridA;
+        if (grid->currentIndex().isValid() && DayModel::isDuty(grid->currentIndex().column()))
+            worker = grid->currentIndex().data().toString().trimmed();
+    }
+    HiddenWindows::run([&] { Forms::runWorkerShifts(m_session, this, worker, m_card.year(), m_card.month()); });
+}
+
+void WorkcardForm::onExportCalendar()
+{
+    const Command running(*this);
+    if (m_card.mode() != Workcard::Mode::Looking)
+        return;
+    const QString worker = foundWorker();
+    const QString period = ReportLayouts::period(m_card.year(), m_card.month());
+    const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
+                                          : QStringLiteral("Turni %1 - %2").arg(period, worker);
+    QString stem = name;
+    for (QChar& c : stem) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    }
+    const QString path = withSuffix(FileChoice::save(this,
+                                        worker.isEmpty() ? QStringLiteral("Esporta i turni della scheda (iCal)")
+                                                         : QStringLiteral("Esporta i turni di %1 (iCal)").arg(worker),
+                                        stem + QStringLiteral(".ics"),
+                                        QStringLiteral("Calendari iCal (*.ics)")),
+        QStringLiteral("ics"));
+    if (path.isEmpty())
+        return;
+    WorkerShifts::MonthCard month;
+    month.year = m_card.year();
+    month.month = m_card.month();
+    month.found = true;
+    month.wt = m_card.days('A');
+    month.wtk = m_card.days('B');
+    Cursor* g = m_session.table(QStringLiteral("gmemory"));
+    const Record options = g ? g->record() : Record();
+    const auto shifts = WorkerShifts::shifts(
+        month, options.trimmed(QStringLiteral("orga")), options.trimmed(QStringLiteral("orga01")), worker);
+    const auto calendar = CalendarExport::build(
+        shifts, ShiftTimes::fromOptions(options), name, m_card.card().integer(QStringLiteral("howmany")), Clock::now());
+    if (auto r = CalendarExport::save(calendar, path); !r) {
+        Messages::failure(this,
+            r.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Il calendario non è stato scritto."), r.message() });
+        return;
+    }
+    Messages::show(this,
+        Messages::Icon::Information,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("%1 scritto in %2 (%3 %4).")
+                .arg(name, QDir::toNativeSeparators(path))
+                .arg(calendar.events)
+                .arg(calendar.events == 1 ? QStringLiteral("turno") : QStringLiteral("turni")) });
+}
+
 void WorkcardForm::buildKeys()
 {
     auto key = [this](const char* name, QList<QKeySequence> keys, std::function<void()> act) {
@@ -820,6 +1032,7 @@ void WorkcardForm::buildKeys()
         closeEditors();
         m_undo->redo();
     });
+    key("find", { QKeySequence(Qt::CTRL | Qt::Key_F) }, [this] { openFind(); });
     // The pages from the grid: Tab and the arrows belong to the grid's cells.
     key("nextpage", { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) }, [this] {
         showPage(1);

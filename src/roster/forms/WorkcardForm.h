@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 class QUndoStack;
 class Session;
 
@@ -74,6 +75,14 @@ private:
     void onMakeTurn();
     void onAddTurn();
     void runHidden(void (*form)(Session&, QWidget*));
+    // The search of one worker (Ctrl+F): every cell naming them highlighted on both pages.
+    void openFind();
+    void closeFind();
+    void applyFind();
+    void findNext();
+    QString foundWorker() const;
+    void onWorkerShifts();
+    void onExportCalendar();
 
     Session& m_session;
     MainWindow& m_window;
@@ -125,6 +134,11 @@ private:
     QPushButton* m_addTurn = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_nextEntity = nullptr;
+    QPushButton* m_workerShifts = nullptr;
+    QPushButton* m_exportCalendar = nullptr;
+    QWidget* m_findBar = nullptr;
+    QComboBox* m_find = nullptr;
+    QLabel* m_findCount = nullptr;
 };
 
 namespace Forms {

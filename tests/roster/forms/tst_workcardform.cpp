@@ -442,7 +442,9 @@ void TestWorkcardForm::commandsFollowTheRights_data()
         QStringLiteral("NextEntity"),
         QStringLiteral("PrintEntity"),
         QStringLiteral("PreviousEntity"),
-        QStringLiteral("ShowHistory") };
+        QStringLiteral("ShowHistory"),
+        QStringLiteral("WorkerShifts"),
+        QStringLiteral("ExportCalendar") };
     QTest::newRow("rights 1, 0, 1 show insert and delete but neither modify nor generation")
         << true << false << true
         << QStringList(always
