@@ -1,5 +1,7 @@
 #include "cli/TableOutput.h"
 
+#include "common/SavedFile.h"
+
 #include <QDir>
 #include <QSaveFile>
 
@@ -34,7 +36,7 @@ int TableOutput::write(CliContext& ctx,
     } else {
         QSaveFile file(output);
         const QByteArray bytes = (csv() ? Spreadsheet::csvFileStart(locale) : QByteArray()) + text().toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !SavedFile::commit(file))
             return ctx.fail(makeError(ErrorKind::Io,
                 QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(output)),
                 file.errorString()));

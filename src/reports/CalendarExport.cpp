@@ -1,5 +1,7 @@
 #include "reports/CalendarExport.h"
 
+#include "common/SavedFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QSaveFile>
@@ -159,7 +161,7 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
 Result<void> save(const Calendar& calendar, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(calendar.ics) != calendar.ics.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(calendar.ics) != calendar.ics.size() || !SavedFile::commit(file))
         return makeError(ErrorKind::Io,
             QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
             file.errorString());

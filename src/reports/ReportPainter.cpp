@@ -1,5 +1,6 @@
 #include "reports/ReportPainter.h"
 #include "common/Dates.h"
+#include "common/SavedFile.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -461,7 +462,7 @@ Result<int> writePdf(const Report& report, const QString& path)
         }
         pages = r.value();
     }
-    if (!file.commit())
+    if (!SavedFile::commit(file))
         return makeError(ErrorKind::Io,
             QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
             file.errorString());

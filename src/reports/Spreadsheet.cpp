@@ -1,5 +1,6 @@
 #include "reports/Spreadsheet.h"
 
+#include "common/SavedFile.h"
 #include "common/Vocabulary.h"
 
 #include <QDate>
@@ -177,7 +178,7 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
     if (!made.open(QIODevice::ReadOnly))
         return writeFailure(path, made.errorString());
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(made.readAll()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(made.readAll()) < 0 || !SavedFile::commit(out))
         return writeFailure(path, out.errorString());
     return {};
 }

@@ -1,6 +1,7 @@
 #include "shell/SqliteFiles.h"
 
 #include "common/Clock.h"
+#include "common/SavedFile.h"
 #include "infobase/Database.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
             QStringLiteral("Lettura di %1 non riuscita.").arg(QDir::toNativeSeparators(source)),
             in.errorString());
     }
-    if (!out.commit())
+    if (!SavedFile::commit(out))
         return makeError(ErrorKind::Io,
             QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
             out.errorString());

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/SavedFile.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "shell/ProgramFolder.h"
@@ -92,7 +93,7 @@ Result<QString> write(const Session& session)
             QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
             out.errorString());
     out.write(text(session).toUtf8());
-    if (!out.commit())
+    if (!SavedFile::commit(out))
         return makeError(ErrorKind::Io,
             QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
             out.errorString());

@@ -1,5 +1,6 @@
 #include "reports/forms/SheetExport.h"
 
+#include "common/SavedFile.h"
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
 
@@ -38,7 +39,7 @@ bool run(QWidget* parent,
         QSaveFile out(file);
         const QByteArray bytes = Spreadsheet::csvFileStart(locale)
             + Spreadsheet::csv(sheets.isEmpty() ? Spreadsheet::Sheet() : sheets.first(), locale).toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !SavedFile::commit(out))
             written = makeError(ErrorKind::Io,
                 QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(file)),
                 out.errorString());
