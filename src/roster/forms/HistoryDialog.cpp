@@ -40,8 +40,14 @@ HistoryDialog::HistoryDialog(const QVector<CardHistory::Entry>& entries,
     m_table->verticalHeader()->setVisible(false);
     for (int r = 0; r < entries.size(); ++r) {
         const QStringList cells = CardHistory::shownCells(entries.at(r), anno, mese, orgA, orgB);
-        for (int c = 0; c < cells.size(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        for (int c = 0; c < cells.size(); ++c) {
+            // A card note of several lines stays on its row; the tool tip shows it whole.
+            const QString& text = cells.at(c);
+            auto* item = new QTableWidgetItem(QString(text).replace(QLatin1Char('\n'), QLatin1String(" / ")));
+            if (text.contains(QLatin1Char('\n')))
+                item->setToolTip(text);
+            m_table->setItem(r, c, item);
+        }
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);

@@ -116,21 +116,25 @@ void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
     const QString after
         = before == QLatin1String("GRECO Davide") ? QStringLiteral("RICCI Paolo") : QStringLiteral("GRECO Davide");
     QVERIFY(model->setData(model->index(4, DayModel::NightGuard), after));
+    QVERIFY(f->card().setNote(QStringLiteral("prima riga\nseconda riga")));
     Clock::setFixed(QDateTime(QDate(2019, 9, 8), QTime(10, 15)));
     button("PreviousEntity")->click();
     QVERIFY(m_shown.isEmpty());
     QCOMPARE(f->card().mode(), Workcard::Mode::Looking);
 
     QCOMPARE(button("ShowHistory")->text().remove(QLatin1Char('&')), QStringLiteral("Alt+O"));
-    QStringList headings, last;
+    QStringList headings, last, note;
+    QString noteTip;
     int rows = 0;
     whenModal(QStringLiteral("storia"), [&](QWidget* w) {
         auto* table = w->findChild<QTableWidget*>(QStringLiteral("righe"));
         rows = table->rowCount();
         for (int c = 0; c < table->columnCount(); ++c) {
             headings << table->horizontalHeaderItem(c)->text();
-            last << table->item(rows - 1, c)->text();
+            last << table->item(rows - 2, c)->text();
+            note << table->item(rows - 1, c)->text();
         }
+        noteTip = table->item(rows - 1, 8)->toolTip();
         if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty())
             w->grab().save(QStringLiteral("%1/storia.png").arg(dir));
         QTest::keyClick(w, Qt::Key_Escape);
@@ -157,6 +161,15 @@ void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
             QStringLiteral("Notte Guardia"),
             before,
             after }));
+    // The card note changed too, on one row of its own.
+    QCOMPARE(note.mid(3),
+        (QStringList { QStringLiteral("Modifica"),
+            QString(),
+            QString(),
+            QStringLiteral("Nota della scheda"),
+            QString(),
+            QStringLiteral("prima riga / seconda riga") }));
+    QCOMPARE(noteTip, QStringLiteral("prima riga\nseconda riga"));
 }
 
 void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
