@@ -11,6 +11,7 @@
 namespace {
 
 const QString kCommitFailed = QStringLiteral("Registrazione modifiche momentaneamente non possibile.");
+const QString kFieldsNotSet = QStringLiteral("the user record did not take its fields");
 
 QString upperTrim(const QString& s) { return s.trimmed().toUpper(); }
 
@@ -49,14 +50,17 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
         return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
     EditScope edit(users);
     users.append();
-    users.setValue(Field::uprofile, upperTrim(e.role));
-    users.setValue(Field::uname, upperTrim(e.code));
-    users.setValue(Field::luname, upperTrim(e.luname));
-    users.setValue(Field::urights, e.rights);
-    users.setValue(Field::sigla, upperTrim(e.sigla));
-    users.setValue(Field::vdal, e.vdal);
-    users.setValue(Field::val, e.val);
-    users.setValue(Field::clist, upperTrim(e.clist));
+    if (!users.setValues({ { Field::uprofile, upperTrim(e.role) },
+            { Field::uname, upperTrim(e.code) },
+            { Field::luname, upperTrim(e.luname) },
+            { Field::urights, e.rights },
+            { Field::sigla, upperTrim(e.sigla) },
+            { Field::vdal, e.vdal },
+            { Field::val, e.val },
+            { Field::clist, upperTrim(e.clist) } })) {
+        edit.rollback();
+        return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
+    }
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
@@ -77,25 +81,30 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
     // The one user who manages the others must never be locked out by his own change.
     if (administrator && upperTrim(users.record().text(Field::uname)) == kAdministrator) {
         Record after = users.record();
-        after.setValue(Field::vdal, e.vdal);
-        after.setValue(Field::val, e.val);
+        if (!after.setValues({ { Field::vdal, e.vdal }, { Field::val, e.val } }))
+            return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
         if (!Authentication::isValidOn(after, now.date()))
             return makeError(ErrorKind::Refused, kAdministratorValidity);
     }
     EditScope edit(users);
-    users.setValue(Field::uprofile, upperTrim(e.role));
-    users.setValue(Field::uname, upperTrim(e.code));
-    users.setValue(Field::luname, upperTrim(e.luname));
-    users.setValue(Field::sigla, upperTrim(e.sigla));
+    if (!users.setValues({ { Field::uprofile, upperTrim(e.role) },
+            { Field::uname, upperTrim(e.code) },
+            { Field::luname, upperTrim(e.luname) },
+            { Field::sigla, upperTrim(e.sigla) } })) {
+        edit.rollback();
+        return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
+    }
     if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
-    if (administrator) {
-        users.setValue(Field::vdal, e.vdal);
-        users.setValue(Field::val, e.val);
-        users.setValue(Field::clist, upperTrim(e.clist));
-        users.setValue(Field::urights, e.rights);
+    if (administrator
+        && !users.setValues({ { Field::vdal, e.vdal },
+            { Field::val, e.val },
+            { Field::clist, upperTrim(e.clist) },
+            { Field::urights, e.rights } })) {
+        edit.rollback();
+        return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
     }
     return commitAll(edit);
 }

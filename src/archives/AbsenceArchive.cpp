@@ -111,11 +111,11 @@ Absence fromRecord(const Record& r)
 {
     Absence a;
     a.id = r.id();
-    a.codice = r.integer(QStringLiteral("codice"));
-    a.from = r.date(QStringLiteral("dal"));
-    a.to = r.date(QStringLiteral("al"));
-    a.kind = r.trimmed(QStringLiteral("tipo"));
-    a.note = r.text(QStringLiteral("annota"));
+    a.codice = r.integer(Field::codice);
+    a.from = r.date(Field::dal);
+    a.to = r.date(Field::al);
+    a.kind = r.trimmed(Field::tipo);
+    a.note = r.text(Field::annota);
     return a;
 }
 
@@ -188,11 +188,16 @@ Result<qint64> save(Cursor& absence, const Absence& period)
     } else {
         absence.append();
     }
-    absence.setValue(QStringLiteral("codice"), period.codice);
-    absence.setValue(QStringLiteral("dal"), period.from);
-    absence.setValue(QStringLiteral("al"), period.to);
-    absence.setValue(QStringLiteral("tipo"), kind);
-    absence.setValue(QStringLiteral("annota"), period.note.trimmed());
+    if (!absence.setValues({ { Field::codice, period.codice },
+            { Field::dal, period.from },
+            { Field::al, period.to },
+            { Field::tipo, kind },
+            { Field::annota, period.note.trimmed() } })) {
+        absence.revert();
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("the absence row did not take its fields"));
+    }
     Absence checked = period;
     checked.id = qMax<qint64>(period.id, 0);
     if (auto r = absence.commit({}, stillFits(*absence.database(), checked)); !r) {

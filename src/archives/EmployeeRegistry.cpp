@@ -6,7 +6,7 @@
 #include "infobase/Database.h"
 
 namespace {
-const QString kCodice = QStringLiteral("codice");
+const QString kCodice = Field::codice;
 const QString kByCode = QStringLiteral("v1");
 const QString kByName = QStringLiteral("v2");
 
@@ -27,8 +27,7 @@ const Record& EmployeeRegistry::worker() const { return m_employee.record(); }
 
 QString EmployeeRegistry::nameKey() const
 {
-    return m_employee.trimmed(QStringLiteral("tcognome")).toUpper()
-        + m_employee.trimmed(QStringLiteral("tnome")).toUpper();
+    return m_employee.trimmed(Field::tcognome).toUpper() + m_employee.trimmed(Field::tnome).toUpper();
 }
 
 EmployeeRegistry::Move EmployeeRegistry::previous()

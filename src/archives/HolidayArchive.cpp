@@ -9,8 +9,16 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kHdate = QStringLiteral("hdate");
-const QString kHdesc = QStringLiteral("hdesc");
+const QString kHdate = Field::hdate;
+const QString kHdesc = Field::hdesc;
+
+// The edit stays open, as after a failed write: the user may try again.
+Error fieldsNotSet()
+{
+    return Error { ErrorKind::Database,
+        QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+        QStringLiteral("the holiday row did not take its fields") };
+}
 const QString kNoSelection = QStringLiteral("Non è stata effetuata alcuna selezione.");
 } // namespace
 
@@ -107,8 +115,8 @@ Result<void> HolidayArchive::confirm()
             m_lmh.append();
             m_editingId = m_lmh.recno();
         }
-        m_lmh.setValue(kHdate, date);
-        m_lmh.setValue(kHdesc, description.trimmed().toUpper());
+        if (!m_lmh.setValues({ { kHdate, date }, { kHdesc, description.trimmed().toUpper() } }))
+            return fieldsNotSet();
         if (auto r = m_edit->commit({}, uniqueDate(db, date)); !r)
             return r;
         backToLooking();
@@ -121,8 +129,8 @@ Result<void> HolidayArchive::confirm()
         (void)m_lmh.requery();
         return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
     }
-    m_lmh.setValue(kHdate, date);
-    m_lmh.setValue(kHdesc, description.trimmed().toUpper());
+    if (!m_lmh.setValues({ { kHdate, date }, { kHdesc, description.trimmed().toUpper() } }))
+        return fieldsNotSet();
     auto r = m_edit->commit({}, uniqueDate(db, date, m_editingId));
     if (!r && r.kind() == ErrorKind::DuplicateKey)
         return r;

@@ -135,7 +135,7 @@ Result<void> saveRotation(Cursor& rotation, const Rotation& value)
         return r;
     QVector<qint64> old;
     for (const Record& r : rotation.rows()) {
-        if (r.integer(QStringLiteral("codice")) == value.codice)
+        if (r.integer(Field::codice) == value.codice)
             old << r.id();
     }
     for (qint64 id : std::as_const(old)) {
@@ -144,11 +144,16 @@ Result<void> saveRotation(Cursor& rotation, const Rotation& value)
     }
     for (int w = 0; w < value.later.size(); ++w) {
         rotation.append();
-        rotation.setValue(QStringLiteral("codice"), value.codice);
-        rotation.setValue(QStringLiteral("settimana"), w + 2);
-        rotation.setValue(QStringLiteral("inizio"), value.start);
-        for (int i = 0; i < 14; ++i)
-            rotation.setValue(fields().at(i), value.later.at(w).at(i));
+        bool set = rotation.setValues(
+            { { Field::codice, value.codice }, { Field::settimana, w + 2 }, { Field::inizio, value.start } });
+        for (int i = 0; set && i < 14; ++i)
+            set = rotation.setValue(fields().at(i), value.later.at(w).at(i));
+        if (!set) {
+            rotation.revert();
+            return makeError(ErrorKind::Database,
+                QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                QStringLiteral("a rotation row did not take its fields"));
+        }
     }
     if (auto r = rotation.commit(); !r) {
         rotation.revert();

@@ -222,6 +222,15 @@ const Record& Cursor::record() const
     return it != m_buffer.constEnd() ? it->record : m_current;
 }
 
+bool Cursor::setValues(std::initializer_list<std::pair<QString, QVariant>> values)
+{
+    for (const auto& [field, v] : values) {
+        if (!setValue(field, v))
+            return false;
+    }
+    return true;
+}
+
 bool Cursor::setValue(const QString& field, const QVariant& v)
 {
     const int f = m_def->fieldIndex(field);

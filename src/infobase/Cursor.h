@@ -59,6 +59,8 @@ public:
     QString trimmed(const QString& field) const { return record().trimmed(field); }
 
     bool setValue(const QString& field, const QVariant& v); // false at eof or unknown field
+    // Each field in turn; false at the first that cannot be set (those before it stay buffered).
+    bool setValues(std::initializer_list<std::pair<QString, QVariant>> values);
     void append(); // a blank row becomes current
     bool markDeleted(); // the current row leaves the order; the pointer stays on the next row
     bool isModified() const { return !m_buffer.isEmpty(); }

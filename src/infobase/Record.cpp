@@ -30,6 +30,15 @@ bool Record::setValue(const QString& field, const QVariant& v)
     return true;
 }
 
+bool Record::setValues(std::initializer_list<std::pair<QString, QVariant>> values)
+{
+    for (const auto& [field, v] : values) {
+        if (!setValue(field, v))
+            return false;
+    }
+    return true;
+}
+
 QString Record::text(const QString& field) const { return value(field).toString(); }
 
 QString Record::trimmed(const QString& field) const { return value(field).toString().trimmed(); }

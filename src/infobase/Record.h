@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <initializer_list>
+#include <utility>
+
 // One row of a table as the program sees it: values in field order, already converted from storage
 // (texts as QString, numbers as qlonglong/double, dates as QDate/QDateTime, invalid when empty).
 class Record
@@ -27,6 +30,8 @@ public:
     QVariant value(int index) const { return m_values.value(index); }
     void setValue(int index, const QVariant& v) { m_values[index] = v; }
     bool setValue(const QString& field, const QVariant& v); // false for an unknown field
+    // Each field in turn; false at the first that cannot be set (those before it keep their value).
+    bool setValues(std::initializer_list<std::pair<QString, QVariant>> values);
 
     QString text(const QString& field) const; // as stored
     QString trimmed(const QString& field) const; // surrounding blanks removed

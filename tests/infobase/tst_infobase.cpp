@@ -99,6 +99,8 @@ void TestInfoBaseLayer::cursorOrderAndStates()
     QVERIFY(c.eof());
     QCOMPARE(c.recno(), 0);
     QVERIFY(c.record().trimmed(QStringLiteral("tcognome")).isEmpty());
+    // Past the last nothing takes a value, and the caller hears so.
+    QVERIFY(!c.setValues({ { Field::tcognome, QStringLiteral("Z") } }));
     c.skip(-1);
     QCOMPARE(c.record().integer(QStringLiteral("codice")), 9);
     const qint64 id = c.recno();
@@ -107,6 +109,8 @@ void TestInfoBaseLayer::cursorOrderAndStates()
     QCOMPARE(c.position(), 4);
     QVERIFY(!c.goTo(987654));
     QCOMPARE(c.recno(), id);
+    QVERIFY(c.setValues({ { Field::tcognome, QStringLiteral("Z") }, { Field::tnome, QStringLiteral("Y") } }));
+    QCOMPARE(c.record().trimmed(Field::tcognome) + c.record().trimmed(Field::tnome), QStringLiteral("ZY"));
 }
 
 void TestInfoBaseLayer::seek()
