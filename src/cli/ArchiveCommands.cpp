@@ -3,6 +3,7 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/EmployeeRegistry.h"
 #include "archives/HolidayArchive.h"
+#include "archives/HolidayYears.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
 #include "common/Dates.h"
@@ -18,6 +19,44 @@ QString csvField(const QString& value)
     QString quoted = value;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int listHolidays(CliContext& ctx, Session& session, HolidayArchive& archive)
+{
+    QDate from, to;
+    if (ctx.options.contains(QStringLiteral("--year"))) {
+        bool ok = false;
+        const int year = ctx.options.value(QStringLiteral("--year")).toInt(&ok);
+        if (!ok || year < 1 || year > 9999)
+            return ctx.usage(QStringLiteral("Anno non valido: indicare un anno da 1 a 9999."));
+        from = QDate(year, 1, 1);
+        to = QDate(year, 12, 31);
+    }
+    auto everyYear = HolidayYears::everyYearDates(*session.infoBase(), from, to);
+    if (!everyYear)
+        return ctx.fail(everyYear.error());
+    if (auto r = archive.orderBy(QStringLiteral("hdate")); !r)
+        return ctx.fail(r.error());
+    const bool csv = ctx.value(QStringLiteral("--format"), QStringLiteral("text")).toLower() == QLatin1String("csv");
+    if (csv)
+        ctx.out << "Data,Descrizione,Ogni anno" << Qt::endl;
+    for (const Record& r : archive.rows()) {
+        const QDate date = r.date(QStringLiteral("hdate"));
+        if (from.isValid() && (date < from || date > to))
+            continue;
+        const bool every = everyYear->contains(date);
+        const QString desc = r.trimmed(QStringLiteral("hdesc"));
+        if (csv) {
+            ctx.out << HolidayArchive::dateText(date) << ',' << csvField(desc) << ','
+                    << (every ? QStringLiteral("sì") : QStringLiteral("no")) << Qt::endl;
+            continue;
+        }
+        QString line = HolidayArchive::dateText(date) + QStringLiteral("  ") + desc;
+        if (every)
+            line += QStringLiteral("  (ogni anno)");
+        ctx.out << line.trimmed() << Qt::endl;
+    }
+    return 0;
 }
 
 } // namespace
@@ -94,14 +133,17 @@ int cmdHoliday(CliContext& ctx)
     Session& session = *opened.value();
     HolidayArchive archive(*session.table(Table::lmh));
 
-    if (action == QLatin1String("list")) {
-        if (auto r = archive.orderBy(QStringLiteral("hdate")); !r)
+    if (action == QLatin1String("list"))
+        return listHolidays(ctx, session, archive);
+
+    if (action == QLatin1String("national")) {
+        if (auto r = requireRight(session, 1); !r)
             return ctx.fail(r.error());
-        for (const Record& r : archive.rows()) {
-            ctx.out << (HolidayArchive::dateText(r.date(Field::hdate)) + QStringLiteral("  ") + r.trimmed(Field::hdesc))
-                           .trimmed()
-                    << Qt::endl;
-        }
+        const int year = ctx.args.takeFirst().toInt(); // checked with the command line
+        auto added = HolidayYears::addNational(*session.infoBase(), year);
+        if (!added)
+            return ctx.fail(added.error());
+        ctx.out << QStringLiteral("Festività nazionali del %1: %2 aggiunte.").arg(year).arg(added.value()) << Qt::endl;
         return 0;
     }
 
@@ -113,12 +155,22 @@ int cmdHoliday(CliContext& ctx)
         const QString description = ctx.args.join(QLatin1Char(' '));
         if (auto r = archive.add(date, description); !r)
             return ctx.fail(r.error());
+        if (ctx.options.contains(QStringLiteral("--every-year"))) {
+            if (auto r = HolidayYears::setEveryYear(*session.infoBase(), date, true); !r)
+                return ctx.fail(r.error());
+            ctx.out << QStringLiteral("Festività del %1 aggiunta, ogni anno.").arg(HolidayArchive::dateText(date))
+                    << Qt::endl;
+            return 0;
+        }
         ctx.out << QStringLiteral("Festività del %1 aggiunta.").arg(HolidayArchive::dateText(date)) << Qt::endl;
         return 0;
     }
     if (auto r = requireRight(session, 3); !r)
         return ctx.fail(r.error());
     if (auto r = archive.remove(date); !r)
+        return ctx.fail(r.error());
+    // A holiday entered again on that date later starts as a one-off.
+    if (auto r = HolidayYears::setEveryYear(*session.infoBase(), date, false); !r)
         return ctx.fail(r.error());
     ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
     return 0;

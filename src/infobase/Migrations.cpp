@@ -49,6 +49,14 @@ QVector<Step> programSteps()
                 return db.ensureTable(Schema::rotation());
             },
             {} },
+        { 6,
+            QStringLiteral("tabelle degli anni con le festività nazionali e delle festività di ogni anno"),
+            [](Database& db) -> Result<void> {
+                if (auto r = db.ensureTable(Schema::holidayYears()); !r)
+                    return r;
+                return db.ensureTable(Schema::everyYearHolidays());
+            },
+            {} },
     };
 }
 

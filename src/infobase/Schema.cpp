@@ -112,6 +112,27 @@ const TableDef& loginAttempts()
     return def;
 }
 
+const TableDef& holidayYears()
+{
+    static const TableDef def(QStringLiteral("lmh_year"),
+        { integer("anno") },
+        { { QStringLiteral("anno"), { QStringLiteral("anno") }, [](const Record& r) {
+               return numberKey(r.integer(QStringLiteral("anno")));
+           } } });
+    return def;
+}
+
+const TableDef& everyYearHolidays()
+{
+    static const TableDef def(QStringLiteral("lmh_every"),
+        { date("hdate") },
+        { { QStringLiteral("hdate"), { QStringLiteral("hdate") }, [](const Record& r) {
+               const QDate d = r.date(QStringLiteral("hdate"));
+               return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        ");
+           } } });
+    return def;
+}
+
 const TableDef& cardHistory()
 {
     static const TableDef def(QStringLiteral("card_history"),
@@ -274,9 +295,16 @@ const TableDef& rotation()
 
 const QVector<const TableDef*>& infoBaseTables()
 {
-    static const QVector<const TableDef*> tables {
-        &users(), &gmemory(), &lmh(), &monthcrd(), &employee(), &absence(), &rotation(), &cardHistory()
-    };
+    static const QVector<const TableDef*> tables { &users(),
+        &gmemory(),
+        &lmh(),
+        &monthcrd(),
+        &employee(),
+        &absence(),
+        &rotation(),
+        &cardHistory(),
+        &holidayYears(),
+        &everyYearHolidays() };
     return tables;
 }
 
@@ -288,7 +316,11 @@ const QVector<const TableDef*>& stationTables()
 
 int version() { return Migrations::latestVersion(); }
 
-bool addedLater(const TableDef& def) { return &def == &absence() || &def == &rotation() || &def == &cardHistory(); }
+bool addedLater(const TableDef& def)
+{
+    return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
+        || &def == &everyYearHolidays();
+}
 
 const TableDef* find(const QString& table)
 {

@@ -74,10 +74,15 @@ const TableDef& loginAttempts();
 // Who changed which cell of a card, one row a change; kept by year and month, so a deleted card
 // (and one purged by a rebuild) keeps its history.
 const TableDef& cardHistory();
+// The years whose national holidays were written into lmh (once a year, so a deleted one stays
+// deleted), and the lmh dates that come back every later year; apart so that lmh keeps its layout.
+// Both travel with lmh.
+const TableDef& holidayYears();
+const TableDef& everyYearHolidays();
 
 // Every table that holds the site's data: checked, repaired, backed up and restored with the base.
 const QVector<const TableDef*>&
-infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history
+infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, lmh_year, lmh_every
 const QVector<const TableDef*>& stationTables(); // MEMORY
 const TableDef* find(const QString& table); // any table above, by exact name
 // A table the first programs did not have: their end-of-work copies lack its file.

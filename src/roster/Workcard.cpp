@@ -2,6 +2,7 @@
 
 #include "archives/AbsenceArchive.h"
 #include "archives/HolidayArchive.h"
+#include "archives/HolidayYears.h"
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "common/Vocabulary.h"
@@ -21,6 +22,14 @@ const QString kMese = Field::mese;
 const QString kV1 = QStringLiteral("v1");
 
 Error refused() { return makeError(ErrorKind::Refused, QStringLiteral("Operazione non consentita all'utente.")); }
+
+// The first card of a year brings its national holidays; a failure never stops the card, the year
+// is filled at its next card instead.
+void fillHolidays(Database& db, int year)
+{
+    if (auto r = HolidayYears::fillYear(db, year); !r)
+        logFailure(r.error(), lcRoster());
+}
 } // namespace
 
 Workcard::Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd)
@@ -312,6 +321,7 @@ Result<void> Workcard::beginAdding(int year, int month)
     m_monthcrd.setValue(kAnno, year);
     m_monthcrd.setValue(kMese, month);
     m_baseHowmany = 0;
+    fillHolidays(m_db, year);
     GetData();
     ShowMonth();
     return {};
@@ -450,6 +460,8 @@ Result<void> Workcard::confirm(const QDateTime& now)
         return r;
     }
     m_edit.reset();
+    if (m_mode == Mode::Adding)
+        fillHolidays(m_db, year()); // the year may have been changed since the card was begun
     m_mode = Mode::Looking;
     return {};
 }

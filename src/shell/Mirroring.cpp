@@ -123,10 +123,13 @@ QStringList tablesToCopy(const Session& session)
 {
     QStringList names;
     for (const TableDef* t : Schema::infoBaseTables()) {
-        // The card's history is written through the base, never browsed with a cursor of the
-        // session: it goes with the card it belongs to.
-        const bool history = t == &Schema::cardHistory() && session.infoBase() && session.table(Table::monthcrd);
-        if (session.table(t->name()) || history)
+        // The card's history and the holidays' years are written through the base, never browsed
+        // with a cursor of the session: they go with the table they belong to.
+        const QString owner = t == &Schema::cardHistory()                       ? Table::monthcrd
+            : t == &Schema::holidayYears() || t == &Schema::everyYearHolidays() ? Table::lmh
+                                                                                : QString();
+        const bool companion = !owner.isEmpty() && session.infoBase() && session.table(owner);
+        if (session.table(t->name()) || companion)
             names << t->name();
     }
     const Database* ib = session.infoBase();

@@ -6,6 +6,8 @@
 #include "access/Passwords.h"
 #include "access/Rights.h"
 #include "access/UserAccounts.h"
+#include "archives/HolidayArchive.h"
+#include "archives/HolidayYears.h"
 #include "common/Clock.h"
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
@@ -66,15 +68,6 @@ Result<Record> administratorRecord(const QString& password)
     admin.setValue(Field::vdal, now.date());
     admin.setValue(Field::val, QDate(2099, 12, 31));
     return admin;
-}
-
-// Easter Sunday (Gregorian), for the demo's movable holiday.
-QDate easter(int y)
-{
-    const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4, f = (b + 8) / 25, g = (b - f + 1) / 3;
-    const int h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
-    const int m = (a + 11 * h + 22 * l) / 451;
-    return QDate(y, (h + l - 7 * m + 114) / 31, ((h + l - 7 * m + 114) % 31) + 1);
 }
 
 } // namespace
@@ -325,30 +318,21 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
             return r.error();
     }
 
+    // The national holidays of this year and the next, and the patron saint of the demo's town,
+    // which comes back every year: written the way the first card of a year writes them.
+    const int year = Clock::today().year();
     Cursor h(db, Table::lmh);
     if (auto r = h.open(QStringLiteral("hdate")); !r)
         return r.error();
-    const int year = Clock::today().year();
-    for (int y : { year, year + 1 }) {
-        const std::pair<QDate, const char*> days[] = {
-            { QDate(y, 1, 1), "CAPODANNO" },
-            { QDate(y, 1, 6), "EPIFANIA" },
-            { easter(y).addDays(1), "LUNEDI' DELL'ANGELO" },
-            { QDate(y, 4, 25), "FESTA DELLA LIBERAZIONE" },
-            { QDate(y, 5, 1), "FESTA DEL LAVORO" },
-            { QDate(y, 5, 21), "SAN ZENO PATRONO" },
-            { QDate(y, 6, 2), "FESTA DELLA REPUBBLICA" },
-            { QDate(y, 11, 1), "OGNISSANTI" },
-            { QDate(y, 12, 8), "IMMACOLATA CONCEZIONE" },
-        };
-        for (const auto& [date, desc] : days) {
-            h.append();
-            h.setValue(Field::hdate, date);
-            h.setValue(Field::hdesc, QString::fromUtf8(desc));
-        }
-    }
-    if (auto r = h.commit(); !r)
+    const QDate patron(year, 5, 21);
+    if (auto r = HolidayArchive(h).add(patron, QStringLiteral("SAN ZENO PATRONO")); !r)
         return r.error();
+    if (auto r = HolidayYears::setEveryYear(db, patron, true); !r)
+        return r.error();
+    for (int y : { year, year + 1 }) {
+        if (auto r = HolidayYears::fillYear(db, y); !r)
+            return r.error();
+    }
     // The current month's card, filled from the workers' patterns, so the roster opens on real work.
     if (auto r
         = Workcard::createGenerated(db, Clock::today().year(), Clock::today().month(), UserAccounts::kAdministrator);

@@ -27,6 +27,7 @@ private slots:
     void init();
     void holidayCommands();
     void absenceCommands();
+    void holidaysOfEveryYear();
     void refusals_data();
     void refusals();
     void employeeList_data();
@@ -237,6 +238,62 @@ void TestCliArchives::absenceCommands()
     QCOMPARE(absence({ QStringLiteral("list") }).out.count(QLatin1Char('\n')), 1);
 }
 
+void TestCliArchives::holidaysOfEveryYear()
+{
+    auto run = [this](const QStringList& args, const QString& user = QStringLiteral("AMMINISTRATORE")) {
+        const Run r = cli(args, user);
+        if (r.code != 0)
+            qWarning() << args << r.err;
+        return r;
+    };
+    Run r = run({ QStringLiteral("holiday"), QStringLiteral("national"), QStringLiteral("2026") });
+    QCOMPARE(r.out, QStringLiteral("Festività nazionali del 2026: 9 aggiunte.\n"));
+    r = run({ QStringLiteral("holiday"),
+        QStringLiteral("add"),
+        QStringLiteral("21-05-2026"),
+        QStringLiteral("san zeno"),
+        QStringLiteral("--every-year") });
+    QCOMPARE(r.out, QStringLiteral("Festività del 21-05-2026 aggiunta, ogni anno.\n"));
+    // Asked again, only what is missing comes: nothing.
+    QCOMPARE(run({ QStringLiteral("holiday"), QStringLiteral("national"), QStringLiteral("2026") }).out,
+        QStringLiteral("Festività nazionali del 2026: 0 aggiunte.\n"));
+
+    // The first card of 2027 brings its national holidays and the patron saint.
+    QCOMPARE(
+        run({ QStringLiteral("card"), QStringLiteral("new"), QStringLiteral("2027"), QStringLiteral("1") }).code, 0);
+    r = run({ QStringLiteral("holiday"),
+                QStringLiteral("list"),
+                QStringLiteral("--year"),
+                QStringLiteral("2027"),
+                QStringLiteral("--format"),
+                QStringLiteral("csv") },
+        QStringLiteral("LETTORE"));
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out,
+        QStringLiteral("Data,Descrizione,Ogni anno\n"
+                       "01-01-2027,CAPODANNO,no\n"
+                       "06-01-2027,EPIFANIA,no\n"
+                       "29-03-2027,LUNEDÌ DELL'ANGELO,no\n"
+                       "25-04-2027,FESTA DELLA LIBERAZIONE,no\n"
+                       "01-05-2027,FESTA DEL LAVORO,no\n"
+                       "21-05-2027,SAN ZENO,no\n"
+                       "02-06-2027,FESTA DELLA REPUBBLICA,no\n"
+                       "04-10-2027,SAN FRANCESCO D'ASSISI,no\n"
+                       "01-11-2027,OGNISSANTI,no\n"
+                       "08-12-2027,IMMACOLATA CONCEZIONE,no\n"));
+    r = run({ QStringLiteral("holiday"), QStringLiteral("list"), QStringLiteral("--year"), QStringLiteral("2026") });
+    QVERIFY2(r.out.contains(QStringLiteral("\n21-05-2026  SAN ZENO  (ogni anno)\n")), qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("2027")));
+
+    // A deleted national holiday stays deleted when the next card of its year is made.
+    QCOMPARE(run({ QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("06-01-2027") }).code, 0);
+    QCOMPARE(
+        run({ QStringLiteral("card"), QStringLiteral("new"), QStringLiteral("2027"), QStringLiteral("2") }).code, 0);
+    r = run({ QStringLiteral("holiday"), QStringLiteral("list"), QStringLiteral("--year"), QStringLiteral("2027") });
+    QVERIFY(!r.out.contains(QStringLiteral("06-01-2027")));
+    QVERIFY(r.out.contains(QStringLiteral("01-01-2027")));
+}
+
 void TestCliArchives::refusals_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -249,6 +306,12 @@ void TestCliArchives::refusals_data()
     QTest::newRow("a user without the deletion right cannot delete a holiday")
         << QStringList { QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("08-12-2024") }
         << QStringLiteral("LETTORE") << 1 << QStringLiteral("Eliminazione");
+    QTest::newRow("a user without the insertion right cannot add the national holidays")
+        << QStringList { QStringLiteral("holiday"), QStringLiteral("national"), QStringLiteral("2026") }
+        << QStringLiteral("LETTORE") << 1 << QStringLiteral("Inserimento Dati");
+    QTest::newRow("a year that is not a number is wrong usage") << QStringList {
+        QStringLiteral("holiday"), QStringLiteral("list"), QStringLiteral("--year"), QStringLiteral("2O26")
+    } << QStringLiteral("LETTORE") << 2 << QStringLiteral("Anno non valido");
     QTest::newRow("an unknown user lists nothing")
         << QStringList { QStringLiteral("employee"), QStringLiteral("list") } << QStringLiteral("NESSUNO") << 1
         << QStringLiteral("Nome Utente Errato !!!");

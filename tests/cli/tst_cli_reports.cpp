@@ -156,6 +156,8 @@ void TestCliReports::initTestCase()
                      u"station_session"_s,
                      u"login_attempt"_s,
                      u"card_history"_s,
+                     u"lmh_year"_s,
+                     u"lmh_every"_s,
                      u"schema_version"_s }) {
                 // Statements of the schema cannot be prepared: run as plain text, names fixed above.
                 QSqlQuery q(db->sql());

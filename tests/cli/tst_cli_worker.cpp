@@ -141,7 +141,12 @@ void TestCliWorker::initTestCase()
             ibpath = f.ib->ibpath();
             auto db = f.ib->connect();
             QVERIFY(db);
-            QStringList tables { u"station_session"_s, u"login_attempt"_s, u"card_history"_s, u"schema_version"_s };
+            QStringList tables { u"station_session"_s,
+                u"login_attempt"_s,
+                u"card_history"_s,
+                u"schema_version"_s,
+                Schema::holidayYears().name(),
+                Schema::everyYearHolidays().name() };
             for (const TableDef* t : Schema::infoBaseTables())
                 tables << t->name();
             for (const QString& t : tables) {

@@ -1,0 +1,260 @@
+#include "archives/HolidayYears.h"
+
+#include "infobase/Database.h"
+#include "infobase/Record.h"
+#include "infobase/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace HolidayYears {
+
+namespace {
+
+// One lock order for every write here (PostgreSQL locks whole tables), so two stations filling
+// years and marking holidays at once cannot wait on each other in a ring.
+QStringList lockedTables()
+{
+    return { Schema::holidayYears().name(), Schema::lmh().name(), Schema::everyYearHolidays().name() };
+}
+
+bool usableYear(int year) { return year >= 1 && year <= 9999; }
+
+Error badYear()
+{
+    return makeError(ErrorKind::Invalid, QStringLiteral("Anno non valido: indicare un anno da 1 a 9999."));
+}
+
+Result<QSet<QDate>> storedDates(const Database& db, const QDate& from, const QDate& to)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT hdate FROM lmh WHERE deleted = 0 AND hdate >= ? AND hdate <= ?"));
+    q.addBindValue(db.toStorage(FieldType::Date, from));
+    q.addBindValue(db.toStorage(FieldType::Date, to));
+    if (!q.exec())
+        return db.lastSqlError(QStringLiteral("lmh"), q.lastError().text());
+    QSet<QDate> dates;
+    while (q.next())
+        dates.insert(Database::fromStorage(FieldType::Date, q.value(0)).toDate());
+    q.finish();
+    return dates;
+}
+
+// The every-year holidays stored before `before`, with their descriptions, oldest first.
+Result<QVector<Holiday>> everyYearSources(const Database& db, const QDate& before)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT l.hdate, l.hdesc FROM lmh l JOIN lmh_every e ON e.hdate = l.hdate "
+                             "WHERE l.deleted = 0 AND e.deleted = 0 AND l.hdate < ? ORDER BY l.hdate"));
+    q.addBindValue(db.toStorage(FieldType::Date, before));
+    if (!q.exec())
+        return db.lastSqlError(QStringLiteral("lmh_every"), q.lastError().text());
+    QVector<Holiday> out;
+    while (q.next())
+        out.push_back({ Database::fromStorage(FieldType::Date, q.value(0)).toDate(), q.value(1).toString().trimmed() });
+    q.finish();
+    return out;
+}
+
+// The same day and month in `year`; invalid for 29 February in a common year, which is skipped.
+QDate inYear(const QDate& date, int year) { return QDate(year, date.month(), date.day()); }
+
+Result<void> insertHoliday(Database& db, const QDate& date, const QString& description)
+{
+    Record row(&Schema::lmh());
+    row.setValue(QStringLiteral("hdate"), date);
+    row.setValue(QStringLiteral("hdesc"), description.trimmed().toUpper());
+    if (auto id = db.insertRow(row); !id)
+        return id.error();
+    return {};
+}
+
+// Inside the caller's write: adds each holiday whose date is not stored yet; returns how many.
+Result<int> addMissing(Database& db, int year, const QVector<Holiday>& holidays)
+{
+    auto present = storedDates(db, QDate(year, 1, 1), QDate(year, 12, 31));
+    if (!present)
+        return present.error();
+    int added = 0;
+    for (const Holiday& h : holidays) {
+        if (!h.date.isValid() || present.value().contains(h.date))
+            continue;
+        if (auto r = insertHoliday(db, h.date, h.description); !r)
+            return r.error();
+        present.value().insert(h.date);
+        ++added;
+    }
+    return added;
+}
+
+Result<int> fill(Database& db, int year, bool nationalAnyway)
+{
+    if (!usableYear(year))
+        return badYear();
+    if (auto r = db.beginWrite(lockedTables()); !r)
+        return r.error();
+    auto fail = [&db](const Error& e) -> Result<int> {
+        db.rollbackWrite();
+        return e;
+    };
+    auto filled = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM lmh_year WHERE deleted = 0 AND anno = ?"), { qlonglong(year) });
+    if (!filled)
+        return fail(filled.error());
+    const bool first = filled->toLongLong() == 0;
+    if (!first && !nationalAnyway) {
+        db.rollbackWrite();
+        return 0;
+    }
+    QVector<Holiday> wanted = national(year);
+    if (first) {
+        auto sources = everyYearSources(db, QDate(year, 1, 1));
+        if (!sources)
+            return fail(sources.error());
+        for (const Holiday& h : std::as_const(sources.value()))
+            wanted.push_back({ inYear(h.date, year), h.description });
+    }
+    auto added = addMissing(db, year, wanted);
+    if (!added)
+        return fail(added.error());
+    if (first) {
+        Record mark(&Schema::holidayYears());
+        mark.setValue(QStringLiteral("anno"), year);
+        if (auto id = db.insertRow(mark); !id)
+            return fail(id.error());
+    }
+    if (auto r = db.commitWrite(); !r)
+        return r.error();
+    return added;
+}
+
+} // namespace
+
+QDate easterSunday(int year)
+{
+    if (year < 1583 || year > 9999)
+        return {};
+    const int a = year % 19, b = year / 100, c = year % 100;
+    const int d = b / 4, e = b % 4, f = (b + 8) / 25, g = (b - f + 1) / 3;
+    const int h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4;
+    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int monthDay = h + l - 7 * m + 114;
+    return QDate(year, monthDay / 31, monthDay % 31 + 1);
+}
+
+QVector<Holiday> national(int year)
+{
+    if (!usableYear(year))
+        return {};
+    QVector<Holiday> out {
+        { QDate(year, 1, 1), QStringLiteral("CAPODANNO") },
+        { QDate(year, 1, 6), QStringLiteral("EPIFANIA") },
+    };
+    if (const QDate easter = easterSunday(year); easter.isValid())
+        out.push_back({ easter.addDays(1), QStringLiteral("LUNEDÌ DELL'ANGELO") });
+    out.push_back({ QDate(year, 4, 25), QStringLiteral("FESTA DELLA LIBERAZIONE") });
+    out.push_back({ QDate(year, 5, 1), QStringLiteral("FESTA DEL LAVORO") });
+    out.push_back({ QDate(year, 6, 2), QStringLiteral("FESTA DELLA REPUBBLICA") });
+    // A national holiday again from 2026 (law 151/2025).
+    if (year >= 2026)
+        out.push_back({ QDate(year, 10, 4), QStringLiteral("SAN FRANCESCO D'ASSISI") });
+    out.push_back({ QDate(year, 11, 1), QStringLiteral("OGNISSANTI") });
+    out.push_back({ QDate(year, 12, 8), QStringLiteral("IMMACOLATA CONCEZIONE") });
+    return out;
+}
+
+Result<int> fillYear(Database& db, int year) { return fill(db, year, false); }
+
+Result<int> addNational(Database& db, int year) { return fill(db, year, true); }
+
+Result<bool> isFilled(Database& db, int year)
+{
+    auto n = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM lmh_year WHERE deleted = 0 AND anno = ?"), { qlonglong(year) });
+    if (!n)
+        return n.error();
+    return n->toLongLong() > 0;
+}
+
+Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
+{
+    if (!date.isValid())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
+    const QVariant stored = db.toStorage(FieldType::Date, date);
+    if (auto r = db.beginWrite(lockedTables()); !r)
+        return r;
+    auto fail = [&db](const Error& e) -> Result<void> {
+        db.rollbackWrite();
+        return e;
+    };
+    if (!everyYear) {
+        if (auto r = db.exec(QStringLiteral("UPDATE lmh_every SET deleted = 1, rowversion = rowversion + 1 "
+                                            "WHERE deleted = 0 AND hdate = ?"),
+                { stored });
+            !r)
+            return fail(r.error());
+        return db.commitWrite();
+    }
+    auto desc = db.scalar(QStringLiteral("SELECT hdesc FROM lmh WHERE deleted = 0 AND hdate = ?"), { stored });
+    if (!desc)
+        return fail(desc.error());
+    if (desc->isNull())
+        return fail(makeError(ErrorKind::NotFound,
+            QStringLiteral("Festività del %1 non presente.").arg(date.toString(QStringLiteral("dd-MM-yyyy")))));
+    auto marked
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh_every WHERE deleted = 0 AND hdate = ?"), { stored });
+    if (!marked)
+        return fail(marked.error());
+    if (marked->toLongLong() == 0) {
+        Record mark(&Schema::everyYearHolidays());
+        mark.setValue(QStringLiteral("hdate"), date);
+        if (auto id = db.insertRow(mark); !id)
+            return fail(id.error());
+    }
+    // Later years already filled would otherwise never see it: they are not filled again.
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT anno FROM lmh_year WHERE deleted = 0 AND anno > ? ORDER BY anno"));
+    q.addBindValue(qlonglong(date.year()));
+    if (!q.exec())
+        return fail(db.lastSqlError(QStringLiteral("lmh_year"), q.lastError().text()));
+    QVector<int> later;
+    while (q.next())
+        later.push_back(q.value(0).toInt());
+    q.finish();
+    const QString description = desc->toString();
+    for (int year : std::as_const(later)) {
+        if (auto r = addMissing(db, year, { { inYear(date, year), description } }); !r)
+            return fail(r.error());
+    }
+    return db.commitWrite();
+}
+
+Result<QSet<QDate>> everyYearDates(const Database& db, const QDate& from, const QDate& to)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT hdate FROM lmh_every WHERE deleted = 0");
+    if (from.isValid())
+        sql += QStringLiteral(" AND hdate >= ?");
+    if (to.isValid())
+        sql += QStringLiteral(" AND hdate <= ?");
+    q.prepare(sql);
+    if (from.isValid())
+        q.addBindValue(db.toStorage(FieldType::Date, from));
+    if (to.isValid())
+        q.addBindValue(db.toStorage(FieldType::Date, to));
+    if (!q.exec())
+        return db.lastSqlError(QStringLiteral("lmh_every"), q.lastError().text());
+    QSet<QDate> out;
+    while (q.next())
+        out.insert(Database::fromStorage(FieldType::Date, q.value(0)).toDate());
+    q.finish();
+    return out;
+}
+
+} // namespace HolidayYears
