@@ -4,6 +4,8 @@
 #include "common/Vocabulary.h"
 #include "reports/ReportLayouts.h"
 
+#include <algorithm>
+
 namespace ReportLayouts {
 
 QString listingPeriod(int year, int month)
@@ -58,22 +60,59 @@ Report workerShifts(const WorkerShifts::Listing& listing, const ShiftTimes& time
         { QStringLiteral("Orario"), 1.9 },
         { QStringLiteral("Festivo"), 1.0, Qt::AlignCenter },
         { QStringLiteral("Nota del giorno"), 2.0 } };
+    // Shifts and days away in the order of the days: a day away without shifts gets a row of its own.
+    struct Line
+    {
+        QDate date;
+        const WorkerShifts::Shift* shift = nullptr;
+        const Absence* away = nullptr;
+    };
+    QVector<Line> lines;
+    for (const auto& s : listing.shifts)
+        lines.push_back({ s.date, &s, listing.absenceOn(s.date) });
+    const QDate from(listing.year, listing.month == 0 ? 1 : listing.month, 1);
+    const QDate to = listing.month == 0 ? QDate(listing.year, 12, 31) : from.addMonths(1).addDays(-1);
+    for (const Absence& a : listing.absences) {
+        for (QDate d = std::max(a.from, from); d.isValid() && d <= std::min(a.to, to); d = d.addDays(1)) {
+            const bool worked = std::any_of(listing.shifts.begin(),
+                listing.shifts.end(),
+                [&](const WorkerShifts::Shift& s) { return s.date == d; });
+            if (!worked)
+                lines.push_back({ d, nullptr, &a });
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
     int month = 0;
-    for (const auto& s : listing.shifts) {
-        if (listing.month == 0 && s.date.month() != month) {
-            month = s.date.month();
-            r.rows.push_back({ { period(s.date.year(), month) }, ReportRow::Style::Section });
+    for (const Line& line : lines) {
+        if (listing.month == 0 && line.date.month() != month) {
+            month = line.date.month();
+            r.rows.push_back({ { period(line.date.year(), month) }, ReportRow::Style::Section });
         }
         ReportRow row;
-        row.cells << shownDate(s.date) << GetWeekDay(s.date).trimmed() << s.organisationName
-                  << WorkerShifts::shiftName(s.column) << shiftHours(s, times)
-                  << (s.holiday ? QStringLiteral("sì") : QString()) << s.note;
-        row.style = s.holiday ? ReportRow::Style::Shaded : ReportRow::Style::Normal;
+        row.cells << shownDate(line.date) << GetWeekDay(line.date).trimmed();
+        if (line.shift) {
+            const auto& s = *line.shift;
+            QString note = s.note;
+            if (line.away)
+                note = QStringLiteral("ASSENTE: %1").arg(line.away->kind)
+                    + (note.isEmpty() ? QString() : QStringLiteral("; ") + note);
+            row.cells << s.organisationName << WorkerShifts::shiftName(s.column) << shiftHours(s, times)
+                      << (s.holiday ? QStringLiteral("sì") : QString()) << note;
+            row.style = s.holiday ? ReportRow::Style::Shaded : ReportRow::Style::Normal;
+        } else {
+            row.cells << QString() << QStringLiteral("Assenza") << QString() << QString() << line.away->kind;
+        }
         r.rows.push_back(row);
     }
     r.emptyText = QStringLiteral("Nessun turno di %1 in %2.")
                       .arg(listing.worker, listingPeriod(listing.year, listing.month).toLower());
     r.notes << listingSummary(listing.shifts);
+    if (!listing.absences.isEmpty()) {
+        QStringList periods;
+        for (const Absence& a : listing.absences)
+            periods << a.describe();
+        r.notes << QStringLiteral("Assenze: %1.").arg(periods.join(QStringLiteral("; ")));
+    }
     if (!listing.monthsWithoutCard.isEmpty()) {
         QStringList names;
         for (int m : listing.monthsWithoutCard)

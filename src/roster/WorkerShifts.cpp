@@ -66,6 +66,31 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     return card;
 }
 
+Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT codice, tcognome, tnome FROM employee ORDER BY codice")) || !q.exec())
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
+    QVector<qint64> codes;
+    while (q.next()) {
+        if (sameWorker(Assignment::displayName(q.value(1).toString(), q.value(2).toString()), worker))
+            codes << q.value(0).toLongLong();
+    }
+    q.finish();
+    return codes;
+}
+
+const Absence* Listing::absenceOn(const QDate& day) const
+{
+    for (const Absence& a : absences) {
+        if (a.covers(day))
+            return &a;
+    }
+    return nullptr;
+}
+
 Result<QString> workerName(const Database& db, qint64 code)
 {
     QSqlQuery q(db.sql());
@@ -169,6 +194,24 @@ listing(const Database& db, const QString& orga, const QString& orga01, const QS
         l.sequence += card.value().howmany;
         l.shifts += shifts(card.value(), orga, orga01, l.worker);
     }
+    if (l.worker.isEmpty())
+        return l;
+    auto codes = workerCodes(db, l.worker);
+    if (!codes)
+        return codes.error();
+    const QDate from(year, first, 1);
+    const QDate to = QDate(year, last, 1).addMonths(1).addDays(-1);
+    for (qint64 code : codes.value()) {
+        auto away = AbsenceArchive::list(db, code);
+        if (!away)
+            return away.error();
+        for (const Absence& a : away.value()) {
+            if (a.from <= to && a.to >= from)
+                l.absences << a;
+        }
+    }
+    std::stable_sort(
+        l.absences.begin(), l.absences.end(), [](const Absence& a, const Absence& b) { return a.from < b.from; });
     return l;
 }
 

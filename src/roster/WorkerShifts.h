@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archives/AbsenceArchive.h"
 #include "common/Result.h"
 #include "roster/DayArray.h"
 
@@ -56,7 +57,11 @@ bool sameWorker(const QString& a, const QString& b);
 // before service.
 QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString& orga01, const QString& worker = {});
 
-// One worker's shifts over a month, or over a whole year (month 0), read from the stored cards.
+// The codes of the workers of the registry (deleted ones too) whom the cards call by that name.
+Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker);
+
+// One worker's shifts over a month, or over a whole year (month 0), read from the stored cards,
+// with the periods the worker is away that touch it.
 struct Listing
 {
     QString worker;
@@ -64,6 +69,9 @@ struct Listing
     int month = 0; // 0: the whole year
     QVector<Shift> shifts;
     QVector<int> monthsWithoutCard;
+    QVector<Absence> absences; // by start
+    // The absence that covers a day, or nothing.
+    const Absence* absenceOn(const QDate& day) const;
     qint64 sequence = 0; // the saves of the cards read, summed: it grows whenever one of them changes
 };
 Result<Listing>

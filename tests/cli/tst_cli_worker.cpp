@@ -58,7 +58,8 @@ QString readText(const QString& file)
 }
 
 // April 2026 (Easter Monday the 6th in the archive) and May 2026: worker 1 ROSSI Mario works on
-// both pages, worker 2 BIANCHI Luca once. Organisation B's night starts at 21:00.
+// both pages, worker 2 BIANCHI Luca once. Organisation B's night starts at 21:00. ROSSI is on leave
+// from 7 to 9 April, though the card still names him on the 7th.
 bool fill(Database& db)
 {
     Cursor g(db, u"gmemory"_s);
@@ -104,7 +105,12 @@ bool fill(Database& db)
         if (!db.insert(worker).ok())
             return false;
     }
-    return true;
+    Record leave(&Schema::absence());
+    leave.setValue(u"codice"_s, 1);
+    leave.setValue(u"dal"_s, QDate(2026, 4, 7));
+    leave.setValue(u"al"_s, QDate(2026, 4, 9));
+    leave.setValue(u"tipo"_s, u"Ferie Anno Corrente"_s);
+    return db.insert(leave).ok();
 }
 
 } // namespace
@@ -263,7 +269,12 @@ void TestCliWorker::runsTheCommand_data()
                    u"Ospedale Civile"_s,
                    u"Notte Guardia"_s,
                    u"21:00-07:00"_s,
-                   u"2 turni: 1 di mattino, 0 di pomeriggio, 1 di notte; 1 in giorni festivi."_s }
+                   u"ASSENTE: Ferie"_s,
+                   u"08-04-2026"_s,
+                   u"09-04-2026"_s,
+                   u"Assenza"_s,
+                   u"2 turni: 1 di mattino, 0 di pomeriggio, 1 di notte; 1 in giorni festivi."_s,
+                   u"Assenze: Ferie Anno Corrente dal 07-04-2026 al 09-04-2026."_s }
             << QStringList { u"BIANCHI"_s, u"Pomeriggio Guardia"_s };
         row("a worker's year gathers every card and names the months without one")
             << QStringList { u"print"_s, u"worker"_s, u"1"_s, u"2026"_s, u"--output"_s, u"{out}"_s } << u"year.pdf"_s
