@@ -293,6 +293,36 @@ QVector<Column> columnsOf(const TableDef& def)
     return cols;
 }
 
+// A row of the lost pages fits a table's fields when each value has the kind that table stores
+// there (or is missing). Used where the number of fields names more than one table.
+QString storedKinds(const TableDef& def, const QStringList& lostColumns)
+{
+    QStringList fit;
+    const int first = 3; // id, rowversion and deleted are alike in every table
+    for (int i = 0; i < def.fields().size(); ++i) {
+        const QString lc = QStringLiteral("c%1").arg(first + i);
+        if (!lostColumns.contains(lc))
+            continue;
+        QString kinds;
+        switch (def.fields().at(i).type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+        case FieldType::Date:
+        case FieldType::DateTime:
+            kinds = QStringLiteral("'text', 'null'");
+            break;
+        case FieldType::Int:
+            kinds = QStringLiteral("'integer', 'null'");
+            break;
+        case FieldType::Num:
+            kinds = QStringLiteral("'integer', 'real', 'null'");
+            break;
+        }
+        fit << QStringLiteral("typeof(l.%1) IN (%2)").arg(lc, kinds);
+    }
+    return fit.isEmpty() ? QStringLiteral("1") : fit.join(QStringLiteral(" AND "));
+}
+
 class Copier
 {
 public:
@@ -523,6 +553,13 @@ Result<Outcome> recover(const QString& damagedCopy,
                     byRoot << QString::number(it.key());
             }
             QString mine = QStringLiteral("l.nfield = %1").arg(cols.size());
+            // Tables with as many fields (the users and the card history) are told apart by what
+            // each field holds; a row that would fit more than one stays with none.
+            for (const TableDef* other : tables) {
+                if (other != t && columnsOf(*other).size() == cols.size())
+                    mine += QStringLiteral(" AND (%1) AND NOT (%2)")
+                                .arg(storedKinds(*t, lostColumns), storedKinds(*other, lostColumns));
+            }
             if (!knownRoots.isEmpty())
                 mine = QStringLiteral("(l.rootpgno NOT IN (%1) AND %2)").arg(knownRoots.join(QLatin1Char(',')), mine);
             if (!byRoot.isEmpty())

@@ -203,6 +203,8 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages_data()
         << QStringLiteral("inner");
     QTest::newRow("a row with NULL where the schema admits none takes the default and is counted")
         << QStringLiteral("null");
+    QTest::newRow("the root page of the card history overwritten: its rows go back there, not to the users")
+        << QStringLiteral("root");
 }
 
 void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
@@ -222,6 +224,15 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
             { QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
                              "INSERT INTO employee (codice, tcognome, tnome, annota) "
                              "SELECT x, 'COGNOME' || x, 'NOME', printf('%.*c', 1500, 'x') FROM c") }));
+    } else if (damage == QLatin1String("root")) {
+        // As many fields as a user record, and enough rows for a root above its leaves.
+        table = QStringLiteral("card_history");
+        QVERIFY(rawExec(file,
+            { QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 600) "
+                             "INSERT INTO card_history (anno, mese, evento, orga, giorno, colonna, prima, dopo, "
+                             "utente, stazione, quando) SELECT 2026, 1 + x % 12, 'Modifica', 'A', 1 + x % 28, 1, "
+                             "'ROSSI Mario', printf('%.*c', 200, 'x'), 'AMMINISTRATORE', 'CASSA', "
+                             "'2026-12-22T10:00:00' FROM c") }));
     } else {
         // SQLite refuses such a row, so the test writes it under a schema without the rule, then puts the rule back.
         table = QStringLiteral("lmh");
@@ -238,11 +249,16 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
     }
     const TableDef& def = *Schema::find(table);
     const auto before = ShellFixture::rawRows(file, def);
+    const auto usersBefore = ShellFixture::rawRows(file, Schema::users());
     if (damage == QLatin1String("inner")) {
         QList<int> inner = pagesOf(file, table, QStringLiteral("internal"));
         inner.removeAll(rootPage(file, table));
         QVERIFY2(!inner.isEmpty(), "the table must be three levels deep");
         QVERIFY(overwrite(file, qint64(inner.first() - 1) * 4096, 4096));
+    } else if (damage == QLatin1String("root")) {
+        const int root = rootPage(file, table);
+        QVERIFY2(pagesOf(file, table, QStringLiteral("internal")).contains(root), "the root must be above leaves");
+        QVERIFY(overwrite(file, qint64(root - 1) * 4096, 4096));
     }
     QVERIFY(!InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
 
@@ -263,6 +279,7 @@ void TestInfoBaseCheck::recoveryKeepsEveryRowOfIntactPages()
     }
     QVERIFY(outcome);
     QCOMPARE(outcome->recovered, qint64(before.size()));
+    QVERIFY2(ShellFixture::rawRows(file, Schema::users()) == usersBefore, "the users are as they were");
     QCOMPARE(outcome->defaulted, damage == QLatin1String("null") ? 1 : 0);
     QVERIFY(report.summary()
                 .join(QLatin1Char('\n'))
