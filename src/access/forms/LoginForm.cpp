@@ -98,7 +98,7 @@ void LoginForm::stop(const QString& text)
 
 void LoginForm::confirm()
 {
-    if (!m_session.table(QStringLiteral("USERS")))
+    if (!m_session.table(Table::USERS))
         return; // without the table nothing can be checked: the form stays open
     if (m_kind == LoginKind::External)
         confirmExternal();
@@ -108,7 +108,7 @@ void LoginForm::confirm()
 
 void LoginForm::confirmExternal()
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     const QString code = m_code->text();
     const QString password = m_password->text();
     const LoginDecision d
@@ -153,16 +153,16 @@ void LoginForm::confirmExternal()
 
 bool LoginForm::changePassword(qint64 id)
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     if (!users->goTo(id))
         return false;
     const Record& r = users->record();
     const KeyChangeForm::Input input { QStringLiteral("Modifica Parola Chiave Utente Autorizzato"),
-        r.trimmed(QStringLiteral("uname")),
-        r.trimmed(QStringLiteral("uprofile")),
-        r.trimmed(QStringLiteral("sigla")),
-        r.date(QStringLiteral("vdal")),
-        r.date(QStringLiteral("val")) };
+        r.trimmed(Field::uname),
+        r.trimmed(Field::uprofile),
+        r.trimmed(Field::sigla),
+        r.date(Field::vdal),
+        r.date(Field::val) };
     const KeyChangeResult k = KeyChangeForm::run(input, m_session.isl_ruoli, this);
     if (k.outcome != ResultOutcome::Confirmed)
         return false;
@@ -178,7 +178,7 @@ bool LoginForm::changePassword(qint64 id)
 
 void LoginForm::confirmInternal()
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     const QString code = m_code->text();
     const LoginDecision d
         = Authentication::loginInternal(*m_session.infoBase(), users->rows(), code, m_password->text(), Clock::now());

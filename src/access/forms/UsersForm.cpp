@@ -109,7 +109,7 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     layout->addLayout(buttons);
 
     // The list shows the table in its own order; the shared table gets its order back on closing.
-    if (Cursor* users = m_session.table(QStringLiteral("USERS"))) {
+    if (Cursor* users = m_session.table(Table::USERS)) {
         m_savedOrder = users->order();
         m_savedDescending = users->descending();
         (void)users->setOrder({});
@@ -121,7 +121,7 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
 
 UsersForm::~UsersForm()
 {
-    if (Cursor* users = m_session.table(QStringLiteral("USERS")))
+    if (Cursor* users = m_session.table(Table::USERS))
         (void)users->setOrder(m_savedOrder, m_savedDescending);
 }
 
@@ -155,7 +155,7 @@ qint64 UsersForm::currentId() const
 
 void UsersForm::reload(qint64 keepId)
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     if (!users)
         return;
     if (keepId == 0)
@@ -174,7 +174,7 @@ void UsersForm::reload(qint64 keepId)
 
 void UsersForm::currentChanged()
 {
-    if (Cursor* users = m_session.table(QStringLiteral("USERS")); users && currentId() > 0)
+    if (Cursor* users = m_session.table(Table::USERS); users && currentId() > 0)
         users->goTo(currentId());
     showRights();
 }
@@ -183,7 +183,7 @@ void UsersForm::showRights()
 {
     const int row = m_list->currentIndex().row();
     const QString rights
-        = row >= 0 && row < m_model->rowCount() ? m_model->rows().at(row).text(QStringLiteral("urights")) : QString();
+        = row >= 0 && row < m_model->rowCount() ? m_model->rows().at(row).text(Field::urights) : QString();
     const auto flags = Rights::flags(rights);
     for (std::size_t i = 0; i < m_rights.size(); ++i)
         m_rights[i]->setChecked(flags[i]);
@@ -211,7 +211,7 @@ void UsersForm::showFailure(const Error& error)
 
 void UsersForm::addUser()
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     if (!users)
         return;
     LogAuthForm::Input input;
@@ -233,7 +233,7 @@ void UsersForm::addUser()
 
 void UsersForm::modifyUser()
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     if (!users || currentId() <= 0)
         return;
     users->goTo(currentId());
@@ -243,9 +243,9 @@ void UsersForm::modifyUser()
             QStringLiteral("Digita i codici di accesso riservati"),
             LoginKind::Internal,
             m_session.gs_isserver ? 1 : 2,
-            users->trimmed(QStringLiteral("uname")),
+            users->trimmed(Field::uname),
             QString(),
-            users->trimmed(QStringLiteral("uprofile")));
+            users->trimmed(Field::uprofile));
         if (LoginResult::decode(result).outcome != ResultOutcome::Confirmed)
             return;
         // The login left the table on the record it matched: that is the one modified.
@@ -257,14 +257,14 @@ void UsersForm::modifyUser()
     const Record r = users->record();
     LogAuthForm::Input input;
     input.title = QStringLiteral("Modifica Utente Autorizzato");
-    input.code = r.trimmed(QStringLiteral("uname"));
-    input.luname = r.trimmed(QStringLiteral("luname"));
-    input.rights = r.text(QStringLiteral("urights"));
-    input.role = r.trimmed(QStringLiteral("uprofile"));
-    input.sigla = r.trimmed(QStringLiteral("sigla"));
-    input.vdal = r.date(QStringLiteral("vdal"));
-    input.val = r.date(QStringLiteral("val"));
-    input.clist = r.trimmed(QStringLiteral("clist"));
+    input.code = r.trimmed(Field::uname);
+    input.luname = r.trimmed(Field::luname);
+    input.rights = r.text(Field::urights);
+    input.role = r.trimmed(Field::uprofile);
+    input.sigla = r.trimmed(Field::sigla);
+    input.vdal = r.date(Field::vdal);
+    input.val = r.date(Field::val);
+    input.clist = r.trimmed(Field::clist);
     input.rightsStored = m_administrator;
     const EditorResult e = LogAuthForm::run(input, m_session.isl_ruoli, this);
     if (e.outcome == ResultOutcome::Refused) {
@@ -284,12 +284,12 @@ void UsersForm::modifyUser()
 
 void UsersForm::killUser()
 {
-    Cursor* users = m_session.table(QStringLiteral("USERS"));
+    Cursor* users = m_session.table(Table::USERS);
     if (!users)
         return;
     const qint64 id = currentId();
     if (id > 0) {
-        const QString code = m_model->rows().at(m_model->rowOf(id)).trimmed(QStringLiteral("uname"));
+        const QString code = m_model->rows().at(m_model->rowOf(id)).trimmed(Field::uname);
         if (code.toUpper() == UserAccounts::kAdministrator) {
             Messages::stop(this, QStringLiteral("L'AMMINISTRATORE non può essere eliminato !"));
         } else if (DecisionDialog::ask(

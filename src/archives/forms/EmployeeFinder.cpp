@@ -46,7 +46,7 @@ EmployeeFinder::EmployeeFinder(Session& session, FinderSearch::SeekMode seekMode
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::WindowStaysOnTopHint)
-    , m_employee(*session.table(QStringLiteral("employee")))
+    , m_employee(*session.table(Table::employee))
     , m_registry(m_employee)
     , m_search([this](const QString& prefix) { return m_registry.seekName(prefix); })
 {
@@ -55,8 +55,8 @@ EmployeeFinder::EmployeeFinder(Session& session, FinderSearch::SeekMode seekMode
     setModal(true);
 
     m_model = new RecordListModel(
-        { { QStringLiteral(" Cognome"), [](const Record& r) { return r.trimmed(QStringLiteral("tcognome")); } },
-            { QStringLiteral(" Nome"), [](const Record& r) { return r.trimmed(QStringLiteral("tnome")); } } },
+        { { QStringLiteral(" Cognome"), [](const Record& r) { return r.trimmed(Field::tcognome); } },
+            { QStringLiteral(" Nome"), [](const Record& r) { return r.trimmed(Field::tnome); } } },
         this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("List"));

@@ -45,7 +45,7 @@ void failure(QWidget* parent, const Error& error, const QString& first, const QS
 EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_session(session)
-    , m_registry(*session.table(QStringLiteral("employee")))
+    , m_registry(*session.table(Table::employee))
 {
     setObjectName(QStringLiteral("ucm_employee"));
     setModal(true);
@@ -218,7 +218,7 @@ void EmployeeForm::buildForm()
         QStringLiteral("Domenica") };
     for (int d = 0; d < 7; ++d)
         pattern->addWidget(new QLabel(days.at(d), this), 0, d + 1, Qt::AlignCenter);
-    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    Cursor* gmemory = m_session.table(Table::gmemory);
     for (int org = 0; org < 2; ++org) {
         QString name = gmemory && !gmemory->eof()
             ? gmemory->trimmed(org == 0 ? QStringLiteral("orga") : QStringLiteral("orga01"))
@@ -395,11 +395,11 @@ void EmployeeForm::refresh()
         else
             it.value()->setText(r.trimmed(it.key()));
     }
-    const QString sex = r.trimmed(QStringLiteral("sesso")).toUpper();
+    const QString sex = r.trimmed(Field::sesso).toUpper();
     m_sesso->setCurrentIndex(m_sesso->findText(sex.isEmpty() ? QStringLiteral("?") : sex));
-    m_escludi->setChecked(r.integer(QStringLiteral("escludi")) != 0);
-    if (m_annota->toPlainText() != r.text(QStringLiteral("annota")))
-        m_annota->setPlainText(r.text(QStringLiteral("annota")));
+    m_escludi->setChecked(r.integer(Field::escludi) != 0);
+    if (m_annota->toPlainText() != r.text(Field::annota))
+        m_annota->setPlainText(r.text(Field::annota));
     m_loading = false;
     const bool looking = m_registry.mode() == Mode::Looking;
     showCycle(looking ? m_registry.storedRotation() : m_registry.rotation());
@@ -476,7 +476,7 @@ void EmployeeForm::newEntity()
         return;
     }
     showMode();
-    m_edits.value(QStringLiteral("tcognome"))->setFocus();
+    m_edits.value(Field::tcognome)->setFocus();
 }
 
 void EmployeeForm::modifyEntity()
@@ -492,7 +492,7 @@ void EmployeeForm::modifyEntity()
         return;
     }
     showMode();
-    m_edits.value(QStringLiteral("tcognome"))->setFocus();
+    m_edits.value(Field::tcognome)->setFocus();
 }
 
 void EmployeeForm::killEntity()

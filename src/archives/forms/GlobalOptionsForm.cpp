@@ -55,7 +55,7 @@ void ShiftValueBox::focusOutEvent(QFocusEvent* event)
 
 GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     : QDialog(parent)
-    , m_options(*session.table(QStringLiteral("gmemory")))
+    , m_options(*session.table(Table::gmemory))
     , m_openWork(session.openWork().add(m_options))
 {
     setObjectName(QStringLiteral("gsets"));

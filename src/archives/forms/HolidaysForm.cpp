@@ -33,7 +33,7 @@ void failed(QWidget* parent, const Error& error, const QString& what, const QStr
 
 HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     : QDialog(parent)
-    , m_archive(*session.table(QStringLiteral("lmh")))
+    , m_archive(*session.table(Table::lmh))
 {
     setObjectName(QStringLiteral("usm_lmh"));
     setWindowTitle(QStringLiteral("Festività Locale e Mobili"));

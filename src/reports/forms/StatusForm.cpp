@@ -125,12 +125,12 @@ Result<void> StatusForm::compute()
     auto table = StatusTable::create(ProgramFolder::cacheFolder(m_session.programFolder()));
     if (!table)
         return table.error();
-    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    Cursor* gmemory = m_session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
     const auto rows = ShiftStatistics::count(m_session.wt,
         m_session.wtk,
-        options.trimmed(QStringLiteral("orga")),
-        options.trimmed(QStringLiteral("orga01")),
+        options.trimmed(Field::orga),
+        options.trimmed(Field::orga01),
         ShiftStatistics::ShiftValues::fromOptions(options));
     if (auto r = table.value()->fill(rows); !r)
         return r;
@@ -156,9 +156,9 @@ Report StatusForm::report() const { return ReportLayouts::sinossi(m_model->rows(
 
 QString StatusForm::period() const
 {
-    if (Cursor* cards = m_session.table(QStringLiteral("monthcrd")); cards && !cards->eof())
+    if (Cursor* cards = m_session.table(Table::monthcrd); cards && !cards->eof())
         return ReportLayouts::period(
-            int(cards->record().integer(QStringLiteral("anno"))), int(cards->record().integer(QStringLiteral("mese"))));
+            int(cards->record().integer(Field::anno)), int(cards->record().integer(Field::mese)));
     return {};
 }
 

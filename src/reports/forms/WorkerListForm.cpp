@@ -39,10 +39,10 @@ Result<Report> WorkerListForm::report() const
     auto list = ReportData::cListOfT(*m_session.infoBase());
     if (!list)
         return list.error();
-    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    Cursor* gmemory = m_session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
     return ReportLayouts::workers(
-        list.value(), options.trimmed(QStringLiteral("orga")), options.trimmed(QStringLiteral("orga01")), Clock::now());
+        list.value(), options.trimmed(Field::orga), options.trimmed(Field::orga01), Clock::now());
 }
 
 void WorkerListForm::run(ReportOutput::Target target)

@@ -62,7 +62,7 @@ WorkerShiftsForm::WorkerShiftsForm(Session& session, QWidget* parent)
     QStringList names;
     if (auto rows = ReportData::cListOfT(*m_session.infoBase()); rows) {
         for (const Record& w : rows.value())
-            names << Assignment::displayName(w.trimmed(QStringLiteral("tcognome")), w.trimmed(QStringLiteral("tnome")));
+            names << Assignment::displayName(w.trimmed(Field::tcognome), w.trimmed(Field::tnome));
     }
     names.removeDuplicates();
     m_worker->addItems(names);
@@ -154,7 +154,7 @@ void WorkerShiftsForm::choose(const QString& worker, int year, int month)
 
 Record WorkerShiftsForm::options() const
 {
-    Cursor* g = m_session.table(QStringLiteral("gmemory"));
+    Cursor* g = m_session.table(Table::gmemory);
     return g ? g->record() : Record();
 }
 
@@ -167,8 +167,8 @@ void WorkerShiftsForm::reload()
     {
         InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
         read = WorkerShifts::listing(*m_session.infoBase(),
-            o.trimmed(QStringLiteral("orga")),
-            o.trimmed(QStringLiteral("orga01")),
+            o.trimmed(Field::orga),
+            o.trimmed(Field::orga01),
             m_worker->currentText(),
             m_year->value(),
             m_month->currentIndex());

@@ -46,10 +46,10 @@ int WorksheetPrintForm::option() const { return m_choice->checkedId() == 2 ? 2 :
 
 void WorksheetPrintForm::refreshCaptions()
 {
-    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    Cursor* gmemory = m_session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
-    m_optionA->setText(QLatin1Char(' ') + options.trimmed(QStringLiteral("orga")));
-    m_optionB->setText(QLatin1Char(' ') + options.trimmed(QStringLiteral("orga01")));
+    m_optionA->setText(QLatin1Char(' ') + options.trimmed(Field::orga));
+    m_optionB->setText(QLatin1Char(' ') + options.trimmed(Field::orga01));
 }
 
 bool WorksheetPrintForm::event(QEvent* e)
@@ -62,15 +62,15 @@ bool WorksheetPrintForm::event(QEvent* e)
 
 Result<Report> WorksheetPrintForm::report() const
 {
-    Cursor* cards = m_session.table(QStringLiteral("monthcrd"));
+    Cursor* cards = m_session.table(Table::monthcrd);
     if (!cards || cards->eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda di lavoro da stampare."));
-    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    Cursor* gmemory = m_session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
     const QString orgName = options.trimmed(option() == 2 ? QStringLiteral("orga01") : QStringLiteral("orga"));
     const Record card = cards->record();
     auto holidays = HolidayArchive::monthHolidays(
-        *m_session.infoBase(), int(card.integer(QStringLiteral("anno"))), int(card.integer(QStringLiteral("mese"))));
+        *m_session.infoBase(), int(card.integer(Field::anno)), int(card.integer(Field::mese)));
     if (!holidays)
         return holidays.error();
     return ReportLayouts::worksheet(card, option(), orgName, holidays.value(), Clock::now());

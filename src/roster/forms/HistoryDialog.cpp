@@ -81,9 +81,9 @@ void HistoryDialog::run(Session& session, QWidget* parent, int anno, int mese)
         Messages::stop(parent, entries.error());
         return;
     }
-    const Cursor* gmemory = session.table(QStringLiteral("gmemory"));
-    const QString orgA = gmemory ? gmemory->trimmed(QStringLiteral("orga")) : QString();
-    const QString orgB = gmemory ? gmemory->trimmed(QStringLiteral("orga01")) : QString();
+    const Cursor* gmemory = session.table(Table::gmemory);
+    const QString orgA = gmemory ? gmemory->trimmed(Field::orga) : QString();
+    const QString orgB = gmemory ? gmemory->trimmed(Field::orga01) : QString();
     HistoryDialog dialog(entries.value(), anno, mese, orgA, orgB, parent);
     dialog.exec();
 }

@@ -524,14 +524,14 @@ void WorkcardForm::activate()
 
 void WorkcardForm::setPageCaptions()
 {
-    Cursor* g = m_session.table(QStringLiteral("gmemory"));
+    Cursor* g = m_session.table(Table::gmemory);
     if (!g || g->eof())
         return;
     // The options as stored now: another station may have changed them.
     if (const qint64 id = g->recno(); id > 0 && !g->isModified(id))
         g->goTo(id);
-    const QString a = g->trimmed(QStringLiteral("orga"));
-    const QString b = g->trimmed(QStringLiteral("orga01"));
+    const QString a = g->trimmed(Field::orga);
+    const QString b = g->trimmed(Field::orga01);
     m_pages->setTabText(0, a.isEmpty() ? QStringLiteral("Turni") : a);
     m_pages->setTabText(1, b.isEmpty() ? QStringLiteral("Turni") : b);
 }
@@ -539,12 +539,10 @@ void WorkcardForm::setPageCaptions()
 void WorkcardForm::refresh()
 {
     const Record& card = m_card.card();
-    m_creation->setText(
-        QStringLiteral("Creata da %1 il %2")
-            .arg(card.trimmed(QStringLiteral("createdby")), stampTime(card.dateTime(QStringLiteral("created")))));
-    m_modification->setText(
-        QStringLiteral("Modificata da %1 il %2")
-            .arg(card.trimmed(QStringLiteral("modifyby")), stampTime(card.dateTime(QStringLiteral("modify")))));
+    m_creation->setText(QStringLiteral("Creata da %1 il %2")
+                            .arg(card.trimmed(Field::createdby), stampTime(card.dateTime(Field::created))));
+    m_modification->setText(QStringLiteral("Modificata da %1 il %2")
+                                .arg(card.trimmed(Field::modifyby), stampTime(card.dateTime(Field::modify))));
 
     const Workcard::Mode mode = m_card.mode();
     const bool looking = mode == Workcard::Mode::Looking;
@@ -606,7 +604,7 @@ void WorkcardForm::RefreshData()
     m_updating = true;
     m_anno->setValue(m_card.year());
     m_mese->setCurrentIndex(m_card.month() >= 1 && m_card.month() <= 12 ? m_card.month() - 1 : -1);
-    const QString note = m_card.card().text(QStringLiteral("annota"));
+    const QString note = m_card.card().text(Field::annota);
     if (m_annota->toPlainText() != note)
         m_annota->setPlainText(note);
     m_updating = false;
@@ -840,8 +838,7 @@ void WorkcardForm::onAddTurn()
     if (m_card.mode() == Workcard::Mode::Looking)
         return;
     Cursor& employee = m_card.employee();
-    const QString start
-        = employee.trimmed(QStringLiteral("tcognome")).toUpper() + employee.trimmed(QStringLiteral("tnome")).toUpper();
+    const QString start = employee.trimmed(Field::tcognome).toUpper() + employee.trimmed(Field::tnome).toUpper();
     const Answer answer = Forms::runEmployeeFinder(m_session, this, FinderSearch::SeekMode::ByName, start);
 
     // The wait message closes itself after a second; the work does not wait for it.
@@ -852,7 +849,7 @@ void WorkcardForm::onAddTurn()
 
     // Only a confirmed choice of an actual worker adds anyone.
     if (answer == Answer::Success && !employee.eof()) {
-        const qint64 code = employee.record().integer(QStringLiteral("codice"));
+        const qint64 code = employee.record().integer(Field::codice);
         Result<void> added;
         recordStep(QStringLiteral("Turnista aggiunto"), [&] { added = m_card.addWorker(code); });
         // A worker deleted meanwhile adds nothing, as before; a failed read must not pass unseen.
@@ -987,12 +984,12 @@ void WorkcardForm::onExportCalendar()
     month.found = true;
     month.wt = m_card.days('A');
     month.wtk = m_card.days('B');
-    Cursor* g = m_session.table(QStringLiteral("gmemory"));
+    Cursor* g = m_session.table(Table::gmemory);
     const Record options = g ? g->record() : Record();
-    const auto shifts = WorkerShifts::shifts(
-        month, options.trimmed(QStringLiteral("orga")), options.trimmed(QStringLiteral("orga01")), worker);
+    const auto shifts
+        = WorkerShifts::shifts(month, options.trimmed(Field::orga), options.trimmed(Field::orga01), worker);
     const auto calendar = CalendarExport::build(
-        shifts, ShiftTimes::fromOptions(options), name, m_card.card().integer(QStringLiteral("howmany")), Clock::now());
+        shifts, ShiftTimes::fromOptions(options), name, m_card.card().integer(Field::howmany), Clock::now());
     if (auto r = CalendarExport::save(calendar, path); !r) {
         Messages::failure(this,
             r.error(),

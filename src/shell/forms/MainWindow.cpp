@@ -62,8 +62,8 @@ void MainWindow::mainLoopPass()
     if (m_session.gs_manager != QLatin1String("UCM_WORKCARD")) {
         m_session.gs_manager = QStringLiteral("UCM_WORKCARD");
     }
-    if (Cursor* memory = m_session.table(QStringLiteral("MEMORY")); memory && !memory->eof())
-        memory->setValue(QStringLiteral("manager"), QStringLiteral("UCM_WORKCARD"));
+    if (Cursor* memory = m_session.table(Table::MEMORY); memory && !memory->eof())
+        memory->setValue(Field::manager, QStringLiteral("UCM_WORKCARD"));
     buildMenus(MenuContext::Viewing);
     if (m_factory) {
         m_manager = m_factory(m_session, *this);

@@ -84,9 +84,9 @@ int runBrivo(QApplication& app, QStringList args)
     Forms::runSessionStart(session, &window);
     session.computeInfoPath();
     session.gs_isserver = true;
-    session.gs_anno = int(session.memory().record().integer(QStringLiteral("gsanno")));
+    session.gs_anno = int(session.memory().record().integer(Field::gsanno));
 
-    if (!session.table(QStringLiteral("USERS"))) {
+    if (!session.table(Table::USERS)) {
         if (auto r = session.openInfoBase(); !r) {
             QStringList lines { r.message() };
             // A base newer than this program opens after the program is updated, not by choosing another.
@@ -102,7 +102,7 @@ int runBrivo(QApplication& app, QStringList args)
     session.gs_username.clear();
     session.gs_sigla.clear();
     session.gs_clist.clear();
-    session.gs_ruolo = session.memory().trimmed(QStringLiteral("ruolo")).toUpper();
+    session.gs_ruolo = session.memory().trimmed(Field::ruolo).toUpper();
     session.rights = Rights::untilLogin();
     session.isl_ruoli = Session::roles();
 
@@ -113,9 +113,9 @@ int runBrivo(QApplication& app, QStringList args)
             QStringLiteral("Digitare i codici di accesso riservati"),
             LoginKind::External,
             session.gs_isserver ? 1 : 2,
-            session.memory().trimmed(QStringLiteral("uname")),
+            session.memory().trimmed(Field::uname),
             QString(),
-            session.memory().trimmed(QStringLiteral("uprofile")));
+            session.memory().trimmed(Field::uprofile));
         const auto outcome = StartupSteps::applyLoginResult(session, result);
         if (outcome == StartupSteps::LoginOutcome::Cancelled)
             return 0;

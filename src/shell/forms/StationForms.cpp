@@ -77,7 +77,7 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
 
     auto* title = titleLabel(QStringLiteral("Ardesco"), 2.0, frame);
     title->setObjectName(QStringLiteral("title"));
-    auto* year = makeYearBox(frame, station(session).integer(QStringLiteral("gsanno")));
+    auto* year = makeYearBox(frame, station(session).integer(Field::gsanno));
     year->setObjectName(QStringLiteral("gsanno"));
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
         station(m_session).set(QStringLiteral("gsanno"), t.trimmed().toLongLong());
@@ -185,7 +185,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
         QStringLiteral("pickIbbackup"),
         QStringLiteral("Seleziona la cartella della Copia di Riserva"));
 
-    const qint64 kept = station(session).integer(QStringLiteral("ibbkgen"));
+    const qint64 kept = station(session).integer(Field::ibbkgen);
     auto* generations = new QLineEdit(QString::number(kept > 0 ? kept : Mirroring::kDefaultGenerations), this);
     generations->setObjectName(QStringLiteral("ibbkgen"));
     generations->setToolTip(
@@ -200,7 +200,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     grid->addWidget(generationsLabel, 2, 0);
     grid->addWidget(generations, 2, 1, Qt::AlignLeft);
 
-    auto* wsname = new QLineEdit(blankWhenZero(station(session).integer(QStringLiteral("wsname"))), this);
+    auto* wsname = new QLineEdit(blankWhenZero(station(session).integer(Field::wsname)), this);
     wsname->setObjectName(QStringLiteral("wsname"));
     wsname->setValidator(new QIntValidator(0, 999999, wsname));
     wsname->setFixedWidth(wsname->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
@@ -212,7 +212,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     grid->addWidget(wsLabel, 3, 0);
     grid->addWidget(wsname, 3, 1, Qt::AlignLeft);
 
-    auto* year = makeYearBox(this, station(session).integer(QStringLiteral("gsanno")));
+    auto* year = makeYearBox(this, station(session).integer(Field::gsanno));
     year->setObjectName(QStringLiteral("gsanno"));
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
         station(m_session).set(QStringLiteral("gsanno"), t.trimmed().toLongLong());
@@ -313,7 +313,7 @@ void StationSettingsForm::closeWithSequence()
         }
     }
     StationSettings& settings = station(m_session);
-    m_session.gs_anno = int(settings.integer(QStringLiteral("gsanno")));
+    m_session.gs_anno = int(settings.integer(Field::gsanno));
     if (auto r = settings.closingSequence(); !r)
         saveFailed(this, r.error());
     accept();
