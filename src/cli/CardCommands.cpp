@@ -7,6 +7,7 @@
 #include "infobase/Cursor.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
+#include "roster/RosterCheck.h"
 #include "reports/Spreadsheet.h"
 #include "roster/Workcard.h"
 
@@ -132,6 +133,50 @@ int history(CliContext& ctx, Session& s, int year, int month, const QString& for
     return 0;
 }
 
+// What the card should be looked at for, never a refusal: 0 whatever is found, 1 only when the card
+// cannot be read.
+int checkCard(CliContext& ctx, Session& s, Workcard& card, const QString& format)
+{
+    card.GetData();
+    card.ShowMonth();
+    const Cursor* gmemory = s.table(QStringLiteral("gmemory"));
+    const Record options = gmemory && !gmemory->eof() ? gmemory->record() : Record();
+    const QVector<RosterProblem> problems = RosterCheck::check(card, options);
+    const auto orgName = [&](char page) {
+        const QString name = options.isNull()
+            ? QString()
+            : options.trimmed(page == 'A' ? QStringLiteral("orga") : QStringLiteral("orga01"));
+        return name.isEmpty() ? QString(QLatin1Char(page)) : name;
+    };
+    const bool csv = format.toLower() == QLatin1String("csv");
+    if (csv)
+        ctx.out << "Giorno,Organizzazione,Turno,Turnista,Problema" << '\n';
+    for (const RosterProblem& p : problems) {
+        const QStringList cells { shownDate(QDate(card.year(), card.month(), p.day)),
+            orgName(p.page),
+            RosterCheck::slotName(p.column),
+            p.worker,
+            p.problem };
+        if (csv) {
+            QStringList quoted;
+            for (const QString& c : cells)
+                quoted << csvField(c);
+            ctx.out << quoted.join(QLatin1Char(',')) << '\n';
+        } else {
+            ctx.out << cells.join(QLatin1Char('\t')) << '\n';
+        }
+    }
+    if (!csv) {
+        const QString month = monthText(card.year(), card.month());
+        ctx.out << (problems.isEmpty()
+                ? QStringLiteral("Nessun problema sulla Scheda Lavoro Mensile %1.").arg(month)
+                : QStringLiteral("%1 problemi sulla Scheda Lavoro Mensile %2.").arg(problems.size()).arg(month))
+                << '\n';
+    }
+    ctx.out.flush();
+    return 0;
+}
+
 } // namespace
 
 int cmdCard(CliContext& ctx)
@@ -175,6 +220,11 @@ int cmdCard(CliContext& ctx)
         if (!card.goToCard(year, month))
             return ctx.fail(missing);
         return show(ctx, s, card, org);
+    }
+    if (action == QLatin1String("check")) {
+        if (!card.goToCard(year, month))
+            return ctx.fail(missing);
+        return checkCard(ctx, s, card, ctx.take(QStringLiteral("--format")));
     }
     if (action == QLatin1String("new")) {
         if (auto r = requireRight(s, 1); !r)

@@ -76,6 +76,7 @@ const std::vector<CommandEntry>& commands()
                 { "generate", "ANNO MESE" },
                 { "delete", "ANNO MESE" },
                 { "history", "ANNO MESE", { choice("--format", "text|csv") } },
+                { "check", "ANNO MESE", { choice("--format", "text|csv") } },
                 { "copy", "DA_ANNO DA_MESE A_ANNO A_MESE" } },
             "(copy: una scheda nuova dai turni di un'altra, giorno della settimana su giorno della settimana)" },
         { "check",

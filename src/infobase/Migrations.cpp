@@ -57,6 +57,10 @@ QVector<Step> programSteps()
                 return db.ensureTable(Schema::everyYearHolidays());
             },
             {} },
+        { 7,
+            QStringLiteral("numero massimo di notti di fila nelle opzioni globali"),
+            [](Database& db) { return db.ensureTable(Schema::gmemory()); },
+            {} },
     };
 }
 

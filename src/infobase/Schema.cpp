@@ -183,7 +183,9 @@ const TableDef& gmemory()
             text("ti_pom01", 5),
             text("tf_pom01", 5),
             text("ti_not01", 5),
-            text("tf_not01", 5) });
+            text("tf_not01", 5),
+            // The most nights in a row the roster check accepts; 0 means the usual 3.
+            integer("maxnotti") });
     return def;
 }
 
