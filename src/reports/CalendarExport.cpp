@@ -2,7 +2,6 @@
 
 #include "common/SavedFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QSaveFile>
 
@@ -91,13 +90,11 @@ QByteArray utf8(const QString& s) { return s.toUtf8(); }
 
 QString uid(const WorkerShifts::Shift& shift)
 {
-    const QByteArray worker = shift.worker.trimmed().toCaseFolded().toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(worker, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("%1-%2-%3-%4@brivo")
+    // The slot, not who covers it: a slot given to another worker is the same event, updated.
+    return QStringLiteral("%1-%2-%3@brivo")
         .arg(shift.date.toString(QStringLiteral("yyyyMMdd")),
             shift.organisation == 2 ? QStringLiteral("B") : QStringLiteral("A"),
-            slotCode(shift.column),
-            QString::fromLatin1(digest));
+            slotCode(shift.column));
 }
 
 Calendar build(const QVector<WorkerShifts::Shift>& shifts,

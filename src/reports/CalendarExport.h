@@ -11,8 +11,9 @@
 
 // Shifts as an iCalendar file for the phone calendars, written with libical: one event per shift
 // with its times in Europe/Rome (the file carries that VTIMEZONE), summary "<shift> - <organisation>".
-// The UID of an event names its day, organisation, slot and worker, so exporting the month again
-// gives the same UIDs and a calendar that imports it updates its events instead of doubling them.
+// The UID of an event names its day, organisation and slot, so exporting the month again gives the
+// same UIDs and a calendar that imports it updates its events instead of doubling them, a slot
+// given to another worker included.
 namespace CalendarExport {
 
 struct Calendar
@@ -21,8 +22,7 @@ struct Calendar
     int events = 0;
 };
 
-// "20260112-A-NG-1f3a...@brivo": the day, the organisation (A/B), the slot (MG PG NG MS PS) and a
-// digest of the worker's name as the statistics match it (trimmed, case ignored).
+// "20260112-A-NG@brivo": the day, the organisation (A/B) and the slot (MG PG NG MS PS).
 QString uid(const WorkerShifts::Shift& shift);
 
 // name: the calendar's own name (X-WR-CALNAME); sequence: how often the card was saved, so that a

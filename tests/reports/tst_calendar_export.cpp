@@ -153,8 +153,13 @@ void TestCalendarExport::uidsStayAcrossExportsAndWorkers()
     for (const auto& s : mine)
         mineUids << CalendarExport::uid(s);
     QCOMPARE(mineUids, allUids);
-    QCOMPARE(mineUids.at(0).left(14), u"20260301-A-MG-"_s);
+    QCOMPARE(mineUids.at(0), u"20260301-A-MG@brivo"_s);
     QVERIFY(mineUids.at(0) != mineUids.at(1));
+    // A slot given to another worker stays the same event: a calendar that imports the month again
+    // moves it to the new worker instead of keeping the old one beside it.
+    WorkerShifts::Shift given = mine.at(0);
+    given.worker = u"BIANCHI LAURA"_s;
+    QCOMPARE(CalendarExport::uid(given), mineUids.at(0));
 
     const QDateTime first(QDate(2026, 2, 1), QTime(8, 0), QTimeZone::utc());
     const auto a = CalendarExport::build(mine, times, {}, 1, first);
