@@ -96,15 +96,21 @@ Result<void> StatusTable::fill(const QVector<ShiftStatistics::StatusRow>& rows)
         return r;
     for (const ShiftStatistics::StatusRow& row : rows) {
         Record rec(&def);
-        rec.setValue(QStringLiteral("oac"), row.oac);
-        rec.setValue(QStringLiteral("turnista"), row.turnista);
-        for (int k = 0; k < ShiftStatistics::Kinds; ++k) {
-            rec.setValue(QStringLiteral("n_") + QString::fromLatin1(kCounts[k]), qlonglong(row.n[k]));
-            rec.setValue(QStringLiteral("h_") + QString::fromLatin1(kCounts[k]), qlonglong(row.h[k]));
+        bool set = rec.setValues({ { QStringLiteral("oac"), row.oac },
+            { QStringLiteral("turnista"), row.turnista },
+            { QStringLiteral("n_totale"), row.n_totale() },
+            { QStringLiteral("h_totale"), row.h_totale() },
+            { QStringLiteral("nota"), row.nota } });
+        for (int k = 0; set && k < ShiftStatistics::Kinds; ++k) {
+            set = rec.setValue(QStringLiteral("n_") + QString::fromLatin1(kCounts[k]), qlonglong(row.n[k]))
+                && rec.setValue(QStringLiteral("h_") + QString::fromLatin1(kCounts[k]), qlonglong(row.h[k]));
         }
-        rec.setValue(QStringLiteral("n_totale"), row.n_totale());
-        rec.setValue(QStringLiteral("h_totale"), row.h_totale());
-        rec.setValue(QStringLiteral("nota"), row.nota);
+        if (!set) {
+            m_db->rollbackWrite();
+            return makeError(ErrorKind::Database,
+                QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                QStringLiteral("a status row did not take its fields"));
+        }
         if (auto id = m_db->insertRow(rec); !id) {
             m_db->rollbackWrite();
             return id.error();
