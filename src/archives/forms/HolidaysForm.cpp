@@ -1,6 +1,9 @@
 #include "archives/forms/HolidaysForm.h"
 
 #include "archives/HolidayArchive.h"
+#include "archives/HolidayYears.h"
+#include "common/Clock.h"
+#include "common/Log.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/DecisionDialog.h"
@@ -9,6 +12,7 @@
 #include "infobase/Record.h"
 #include "shell/Session.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,10 +34,42 @@ void failed(QWidget* parent, const Error& error, const QString& what, const QStr
 {
     Messages::failure(parent, error, Messages::Icon::Exclamation, title, { what, kRetry });
 }
+// The year whose national holidays the user wants; nothing when the user gives up.
+std::optional<int> askYear(QWidget* parent, int year)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("NationalHolidays"));
+    dialog.setWindowTitle(QStringLiteral("Festività Nazionali"));
+    auto* label = new QLabel(QStringLiteral("Anno delle festività nazionali da aggiungere:"), &dialog);
+    auto* box = new QSpinBox(&dialog);
+    box->setObjectName(QStringLiteral("anno"));
+    box->setRange(1583, 9999); // the Gregorian Easter
+    box->setValue(year);
+    label->setBuddy(box);
+    auto* ok = Commands::button(&dialog, QStringLiteral("Confirm"), QLatin1Char('C'), QStringLiteral("Conferma"));
+    auto* no = Commands::button(&dialog, QStringLiteral("Annul"), QLatin1Char('A'), QStringLiteral("Annulla"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(no);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(box, 0, Qt::AlignLeft);
+    layout->addLayout(buttons);
+    box->setFocus();
+    box->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box->value();
+}
 } // namespace
 
 HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     : QDialog(parent)
+    , m_session(session)
     , m_archive(*session.table(Table::lmh))
 {
     setObjectName(QStringLiteral("usm_lmh"));
@@ -48,7 +85,11 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
 
     m_model = new RecordListModel(
         { { QStringLiteral(" Data "), [](const Record& r) { return HolidayArchive::dateText(r.date(kHdate)); } },
-            { QStringLiteral(" Descrizione"), [](const Record& r) { return r.trimmed(kHdesc); } } },
+            { QStringLiteral(" Descrizione"), [](const Record& r) { return r.trimmed(kHdesc); } },
+            { QStringLiteral(" Ogni anno"),
+                [this](const Record& r) {
+                    return m_everyYear.contains(r.date(kHdate)) ? QStringLiteral("Sì") : QString();
+                } } },
         this);
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("List"));
@@ -62,6 +103,9 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 100);
+    m_list->horizontalHeader()->setStretchLastSection(false);
+    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_list->setColumnWidth(2, 80);
     m_list->setMinimumSize(440, 260);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         orderBy(section == 0 ? kHdate : kHdesc);
@@ -87,6 +131,9 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     m_desc->setMaxLength(60);
     upperCaseAsTyped(m_desc);
     descLabel->setBuddy(m_desc);
+    m_every = new QCheckBox(QStringLiteral("&Ogni anno"), this);
+    m_every->setObjectName(QStringLiteral("EveryYear"));
+    m_every->setToolTip(QStringLiteral("La festività torna ogni anno successivo, come il santo patrono"));
 
     m_add = Commands::button(this, QStringLiteral("AddEntity"), QLatin1Char('I'), QStringLiteral("Nuova"));
     m_modify = Commands::button(this, QStringLiteral("ModifyEntity"), QLatin1Char('M'), QStringLiteral("Modifica"));
@@ -97,6 +144,10 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
         this, QStringLiteral("Exit_Close"), QLatin1Char('X'), QStringLiteral("Chiude e Non Seleziona"));
     m_closeSelect = Commands::button(
         this, QStringLiteral("CLose_Select"), QLatin1Char('C'), QStringLiteral("Chiude e Seleziona"));
+    m_national = new QPushButton(QStringLiteral("Festività &Nazionali ..."), this);
+    m_national->setObjectName(QStringLiteral("NationalHolidays"));
+    m_national->setToolTip(QStringLiteral("Aggiunge le festività nazionali mancanti di un anno"));
+    connect(m_national, &QPushButton::clicked, this, &HolidaysForm::addNational);
     connect(m_add, &QPushButton::clicked, this, &HolidaysForm::addEntity);
     connect(m_modify, &QPushButton::clicked, this, &HolidaysForm::modifyEntity);
     connect(m_delete, &QPushButton::clicked, this, &HolidaysForm::deleteEntity);
@@ -110,10 +161,11 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     entry->addWidget(m_date, 0, 1, Qt::AlignLeft);
     entry->addWidget(descLabel, 1, 0);
     entry->addWidget(m_desc, 1, 1);
+    entry->addWidget(m_every, 2, 1);
     entry->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : { m_add, m_modify, m_delete, m_confirm, m_annul })
+    for (QPushButton* b : { m_add, m_modify, m_delete, m_national, m_confirm, m_annul })
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(m_exitClose);
@@ -146,7 +198,7 @@ void HolidaysForm::setMode()
 {
     const bool looking = !m_archive.hasUnsavedWork();
     // Hide before showing: a button shown while the other set is still up widens the window for good.
-    const QList<QPushButton*> browsing { m_add, m_modify, m_delete, m_exitClose, m_closeSelect };
+    const QList<QPushButton*> browsing { m_add, m_modify, m_delete, m_national, m_exitClose, m_closeSelect };
     const QList<QPushButton*> entering { m_confirm, m_annul };
     for (QPushButton* b : looking ? entering : browsing)
         b->setVisible(false);
@@ -154,11 +206,17 @@ void HolidaysForm::setMode()
         b->setVisible(true);
     m_date->setEnabled(!looking);
     m_desc->setEnabled(!looking);
+    m_every->setEnabled(!looking);
+    m_national->setEnabled(m_session.gs_new());
     m_list->setEnabled(looking);
 }
 
 void HolidaysForm::redraw()
 {
+    if (auto marked = HolidayYears::everyYearDates(*m_session.infoBase()); marked)
+        m_everyYear = marked.value();
+    else
+        logFailure(marked.error(), lcForms());
     m_model->setRows(m_archive.rows());
     const int row = m_model->rowOf(m_archive.currentId());
     if (row >= 0) {
@@ -175,6 +233,7 @@ void HolidaysForm::showCurrent()
     const Record& r = m_archive.current();
     m_date->setText(HolidayArchive::dateText(r.date(kHdate)));
     m_desc->setText(r.trimmed(kHdesc));
+    m_every->setChecked(m_everyYear.contains(r.date(kHdate)));
 }
 
 void HolidaysForm::rowChosen(const QModelIndex& index)
@@ -212,6 +271,7 @@ void HolidaysForm::addEntity()
     setMode();
     m_date->clear();
     m_desc->clear();
+    m_every->setChecked(false);
     m_date->setFocus();
     m_date->setCursorPosition(0);
 }
@@ -236,11 +296,14 @@ void HolidaysForm::deleteEntity()
         return;
     }
     if (DecisionDialog::ask(this, question.value()) == Answer::Success) {
+        const QDate date = m_archive.current().date(kHdate);
         if (auto r = m_archive.removeCurrent(); !r)
             failed(this,
                 r.error(),
                 QStringLiteral("Eliminazione momentaneamente non possibile."),
                 QStringLiteral("Messaggio"));
+        else
+            keepEveryYear(date, QDate()); // a holiday entered again on that date starts as a one-off
     }
     m_archive.first();
     redraw();
@@ -252,7 +315,10 @@ void HolidaysForm::confirm()
     if (!enteredDate(date))
         return;
     const bool adding = m_archive.mode() == HolidayArchive::Mode::Adding;
+    const QDate before = adding ? QDate() : m_archive.current().date(kHdate);
     auto r = m_archive.confirm(date, m_desc->text());
+    if (r)
+        keepEveryYear(before, date);
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey) {
             Messages::stop(this, r.message());
@@ -273,6 +339,47 @@ void HolidaysForm::confirm()
         redraw();
     if (r && adding)
         addEntity();
+}
+
+void HolidaysForm::keepEveryYear(const QDate& before, const QDate& after)
+{
+    Database& db = *m_session.infoBase();
+    Result<void> r;
+    if (before.isValid() && before != after && m_everyYear.contains(before))
+        r = HolidayYears::setEveryYear(db, before, false);
+    const bool wanted = after.isValid() && m_every->isChecked();
+    if (r && after.isValid() && wanted != m_everyYear.contains(after)) {
+        r = HolidayYears::setEveryYear(db, after, wanted);
+        if (r && wanted) // later years already filled received it, past the cursor
+            (void)m_session.table(QStringLiteral("lmh"))->requery();
+    }
+    if (!r)
+        failed(this, r.error(), QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
+}
+
+void HolidaysForm::addNational()
+{
+    if (m_archive.hasUnsavedWork())
+        return;
+    const QDate shown = m_archive.current().date(kHdate);
+    const int year = shown.isValid() ? shown.year() : m_session.gs_anno > 0 ? m_session.gs_anno : Clock::today().year();
+    const std::optional<int> chosen = askYear(this, year);
+    if (!chosen)
+        return;
+    auto added = HolidayYears::addNational(*m_session.infoBase(), *chosen);
+    if (!added) {
+        failed(this, added.error(), QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
+        return;
+    }
+    Messages::show(this,
+        Messages::Icon::Information,
+        kUserTitle,
+        { QStringLiteral("Festività nazionali del %1: %2 aggiunte.").arg(*chosen).arg(added.value()) });
+    // Written past the cursor: it reads them again, in date order.
+    (void)m_session.table(QStringLiteral("lmh"))->requery();
+    (void)m_archive.orderBy(kHdate);
+    redraw();
+    m_list->setFocus();
 }
 
 void HolidaysForm::annul()

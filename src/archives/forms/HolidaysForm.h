@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QSet>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,11 +47,17 @@ private:
     void confirm();
     void annul();
     void closeWith(Answer answer);
+    // The national holidays of a year the user names, added at once.
+    void addNational();
+    // The "Ogni anno" mark follows the holiday just stored or moved.
+    void keepEveryYear(const QDate& before, const QDate& after);
 
     // The date typed in the date box; false (after telling the user) when it is missing or wrong.
     bool enteredDate(QDate& date);
 
+    Session& m_session;
     HolidayArchive m_archive;
+    QSet<QDate> m_everyYear; // the dates marked "Ogni anno", read at every redraw
     OpenWorkList::Registration m_openWork;
     Answer m_answer = Answer::Fail;
 
@@ -60,6 +68,8 @@ private:
     QPushButton* m_add;
     QPushButton* m_modify;
     QPushButton* m_delete;
+    QPushButton* m_national;
+    QCheckBox* m_every;
     QPushButton* m_confirm;
     QPushButton* m_annul;
     QPushButton* m_exitClose;

@@ -1,9 +1,14 @@
 #include "ArchiveFixture.h"
 
+#include "archives/HolidayYears.h"
 #include "archives/forms/HolidaysForm.h"
 #include "shell/EndWork.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QSpinBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -49,6 +54,7 @@ private slots:
     void refusals();
     void deleteAsksAndOrdersByHeader();
     void endOfWorkStoresTheHolidayTyped();
+    void everyYearAndNationalHolidays();
 };
 
 void TestHolidaysForm::addDuplicateModify()
@@ -274,6 +280,51 @@ void TestHolidaysForm::endOfWorkStoresTheHolidayTyped()
     EndWork::abandonOpenWork(*f.session);
     QCOMPARE(form.mode(), HolidaysForm::Mode::Looking);
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(1));
+}
+
+void TestHolidaysForm::everyYearAndNationalHolidays()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    HolidaysForm form(*f.session);
+    form.show();
+    auto* every = child<QCheckBox>(form, "EveryYear");
+    QVERIFY(!every->isEnabled());
+    QTest::mouseClick(child<QPushButton>(form, "AddEntity"), Qt::LeftButton);
+    QVERIFY(every->isEnabled() && !every->isChecked());
+    type(child<QLineEdit>(form, "hdate"), QStringLiteral("21052026"));
+    type(child<QLineEdit>(form, "hdesc"), QStringLiteral("san zeno"));
+    every->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(form, "Confirm"), Qt::LeftButton);
+    QVERIFY(!every->isChecked()); // the next addition starts as a one-off
+    QTest::mouseClick(child<QPushButton>(form, "Annul"), Qt::LeftButton);
+    QCOMPARE(f.takeMessages(), QStringList());
+    QCOMPARE(HolidayYears::everyYearDates(f.db()).value(), QSet<QDate> { QDate(2026, 5, 21) });
+    auto* list = child<QTableView>(form, "List");
+    QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("Sì"));
+    QVERIFY(every->isChecked()); // it mirrors the row shown
+
+    // The national holidays of the year asked for, with the every-year holiday of 2026.
+    QTimer::singleShot(0, this, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog && dialog->objectName() == QLatin1String("NationalHolidays"));
+        dialog->findChild<QSpinBox*>(QStringLiteral("anno"))->setValue(2027);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Confirm")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(form, "NationalHolidays"), Qt::LeftButton);
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Festività nazionali del 2027: 10 aggiunte.") });
+    const QStringList rows = listed(form);
+    QCOMPARE(rows.size(), 11);
+    QVERIFY(rows.contains(QStringLiteral("06-01-2027|EPIFANIA")));
+    QVERIFY(rows.contains(QStringLiteral("21-05-2027|SAN ZENO")));
+    lookAt(form, QStringLiteral("usm_lmh-national"));
+
+    // Deleting the marked holiday takes its mark away.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+    QCOMPARE(child<QLineEdit>(form, "hdate")->text(), QStringLiteral("21-05-2026"));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    QTest::mouseClick(child<QPushButton>(form, "DeleteEntity"), Qt::LeftButton);
+    QVERIFY(HolidayYears::everyYearDates(f.db()).value().isEmpty());
 }
 
 QTEST_MAIN(TestHolidaysForm)
