@@ -4,12 +4,14 @@
 #include "archives/forms/ArchiveWidgets.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
+#include "roster/RosterCheck.h"
 #include "shell/Session.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -138,6 +140,19 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     auto* hoursNote
         = new QLabel(QStringLiteral("Un turno che termina prima del suo inizio finisce il giorno dopo."), this);
 
+    // The limit of the roster check: a warning, never a refusal.
+    auto* nights = new QSpinBox(this);
+    nights->setObjectName(RosterCheck::maxNightsField());
+    nights->setRange(1, 31);
+    nights->setValue(RosterCheck::maxNights(m_options.record()));
+    connect(nights, &QSpinBox::valueChanged, this, [this](int n) { m_options.set(RosterCheck::maxNightsField(), n); });
+    auto* nightsLabel = new QLabel(QStringLiteral("&Notti di fila al massimo (Verifica Turni):"), this);
+    nightsLabel->setBuddy(nights);
+    auto* nightsRow = new QHBoxLayout;
+    nightsRow->addWidget(nightsLabel);
+    nightsRow->addWidget(nights);
+    nightsRow->addStretch();
+
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     auto* close
@@ -154,6 +169,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     layout->addLayout(values);
     layout->addLayout(hours);
     layout->addWidget(hoursNote);
+    layout->addLayout(nightsRow);
     layout->addLayout(bottom);
     setFixedSize(sizeHint());
 }

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -147,6 +148,9 @@ void TestFinderOptionsForms::optionsShowAndSave()
         nightEnd->setSelectedSection(QDateTimeEdit::HourSection);
         QTest::keyClicks(nightEnd, QStringLiteral("07"));
         QCOMPARE(nightEnd->time(), QTime(7, 0));
+        auto* nights = child<QSpinBox>(form, "maxnotti");
+        QCOMPARE(nights->value(), 3); // the usual limit until set
+        nights->setValue(4);
         lookAt(form, QStringLiteral("gsets"));
         // The close box saves as CloseExit does.
         form.close();
@@ -159,6 +163,7 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(rows->first().trimmed(QStringLiteral("tf_not01")), QStringLiteral("07:00"));
     QCOMPARE(rows->first().trimmed(QStringLiteral("ti_mat")), QString());
     QCOMPARE(ShiftTimes::fromOptions(rows->first()).end(2, ShiftTimes::Kind::Night), QTime(7, 0));
+    QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 4);
 
     // Another station changed the options meanwhile: the save fails with its message and the form closes.
     {
