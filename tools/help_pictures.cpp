@@ -160,6 +160,7 @@ int main(int argc, char** argv)
     shoot(QStringLiteral("sinossi"), [&] { Forms::runStatistics(session, &window); });
     shoot(QStringLiteral("turni-turnista"),
         [&] { Forms::runWorkerShifts(session, &window, QStringLiteral("ROSSI Mario"), 2026, 12); });
+    shoot(QStringLiteral("registro-annuale"), [&] { Forms::runYearLedger(session, &window); });
     shoot(QStringLiteral("fine-attivita"), [&] { Forms::runEndWork(session, &window); });
 
     // The other roles' first menu and the desk utilities it opens.

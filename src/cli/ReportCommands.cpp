@@ -8,6 +8,7 @@
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/Spreadsheet.h"
+#include "reports/YearLedger.h"
 #include "reports/WorkerShiftsReport.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
@@ -138,13 +139,35 @@ int cmdStats(CliContext& ctx)
         QStringLiteral("Sinossi di %1 scritta in %2.").arg(period, QStringLiteral("%1")));
 }
 
+int cmdLedger(CliContext& ctx)
+{
+    TableOutput output;
+    if (int code = 0; !output.read(ctx, code))
+        return code;
+    const int year = ctx.args.at(0).toInt(); // checked with the command line
+
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.error());
+    auto ledger = YearLedger::compute(*session.value()->infoBase(), year, options(*session.value()));
+    if (!ledger)
+        return ctx.fail(ledger.error());
+    const YearLedger::Ledger& l = ledger.value();
+    return output.write(
+        ctx,
+        [&] { return output.csv() ? YearLedger::csv(l, output.locale) : YearLedger::text(l); },
+        [&] { return QVector<Spreadsheet::Sheet> { YearLedger::sheet(l) }; },
+        QStringLiteral("Registro annuale %1 scritto in %2.").arg(QString::number(year), QStringLiteral("%1")));
+}
+
 int cmdPrint(CliContext& ctx)
 {
     // Words, organisation and output are checked with the command line.
     const QString output = ctx.take(QStringLiteral("--output"));
     const QString& what = ctx.action;
     const bool monthly = what == QLatin1String("worksheet") || what == QLatin1String("stats");
-    const int year = monthly ? ctx.args.at(0).toInt() : 0;
+    const bool yearly = what == QLatin1String("ledger");
+    const int year = monthly || yearly ? ctx.args.at(0).toInt() : 0;
     const int month = monthly ? ctx.args.at(1).toInt() : 0;
     const int organisation = ctx.take(QStringLiteral("--org")) == QLatin1String("B") ? 2 : 1;
 
@@ -189,6 +212,11 @@ int cmdPrint(CliContext& ctx)
             return ctx.fail(list.error());
         const Record o = options(session);
         report = ReportLayouts::workers(list.value(), o.trimmed(Field::orga), o.trimmed(Field::orga01), Clock::now());
+    } else if (yearly) {
+        auto ledger = YearLedger::compute(*session.infoBase(), year, options(session));
+        if (!ledger)
+            return ctx.fail(ledger.error());
+        report = YearLedger::report(ledger.value(), Clock::now());
     } else {
         auto card = loadCard(session, year, month);
         if (!card)

@@ -82,8 +82,13 @@ bool IsHoliday(const QDate& date)
 {
     if (!date.isValid())
         return false;
-    if (date.dayOfWeek() >= Qt::Saturday)
-        return true;
+    return date.dayOfWeek() >= Qt::Saturday || IsFixedHoliday(date);
+}
+
+bool IsFixedHoliday(const QDate& date)
+{
+    if (!date.isValid())
+        return false;
     const int d = date.day();
     const int m = date.month();
     return (m == 12 && (d == 25 || d == 26)) || (m == 8 && d == 15);

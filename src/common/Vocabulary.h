@@ -28,6 +28,8 @@ QString GetWeekDay(const QDate& date);
 
 // Saturdays, Sundays, 15 August, 25 and 26 December; false for an invalid date.
 bool IsHoliday(const QDate& date);
+// 15 August, 25 and 26 December, whatever the weekday; false for an invalid date.
+bool IsFixedHoliday(const QDate& date);
 
 // Days of a month of the Gregorian calendar; 0 for a month outside 1..12.
 int GetDaysOfMonth(int year, int month);

@@ -297,6 +297,34 @@ void TestCliReports::runsTheCommand_data()
             << QStringList { u"GG;Mattino Guardia;Pomeriggio Guardia;Notte Guardia;Mattino Servizio;Pomeriggio Servizio;Nota\n"_s,
                    u";;;;BIANCHI, Luca;\n"_s }
             << QStringList();
+        row("the ledger as csv splits the year by kind of day and sets each worker against the team's mean")
+            << QStringList { u"ledger"_s, u"2024"_s, u"--format"_s, u"csv"_s, u"{user}"_s } << QString() << 0
+            << QStringList { u"Struttura,turnista,Fer_Mat_Gua,"_s,
+                   u",Turni,Notti,Festivi,Valore,Scarto_Turni,Scarto_Notti,Scarto_Festivi,Scarto_Valore\n"_s,
+                   u"Clinica Sole,ROSSI Mario,1,0,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,1,0,0,3,0,2,60.50,1.00,0.00,1.00,"_s,
+                   u"Ospedale Civile,VERDI Anna,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,1,0,12.00,0.00,0.00,0.00,0.00\n"_s }
+            << QStringList();
+        row("the ledger as a workbook keeps its numbers as numbers")
+            << QStringList { u"ledger"_s, u"2024"_s, u"--format=xlsx"_s, u"--output"_s, u"{out}"_s, u"{user}"_s }
+            << u"registro.xlsx"_s << 0
+            << QStringList { u"Registro 2024!A2 str Clinica Sole"_s,
+                   u"Registro 2024!B3 str ROSSI Mario"_s,
+                   u"Registro 2024!M3 int 1"_s,
+                   u"Registro 2024!Z3 float 60.5"_s,
+                   u"Registro 2024!AA3 int 1"_s }
+            << QStringList();
+        row("the ledger of a year without cards says so")
+            << QStringList { u"ledger"_s, u"2023"_s, u"{user}"_s } << QString() << 0
+            << QStringList { u"(nessun turno nelle schede dell'anno 2023)"_s } << QStringList();
+        row("the printed ledger groups the workers by organisation with the team's mean")
+            << QStringList { u"print"_s, u"ledger"_s, u"2024"_s, u"--output"_s, u"{out}"_s, u"{user}"_s }
+            << u"registro.pdf"_s << 0
+            << QStringList { u"Registro annuale dei turni"_s,
+                   u"Anno 2024"_s,
+                   u"ROSSI Mario"_s,
+                   u"Media"_s,
+                   u"Mesi con la scheda di lavoro: 3."_s }
+            << QStringList();
         row("stats of a month without a card fails with its message")
             << QStringList { u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s } << QString() << 1
             << QStringList { u"Nessuna scheda di lavoro per Aprile 2024."_s } << QStringList();

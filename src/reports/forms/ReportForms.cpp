@@ -7,6 +7,7 @@
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "reports/ReportLayouts.h"
+#include "reports/forms/LedgerForm.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/SheetExport.h"
 #include "reports/forms/StatusForm.h"
@@ -67,6 +68,24 @@ void runWorkerShifts(Session& session, QWidget* parent, const QString& worker, i
     HiddenWindows hidden;
     WorkerShiftsForm form(session, parent);
     form.choose(worker, year, month);
+    form.exec();
+}
+
+void runYearLedger(Session& session, QWidget* parent)
+{
+    int year = session.gs_anno > 0 ? session.gs_anno : Clock::now().date().year();
+    if (Cursor* cards = session.table(QStringLiteral("monthcrd")); cards && !cards->eof() && !cards->bof())
+        year = int(cards->record().integer(QStringLiteral("anno")));
+    HiddenWindows hidden;
+    LedgerForm form(session, year, parent);
+    if (auto r = form.compute(year); !r) {
+        Messages::failure(parent,
+            r.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Il registro dell'anno non può essere preparato."), r.message() });
+        return;
+    }
     form.exec();
 }
 

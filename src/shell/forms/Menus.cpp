@@ -193,6 +193,10 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
             QStringLiteral("elencoturnisti"),
             QStringLiteral("Elenco Turnisti ..."),
             archive(s, w, Forms::runWorkerList));
+        // Reads the stored cards only: the card on view stays as it is.
+        bar(prints, QStringLiteral("registroannuale"), QStringLiteral("&Registro Annuale dei Turni ..."), [&s, &w] {
+            Forms::runYearLedger(s, &w);
+        });
     }
     // F2 to F5 (Alt+2 to Alt+5) open the pads from the left, whatever letters the card's buttons
     // take: on the card on view Alt+P, Alt+M, Alt+A and Alt+S press its buttons instead.

@@ -4,6 +4,7 @@
 #include "common/XlsxReadBack.h"
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
+#include "reports/forms/LedgerForm.h"
 #include "reports/forms/ReportForms.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/StatusForm.h"
@@ -15,6 +16,12 @@
 #include "shell/Session.h"
 
 #include <QAbstractItemModelTester>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -113,6 +120,8 @@ private slots:
     void userListIsForTheAdministratorOnly();
     void previewOpensThePreviewWindow();
     void synopsisAndCardGoToSpreadsheets();
+    void ledgerShowsTheYearWithItsChart_data() { addBackends(); }
+    void ledgerShowsTheYearWithItsChart();
 
 private:
     QList<Shown> m_reports;
@@ -407,6 +416,74 @@ void TestReportForms::synopsisAndCardGoToSpreadsheets()
     QCOMPARE(cardSheets.size(), 2);
     QCOMPARE(cardSheets[1].name, u"Ospedale"_s);
     QVERIFY(xlsxDump(cardSheets).contains(u"Ospedale!G11 str VERDI Anna"_s));
+}
+
+void TestReportForms::ledgerShowsTheYearWithItsChart()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    QVERIFY(writeCard(*s)); // March 2024: ROSSI Mario on a Sunday and a Monday, VERDI Anna a Sunday night
+
+    LedgerForm form(*s, 2024);
+    QVERIFY(form.compute(2024).ok());
+    QCOMPARE(form.windowTitle(), u"Registro Annuale dei Turni"_s);
+    auto* grid = form.findChild<QTableView*>(u"Grid"_s);
+    QVERIFY(grid);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->columnCount(), int(YearLedger::columnNames().size()));
+    auto* organisation = form.findChild<QComboBox*>(u"Organizzazione"_s);
+    QVERIFY(organisation);
+    QCOMPARE(organisation->count(), 2);
+    QCOMPARE(organisation->currentText(), u"Clinica Sole"_s);
+
+    // The chart: one category per worker of the organisation, nights, weekends and holidays as bars.
+    auto bars = [&] {
+        QStringList out;
+        const auto series = form.chart()->series();
+        if (series.size() != 1)
+            return QStringList { u"series: %1"_s.arg(series.size()) };
+        auto* bar = qobject_cast<QBarSeries*>(series.first());
+        for (QBarSet* set : bar->barSets()) {
+            QStringList values;
+            for (int i = 0; i < set->count(); ++i)
+                values << QString::number(set->at(i));
+            out << set->label() + u' ' + values.join(u',');
+        }
+        auto* axis = qobject_cast<QBarCategoryAxis*>(form.chart()->axes(Qt::Horizontal).value(0));
+        out << (axis ? axis->categories().join(u',') : u"no axis"_s);
+        return out;
+    };
+    QCOMPARE(bars(), QStringList({ u"Notti 0"_s, u"Sabati e domeniche 1"_s, u"Festività 0"_s, u"ROSSI Mario"_s }));
+    organisation->setCurrentIndex(1);
+    QCOMPARE(bars(), QStringList({ u"Notti 1"_s, u"Sabati e domeniche 1"_s, u"Festività 0"_s, u"VERDI Anna"_s }));
+    form.show();
+    look(form, u"s02_ledger"_s);
+
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.at(0).name, u"r02_registro_annuale"_s);
+    QVERIFY(m_reports.at(0).texts.contains(u"Anno 2024"_s));
+    QVERIFY(m_reports.at(0).texts.contains(u"Media"_s));
+    QVERIFY(m_reports.at(0).texts.contains(u"Ospedale"_s));
+
+    QTemporaryDir dir;
+    FileChoice::setNextFiles({ dir.filePath(u"registro.xlsx"_s) });
+    form.findChild<QPushButton*>(u"ExportSheet"_s)->click();
+    QString why;
+    const auto sheets = readXlsxBack(dir.filePath(u"registro.xlsx"_s), &why);
+    QVERIFY2(sheets.size() == 1, qPrintable(why));
+    QVERIFY(xlsxDump(sheets).contains(u"Registro 2024!B2 str ROSSI Mario"_s));
+
+    // Another year: its cards, here none.
+    auto* year = form.findChild<QSpinBox*>(u"Anno"_s);
+    QVERIFY(year);
+    year->setValue(2023);
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QCOMPARE(organisation->count(), 0);
+    QVERIFY(form.chart()->title().contains(u"2023"_s));
 }
 
 QTEST_MAIN(TestReportForms)
