@@ -16,6 +16,8 @@ inline const QString login_attempt = QStringLiteral("login_attempt");
 inline const QString card_history = QStringLiteral("card_history");
 inline const QString absence = QStringLiteral("absence");
 inline const QString rotation = QStringLiteral("rotation");
+inline const QString lmh_year = QStringLiteral("lmh_year");
+inline const QString lmh_every = QStringLiteral("lmh_every");
 } // namespace Table
 
 namespace Field {
@@ -58,6 +60,7 @@ inline const QString inizio = QStringLiteral("inizio");
 inline const QString localita = QStringLiteral("localita");
 inline const QString luname = QStringLiteral("luname");
 inline const QString manager = QStringLiteral("manager");
+inline const QString maxnotti = QStringLiteral("maxnotti");
 inline const QString mese = QStringLiteral("mese");
 inline const QString modify = QStringLiteral("modify");
 inline const QString modifyby = QStringLiteral("modifyby");
