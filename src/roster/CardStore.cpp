@@ -72,12 +72,14 @@ void GetData(const Record& card, DayArray& wt, DayArray& wtk)
     }
 }
 
-void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
+bool RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
 {
+    bool took = true;
     for (int day = 1; day <= DayArray::Days; ++day) {
-        monthcrd.setValue(dayName(QLatin1Char('g'), day), encodeDay(wt, day));
-        monthcrd.setValue(dayName(QLatin1Char('k'), day), encodeDay(wtk, day));
+        took = monthcrd.setValue(dayName(QLatin1Char('g'), day), encodeDay(wt, day)) && took;
+        took = monthcrd.setValue(dayName(QLatin1Char('k'), day), encodeDay(wtk, day)) && took;
     }
+    return took;
 }
 
 QString cardKey(int year, int month)

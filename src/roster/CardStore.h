@@ -25,8 +25,9 @@ void decodeDay(const QString& text, DayArray& days, int day);
 
 // GetData: wt from g01..g31 and wtk from k01..k31 of the card; holiday flags untouched.
 void GetData(const Record& card, DayArray& wt, DayArray& wtk);
-// RecordData: all 31 days of both organisations into the current card's buffer.
-void RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk);
+// RecordData: all 31 days of both organisations into the current card's buffer; false when a day
+// did not take (no current card).
+bool RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk);
 
 // "201909" for September 2019: the key of monthcrd's tag v1.
 QString cardKey(int year, int month);

@@ -218,7 +218,7 @@ void Workcard::reload()
 
 void Workcard::GetData() { CardStore::GetData(card(), m_wt, m_wtk); }
 
-void Workcard::RecordData() { CardStore::RecordData(m_monthcrd, m_wt, m_wtk); }
+bool Workcard::RecordData() { return CardStore::RecordData(m_monthcrd, m_wt, m_wtk); }
 
 QSet<QDate> Workcard::localHolidays() const
 {
@@ -422,7 +422,6 @@ Result<void> Workcard::confirm(const QDateTime& now)
         return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in lavorazione."));
     if (auto r = checkPeriod(year(), month()); !r)
         return r;
-    RecordData();
     // A refused or failed save leaves the stamps as they were: the card shown was not stored.
     static const QStringList stampFields {
         Field::createdby, Field::created, Field::modifyby, Field::modify, Field::howmany
@@ -430,13 +429,22 @@ Result<void> Workcard::confirm(const QDateTime& now)
     QVariantList stamps;
     for (const QString& f : stampFields)
         stamps << m_monthcrd.value(f);
-    if (m_mode == Mode::Adding) {
-        m_monthcrd.setValue(Field::createdby, user);
-        m_monthcrd.setValue(Field::created, now);
+    const auto restoreStamps = [&] {
+        for (int i = 0; i < stampFields.size(); ++i)
+            m_monthcrd.setValue(stampFields.at(i), stamps.at(i));
+    };
+    bool took = RecordData();
+    if (m_mode == Mode::Adding)
+        took = m_monthcrd.setValues({ { Field::createdby, user }, { Field::created, now } }) && took;
+    took = m_monthcrd.setValues(
+               { { Field::modifyby, user }, { Field::modify, now }, { Field::howmany, m_baseHowmany + 1 } })
+        && took;
+    if (!took) {
+        restoreStamps();
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+            QStringLiteral("the card did not take its fields"));
     }
-    m_monthcrd.setValue(Field::modifyby, user);
-    m_monthcrd.setValue(Field::modify, now);
-    m_monthcrd.setValue(Field::howmany, m_baseHowmany + 1);
     // The one-card-a-month test runs inside the write, under the table lock, so two stations adding
     // the same month at the same moment cannot both store it.
     const bool adding = m_mode == Mode::Adding;
@@ -455,8 +463,7 @@ Result<void> Workcard::confirm(const QDateTime& now)
         return writeHistory(before.value(), CardHistory::kModified, now);
     };
     if (auto r = m_edit->commit({}, unique); !r) {
-        for (int i = 0; i < stampFields.size(); ++i)
-            m_monthcrd.setValue(stampFields.at(i), stamps.at(i));
+        restoreStamps();
         return r;
     }
     m_edit.reset();
@@ -664,16 +671,20 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
     const qint64 howmany = card().integer(Field::howmany);
     Result<void> r = generateIntoArrays();
     if (r) {
-        RecordData();
-        m_monthcrd.setValue(Field::modifyby, user);
-        m_monthcrd.setValue(Field::modify, now);
-        m_monthcrd.setValue(Field::howmany, howmany + 1);
-        r = edit.commit({}, [&]() -> Result<void> {
-            auto before = storedCard();
-            if (!before)
-                return before.error();
-            return writeHistory(before.value(), CardHistory::kGenerated, now);
-        });
+        const bool took = RecordData()
+            && m_monthcrd.setValues(
+                { { Field::modifyby, user }, { Field::modify, now }, { Field::howmany, howmany + 1 } });
+        if (!took)
+            r = makeError(ErrorKind::Database,
+                QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
+                QStringLiteral("the card did not take its fields"));
+        else
+            r = edit.commit({}, [&]() -> Result<void> {
+                auto before = storedCard();
+                if (!before)
+                    return before.error();
+                return writeHistory(before.value(), CardHistory::kGenerated, now);
+            });
     }
     if (!r) {
         edit.rollback();

@@ -114,7 +114,7 @@ public:
 
     void MoveToCard();
     void GetData();
-    void RecordData();
+    bool RecordData();
     const MonthLabels& ShowMonth(); // labels, dd, holiday flags and absences of the current card
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
