@@ -12,6 +12,8 @@ const QColor kHoliday(255, 0, 0);
 const QColor kWorkday(0, 128, 0);
 const QColor kAbsent(255, 204, 128); // a worker named on a day of absence
 const QColor kFound(255, 221, 0);
+const QColor kProblem(214, 190, 255); // a finding of the card check
+int problemKey(int day, int arrayColumn) { return day * 8 + arrayColumn; }
 } // namespace
 
 DayModel::DayModel(Workcard& card, char page, QObject* parent)
@@ -31,6 +33,33 @@ int DayModel::arrayColumn(int column)
         DayArray::MorningService,
         DayArray::AfternoonService };
     return column >= 0 && column < ColumnCount ? map[column] : 0;
+}
+
+int DayModel::gridColumn(int arrayColumn)
+{
+    for (int c = MorningGuard; c < ColumnCount; ++c)
+        if (isDuty(c) && DayModel::arrayColumn(c) == arrayColumn)
+            return c;
+    return -1;
+}
+
+void DayModel::setProblems(const QVector<RosterProblem>& problems)
+{
+    QHash<int, QStringList> mine;
+    for (const RosterProblem& p : problems)
+        if (p.page == m_page)
+            mine[problemKey(p.day, p.column)] << p.problem;
+    if (mine == m_problems)
+        return;
+    m_problems = std::move(mine);
+    refresh();
+}
+
+QStringList DayModel::problemsAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || !isDuty(index.column()))
+        return {};
+    return m_problems.value(problemKey(index.row() + 1, arrayColumn(index.column())));
 }
 
 QString DayModel::cellName(int column, int day)
@@ -101,11 +130,18 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
         int end = int(value.size());
         while (end > 0 && value.at(end - 1).isSpace())
             --end;
-        if (role == Qt::ToolTipRole) {
-            if (const QString away = absence(); !away.isEmpty())
-                return QStringLiteral("%1: assente (%2)").arg(value.left(end), away);
-        }
-        return value.left(end);
+        if (role != Qt::ToolTipRole)
+            return value.left(end);
+        const QString away = absence();
+        QStringList lines { away.isEmpty() ? value.left(end)
+                                           : QStringLiteral("%1: assente (%2)").arg(value.left(end), away) };
+        // The absence has its own line already.
+        for (const QString& p : problemsAt(index))
+            if (away.isEmpty() || !p.startsWith(QStringLiteral("Turnista assente")))
+                lines << p;
+        if (lines.size() > 1 && lines.first().isEmpty())
+            lines.removeFirst(); // an empty slot: only what is wrong with it
+        return lines.join(QLatin1Char('\n'));
     }
     case Qt::EditRole:
         return value;
@@ -113,7 +149,9 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
         // The worker searched for stands out first; the tool tip still says when they are away.
         if (isHighlighted(index))
             return QBrush(kFound);
-        return absence().isEmpty() ? QVariant() : QVariant(QBrush(kAbsent));
+        if (!absence().isEmpty())
+            return QBrush(kAbsent);
+        return problemsAt(index).isEmpty() ? QVariant() : QVariant(QBrush(kProblem));
     case Qt::ForegroundRole:
         return isHighlighted(index) ? QVariant(QBrush(Qt::black)) : QVariant();
     case Qt::FontRole: {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "roster/RosterCheck.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <functional>
 
@@ -32,6 +35,12 @@ public:
     const QString& highlight() const { return m_highlight; }
     bool isHighlighted(const QModelIndex& index) const;
 
+    // The card check's findings on this page: each cell concerned is marked and its tool tip says why.
+    void setProblems(const QVector<RosterProblem>& problems);
+    QStringList problemsAt(const QModelIndex& index) const;
+    // The grid column of an array column (1, 2, 3, 6, 7); -1 for none.
+    static int gridColumn(int arrayColumn);
+
     void setEditable(bool editable);
     bool editable() const { return m_editable; }
     // Every cell redrawn from the arrays and the month layout.
@@ -49,5 +58,6 @@ private:
     char m_page;
     bool m_editable = false;
     QString m_highlight;
+    QHash<int, QStringList> m_problems; // by day * 8 + array column
     CellWriter m_writer;
 };

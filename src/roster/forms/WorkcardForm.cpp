@@ -19,6 +19,7 @@
 #include "roster/WorkerShifts.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/HistoryDialog.h"
+#include "roster/forms/RosterCheckDialog.h"
 #include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
 
@@ -323,6 +324,8 @@ void WorkcardForm::build()
         model->setCellWriter([this](char page, int day, int column, const QString& value) {
             bool written = false;
             recordStep(QStringLiteral("Casella"), [&] { written = m_card.setCell(page, day, column, value); });
+            if (written)
+                checkCard();
             return written;
         });
     }
@@ -381,6 +384,7 @@ void WorkcardForm::build()
     m_workerShifts = button("WorkerShifts", "Alt+U", "Turni del Turnista", QStyle::SP_FileDialogStart);
     m_exportCalendar
         = button("ExportCalendar", "Alt+L", "Esporta Turni nel Calendario (iCal)", QStyle::SP_DialogSaveButton);
+    m_verify = button("VerifyCard", "Alt+V", "Verifica Turni", QStyle::SP_MessageBoxWarning);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
@@ -419,6 +423,7 @@ void WorkcardForm::build()
     });
     connect(m_workerShifts, &QPushButton::clicked, this, &WorkcardForm::onWorkerShifts);
     connect(m_exportCalendar, &QPushButton::clicked, this, &WorkcardForm::onExportCalendar);
+    connect(m_verify, &QPushButton::clicked, this, &WorkcardForm::onVerify);
     connect(m_history, &QPushButton::clicked, this, [this] {
         const Command running(*this);
         if (m_card.mode() == Workcard::Mode::Looking && !m_card.monthcrd().eof())
@@ -582,6 +587,7 @@ void WorkcardForm::refresh()
     }
     m_card.ShowMonth();
     ShowData(!looking);
+    checkCard();
     RefreshData();
     redrawNavigation();
     if (m_findBar->isVisible())
@@ -1005,6 +1011,35 @@ void WorkcardForm::onExportCalendar()
                 .arg(name, QDir::toNativeSeparators(path))
                 .arg(calendar.events)
                 .arg(calendar.events == 1 ? QStringLiteral("turno") : QStringLiteral("turni")) });
+}
+
+void WorkcardForm::checkCard()
+{
+    const Cursor* g = m_session.table(Table::gmemory);
+    const auto problems = RosterCheck::check(m_card, g && !g->eof() ? g->record() : Record());
+    m_modelA->setProblems(problems);
+    m_modelB->setProblems(problems);
+}
+
+void WorkcardForm::onVerify()
+{
+    const Command running(*this);
+    closeEditors();
+    const Cursor* g = m_session.table(Table::gmemory);
+    const Record options = g && !g->eof() ? g->record() : Record();
+    RosterCheckDialog dialog(RosterCheck::check(m_card, options),
+        m_card.year(),
+        m_card.month(),
+        options.isNull() ? QString() : options.trimmed(Field::orga),
+        options.isNull() ? QString() : options.trimmed(Field::orga01),
+        this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.chosen())
+        return;
+    const RosterProblem p = *dialog.chosen();
+    m_pages->setCurrentIndex(p.page == 'A' ? 0 : 1);
+    DayGrid* grid = p.page == 'A' ? m_gridA : m_gridB;
+    grid->setCurrentIndex(grid->dayModel()->index(p.day - 1, DayModel::gridColumn(p.column)));
+    grid->setFocus();
 }
 
 void WorkcardForm::buildKeys()

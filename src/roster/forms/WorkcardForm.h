@@ -83,6 +83,9 @@ private:
     QString foundWorker() const;
     void onWorkerShifts();
     void onExportCalendar();
+    // The card check on display marked on both grids; the list opened on Alt+V.
+    void checkCard();
+    void onVerify();
 
     Session& m_session;
     MainWindow& m_window;
@@ -136,6 +139,7 @@ private:
     QPushButton* m_nextEntity = nullptr;
     QPushButton* m_workerShifts = nullptr;
     QPushButton* m_exportCalendar = nullptr;
+    QPushButton* m_verify = nullptr;
     QWidget* m_findBar = nullptr;
     QComboBox* m_find = nullptr;
     QLabel* m_findCount = nullptr;

@@ -1,6 +1,7 @@
 #include "access/UserAccounts.h"
 #include "archives/AbsenceArchive.h"
 #include "common/Clock.h"
+#include "common/Dates.h"
 #include "common/TestInfoBase.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +82,7 @@ private slots:
     void undoAndRedoStepThroughTheEdits();
     void pagesAndPadsAnswerTheKeyboard();
     void aWorkerAwayIsMarkedOnTheCard();
+    void aMorningAfterANightIsMarkedAndListed();
     void look();
 
 private:
@@ -251,7 +255,8 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
         (QStringList { QStringLiteral("AddTurn"),
             QStringLiteral("CopyPrevious"),
             QStringLiteral("NextEntity"),
-            QStringLiteral("PreviousEntity") }));
+            QStringLiteral("PreviousEntity"),
+            QStringLiteral("VerifyCard") }));
     QCOMPARE(caption(button("PreviousEntity")), QStringLiteral("Alt+C"));
     QCOMPARE(button("PreviousEntity")->toolTip(), QStringLiteral("Conferma e Registra"));
     QCOMPARE(button("PreviousEntity")->property("picture").toString(), QStringLiteral("A_SAVE1.BMP"));
@@ -444,7 +449,8 @@ void TestWorkcardForm::commandsFollowTheRights_data()
         QStringLiteral("PreviousEntity"),
         QStringLiteral("ShowHistory"),
         QStringLiteral("WorkerShifts"),
-        QStringLiteral("ExportCalendar") };
+        QStringLiteral("ExportCalendar"),
+        QStringLiteral("VerifyCard") };
     QTest::newRow("rights 1, 0, 1 show insert and delete but neither modify nor generation")
         << true << false << true
         << QStringList(always
@@ -815,15 +821,67 @@ void TestWorkcardForm::aWorkerAwayIsMarkedOnTheCard()
     const DayModel* model = form()->grid('A')->dayModel();
     const QModelIndex away = model->index(1, DayModel::MorningGuard);
     QCOMPARE(away.data().toString(), QStringLiteral("BRUNO Elena"));
-    QCOMPARE(away.data(Qt::ToolTipRole).toString(),
+    // The absence heads the tool tip; the card check's other findings on the cell follow it.
+    QCOMPARE(away.data(Qt::ToolTipRole).toString().section(QLatin1Char('\n'), 0, 0),
         QStringLiteral("BRUNO Elena: assente (Malattia dal 02-09-2019 al 03-09-2019)"));
     QVERIFY(away.data(Qt::BackgroundRole).value<QBrush>().color().isValid());
-    // The same worker a week later, and another worker on the same day, are not marked.
+    // The same worker a week later, and another worker on the same day, are not marked as absent (the
+    // card check may still mark them for something else, e.g. a short rest).
+    const QColor absent = away.data(Qt::BackgroundRole).value<QBrush>().color();
     for (const QModelIndex& i : { model->index(8, DayModel::MorningGuard), model->index(1, DayModel::NightGuard) }) {
         QVERIFY(!i.data().toString().isEmpty());
-        QVERIFY(!i.data(Qt::BackgroundRole).isValid());
-        QCOMPARE(i.data(Qt::ToolTipRole).toString(), i.data().toString());
+        QVERIFY(i.data(Qt::BackgroundRole).value<QBrush>().color() != absent);
+        QVERIFY(!i.data(Qt::ToolTipRole).toString().contains(QStringLiteral("assente")));
+        QVERIFY(i.data(Qt::ToolTipRole).toString().startsWith(i.data().toString()));
     }
+}
+
+void TestWorkcardForm::aMorningAfterANightIsMarkedAndListed()
+{
+    WorkcardForm* f = form();
+    DayModel* model = f->grid('A')->dayModel();
+    const QModelIndex morning = model->index(10, DayModel::MorningGuard);
+    button("ModifyEntity")->click();
+    QVERIFY(model->setData(model->index(9, DayModel::NightGuard), QStringLiteral("GRECO Davide")));
+    QVERIFY(model->setData(morning, QStringLiteral("GRECO Davide")));
+
+    // The morning of the 11th after the night of the 10th is marked, in neither the absence nor the
+    // search colour, and its tool tip says why.
+    const QStringList found = model->problemsAt(morning);
+    const auto rest = std::find_if(found.begin(), found.end(), [](const QString& p) {
+        return p.contains(QStringLiteral("riposo"), Qt::CaseInsensitive);
+    });
+    QVERIFY2(rest != found.end(), qPrintable(found.join(QLatin1Char('|'))));
+    const QColor mark = morning.data(Qt::BackgroundRole).value<QBrush>().color();
+    QVERIFY(mark.isValid());
+    QVERIFY(mark != QColor(255, 204, 128) && mark != QColor(255, 221, 0));
+    QVERIFY(morning.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("GRECO Davide\n")));
+    QVERIFY(morning.data(Qt::ToolTipRole).toString().contains(*rest));
+
+    // Verifica Turni lists it; Enter on its row selects the cell on the card.
+    const QString problem = *rest;
+    bool listed = false;
+    whenModal(QStringLiteral("verifica"), [&](QWidget* w) {
+        auto* table = w->findChild<QTableWidget*>(QStringLiteral("righe"));
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Giorno"));
+        QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("Problema"));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, 0)->text() == shownDate(QDate(2019, 9, 11))
+                && table->item(r, 2)->text() == QStringLiteral("Mattino Guardia")
+                && table->item(r, 3)->text() == QStringLiteral("GRECO Davide")
+                && table->item(r, 4)->text() == problem) {
+                listed = true;
+                table->setCurrentCell(r, 4);
+                QTest::keyClick(table, Qt::Key_Return);
+                return;
+            }
+        }
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    QCOMPARE(caption(button("VerifyCard")), QStringLiteral("Alt+V"));
+    button("VerifyCard")->click();
+    QVERIFY(listed);
+    QCOMPARE(f->grid('A')->currentIndex(), morning);
 }
 
 void TestWorkcardForm::look()
