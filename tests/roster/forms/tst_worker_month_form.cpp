@@ -16,6 +16,8 @@
 #include "shell/forms/Menus.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +94,9 @@ private:
         for (int r = 0; r < model->rowCount(); ++r) {
             for (int c = 0; c < model->columnCount(); ++c) {
                 const QModelIndex i = model->index(r, c);
-                n += highlighted ? (i.data(Qt::BackgroundRole).isValid() && DayModel::isDuty(c) ? 1 : 0)
+                // The search's own yellow: the card check marks other cells in a colour of its own.
+                const bool found = i.data(Qt::BackgroundRole).value<QBrush>().color() == QColor(255, 221, 0);
+                n += highlighted ? (found && DayModel::isDuty(c) ? 1 : 0)
                                  : (DayModel::isDuty(c) && WorkerShifts::sameWorker(i.data().toString(), worker));
             }
         }
