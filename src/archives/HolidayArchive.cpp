@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
+#include "archives/HolidayYears.h"
 #include "infobase/Database.h"
 
 #include <QRegularExpression>
@@ -61,9 +62,14 @@ Result<void> HolidayArchive::removeCurrent()
         return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: modifica in corso."));
     if (m_lmh.eof())
         return makeError(ErrorKind::NotFound, kNoSelection);
+    Database& db = *m_lmh.database();
+    const QDate date = current().date(kHdate);
     EditScope edit(m_lmh);
     m_lmh.markDeleted();
-    return edit.commit(); // a failed one is dropped as the scope goes
+    // A holiday entered again on that date later starts as a one-off.
+    return edit.commit({}, [&db, date]() -> Result<void> {
+        return date.isValid() ? HolidayYears::markInsideWrite(db, date, {}, false) : Result<void>();
+    }); // a failed one is dropped as the scope goes
 }
 
 void HolidayArchive::startAdding()
@@ -109,6 +115,22 @@ Result<void> HolidayArchive::confirm()
         return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
     Database& db = *m_lmh.database();
 
+    const std::optional<bool> everyYear = m_entryEveryYear;
+    // The date's rule, then its mark in the same write: a holiday never stays without the mark asked.
+    const auto checkAndMark = [&db, date, description, everyYear](qint64 exceptId, const QDate& before) {
+        return [&db, date, description, everyYear, exceptId, before]() -> Result<void> {
+            if (auto r = uniqueDate(db, date, exceptId)(); !r)
+                return r;
+            if (!everyYear)
+                return {};
+            if (before.isValid() && before != date) {
+                if (auto r = HolidayYears::markInsideWrite(db, before, {}, false); !r)
+                    return r;
+            }
+            return HolidayYears::markInsideWrite(db, date, description, *everyYear);
+        };
+    };
+
     if (m_mode == Mode::Adding) {
         // A retry after a failed write fills the row appended the first time.
         if (m_editingId == 0 || !m_lmh.goTo(m_editingId)) {
@@ -117,7 +139,7 @@ Result<void> HolidayArchive::confirm()
         }
         if (!m_lmh.setValues({ { kHdate, date }, { kHdesc, description.trimmed().toUpper() } }))
             return fieldsNotSet();
-        if (auto r = m_edit->commit({}, uniqueDate(db, date)); !r)
+        if (auto r = m_edit->commit({}, checkAndMark(0, QDate())); !r)
             return r;
         backToLooking();
         return {};
@@ -129,9 +151,11 @@ Result<void> HolidayArchive::confirm()
         (void)m_lmh.requery();
         return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
     }
+    const auto stored = db.readRow(m_lmh.def(), m_editingId);
+    const QDate before = stored ? stored.value().date(kHdate) : QDate();
     if (!m_lmh.setValues({ { kHdate, date }, { kHdesc, description.trimmed().toUpper() } }))
         return fieldsNotSet();
-    auto r = m_edit->commit({}, uniqueDate(db, date, m_editingId));
+    auto r = m_edit->commit({}, checkAndMark(m_editingId, before));
     if (!r && r.kind() == ErrorKind::DuplicateKey)
         return r;
     backToLooking();
@@ -145,11 +169,14 @@ void HolidayArchive::backToLooking()
     m_edit.reset(); // drops what the edit buffered unless it was committed
     m_mode = Mode::Looking;
     m_editingId = 0;
+    m_entryEveryYear.reset();
 }
 
-Result<void> HolidayArchive::add(const QDate& date, const QString& description)
+Result<void> HolidayArchive::add(const QDate& date, const QString& description, bool everyYear)
 {
     startAdding();
+    if (everyYear)
+        setEveryYearEntry(true);
     auto r = confirm(date, description);
     if (!r)
         annul();

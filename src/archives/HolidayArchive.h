@@ -61,13 +61,16 @@ public:
     Result<void> confirm(const QDate& date, const QString& description);
     // The values typed so far, for a confirm asked from outside (the end of work): the same steps.
     void setEntry(const QDate& date, const QString& description);
+    // Whether the holiday being typed comes back every later year: stored by the confirm in the same
+    // write as the holiday (a moved holiday takes its mark along). Unset, the marks stay as they are.
+    void setEveryYearEntry(bool everyYear) { m_entryEveryYear = everyYear; }
     Result<void> confirm() override;
     // Drops the edit and goes back to Looking.
     void annul();
     void discard() override { annul(); }
 
     // One holiday added or deleted at once (brivo-cli): the same steps as the form's.
-    Result<void> add(const QDate& date, const QString& description);
+    Result<void> add(const QDate& date, const QString& description, bool everyYear = false);
     Result<void> remove(const QDate& date); // ErrorKind::NotFound when no holiday has that date
 
     // "dd-mm-yyyy", the way the forms show dates; empty for an invalid date.
@@ -96,6 +99,7 @@ private:
     Mode m_mode = Mode::Looking;
     std::optional<EditScope> m_edit;
     qint64 m_editingId = 0; // the holiday modified, or the row appended for an addition
+    std::optional<bool> m_entryEveryYear;
     QDate m_entryDate;
     QString m_entryDescription;
 };

@@ -180,40 +180,26 @@ Result<bool> isFilled(Database& db, int year)
     return n->toLongLong() > 0;
 }
 
-Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
+Result<void> markInsideWrite(Database& db, const QDate& date, const QString& description, bool everyYear)
 {
-    if (!date.isValid())
-        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
     const QVariant stored = db.toStorage(FieldType::Date, date);
-    if (auto r = db.beginWrite(lockedTables()); !r)
-        return r;
-    auto fail = [&db](const Error& e) -> Result<void> {
-        db.rollbackWrite();
-        return e;
-    };
     if (!everyYear) {
         if (auto r = db.exec(QStringLiteral("UPDATE lmh_every SET deleted = 1, rowversion = rowversion + 1 "
                                             "WHERE deleted = 0 AND hdate = ?"),
                 { stored });
             !r)
-            return fail(r.error());
-        return db.commitWrite();
+            return r.error();
+        return {};
     }
-    auto desc = db.scalar(QStringLiteral("SELECT hdesc FROM lmh WHERE deleted = 0 AND hdate = ?"), { stored });
-    if (!desc)
-        return fail(desc.error());
-    if (desc->isNull())
-        return fail(makeError(ErrorKind::NotFound,
-            QStringLiteral("Festività del %1 non presente.").arg(date.toString(QStringLiteral("dd-MM-yyyy")))));
     auto marked
         = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh_every WHERE deleted = 0 AND hdate = ?"), { stored });
     if (!marked)
-        return fail(marked.error());
+        return marked.error();
     if (marked->toLongLong() == 0) {
         Record mark(&Schema::everyYearHolidays());
         mark.setValue(QStringLiteral("hdate"), date);
         if (auto id = db.insertRow(mark); !id)
-            return fail(id.error());
+            return id.error();
     }
     // Later years already filled would otherwise never see it: they are not filled again.
     QSqlQuery q(db.sql());
@@ -221,16 +207,41 @@ Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
     q.prepare(QStringLiteral("SELECT anno FROM lmh_year WHERE deleted = 0 AND anno > ? ORDER BY anno"));
     q.addBindValue(qlonglong(date.year()));
     if (!q.exec())
-        return fail(db.lastSqlError(QStringLiteral("lmh_year"), q.lastError().text()));
+        return db.lastSqlError(QStringLiteral("lmh_year"), q.lastError().text());
     QVector<int> later;
     while (q.next())
         later.push_back(q.value(0).toInt());
     q.finish();
-    const QString description = desc->toString();
     for (int year : std::as_const(later)) {
-        if (auto r = addMissing(db, year, { { inYear(date, year), description } }); !r)
-            return fail(r.error());
+        if (auto r = addMissing(db, year, { { inYear(date, year), description.trimmed() } }); !r)
+            return r.error();
     }
+    return {};
+}
+
+Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
+{
+    if (!date.isValid())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Informazioni incomplete."));
+    if (auto r = db.beginWrite(lockedTables()); !r)
+        return r;
+    auto fail = [&db](const Error& e) -> Result<void> {
+        db.rollbackWrite();
+        return e;
+    };
+    QString description;
+    if (everyYear) {
+        auto desc = db.scalar(QStringLiteral("SELECT hdesc FROM lmh WHERE deleted = 0 AND hdate = ?"),
+            { db.toStorage(FieldType::Date, date) });
+        if (!desc)
+            return fail(desc.error());
+        if (desc->isNull())
+            return fail(makeError(ErrorKind::NotFound,
+                QStringLiteral("Festività del %1 non presente.").arg(date.toString(QStringLiteral("dd-MM-yyyy")))));
+        description = desc->toString();
+    }
+    if (auto r = markInsideWrite(db, date, description, everyYear); !r)
+        return fail(r.error());
     return db.commitWrite();
 }
 

@@ -41,6 +41,8 @@ Result<bool> isFilled(Database& db, int year);
 // Marks (or unmarks) the lmh holiday of `date` as one that comes back every later year. Marking it
 // also adds it at once to the later years already filled; unmarking leaves their rows as they are.
 Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear);
+// The same inside the caller's write (lmh locked), for the holiday `description` being stored in it.
+Result<void> markInsideWrite(Database& db, const QDate& date, const QString& description, bool everyYear);
 // The dates marked every year, among those of [from, to] (an invalid bound is open).
 Result<QSet<QDate>> everyYearDates(const Database& db, const QDate& from = {}, const QDate& to = {});
 

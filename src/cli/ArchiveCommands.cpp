@@ -153,11 +153,10 @@ int cmdHoliday(CliContext& ctx)
         if (auto r = requireRight(session, 1); !r)
             return ctx.fail(r.error());
         const QString description = ctx.args.join(QLatin1Char(' '));
-        if (auto r = archive.add(date, description); !r)
+        const bool everyYear = ctx.options.contains(QStringLiteral("--every-year"));
+        if (auto r = archive.add(date, description, everyYear); !r)
             return ctx.fail(r.error());
-        if (ctx.options.contains(QStringLiteral("--every-year"))) {
-            if (auto r = HolidayYears::setEveryYear(*session.infoBase(), date, true); !r)
-                return ctx.fail(r.error());
+        if (everyYear) {
             ctx.out << QStringLiteral("Festività del %1 aggiunta, ogni anno.").arg(HolidayArchive::dateText(date))
                     << Qt::endl;
             return 0;
@@ -167,10 +166,7 @@ int cmdHoliday(CliContext& ctx)
     }
     if (auto r = requireRight(session, 3); !r)
         return ctx.fail(r.error());
-    if (auto r = archive.remove(date); !r)
-        return ctx.fail(r.error());
-    // A holiday entered again on that date later starts as a one-off.
-    if (auto r = HolidayYears::setEveryYear(*session.infoBase(), date, false); !r)
+    if (auto r = archive.remove(date); !r) // its mark goes with it
         return ctx.fail(r.error());
     ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
     return 0;

@@ -292,6 +292,31 @@ void TestCliArchives::holidaysOfEveryYear()
     r = run({ QStringLiteral("holiday"), QStringLiteral("list"), QStringLiteral("--year"), QStringLiteral("2027") });
     QVERIFY(!r.out.contains(QStringLiteral("06-01-2027")));
     QVERIFY(r.out.contains(QStringLiteral("01-01-2027")));
+
+    // A holiday and its mark are one write: when the mark cannot be stored, neither is the holiday,
+    // and the same command succeeds once the base takes marks again.
+    {
+        auto db = base();
+        QVERIFY(db);
+        QVERIFY(db->exec(QStringLiteral("CREATE TRIGGER no_marks BEFORE INSERT ON lmh_every "
+                                        "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END"))
+                    .ok());
+    }
+    const QStringList patron { QStringLiteral("holiday"),
+        QStringLiteral("add"),
+        QStringLiteral("13-12-2026"),
+        QStringLiteral("santa lucia"),
+        QStringLiteral("--every-year") };
+    QCOMPARE(cli(patron, QStringLiteral("AMMINISTRATORE")).code, 1);
+    r = run({ QStringLiteral("holiday"), QStringLiteral("list"), QStringLiteral("--year"), QStringLiteral("2026") });
+    QVERIFY2(!r.out.contains(QStringLiteral("13-12-2026")), qPrintable(r.out));
+    {
+        auto db = base();
+        QVERIFY(db && db->exec(QStringLiteral("DROP TRIGGER no_marks")).ok());
+    }
+    QCOMPARE(run(patron).code, 0);
+    r = run({ QStringLiteral("holiday"), QStringLiteral("list"), QStringLiteral("--year"), QStringLiteral("2027") });
+    QVERIFY2(r.out.contains(QStringLiteral("13-12-2027  SANTA LUCIA")), qPrintable(r.out));
 }
 
 void TestCliArchives::refusals_data()

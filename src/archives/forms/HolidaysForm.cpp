@@ -182,6 +182,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
         { [this] {
              const auto typed = HolidayArchive::typedDate(m_date->text());
              m_archive.setEntry(typed ? typed.value() : QDate(), m_desc->text());
+             m_archive.setEveryYearEntry(m_every->isChecked());
          },
             [this] {
                 setMode();
@@ -303,7 +304,7 @@ void HolidaysForm::deleteEntity()
                 QStringLiteral("Eliminazione momentaneamente non possibile."),
                 QStringLiteral("Messaggio"));
         else
-            keepEveryYear(date, QDate()); // a holiday entered again on that date starts as a one-off
+            m_everyYear.remove(date); // the mark went with it
     }
     m_archive.first();
     redraw();
@@ -315,10 +316,11 @@ void HolidaysForm::confirm()
     if (!enteredDate(date))
         return;
     const bool adding = m_archive.mode() == HolidayArchive::Mode::Adding;
-    const QDate before = adding ? QDate() : m_archive.current().date(kHdate);
+    // The mark is stored in the same write as the holiday.
+    m_archive.setEveryYearEntry(m_every->isChecked());
     auto r = m_archive.confirm(date, m_desc->text());
-    if (r)
-        keepEveryYear(before, date);
+    if (r && m_every->isChecked()) // later years already filled received it, past the cursor
+        (void)m_session.table(QStringLiteral("lmh"))->requery();
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey) {
             Messages::stop(this, r.message());
@@ -339,22 +341,6 @@ void HolidaysForm::confirm()
         redraw();
     if (r && adding)
         addEntity();
-}
-
-void HolidaysForm::keepEveryYear(const QDate& before, const QDate& after)
-{
-    Database& db = *m_session.infoBase();
-    Result<void> r;
-    if (before.isValid() && before != after && m_everyYear.contains(before))
-        r = HolidayYears::setEveryYear(db, before, false);
-    const bool wanted = after.isValid() && m_every->isChecked();
-    if (r && after.isValid() && wanted != m_everyYear.contains(after)) {
-        r = HolidayYears::setEveryYear(db, after, wanted);
-        if (r && wanted) // later years already filled received it, past the cursor
-            (void)m_session.table(QStringLiteral("lmh"))->requery();
-    }
-    if (!r)
-        failed(this, r.error(), QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kUserTitle);
 }
 
 void HolidaysForm::addNational()

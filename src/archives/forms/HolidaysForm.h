@@ -50,7 +50,6 @@ private:
     // The national holidays of a year the user names, added at once.
     void addNational();
     // The "Ogni anno" mark follows the holiday just stored or moved.
-    void keepEveryYear(const QDate& before, const QDate& after);
 
     // The date typed in the date box; false (after telling the user) when it is missing or wrong.
     bool enteredDate(QDate& date);
