@@ -81,8 +81,11 @@ RosterCheckDialog::RosterCheckDialog(const QVector<RosterProblem>& problems,
             RosterCheck::slotName(p.column),
             p.worker,
             p.problem };
-        for (int c = 0; c < cells.size(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            item->setToolTip(cells.at(c)); // a long finding runs past the window's edge
+            m_table->setItem(r, c, item);
+        }
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
