@@ -95,13 +95,7 @@ LedgerForm::LedgerForm(Session& session, int year, QWidget* parent)
     m_chartView->chart()->setTitle(QString());
     m_chartView->chart()->legend()->setAlignment(Qt::AlignBottom);
 
-    m_grid->setObjectName(QStringLiteral("Grid"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    PrintFormParts::showRows(m_grid, m_model);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

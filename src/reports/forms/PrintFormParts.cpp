@@ -1,9 +1,11 @@
 #include "reports/forms/PrintFormParts.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace PrintFormParts {
 
@@ -63,6 +65,17 @@ void dress(QDialog* form, const QString& objectName, const QString& caption)
     form->setWindowTitle(caption);
     form->setModal(true);
     form->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+}
+
+void showRows(QTableView* grid, QAbstractItemModel* model)
+{
+    grid->setObjectName(QStringLiteral("Grid"));
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
 }
 
 } // namespace PrintFormParts

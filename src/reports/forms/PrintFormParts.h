@@ -4,11 +4,13 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QDialog;
 class QLabel;
 class QLayout;
 class QPushButton;
 class QString;
+class QTableView;
 
 // The parts every print form shares: the close, preview and print buttons, and the version label.
 namespace PrintFormParts {
@@ -19,4 +21,6 @@ QPushButton* addButton(QLayout* row, QDialog* form, const QString& name, const Q
 QLabel* versionLabel(QDialog* form, const QString& text);
 // Modal, above the other windows, closable.
 void dress(QDialog* form, const QString& objectName, const QString& caption);
+// The report's rows as a read-only grid "Grid", whole rows selected, rows as high as the text.
+void showRows(QTableView* grid, QAbstractItemModel* model);
 } // namespace PrintFormParts

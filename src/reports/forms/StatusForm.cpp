@@ -93,13 +93,7 @@ StatusForm::StatusForm(Session& session, QWidget* parent)
     , m_grid(new QTableView(this))
 {
     PrintFormParts::dress(this, QStringLiteral("s01_status"), QStringLiteral("Sinossi FOGLI DI LAVORO"));
-    m_grid->setObjectName(QStringLiteral("Grid"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    PrintFormParts::showRows(m_grid, m_model);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);

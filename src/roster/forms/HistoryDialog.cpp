@@ -1,4 +1,5 @@
 #include "roster/forms/HistoryDialog.h"
+#include "roster/forms/ListDialog.h"
 
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
@@ -59,19 +60,7 @@ HistoryDialog::HistoryDialog(const QVector<CardHistory::Entry>& entries,
     close->setToolTip(QStringLiteral("Chiudi"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(intro);
-    layout->addWidget(m_table, 1);
-    layout->addLayout(buttons);
-    int width = m_table->verticalHeader()->width() + 40;
-    for (int c = 0; c < m_table->columnCount(); ++c)
-        width += m_table->columnWidth(c);
-    resize(std::clamp(width, 640, 1100), 460);
-    m_table->setFocus();
+    ListDialog::arrange(this, intro, m_table, close);
 }
 
 void HistoryDialog::run(Session& session, QWidget* parent, int anno, int mese)

@@ -1,4 +1,5 @@
 #include "roster/forms/RosterCheckDialog.h"
+#include "roster/forms/ListDialog.h"
 
 #include "common/Dates.h"
 
@@ -98,19 +99,7 @@ RosterCheckDialog::RosterCheckDialog(const QVector<RosterProblem>& problems,
     close->setToolTip(QStringLiteral("Chiudi"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(intro);
-    layout->addWidget(m_table, 1);
-    layout->addLayout(buttons);
-    int width = m_table->verticalHeader()->width() + 40;
-    for (int c = 0; c < m_table->columnCount(); ++c)
-        width += m_table->columnWidth(c);
-    resize(std::clamp(width, 640, 1100), 460);
-    m_table->setFocus();
+    ListDialog::arrange(this, intro, m_table, close);
 }
 
 const RosterProblem* RosterCheckDialog::chosen() const
