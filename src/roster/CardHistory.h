@@ -60,6 +60,20 @@ struct Entry
 // Every row of that year and month, oldest first.
 Result<QVector<Entry>> read(const Database& db, int anno, int mese);
 
+// What the Storia view shows: one day (0: every day), one worker (empty: everyone), and the rows
+// the card's creation wrote only when asked (a new card writes one per filled cell).
+struct Filter
+{
+    int giorno = 0;
+    QString worker;
+    bool creation = false;
+};
+// Whether a row passes the filter. A worker's rows are those of a duty slot that named him before
+// or after the change (names compared trimmed, without case).
+bool matches(const Entry& entry, const Filter& filter);
+// The workers the duty rows name, before or after, in alphabetical order.
+QStringList workersNamed(const QVector<Entry>& entries);
+
 // "Mattino Guardia", ..., "Nota del giorno", "Nota della scheda", "Scheda".
 QString columnName(int colonna);
 
