@@ -1,10 +1,14 @@
 #include "access/UserAccounts.h"
+#include "archives/AbsenceArchive.h"
 #include "common/Clock.h"
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
 #include "reports/ReportLayouts.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/WorksheetPrintForm.h"
+#include "roster/forms/DayDelegate.h"
+#include "roster/forms/DayGrid.h"
+#include "roster/forms/DayModel.h"
 #include "roster/forms/WorkcardForm.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
@@ -12,7 +16,9 @@
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Menus.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +42,7 @@ private slots:
     void anEmptyBaseHasNoCardOnView_data();
     void anEmptyBaseHasNoCardOnView();
     void worksheetPrintSaysItsMonth();
+    void theWorkerListMarksWhoIsAwayOrResting();
 
 private:
     void startSession(bool demo);
@@ -174,6 +181,60 @@ void TestMonthCorners::worksheetPrintSaysItsMonth()
         u"Foglio di lavoro di %1"_s.arg(ReportLayouts::period(2019, 9)));
     if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
         print.grab().save(QDir(dir).filePath(u"p01_worksheet.png"_s));
+}
+
+void TestMonthCorners::theWorkerListMarksWhoIsAwayOrResting()
+{
+    startSession(true);
+    // ROSSI Mario (code 1) is on holiday from the 9th to the 11th.
+    Absence leave;
+    leave.codice = 1;
+    leave.from = QDate(2019, 9, 9);
+    leave.to = QDate(2019, 9, 11);
+    leave.kind = u"Ferie Anno Corrente"_s;
+    QVERIFY(AbsenceArchive::save(*m_session->table(u"absence"_s), leave));
+    WorkcardForm* f = form();
+    f->card().ShowMonth();
+    press("ModifyEntity");
+    // Someone on the night of the 4th at organisation A, and the morning guard of the 5th.
+    const QString night = f->card().days('A').text(4, DayArray::NightGuard).trimmed();
+    QVERIFY(!night.isEmpty());
+    const int column = f->card().days('A').text(5, DayArray::MorningGuard).trimmed() == night ? DayArray::MorningService
+                                                                                              : DayArray::MorningGuard;
+    QVERIFY(f->card().setCell('A', 10, DayArray::MorningGuard, QString()));
+    const auto open = [&](int day, int col) -> QComboBox* {
+        DayGrid* grid = f->grid('A');
+        grid->setFocus();
+        grid->setCurrentIndex(grid->dayModel()->index(day - 1, col));
+        QTest::keyClick(grid, Qt::Key_Return);
+        return grid->findChild<QComboBox*>(DayModel::cellName(col, day));
+    };
+    const auto markOf = [](QComboBox* combo, const QString& name) {
+        const int row = combo->findData(name, DayDelegate::NameRole);
+        return row < 0 ? u"?"_s : combo->itemData(row, DayDelegate::MarkRole).toString();
+    };
+    QComboBox* fifth = open(5, column);
+    QVERIFY(fifth);
+    QCOMPARE(markOf(fifth, night), u" (a riposo)"_s);
+    QVERIFY(fifth->itemData(fifth->findData(night, DayDelegate::NameRole), Qt::ToolTipRole)
+                .toString()
+                .startsWith(u"A riposo: Notte Guardia del 04-09-2019"_s));
+    // The mark is said in the list only: the name the cell takes stays the name.
+    QCOMPARE(fifth->itemText(fifth->findData(night, DayDelegate::NameRole)), night);
+    QTest::keyClick(fifth, Qt::Key_Escape);
+
+    QComboBox* tenth = open(10, DayArray::MorningGuard);
+    QVERIFY(tenth);
+    QCOMPARE(markOf(tenth, u"ROSSI Mario"_s), u" (assente)"_s);
+    QCOMPARE(markOf(tenth, u"CONTI Giulia"_s), QString());
+    tenth->showPopup();
+    if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
+        tenth->view()->window()->grab().save(QDir(dir).filePath(u"elenco-turnisti-segnati.png"_s));
+    tenth->hidePopup();
+    // Choosing a marked worker stores his name alone.
+    tenth->setCurrentIndex(tenth->findData(u"ROSSI Mario"_s, DayDelegate::NameRole));
+    QTest::keyClick(tenth, Qt::Key_Return);
+    QTRY_COMPARE(f->card().days('A').text(10, DayArray::MorningGuard).trimmed(), u"ROSSI Mario"_s);
 }
 
 QTEST_MAIN(TestMonthCorners)
