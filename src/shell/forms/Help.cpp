@@ -16,6 +16,7 @@ namespace {
 const QHash<QString, QString>& sections()
 {
     static const QHash<QString, QString> all = {
+        { QStringLiteral("brivo"), QStringLiteral("menu") }, // the main window: its menus
         { QStringLiteral("access"), QStringLiteral("avvio") },
         { QStringLiteral("sets"), QStringLiteral("avvio") },
         { QStringLiteral("topgate"), QStringLiteral("avvio") },
@@ -108,6 +109,9 @@ QDialog* showFor(QWidget* focus)
     if (!focus)
         return nullptr;
     QWidget* window = focus->window();
+    // A menu or a drop-down list goes when the help comes: the help belongs to the window under it.
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
     // F1 on the help itself stays where the reader is.
     if (window->objectName() == QLatin1String("helpviewer"))
         return qobject_cast<QDialog*>(window);

@@ -176,6 +176,7 @@ void TestHelp::f1OpensTheSectionOfTheFormInFocus_data()
     QTest::newRow("the global options") << u"gsets"_s << u"opzioni"_s;
     QTest::newRow("the session start") << u"access"_s << u"avvio"_s;
     QTest::newRow("the first day of a station") << u"primoavvio"_s << u"primo-avvio"_s;
+    QTest::newRow("a menu open on the bar tells of the menus") << u"fendra"_s << u"menu"_s;
 }
 
 void TestHelp::f1OpensTheSectionOfTheFormInFocus()
@@ -195,6 +196,13 @@ void TestHelp::f1OpensTheSectionOfTheFormInFocus()
         window.startMainLoop();
         QApplication::processEvents();
         shown = window.findChild<QWidget*>(u"ucm_workcard"_s);
+    } else if (form == u"fendra") {
+        Forms::DBMCT(*m_session, window, u"BASE_CONTEXT"_s);
+        window.show();
+        QMenu* menu = window.menuBar()->actions().first()->menu();
+        menu->popup(window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        shown = menu;
     } else {
         if (form == u"usm_lmh" || form == u"decision")
             owned = std::make_unique<HolidaysForm>(*m_session);
@@ -227,7 +235,9 @@ void TestHelp::f1OpensTheSectionOfTheFormInFocus()
     QTest::keyClick(focus, Qt::Key_F1);
     qApp->removeEventFilter(&keys);
 
-    auto* viewer = shown->window()->findChild<QDialog*>(u"helpviewer"_s);
+    // The help of a menu belongs to the window under it: the menu goes.
+    QWidget* owner = form == u"fendra" ? &window : shown->window();
+    auto* viewer = owner->findChild<QDialog*>(u"helpviewer"_s, Qt::FindDirectChildrenOnly);
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
     auto* page = viewer->findChild<QTextBrowser*>(u"helppage"_s);
@@ -238,7 +248,7 @@ void TestHelp::f1OpensTheSectionOfTheFormInFocus()
     // Opened at the section, not at the top of the page.
     QVERIFY(page->verticalScrollBar()->value() > 0);
     // F1 again over the same window moves the same viewer.
-    QCOMPARE(Help::showViewer(shown->window(), u"tasti"_s), viewer);
+    QCOMPARE(Help::showViewer(owner, u"tasti"_s), viewer);
     QCOMPARE(page->source().fragment(), u"tasti"_s);
     delete viewer;
 }
