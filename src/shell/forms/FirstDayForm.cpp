@@ -5,6 +5,7 @@
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
 #include "infobase/Location.h"
+#include "infobase/Schema.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
 #include "shell/forms/FolderChoice.h"
@@ -55,6 +56,15 @@ FirstDayForm::FirstDayForm(Session& session, const Error& why, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(reason);
+    // Not a first start: the base the station names may only be out of reach for now (a network
+    // share not mounted), and a new one would split the site in two.
+    if (!session.memory().trimmed(Field::ibpath).isEmpty()) {
+        auto* named = note(QStringLiteral("La stazione indica già questa base: se è su un disco di rete, "
+                                          "verificare che sia raggiungibile prima di crearne una nuova."),
+            this);
+        named->setObjectName(QStringLiteral("avviso"));
+        layout->addWidget(named);
+    }
     layout->addSpacing(8);
     layout->addWidget(note(QStringLiteral("Come cominciare:"), this));
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -83,7 +84,7 @@ private slots:
     void cleanup();
     void firstDayLeadsToTheLogin_data();
     void firstDayLeadsToTheLogin();
-    void leavingWritesNothing();
+    void aLostBaseIsWarnedAndLeavingWritesNothing();
 
 private:
     QList<Messages::Shown> m_messages;
@@ -138,6 +139,8 @@ void TestFirstDay::firstDayLeadsToTheLogin()
 
     whenUp(u"primoavvio"_s, [&](QWidget* first) {
         look(first, u"primoavvio"_s);
+        // A first start: no warning about a base the station named before.
+        QVERIFY(!first->findChild<QLabel*>(u"avviso"_s));
         const QString dialog = choice == QLatin1String("crea") ? u"nuovabase"_s
             : choice == QLatin1String("usa")                   ? u"basesistente"_s
                                                                : u"basedemo"_s;
@@ -215,12 +218,17 @@ void TestFirstDay::firstDayLeadsToTheLogin()
     QVERIFY(session.openAllTables());
 }
 
-void TestFirstDay::leavingWritesNothing()
+void TestFirstDay::aLostBaseIsWarnedAndLeavingWritesNothing()
 {
     QTemporaryDir home;
+    // The station names a shared folder that is out of reach: the form warns before a new base.
+    QVERIFY(Setup::initInfoBase(home.path(), { QDir(home.path()).filePath(u"condivisa"_s), kPassword }));
+    QVERIFY(QDir(QDir(home.path()).filePath(u"condivisa"_s)).removeRecursively());
     Session session(home.path());
     QVERIFY(session.openStation());
-    whenUp(u"primoavvio"_s, [](QWidget* first) {
+    bool warned = false;
+    whenUp(u"primoavvio"_s, [&](QWidget* first) {
+        warned = first->findChild<QLabel*>(u"avviso"_s) != nullptr;
         // A dialog given up comes back to the choice; Alt+X there leaves.
         whenUp(u"nuovabase"_s, [](QWidget* d) { click(d, "annulla"); });
         click(first, "crea");
@@ -228,7 +236,9 @@ void TestFirstDay::leavingWritesNothing()
         click(first, "esci");
     });
     QCOMPARE(Forms::openInfoBaseAtStart(session, nullptr), std::optional<int>(0));
+    QVERIFY(warned);
     QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QLatin1String(kInfoBaseFile))));
+    QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(u"condivisa"_s)));
     QVERIFY(m_messages.isEmpty());
 }
 
