@@ -230,6 +230,7 @@ FirstDayBaseDialog::FirstDayBaseDialog(Session& session, Kind kind, QWidget* par
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    setMinimumWidth(480);
 }
 
 void FirstDayBaseDialog::confirm()
