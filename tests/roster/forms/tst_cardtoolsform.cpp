@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -259,9 +260,11 @@ void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
     QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), QString());
     QTest::keyClick(f, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), tuesday);
+    // The form closes and comes back on the new card; a new form may take the old one's address.
+    QPointer<WorkcardForm> old(f);
     button("PreviousEntity")->click();
     QVERIFY(m_shown.isEmpty());
-    QTRY_VERIFY(form() && form() != f && form()->card().month() == 10);
+    QTRY_VERIFY(old.isNull() && form() && form()->card().month() == 10);
     QCOMPARE(form()->card().days('A').text(1, 1).trimmed(), tuesday);
 }
 
