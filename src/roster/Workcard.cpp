@@ -630,10 +630,14 @@ Result<void> Workcard::deleteCurrent()
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     const qint64 shown = m_monthcrd.recno();
     const int anno = year(), mese = month();
+    // As stored: a save made meanwhile elsewhere makes the deletion fail on its row's version.
+    const qint64 saves = card().integer(Field::howmany);
     EditScope edit(m_monthcrd);
     m_monthcrd.markDeleted();
     // One row says the card went; the rows before it stay, so the month keeps its history.
     const auto history = [&]() -> Result<void> {
+        if (auto r = CardStore::retireSequence(m_db, anno, mese, saves); !r)
+            return r;
         return CardHistory::write(m_db,
             anno,
             mese,
@@ -733,6 +737,8 @@ Result<void> Workcard::writeHistory(const Record& before, const QString& evento,
     if (moved) {
         // The month it left says where the card went.
         if (auto r = CardHistory::write(m_db, oldAnno, oldMese, { move }, user, historyStation(), now); !r)
+            return r;
+        if (auto r = CardStore::retireSequence(m_db, oldAnno, oldMese, before.integer(Field::howmany)); !r)
             return r;
     }
     return CardHistory::write(m_db, anno, mese, changes, user, historyStation(), now);

@@ -57,6 +57,10 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     if (card.found) {
         card.howmany = record.integer(Field::howmany);
         card.modify = record.dateTime(Field::modify);
+        auto sequence = CardStore::sequence(db, year, month, card.howmany);
+        if (!sequence)
+            return sequence.error();
+        card.sequence = sequence.value();
     }
     auto holidays = HolidayArchive::monthHolidays(db, year, month);
     if (!holidays)
@@ -158,6 +162,7 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
                 s.worker = name;
                 s.holiday = page.days->holiday(day) == 1;
                 s.note = page.days->text(day, DayArray::Note).trimmed();
+                s.sequence = card.sequence;
                 list.push_back(s);
             }
         }
@@ -191,7 +196,6 @@ listing(const Database& db, const QString& orga, const QString& orga01, const QS
             l.monthsWithoutCard << m;
             continue;
         }
-        l.sequence += card.value().howmany;
         l.shifts += shifts(card.value(), orga, orga01, l.worker);
     }
     if (l.worker.isEmpty())

@@ -2,12 +2,14 @@
 
 #include "archives/AbsenceArchive.h"
 #include "archives/WeeklyPattern.h"
+#include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "infobase/EditScope.h"
 #include "infobase/Schema.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
+#include "roster/WorkerShifts.h"
 
 #include <QTest>
 
@@ -90,6 +92,8 @@ private slots:
     void refusalsAndFallbacksShowTheCardAsItIs();
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop_data() { backends(); }
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
+    void calendarSequenceNeverGoesBack_data() { backends(); }
+    void calendarSequenceNeverGoesBack();
     void theCardDropsOnlyItsOwnEdit_data();
     void theCardDropsOnlyItsOwnEdit();
 
@@ -639,6 +643,50 @@ void TestWorkcard::aConflictReloadsTheStoredCardWithOwnChangesOnTop()
     QCOMPARE(one.card.reloadAndReapply().kind(), ErrorKind::NotFound);
     QCOMPARE(one.wt.text(9, 1), QStringLiteral("ANCORA"));
     QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
+}
+
+void TestWorkcard::calendarSequenceNeverGoesBack()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(s.card.load());
+    const auto sequence = [&](int month) {
+        auto card = WorkerShifts::readMonth(*s.db, 2019, month);
+        return card ? card.value().sequence : -1;
+    };
+    const auto save = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            QVERIFY(s.card.beginModify());
+            QVERIFY(s.card.setCell('A', 1, 1, QStringLiteral("ROSSI %1").arg(i)));
+            QVERIFY(s.card.confirm(kNow));
+        }
+    };
+    QVERIFY(s.card.beginNew(QDate(2019, 9, 1)));
+    QVERIFY(s.card.confirm(kNow));
+    save(3);
+    QCOMPARE(sequence(9), 4);
+    // Deleted and made again: the month's events go on above what calendars have seen.
+    QVERIFY(s.card.deleteCurrent());
+    QVERIFY(s.card.beginNew(QDate(2019, 9, 1)));
+    QVERIFY(s.card.confirm(kNow));
+    QCOMPARE(sequence(9), 5);
+    // Moved to October: a September card made after it goes on from it too.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(s.card.setMonth(10));
+    QVERIFY(s.card.confirm(kNow));
+    QVERIFY(s.card.beginNew(QDate(2019, 9, 1)));
+    QVERIFY(s.card.confirm(kNow));
+    QCOMPARE(sequence(9), 6);
+    QCOMPARE(sequence(10), 2);
+
+    // Each base names itself once, for good, and no two bases alike.
+    BRIVO_FETCH_INFOBASE(other, backend);
+    auto otherDb = other->connect();
+    const QString id = BaseIdentity::of(*s.db).value();
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(BaseIdentity::of(*ib->connect(QStringLiteral("again"))).value(), id);
+    QVERIFY(BaseIdentity::of(*otherDb).value() != id);
 }
 
 void TestWorkcard::theCardDropsOnlyItsOwnEdit_data()
