@@ -8,6 +8,7 @@
 #include "infobase/Schema.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
+#include "roster/RosterCheck.h"
 #include "roster/Workcard.h"
 #include "roster/WorkerShifts.h"
 
@@ -92,6 +93,8 @@ private slots:
     void refusalsAndFallbacksShowTheCardAsItIs();
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop_data() { backends(); }
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
+    void theCheckReadsTheCardOfTheMonthBefore_data() { backends(); }
+    void theCheckReadsTheCardOfTheMonthBefore();
     void calendarSequenceNeverGoesBack_data() { backends(); }
     void calendarSequenceNeverGoesBack();
     void theCardDropsOnlyItsOwnEdit_data();
@@ -643,6 +646,39 @@ void TestWorkcard::aConflictReloadsTheStoredCardWithOwnChangesOnTop()
     QCOMPARE(one.card.reloadAndReapply().kind(), ErrorKind::NotFound);
     QCOMPARE(one.wt.text(9, 1), QStringLiteral("ANCORA"));
     QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
+}
+
+void TestWorkcard::theCheckReadsTheCardOfTheMonthBefore()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    // A night on New Year's Eve at A, the morning of 1 January at B.
+    Record december = cardRecord(2018, 12);
+    DayArray night;
+    night.setText(31, 3, QStringLiteral("ROSSI Mario"));
+    december.setValue(Schema::dayField(QLatin1Char('g'), 31), CardStore::encodeDay(night, 31));
+    QVERIFY(s.db->insert(december));
+    Record january = cardRecord(2019, 1);
+    DayArray morning;
+    morning.setText(1, 1, QStringLiteral("ROSSI Mario"));
+    january.setValue(Schema::dayField(QLatin1Char('k'), 1), CardStore::encodeDay(morning, 1));
+    QVERIFY(s.db->insert(january));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    QStringList found;
+    for (int month : { 12, 1 }) {
+        QVERIFY(s.card.goToCard(month == 12 ? 2018 : 2019, month));
+        s.card.GetData();
+        s.card.ShowMonth();
+        for (const RosterProblem& p : RosterCheck::check(s.card, Record())) {
+            if (!p.worker.isEmpty())
+                found << QStringLiteral("%1/%2 %3").arg(p.day).arg(month).arg(p.problem);
+        }
+    }
+    QCOMPARE(found,
+        QStringList { QStringLiteral("1/1 18 ore di servizio di fila dopo Notte Guardia di A del 31-12: meno di 11 ore "
+                                     "di riposo nelle 24 ore") });
 }
 
 void TestWorkcard::calendarSequenceNeverGoesBack()
