@@ -362,7 +362,25 @@ Result<void> Workcard::generateIntoArrays()
     if (auto r = Assignment::readAbsences(m_db, year(), month(), staff.value()); !r)
         return r;
     Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
+    // A worker away keeps no slot of his days away, not even one an earlier filling gave him.
+    dropAbsentees();
     return {};
+}
+
+void Workcard::dropAbsentees()
+{
+    loadAbsences();
+    const int days = GetDaysOfMonth(year(), month());
+    for (int day = 1; day <= days; ++day) {
+        if (!m_absent.contains(day))
+            continue;
+        for (DayArray* array : { &m_wt, &m_wtk }) {
+            for (int column : { 1, 2, 3, 6, 7 }) {
+                if (!absenceOf(day, array->text(day, column)).isEmpty())
+                    array->setText(day, column, QString());
+            }
+        }
+    }
 }
 
 Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
@@ -387,6 +405,8 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
         return source.kind() == ErrorKind::NotFound ? makeError(ErrorKind::NotFound, missing) : source.error();
     CardCopy::fill(source.value(), year(), month(), m_wt, m_wtk);
     ShowMonth();
+    // As the generation: a worker away on a day takes none of its duties.
+    dropAbsentees();
     return {};
 }
 

@@ -135,7 +135,8 @@ public:
     Result<void> beginNew(const QDate& today); // the card of today's year and month
     Result<void> beginNextMonth(); // the month after the card on display
     Result<void> beginModify();
-    // The whole-staff generation into the arrays only (after the new-card question).
+    // The whole-staff generation into the arrays only (after the new-card question); a worker away
+    // is taken out of the slots of his days away, whoever put him there.
     Result<void> generateIntoArrays();
     // Stores the arrays with stamps and howmany. Refused with "Scheda Lavoro Mensile già presente."
     // (ErrorKind::DuplicateKey) when another card has the year and month; a failed commit keeps the
@@ -151,7 +152,8 @@ public:
     // arrays reloaded from the stored card on failure.
     Result<void> makeTurn(const QDateTime& now);
     // A new card (Adding only) takes the duties of the stored card of that month, weekday on weekday
-    // (CardCopy); its day notes and card note stay. NotFound when that month has no card.
+    // (CardCopy), but for a worker away on a day; its day notes and card note stay. NotFound when
+    // that month has no card.
     Result<void> copyFrom(int year, int month);
     // The same from the month before the card being added.
     Result<void> copyPrevious();
@@ -205,6 +207,8 @@ private:
     Result<Record> storedCard() const;
     QString historyStation() const;
     void loadAbsences();
+    // Empties the duty slots of the card's days that name a worker away that day.
+    void dropAbsentees();
 
     Database& m_db;
     Cursor& m_monthcrd;

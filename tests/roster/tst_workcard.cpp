@@ -93,6 +93,8 @@ private slots:
     void refusalsAndFallbacksShowTheCardAsItIs();
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop_data() { backends(); }
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
+    void absentWorkersLeaveTheirDaysAway_data() { backends(); }
+    void absentWorkersLeaveTheirDaysAway();
     void theCheckReadsTheCardOfTheMonthBefore_data() { backends(); }
     void theCheckReadsTheCardOfTheMonthBefore();
     void calendarSequenceNeverGoesBack_data() { backends(); }
@@ -646,6 +648,61 @@ void TestWorkcard::aConflictReloadsTheStoredCardWithOwnChangesOnTop()
     QCOMPARE(one.card.reloadAndReapply().kind(), ErrorKind::NotFound);
     QCOMPARE(one.wt.text(9, 1), QStringLiteral("ANCORA"));
     QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
+}
+
+void TestWorkcard::absentWorkersLeaveTheirDaysAway()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    // ROSSI the Monday morning guard, VERDI the Monday night guard; January 2025 made from them.
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))));
+    QVERIFY(s.db->insert(workerRecord(2, QStringLiteral("VERDI"), QStringLiteral("Notte Guardia"))));
+    QVERIFY(s.db->insert(Record(&Schema::gmemory())));
+    QVERIFY(s.card.load());
+    QVERIFY(s.card.beginNew(QDate(2025, 1, 1)));
+    QVERIFY(s.card.generateIntoArrays());
+    QVERIFY(s.card.confirm(kNow));
+    // ROSSI sick on Monday 3 and Tuesday 4 February; VERDI on call on Monday 10, a duty, not an absence.
+    Cursor absence(*s.db, QStringLiteral("absence"));
+    QVERIFY(absence.open(QStringLiteral("v1")));
+    QVERIFY(
+        AbsenceArchive::save(absence, { 0, 1, QDate(2025, 2, 3), QDate(2025, 2, 4), QStringLiteral("Malattia"), {} }));
+    QVERIFY(AbsenceArchive::save(
+        absence, { 0, 2, QDate(2025, 2, 10), QDate(2025, 2, 10), QStringLiteral("Turno di Reperibilità"), {} }));
+    const auto mondays = [&](int column) {
+        QStringList out;
+        for (int day : { 3, 10, 17, 24 })
+            out << s.wt.text(day, column).trimmed();
+        return out;
+    };
+
+    // The copy of January leaves ROSSI out of his sick Monday and VERDI on his night.
+    QVERIFY(s.card.beginNew(QDate(2025, 2, 1)));
+    QVERIFY(s.card.copyPrevious());
+    QCOMPARE(mondays(1),
+        (QStringList {
+            QString(), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome") }));
+    QCOMPARE(mondays(3), QStringList(4, QStringLiteral("VERDI Nome")));
+    QCOMPARE(s.card.absenceOf(10, QStringLiteral("VERDI Nome")), QString());
+    // Typed by hand on his days away, he leaves them at the next generation.
+    QVERIFY(s.card.setCell('A', 3, 1, QStringLiteral("ROSSI Nome")));
+    QVERIFY(s.card.setCell('B', 4, 2, QStringLiteral("rossi nome")));
+    QVERIFY(s.card.confirm(kNow));
+    QVERIFY(s.card.makeTurn(kNow));
+    QCOMPARE(mondays(1),
+        (QStringList {
+            QString(), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome") }));
+    QCOMPARE(s.wtk.text(4, 2).trimmed(), QString());
+
+    // Counted as days away by the options, the on-call day takes VERDI off his night.
+    QStringList counted = AbsenceArchive::defaultAwayKinds();
+    counted << QStringLiteral("Turno di Reperibilità");
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE gmemory SET assenze = ?"), { AbsenceArchive::awayKindsText(counted) }));
+    QVERIFY(s.card.makeTurn(kNow));
+    QCOMPARE(mondays(3),
+        (QStringList {
+            QStringLiteral("VERDI Nome"), QString(), QStringLiteral("VERDI Nome"), QStringLiteral("VERDI Nome") }));
 }
 
 void TestWorkcard::theCheckReadsTheCardOfTheMonthBefore()
