@@ -166,9 +166,23 @@ int cmdHoliday(CliContext& ctx)
     }
     if (auto r = requireRight(session, 3); !r)
         return ctx.fail(r.error());
-    if (auto r = archive.remove(date); !r) // its mark goes with it
-        return ctx.fail(r.error());
-    ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
+    // A holiday that comes back every year goes on the year after unless told to end.
+    const bool ends = ctx.options.contains(QStringLiteral("--end-every-year"));
+    const QString shown = HolidayArchive::dateText(date);
+    auto marked = HolidayYears::everyYearDates(*session.infoBase(), date, date);
+    if (!marked)
+        return ctx.fail(marked.error());
+    auto removed = archive.remove(date, ends ? HolidayArchive::Recurrence::Ends : HolidayArchive::Recurrence::MovesOn);
+    if (!removed)
+        return ctx.fail(removed.error());
+    if (removed.value().isValid())
+        ctx.out << QStringLiteral("Festività del %1 eliminata; torna ogni anno dal %2 (--end-every-year la termina).")
+                       .arg(shown, HolidayArchive::dateText(removed.value()))
+                << Qt::endl;
+    else if (marked.value().contains(date))
+        ctx.out << QStringLiteral("Festività del %1 eliminata; non torna più ogni anno.").arg(shown) << Qt::endl;
+    else
+        ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(shown) << Qt::endl;
     return 0;
 }
 
