@@ -328,6 +328,11 @@ void TestHolidaysForm::everyYearAndNationalHolidays()
     QCOMPARE(DecisionDialog::askedQuestions().value(1),
         QStringLiteral("La festività del 21-05-2026 torna ogni anno.\nTerminare qui la ripetizione?\n(Altrimenti la "
                        "ripetizione passa al 21-05-2027.)"));
+    {
+        DecisionDialog question(DecisionDialog::askedQuestions().value(1));
+        question.show();
+        lookAt(question, QStringLiteral("usm_lmh-every-year-question"));
+    }
     QCOMPARE(HolidayYears::everyYearDates(f.db()).value(), QSet<QDate> { QDate(2027, 5, 21) });
     // Ended, it goes for good.
     const int row = int(listed(form).indexOf(QStringLiteral("21-05-2027|SAN ZENO")));
