@@ -1,10 +1,7 @@
 #include "roster/RosterCheck.h"
 
-#include "common/Log.h"
-#include "infobase/Cursor.h"
 #include "infobase/Record.h"
 #include "roster/Workcard.h"
-#include "roster/WorkerShifts.h"
 
 #include <QDate>
 #include <QHash>
@@ -180,13 +177,8 @@ QVector<RosterProblem> check(const Workcard& card, const Record& gmemory)
         }
     }
     o.absenceOf = [&card](int day, const QString& cell) { return card.absenceOf(day, cell); };
-    if (const Database* db = card.monthcrd().database(); db && QDate(card.year(), card.month(), 1).isValid()) {
-        const QDate before = QDate(card.year(), card.month(), 1).addMonths(-1);
-        if (auto stored = WorkerShifts::readMonth(*db, before.year(), before.month()); !stored)
-            logFailure(stored.error(), lcRoster()); // the card is checked on its own
-        else if (stored.value().found)
-            o.before = Options::Before { stored.value().wt, stored.value().wtk };
-    }
+    if (const Workcard::MonthBefore* before = card.monthBefore())
+        o.before = Options::Before { before->wt, before->wtk };
     return check(card.year(), card.month(), card.days('A'), card.days('B'), o);
 }
 

@@ -11,6 +11,7 @@
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
+#include "roster/WorkerShifts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -234,7 +235,25 @@ const MonthLabels& Workcard::ShowMonth()
 {
     m_labels = MonthGrid::ShowMonth(year(), month(), localHolidays(), m_wt, m_wtk, m_dd);
     loadAbsences();
+    loadMonthBefore();
     return m_labels;
+}
+
+void Workcard::loadMonthBefore()
+{
+    m_before.reset();
+    const QDate first(year(), month(), 1);
+    if (!first.isValid())
+        return;
+    const QDate before = first.addMonths(-1);
+    auto stored = WorkerShifts::readMonth(m_db, before.year(), before.month());
+    if (!stored) {
+        // The card is still checked, on its own; the cause is not lost.
+        logFailure(stored.error(), lcRoster());
+        return;
+    }
+    if (stored.value().found)
+        m_before = MonthBefore { stored.value().wt, stored.value().wtk };
 }
 
 void Workcard::loadAbsences()

@@ -119,6 +119,13 @@ public:
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
     QString absenceOf(int day, const QString& cell) const;
+    // The stored card of the month before the card on display, as ShowMonth read it; nullptr when that
+    // month has no card (or it could not be read).
+    struct MonthBefore
+    {
+        DayArray wt, wtk;
+    };
+    const MonthBefore* monthBefore() const { return m_before ? &*m_before : nullptr; }
     // Makes current the card of that year and month; false when there is none.
     bool goToCard(int year, int month);
     // Re-reads the current card from storage (another station's change shows) and loads the arrays.
@@ -207,6 +214,7 @@ private:
     Result<Record> storedCard() const;
     QString historyStation() const;
     void loadAbsences();
+    void loadMonthBefore();
     // Empties the duty slots of the card's days that name a worker away that day.
     void dropAbsentees();
 
@@ -227,4 +235,5 @@ private:
     Record m_base; // the card as read when the modification began (or last reloaded): what "changed" means
     MonthLabels m_labels {};
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
+    std::optional<MonthBefore> m_before;
 };
