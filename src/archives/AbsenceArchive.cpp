@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cstdlib>
+
 QString Absence::describe() const
 {
     QString text = QStringLiteral("%1 dal %2 al %3").arg(kind, shownDate(from), shownDate(to));
@@ -166,6 +168,20 @@ QString awayKindsText(const QStringList& chosen)
     }
     // "-" for none: an empty text is the default.
     return rows.isEmpty() ? QStringLiteral("-") : rows.join(QLatin1Char(','));
+}
+
+QDate farEnd(const Absence& period, int workYear)
+{
+    for (const QDate& d : { period.from, period.to }) {
+        if (d.isValid() && std::abs(d.year() - workYear) > kPlausibleYears)
+            return d;
+    }
+    return {};
+}
+
+QString farText(const QDate& date, int workYear)
+{
+    return QStringLiteral("La data %1 è lontana dall'anno di lavoro %2.").arg(shownDate(date)).arg(workYear);
 }
 
 Absence fromRecord(const Record& r)

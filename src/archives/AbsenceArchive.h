@@ -41,6 +41,14 @@ QString kindOf(const QString& typed);
 
 Absence fromRecord(const Record& r);
 
+// How many years from the work year a period may lie before the user is asked (the form) or warned
+// (brivo-cli) whether it is meant: a mistyped year is stored otherwise without a word.
+constexpr int kPlausibleYears = 2;
+// The first end of the period farther than that from `workYear`; invalid when both are near.
+QDate farEnd(const Absence& period, int workYear);
+// "La data 03-10-2202 è lontana dall'anno di lavoro 2027."
+QString farText(const QDate& date, int workYear);
+
 // Which kinds keep a worker off the card on his days away: a global option (gmemory field
 // awayKindsField()). Unless set, every kind but "Turno di Reperibilità" and "Turno di Monitoraggio",
 // which are duties of their own, not absences. The other kinds are still stored and listed.

@@ -6,6 +6,7 @@
 #include "archives/HolidayYears.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
+#include "common/Clock.h"
 #include "common/Dates.h"
 #include "roster/Assignment.h"
 
@@ -235,6 +236,10 @@ int cmdAbsence(CliContext& ctx)
         period.note = ctx.args.join(QLatin1Char(' '));
         if (auto r = AbsenceArchive::save(absence, period); !r)
             return ctx.fail(r.error());
+        // Stored as typed, but a year far off is said: it is more often a slip than a plan.
+        const int workYear = session.gs_anno > 0 ? session.gs_anno : Clock::today().year();
+        if (const QDate far = AbsenceArchive::farEnd(period, workYear); far.isValid())
+            ctx.err << QStringLiteral("Attenzione: %1").arg(AbsenceArchive::farText(far, workYear)) << Qt::endl;
         period.kind = AbsenceArchive::kindOf(period.kind);
         ctx.out << QStringLiteral("Assenza di %1 registrata: %2.").arg(names.value(code), period.describe())
                 << Qt::endl;

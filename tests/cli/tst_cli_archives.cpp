@@ -197,6 +197,16 @@ void TestCliArchives::absenceCommands()
     QCOMPARE(r.err,
         QStringLiteral("Il periodo si sovrappone a un'altra assenza del turnista: Malattia dal 03-02-2025 al "
                        "07-02-2025 - certificato 123.\n"));
+    // A year far from the work year is stored, and said.
+    r = absence({ QStringLiteral("add"),
+        QStringLiteral("3"),
+        QStringLiteral("03-10-2202"),
+        QStringLiteral("04-10-2202"),
+        QStringLiteral("Malattia") });
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.startsWith(QStringLiteral("Attenzione: La data 03-10-2202 è lontana dall'anno di lavoro ")),
+        qPrintable(r.err));
+    QCOMPARE(absence({ QStringLiteral("delete"), QStringLiteral("3"), QStringLiteral("03-10-2202") }).code, 0);
 
     struct Refused
     {

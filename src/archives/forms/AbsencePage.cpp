@@ -16,7 +16,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <tuple>
 
 namespace {
@@ -27,8 +26,6 @@ StrictDateBox* dateBox(QWidget* parent, const QString& name)
     d->setDate(Clock::today());
     return d;
 }
-// How far from the work year a period may lie before the page asks whether it is meant.
-constexpr int kPlausibleYears = 2;
 } // namespace
 
 AbsencePage::AbsencePage(Database& db, QWidget* parent)
@@ -191,16 +188,11 @@ std::optional<Absence> AbsencePage::typed()
         *into = d.value();
     }
     const int year = m_workYear > 0 ? m_workYear : Clock::today().year();
-    for (const QDate& d : { a.from, a.to }) {
-        if (std::abs(d.year() - year) <= kPlausibleYears)
-            continue;
-        const QString question = QStringLiteral("La data %1 è lontana dall'anno di lavoro %2.\nRegistrare comunque "
-                                                "l'assenza?")
-                                     .arg(shownDate(d))
-                                     .arg(year);
+    if (const QDate far = AbsenceArchive::farEnd(a, year); far.isValid()) {
+        const QString question
+            = AbsenceArchive::farText(far, year) + QStringLiteral("\nRegistrare comunque l'assenza?");
         if (DecisionDialog::ask(this, question) != Answer::Success)
             return std::nullopt;
-        break;
     }
     a.kind = m_kind->currentText();
     a.note = m_note->text();
