@@ -56,17 +56,6 @@ Result<QString> HolidayArchive::deleteQuestion() const
     return deleteQuestion(current().date(kHdate), current().trimmed(kHdesc));
 }
 
-Result<bool> HolidayArchive::currentIsEveryYear() const
-{
-    if (m_lmh.eof() || !current().date(kHdate).isValid())
-        return false;
-    const QDate date = current().date(kHdate);
-    auto marked = HolidayYears::everyYearDates(*m_lmh.database(), date, date);
-    if (!marked)
-        return marked.error();
-    return marked.value().contains(date);
-}
-
 Result<QDate> HolidayArchive::removeCurrent(Recurrence recurrence)
 {
     if (m_mode != Mode::Looking)

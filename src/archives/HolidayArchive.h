@@ -46,8 +46,6 @@ public:
     // The deletion question for the current holiday; "Non è stata effetuata alcuna selezione."
     // (ErrorKind::NotFound) when there is none.
     Result<QString> deleteQuestion() const;
-    // Whether the current holiday comes back every later year (its mark goes when it is deleted).
-    Result<bool> currentIsEveryYear() const;
     // What becomes of the every-year mark of a holiday deleted: it passes to the same day of the next
     // year (that year's row is added when missing), or the holiday stops coming back.
     enum class Recurrence { MovesOn, Ends };
