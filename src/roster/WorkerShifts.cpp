@@ -205,12 +205,16 @@ listing(const Database& db, const QString& orga, const QString& orga01, const QS
         return codes.error();
     const QDate from(year, first, 1);
     const QDate to = QDate(year, last, 1).addMonths(1).addDays(-1);
+    // Only the kinds that keep a worker off the card: an on-call day is a duty, not a day away.
+    auto counted = AbsenceArchive::awayKinds(db);
+    if (!counted)
+        return counted.error();
     for (qint64 code : codes.value()) {
         auto away = AbsenceArchive::list(db, code);
         if (!away)
             return away.error();
         for (const Absence& a : away.value()) {
-            if (a.from <= to && a.to >= from)
+            if (a.from <= to && a.to >= from && counted.value().contains(AbsenceArchive::kindOf(a.kind)))
                 l.absences << a;
         }
     }

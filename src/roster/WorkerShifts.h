@@ -63,7 +63,7 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
 Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker);
 
 // One worker's shifts over a month, or over a whole year (month 0), read from the stored cards,
-// with the periods the worker is away that touch it.
+// with the periods the worker is away that touch it (of the kinds that count as days away).
 struct Listing
 {
     QString worker;

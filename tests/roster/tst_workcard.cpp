@@ -685,6 +685,12 @@ void TestWorkcard::absentWorkersLeaveTheirDaysAway()
             QString(), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome") }));
     QCOMPARE(mondays(3), QStringList(4, QStringLiteral("VERDI Nome")));
     QCOMPARE(s.card.absenceOf(10, QStringLiteral("VERDI Nome")), QString());
+    const auto verdiAway = [&] {
+        auto l = WorkerShifts::listing(
+            *s.db, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("VERDI Nome"), 2025, 2);
+        return l ? int(l.value().absences.size()) : -1;
+    };
+    QCOMPARE(verdiAway(), 0); // nor does his month's print call him away
     // Typed by hand on his days away, he leaves them at the next generation.
     QVERIFY(s.card.setCell('A', 3, 1, QStringLiteral("ROSSI Nome")));
     QVERIFY(s.card.setCell('B', 4, 2, QStringLiteral("rossi nome")));
@@ -703,6 +709,7 @@ void TestWorkcard::absentWorkersLeaveTheirDaysAway()
     QCOMPARE(mondays(3),
         (QStringList {
             QStringLiteral("VERDI Nome"), QString(), QStringLiteral("VERDI Nome"), QStringLiteral("VERDI Nome") }));
+    QCOMPARE(verdiAway(), 1);
 }
 
 void TestWorkcard::theCheckReadsTheCardOfTheMonthBefore()
