@@ -230,7 +230,8 @@ void TestCardToolsForm::theHistoryFiltersByDayAndWorker()
 
 void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
 {
-    WorkcardForm* f = form();
+    // Watched, not compared by address: the reopened form may be made where the closed one was.
+    QPointer<WorkcardForm> f = form();
     const QString tuesday = f->card().days('A').text(3, 1).trimmed(); // 3 September 2019
     const QString sunday = f->card().days('B').text(29, 3).trimmed(); // 29 September 2019
     QVERIFY(!tuesday.isEmpty() && !sunday.isEmpty());
@@ -260,11 +261,9 @@ void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
     QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), QString());
     QTest::keyClick(f, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), tuesday);
-    // The form closes and comes back on the new card; a new form may take the old one's address.
-    QPointer<WorkcardForm> old(f);
     button("PreviousEntity")->click();
     QVERIFY(m_shown.isEmpty());
-    QTRY_VERIFY(old.isNull() && form() && form()->card().month() == 10);
+    QTRY_VERIFY(!f && form() && form()->card().month() == 10);
     QCOMPARE(form()->card().days('A').text(1, 1).trimmed(), tuesday);
 }
 
