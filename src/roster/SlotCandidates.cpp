@@ -40,13 +40,18 @@ Mark of(const Card& card, char page, int day, int column, const QString& worker)
     const ShiftTimes::Period slot = card.times.slotPeriod(date, organisation, column);
     if (!slot.isValid())
         return {};
-    const int days = date.daysInMonth();
     Mark nearest;
     qint64 shortest = qint64(RosterCheck::kMinRestHours) * 3600;
-    // The shifts of the day before, the day and the day after can come within 11 hours of the slot.
-    for (int d = std::max(1, day - 1); d <= std::min(days, day + 1); ++d) {
+    // The shifts of the day before, the day and the day after can come within 11 hours of the slot;
+    // the day before the 1st is the last of the month before, from its card.
+    for (const QDate& on : { date.addDays(-1), date, date.addDays(1) }) {
+        const bool before = on < QDate(card.year, card.month, 1);
+        if (!before && on.month() != card.month)
+            continue;
+        const int d = on.day();
         for (int org = 1; org <= 2; ++org) {
-            const DayArray* array = org == 1 ? card.wt : card.wtk;
+            const DayArray* array
+                = before ? (org == 1 ? card.beforeWt : card.beforeWtk) : (org == 1 ? card.wt : card.wtk);
             if (!array)
                 continue;
             for (int c : { DayArray::MorningGuard,
@@ -54,16 +59,16 @@ Mark of(const Card& card, char page, int day, int column, const QString& worker)
                      DayArray::NightGuard,
                      DayArray::MorningService,
                      DayArray::AfternoonService }) {
-                if (d == day && org == organisation && c == column)
+                if (on == date && org == organisation && c == column)
                     continue;
                 if (array->text(d, c).trimmed().compare(name, Qt::CaseInsensitive) != 0)
                     continue;
-                const ShiftTimes::Period other = card.times.slotPeriod(QDate(card.year, card.month, d), org, c);
+                const ShiftTimes::Period other = card.times.slotPeriod(on, org, c);
                 if (!other.isValid())
                     continue;
                 const QString what = QStringLiteral("%1 del %2 (%3)")
                                          .arg(RosterCheck::slotName(c),
-                                             QDate(card.year, card.month, d).toString(QStringLiteral("dd-MM-yyyy")),
+                                             on.toString(QStringLiteral("dd-MM-yyyy")),
                                              card.organisations[std::size_t(org - 1)]);
                 if (other.start < slot.end && slot.start < other.end)
                     return { Mark::Kind::Busy, QStringLiteral("Già in turno: %1").arg(what) };

@@ -28,6 +28,9 @@ struct Card
     int month = 0;
     const DayArray* wt = nullptr; // organisation A
     const DayArray* wtk = nullptr; // organisation B
+    // The stored card of the month before, when there is one: its last day counts for the 1st.
+    const DayArray* beforeWt = nullptr;
+    const DayArray* beforeWtk = nullptr;
     ShiftTimes times;
     std::array<QString, 2> organisations { QStringLiteral("A"), QStringLiteral("B") };
     QString absence; // the absence that covers the day for this worker, empty when none

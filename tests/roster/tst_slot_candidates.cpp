@@ -47,8 +47,13 @@ void TestSlotCandidates::marks_data()
         << QStringList { u"A 10 1"_s } << QString() << u"A 10 1"_s << Kind::Free << QString();
     QTest::newRow("away that day") << QStringList {} << u"Ferie dal 09-09-2019 al 12-09-2019"_s << u"A 10 1"_s
                                    << Kind::Absent << u"Assente: Ferie dal 09-09-2019 al 12-09-2019"_s;
-    QTest::newRow("the first of the month looks at no day before it")
+    QTest::newRow("the first of the month without a card before it")
         << QStringList { u"A 2 3"_s } << QString() << u"A 1 1"_s << Kind::Free << QString();
+    QTest::newRow("the morning of the 1st after the night of 31 August on its card")
+        << QStringList { u"before B 31 3"_s } << QString() << u"A 1 1"_s << Kind::Resting
+        << u"A riposo: Notte Guardia del 31-08-2019 (Ambulatorio), di seguito sarebbero 18 ore di lavoro"_s;
+    QTest::newRow("the night of the 30th looks at no day after it")
+        << QStringList { u"A 29 3"_s } << QString() << u"A 30 3"_s << Kind::Free << QString();
 }
 
 void TestSlotCandidates::marks()
@@ -60,16 +65,24 @@ void TestSlotCandidates::marks()
     QFETCH(QString, reason);
     DayArray wt;
     DayArray wtk;
+    DayArray beforeWt;
+    DayArray beforeWtk;
     const QString worker = u"ROSSI Mario"_s;
     for (const QString& d : duties) {
-        const QStringList p = d.split(u' ');
-        (p.at(0) == u"A" ? wt : wtk).setText(p.at(1).toInt(), p.at(2).toInt(), worker);
+        QStringList p = d.split(u' ');
+        const bool before = p.first() == u"before";
+        if (before)
+            p.removeFirst();
+        DayArray& array = p.at(0) == u"A" ? (before ? beforeWt : wt) : (before ? beforeWtk : wtk);
+        array.setText(p.at(1).toInt(), p.at(2).toInt(), worker);
     }
     SlotCandidates::Card card;
     card.year = 2019;
     card.month = 9;
     card.wt = &wt;
     card.wtk = &wtk;
+    card.beforeWt = &beforeWt;
+    card.beforeWtk = &beforeWtk;
     card.organisations = { u"Clinica"_s, u"Ambulatorio"_s };
     card.absence = absence;
     const QStringList at = slot.split(u' ');

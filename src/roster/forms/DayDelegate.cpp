@@ -55,6 +55,10 @@ SlotCandidates::Card candidatesCard(const Workcard& card)
     at.month = card.month();
     at.wt = &card.days('A');
     at.wtk = &card.days('B');
+    if (const Workcard::MonthBefore* before = card.monthBefore()) {
+        at.beforeWt = &before->wt;
+        at.beforeWtk = &before->wtk;
+    }
     auto options = card.database().selectAll(Table::gmemory);
     if (options && !options->isEmpty()) {
         const Record& g = options->first();
