@@ -190,7 +190,9 @@ int cmdCard(CliContext& ctx)
         month = ctx.args.at(1).toInt();
     }
 
-    auto session = openCliSession(ctx);
+    const bool reads = action == QLatin1String("list") || action == QLatin1String("show")
+        || action == QLatin1String("history") || action == QLatin1String("check");
+    auto session = openCliSession(ctx, reads ? CliUse::ReadsOnly : CliUse::Writes);
     if (!session)
         return ctx.fail(session.error());
 

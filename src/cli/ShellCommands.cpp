@@ -58,7 +58,7 @@ Result<void> authenticateAdministrator(CliContext& ctx,
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
     if (d.mustRenew)
-        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     return requireAdministrator(probe);
@@ -184,7 +184,7 @@ Result<void> authenticateForRepair(CliContext& ctx,
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
     if (d.mustRenew)
-        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     if (auto r = requireAdministrator(probe); !r)
