@@ -146,6 +146,13 @@ Attempt guardedCheck(Database& db, const QString& code, const QDateTime& now, co
         return a;
     }
     if (const qint64 wait = left(count.value(), nowUtc); wait > 0) {
+        // A hold further ahead than the longest wait is brought back to it, so that it ends.
+        if (count.value().holdUtc - nowUtc > kLongestWaitSeconds) {
+            if (db.exec(QStringLiteral("UPDATE login_attempt SET holdutc = ? WHERE uname = ?"),
+                      { nowUtc + kLongestWaitSeconds, key(code) })
+                    .ok())
+                (void)db.commitWrite();
+        }
         db.rollbackWrite();
         a.outcome = Attempt::Outcome::Held;
         a.wait = wait;
