@@ -1,5 +1,6 @@
 #include "reports/Spreadsheet.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 #include "common/Vocabulary.h"
 
@@ -107,6 +108,8 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
 {
     // The library writes through its own file calls: it gets a scratch folder of ours, and the
     // finished file goes to its place in one step, so a failure never leaves half a workbook there.
+    if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
+        return makeError(ErrorKind::Refused, why);
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return writeFailure(path, scratch.errorString());

@@ -21,6 +21,8 @@ private slots:
     void parallelWrongLoginsCheckAtMostFive_data();
     void parallelWrongLoginsCheckAtMostFive();
     void readingCommandLeavesTheFileUntouched();
+    void outputNeverReplacesTheBase_data();
+    void outputNeverReplacesTheBase();
 
 private:
     // A base with the user ROSSI (password "ROSSI1") and a program folder pointed at it.
@@ -181,6 +183,78 @@ void TestCliAccess::readingCommandLeavesTheFileUntouched()
     QVERIFY(db);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM login_attempt")).value().toInt(), 0);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM station_session")).value().toInt(), 0);
+}
+
+void TestCliAccess::outputNeverReplacesTheBase_data()
+{
+    QTest::addColumn<QString>("target"); // {base}: the base's folder, {link}: a link to it, {home}: the program folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the base itself") << "{base}/INFOBASE.sqlite" << false;
+    QTest::newRow("the base through a linked folder") << "{link}/INFOBASE.sqlite" << false;
+    QTest::newRow("a link to the base") << "{home}/elenco.pdf -> {base}/INFOBASE.sqlite" << false;
+    QTest::newRow("its journal, not there yet") << "{link}/INFOBASE.sqlite-journal" << false;
+    QTest::newRow("its WAL") << "{base}/INFOBASE.sqlite-wal" << false;
+    QTest::newRow("the rebuild's copy") << "{link}/IBBK.sqlite" << false;
+    QTest::newRow("the station table") << "{home}/MEMORY.sqlite" << false;
+    QTest::newRow("the log") << "{home}/brivo.log" << false;
+    QTest::newRow("inside the kept copies") << "{home}/DATADUPLEX/copie/elenco.pdf" << false;
+    QTest::newRow("a link that leads elsewhere") << "{home}/elenco.pdf -> {home}/altro.pdf" << false;
+    QTest::newRow("a new file beside the base") << "{link}/elenco.pdf" << true;
+}
+
+void TestCliAccess::outputNeverReplacesTheBase()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, written);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    QTemporaryDir home;
+    QVERIFY(prepare(*ib, home.path()));
+    const QString base = ib->location().folder;
+    const QString link = home.filePath(QStringLiteral("collegamento"));
+    QVERIFY(QFile::link(base, link));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("DATADUPLEX/copie"))));
+    writeFile(home.path(), QStringLiteral("altro.pdf"), "da non toccare");
+    const auto place = [&](QString t) {
+        return t.replace(QLatin1String("{base}"), base)
+            .replace(QLatin1String("{link}"), link)
+            .replace(QLatin1String("{home}"), home.path());
+    };
+    QString output = place(target.section(QStringLiteral(" -> "), 0, 0));
+    if (target.contains(QLatin1String(" -> ")))
+        QVERIFY(QFile::link(place(target.section(QStringLiteral(" -> "), 1)), output));
+    writeFile(home.path(), QStringLiteral("right.txt"), "rossi1\n");
+    const QFileInfo before(ib->location().file);
+    const QByteArray other = [&] {
+        QFile f(home.filePath(QStringLiteral("altro.pdf")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    QString err;
+    const int code = runOnce({ QStringLiteral("--home"),
+                                 home.path(),
+                                 QStringLiteral("print"),
+                                 QStringLiteral("workers"),
+                                 QStringLiteral("--output"),
+                                 output,
+                                 QStringLiteral("--user"),
+                                 QStringLiteral("ROSSI"),
+                                 QStringLiteral("--password-file"),
+                                 home.filePath(QStringLiteral("right.txt")) },
+        &err);
+    const QFileInfo after(ib->location().file);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.fileTime(QFileDevice::FileModificationTime), before.fileTime(QFileDevice::FileModificationTime));
+    QFile kept(home.filePath(QStringLiteral("altro.pdf")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), other);
+    if (written) {
+        QVERIFY2(code == 0, qPrintable(err));
+        QVERIFY(QFileInfo(output).size() > 0);
+        return;
+    }
+    QCOMPARE(code, 1);
+    QVERIFY2(err.contains(QDir::toNativeSeparators(output)), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("DATADUPLEX/copie/elenco.pdf"))));
 }
 
 QTEST_GUILESS_MAIN(TestCliAccess)
