@@ -5,15 +5,6 @@
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
 
-namespace {
-const char* const kRightNames[] = { "Inserimento Dati",
-    "Variazione Dati",
-    "Eliminazione",
-    "Stampa Reports",
-    "Visione Dati Riservati",
-    "Ins. Note/Scadenze" };
-}
-
 Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
@@ -59,9 +50,7 @@ Result<void> requireRight(const Session& session, int position)
 {
     if (session.rights.has(position))
         return {};
-    return makeError(ErrorKind::Refused,
-        QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")
-            .arg(session.gs_username, QString::fromUtf8(kRightNames[qBound(1, position, 6) - 1])));
+    return makeError(ErrorKind::Refused, Rights::refusal(session.gs_username, position));
 }
 
 Result<void> requireAdministrator(const Session& session)
