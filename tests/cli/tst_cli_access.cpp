@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private slots:
     void readingCommandLeavesTheFileUntouched();
     void outputNeverReplacesTheBase_data();
     void outputNeverReplacesTheBase();
+    void installedProgramLoadsNoCodeFromTheBuild();
 
 private:
     // A base with the user ROSSI (password "ROSSI1") and a program folder pointed at it.
@@ -255,6 +258,66 @@ void TestCliAccess::outputNeverReplacesTheBase()
     QCOMPARE(code, 1);
     QVERIFY2(err.contains(QDir::toNativeSeparators(output)), qPrintable(err));
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("DATADUPLEX/copie/elenco.pdf"))));
+}
+
+void TestCliAccess::installedProgramLoadsNoCodeFromTheBuild()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the page reader is loaded by Debian's sqlite3 shell");
+#else
+    // The program copied to a place of its own, as a package installs it, with no page reader beside
+    // it: a repair that needs the reader must say it is missing, never take the build folder's.
+    QTemporaryDir place;
+    QVERIFY(QDir().mkpath(place.filePath(QStringLiteral("bin"))));
+    const QString program = place.filePath(QStringLiteral("bin/brivo-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(BRIVO_CLI_PATH), program));
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString pw = writeFile(place.path(), QStringLiteral("pw.txt"), "segreta\n");
+    const QString home = place.filePath(QStringLiteral("home"));
+    const QString ib = place.filePath(QStringLiteral("ib"));
+    auto run = [&](const QStringList& args, QString* out) {
+        QProcess p;
+        p.start(program, QStringList { QStringLiteral("--home"), home } + args);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString said;
+    QVERIFY2(
+        run({ QStringLiteral("demo"), QStringLiteral("--infobase"), ib, QStringLiteral("--admin-password-file"), pw },
+            &said)
+            == 0,
+        qPrintable(said));
+    // A leaf of the cards' table overwritten: rows must be read past the damage.
+    const QString file = QDir(ib).filePath(QStringLiteral("INFOBASE.sqlite"));
+    int page = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = 'monthcrd'")) && q.next());
+        page = q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    QVERIFY(page > 1);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * 4096));
+        QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
+    }
+    const int code = run({ QStringLiteral("check"),
+                             QStringLiteral("--user"),
+                             QStringLiteral("AMMINISTRATORE"),
+                             QStringLiteral("--password-file"),
+                             pw },
+        &said);
+    QCOMPARE(code, 1);
+    QVERIFY2(said.contains(QLatin1String("brivo_dbpage")), qPrintable(said));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliAccess)
