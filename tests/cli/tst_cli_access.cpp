@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,6 +13,10 @@
 #include <QTest>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <vector>
 
 // The login as an intruder tries it: many guesses at once from separate processes, and what a
@@ -26,6 +31,7 @@ private slots:
     void outputNeverReplacesTheBase_data();
     void outputNeverReplacesTheBase();
     void installedProgramLoadsNoCodeFromTheBuild();
+    void groupSharingWorksAsReadmeSays();
 
 private:
     // A base with the user ROSSI (password "ROSSI1") and a program folder pointed at it.
@@ -317,6 +323,146 @@ void TestCliAccess::installedProgramLoadsNoCodeFromTheBuild()
         &said);
     QCOMPARE(code, 1);
     QVERIFY2(said.contains(QLatin1String("brivo_dbpage")), qPrintable(said));
+#endif
+}
+
+namespace {
+
+// Runs a command of the system, false when it fails.
+bool system(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.closeWriteChannel();
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Accounts and a group of the operating system for one test, removed at the end.
+struct Accounts
+{
+    QString group;
+    QStringList users;
+    ~Accounts()
+    {
+        for (const QString& u : std::as_const(users))
+            system(QStringLiteral("userdel"), { u });
+        if (!group.isEmpty())
+            system(QStringLiteral("groupdel"), { group });
+    }
+    bool add(const QString& user, bool inGroup)
+    {
+        QStringList args {
+            QStringLiteral("-M"), QStringLiteral("-N"), QStringLiteral("-s"), QStringLiteral("/bin/sh")
+        };
+        if (inGroup)
+            args << QStringLiteral("-G") << group;
+        if (!system(QStringLiteral("useradd"), args << user))
+            return false;
+        users << user;
+        return true;
+    }
+};
+
+} // namespace
+
+void TestCliAccess::groupSharingWorksAsReadmeSays()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the recipe is for a Linux file server");
+#else
+    if (::geteuid() != 0)
+        QSKIP("accounts can be created only by root");
+    const QString tag = QString::number(QCoreApplication::applicationPid());
+    Accounts accounts;
+    accounts.group = QStringLiteral("brivot") + tag;
+    if (!system(QStringLiteral("groupadd"), { accounts.group })) {
+        accounts.group.clear();
+        QSKIP("groupadd is not available here");
+    }
+    const QString anna = QStringLiteral("brivoa") + tag, marco = QStringLiteral("brivom") + tag,
+                  ospite = QStringLiteral("brivoo") + tag;
+    QVERIFY(accounts.add(anna, true) && accounts.add(marco, true) && accounts.add(ospite, false));
+
+    // The README's folder: the group's, setgid, 2770; each account its own program folder.
+    QTemporaryDir top(QStringLiteral("/tmp/brivo-share-XXXXXX"));
+    QVERIFY(QFile::setPermissions(top.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
+    const QString shared = top.filePath(QStringLiteral("brivo"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(system(QStringLiteral("chgrp"), { accounts.group, shared }));
+    QVERIFY(system(QStringLiteral("chmod"), { QStringLiteral("2770"), shared }));
+    const QString pw = writeFile(top.path(), QStringLiteral("pw.txt"), "segreta\n");
+    QVERIFY(QFile::setPermissions(pw, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    auto as = [&](const QString& user, const QStringList& args, QString* said = nullptr) {
+        const QString home = top.filePath(user);
+        QDir().mkpath(home);
+        system(QStringLiteral("chown"), { user, home });
+        QStringList quoted;
+        for (const QString& a : QStringList { QStringLiteral(BRIVO_CLI_PATH), QStringLiteral("--home"), home } + args)
+            quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
+        QProcess p;
+        p.start(QStringLiteral("runuser"),
+            { QStringLiteral("-u"),
+                user,
+                QStringLiteral("--"),
+                QStringLiteral("/bin/sh"),
+                QStringLiteral("-c"),
+                QStringLiteral("umask 007; exec ") + quoted.join(QLatin1Char(' ')) });
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        if (said)
+            *said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    const QStringList login {
+        QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
+    };
+    QString said;
+    QVERIFY2(as(anna,
+                 { QStringLiteral("init"),
+                     QStringLiteral("--infobase"),
+                     shared,
+                     QStringLiteral("--admin-password-file"),
+                     pw },
+                 &said)
+            == 0,
+        qPrintable(said));
+    const QString base = QDir(shared).filePath(QStringLiteral("INFOBASE.sqlite"));
+    const QFileDevice::Permissions groupRw = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    QVERIFY2((QFile::permissions(base) & groupRw) == groupRw, "the group writes the base");
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QVERIFY(!(QFile::permissions(base) & others));
+
+    // A second account of the group opens the base and writes into it; an account outside it cannot.
+    QVERIFY2(
+        as(marco, { QStringLiteral("station"), QStringLiteral("--infobase"), shared }, &said) == 0, qPrintable(said));
+    QVERIFY2(as(marco,
+                 QStringList { QStringLiteral("holiday"),
+                     QStringLiteral("add"),
+                     QStringLiteral("01-05-2030"),
+                     QStringLiteral("PROVA") }
+                     + login,
+                 &said)
+            == 0,
+        qPrintable(said));
+    QVERIFY2(
+        as(anna,
+            QStringList { QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("01-05-2030") } + login,
+            &said)
+            == 0,
+        qPrintable(said));
+    QVERIFY(as(ospite, { QStringLiteral("station"), QStringLiteral("--infobase"), shared }, &said) != 0);
+
+    // A base opened to everyone is closed again at its owner's next opening, and the log says so.
+    QVERIFY(QFile::setPermissions(base, QFile::permissions(base) | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    QVERIFY2(as(anna, QStringList { QStringLiteral("card"), QStringLiteral("list") } + login, &said) == 0,
+        qPrintable(said));
+    QVERIFY(!(QFile::permissions(base) & others));
+    QFile log(QDir(top.filePath(anna)).filePath(QStringLiteral("brivo.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QLatin1String("era aperto anche agli altri utenti")));
+    QVERIFY((log.permissions() & groupRw) == groupRw && !(log.permissions() & others));
 #endif
 }
 
