@@ -28,6 +28,7 @@ const char* const kGuardedNames[] = { "INFOBASE.sqlite",
     "IBBK.sqlite-journal",
     "MEMORY.sqlite",
     "MEMORY.sqlite-journal",
+    "ACCESSI.sqlite",
     "brivo.log" };
 
 // The path a write would reach: the file behind every link, or, for a file not there yet, the

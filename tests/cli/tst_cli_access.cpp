@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +33,8 @@ private slots:
     void outputNeverReplacesTheBase();
     void installedProgramLoadsNoCodeFromTheBuild();
     void groupSharingWorksAsReadmeSays();
+    void repairAndRestoreCountGuessesToo_data();
+    void repairAndRestoreCountGuessesToo();
 
 private:
     // A base with the user ROSSI (password "ROSSI1") and a program folder pointed at it.
@@ -187,6 +190,14 @@ void TestCliAccess::readingCommandLeavesTheFileUntouched()
     // A wrong password is written down, and the next right one clears it: both are writes.
     QCOMPARE(runOnce(cardList(home.path(), wrong)), 1);
     QVERIFY(stamp() != before);
+    // The log names the code, the station and the reason, never the password typed.
+    QFile log(home.filePath(QStringLiteral("brivo.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(QStringLiteral("Accesso rifiutato: utente \"ROSSI\", stazione %1, motivo: password errata")
+                                 .arg(QSysInfo::machineHostName())),
+        qPrintable(logged));
+    QVERIFY(!logged.contains(QLatin1String("sbagliata"), Qt::CaseInsensitive));
     QVERIFY2(runOnce(cardList(home.path(), right), &err) == 0, qPrintable(err));
     auto db = ib->connect(QStringLiteral("reader"));
     QVERIFY(db);
@@ -456,14 +467,82 @@ void TestCliAccess::groupSharingWorksAsReadmeSays()
 
     // A base opened to everyone is closed again at its owner's next opening, and the log says so.
     QVERIFY(QFile::setPermissions(base, QFile::permissions(base) | QFileDevice::ReadOther | QFileDevice::WriteOther));
-    QVERIFY2(as(anna, QStringList { QStringLiteral("card"), QStringLiteral("list") } + login, &said) == 0,
-        qPrintable(said));
+    QVERIFY2(
+        as(anna, QStringList { QStringLiteral("card"), QStringLiteral("list") } + login, &said) == 0, qPrintable(said));
     QVERIFY(!(QFile::permissions(base) & others));
     QFile log(QDir(top.filePath(anna)).filePath(QStringLiteral("brivo.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QLatin1String("era aperto anche agli altri utenti")));
     QVERIFY((log.permissions() & groupRw) == groupRw && !(log.permissions() & others));
 #endif
+}
+
+void TestCliAccess::repairAndRestoreCountGuessesToo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("the repair of a damaged base") << "check";
+    QTest::newRow("the restore of an end-of-work copy") << "restore";
+}
+
+void TestCliAccess::repairAndRestoreCountGuessesToo()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString ib = dir.filePath(QStringLiteral("ib"));
+    const QString right = writeFile(dir.path(), QStringLiteral("right.txt"), "segreta\n");
+    const QString wrong = writeFile(dir.path(), QStringLiteral("wrong.txt"), "sbagliata\n");
+    const QStringList base { QStringLiteral("--home"), home };
+    QString said;
+    QVERIFY2(runOnce(base
+                     + QStringList { QStringLiteral("demo"),
+                         QStringLiteral("--infobase"),
+                         ib,
+                         QStringLiteral("--admin-password-file"),
+                         right },
+                 &said)
+            == 0,
+        qPrintable(said));
+    QStringList attempt;
+    const QString file = QDir(ib).filePath(QStringLiteral("INFOBASE.sqlite"));
+    if (command == QLatin1String("check")) {
+        QFile f(file); // a page in the middle of the file overwritten
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2 / 4096 * 4096));
+        QCOMPARE(f.write(QByteArray(4096, '\x5a')), qint64(4096));
+        attempt = base + QStringList { QStringLiteral("check") };
+    } else {
+        QVERIFY2(runOnce(base
+                         + QStringList { QStringLiteral("backup"),
+                             QStringLiteral("--user"),
+                             QStringLiteral("AMMINISTRATORE"),
+                             QStringLiteral("--password-file"),
+                             right },
+                     &said)
+                == 0,
+            qPrintable(said));
+        attempt = base
+            + QStringList { QStringLiteral("restore"),
+                  QStringLiteral("--from"),
+                  QDir(home).filePath(QStringLiteral("DATADUPLEX")),
+                  QStringLiteral("--infobase"),
+                  dir.filePath(QStringLiteral("nuova")) };
+    }
+    attempt << QStringLiteral("--user") << QStringLiteral("AMMINISTRATORE") << QStringLiteral("--password-file");
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    const QByteArray before = damaged.readAll();
+    damaged.close();
+    // Five guesses are checked; from the sixth on even the right password waits.
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(runOnce(attempt + QStringList { wrong }, &said), 1);
+        QVERIFY2(said.contains(QLatin1String("Chiave di Accesso Errata !!!")), qPrintable(said));
+    }
+    QCOMPARE(runOnce(attempt + QStringList { right }, &said), 1);
+    QVERIFY2(said.contains(QLatin1String("Troppi tentativi errati")), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nuova/INFOBASE.sqlite"))));
+    // The damaged base is left exactly as it was found.
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QVERIFY(damaged.readAll() == before);
 }
 
 QTEST_GUILESS_MAIN(TestCliAccess)
