@@ -5,7 +5,7 @@
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
 
-Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use)
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use, const std::optional<QStringList>& tables)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -41,7 +41,7 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use)
         // A hash of older costs is made again now; a failed write leaves it for next time.
         (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
     }
-    if (auto r = session->openAllTables(); !r)
+    if (auto r = tables ? session->openTables(*tables) : session->openAllTables(); !r)
         return r.error();
     return session;
 }

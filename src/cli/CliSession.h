@@ -4,7 +4,10 @@
 #include "common/Result.h"
 #include "shell/Session.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 // A working session for one command: the station table and every table of the information base
 // open, and (unless the command needs no login) the user of --user CODE authenticated with the
@@ -16,7 +19,9 @@
 // A command that writes counts as a live station while it runs; one that only reads registers
 // nothing, so that with a clean login it leaves the information base's file untouched.
 enum class CliUse { Writes, ReadsOnly, ChangesOwnPassword };
-Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use = CliUse::Writes);
+// `tables`: the tables the command works on beside USERS and gmemory; all of them when not given.
+Result<std::unique_ptr<Session>>
+openCliSession(CliContext& ctx, CliUse use = CliUse::Writes, const std::optional<QStringList>& tables = std::nullopt);
 
 // Rights check for a command: position 1..6 of the rights string; the message names the right.
 Result<void> requireRight(const Session& session, int position);

@@ -146,7 +146,7 @@ int cmdLedger(CliContext& ctx)
         return code;
     const int year = ctx.args.at(0).toInt(); // checked with the command line
 
-    auto session = openCliSession(ctx, CliUse::ReadsOnly);
+    auto session = openCliSession(ctx, CliUse::ReadsOnly, QStringList {}); // it reads through queries
     if (!session)
         return ctx.fail(session.error());
     auto ledger = YearLedger::compute(*session.value()->infoBase(), year, options(*session.value()));

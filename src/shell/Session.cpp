@@ -151,6 +151,11 @@ Result<void> Session::openInfoBase()
 
 Result<void> Session::openAllTables()
 {
+    return openTables({ Table::lmh, Table::monthcrd, Table::employee, Table::absence, Table::rotation });
+}
+
+Result<void> Session::openTables(const QStringList& names)
+{
     if (!m_infoBase) {
         if (auto r = openInfoBase(); !r)
             return r;
@@ -166,6 +171,9 @@ Result<void> Session::openAllTables()
         { "absence", "v1" },
         { "rotation", "v1" } };
     for (const auto& [name, tag] : tables) {
+        const QString table = QString::fromLatin1(name);
+        if (table != Table::USERS && table != Table::gmemory && !names.contains(table))
+            continue;
         if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
             return r;
     }
