@@ -352,8 +352,11 @@ void TestAccessForms::olderDigestIsRenewedOnlyByTheAdministrator()
         UsersForm users(*m_session, QStringLiteral("AMMINISTRATORE"));
         QAbstractItemModel* model = child<QTableView>(&users, "UserList")->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, 1).data().toString() == QLatin1String("VERDI"))
+            if (model->index(row, 1).data().toString() == QLatin1String("VERDI")) {
+                users.show();
+                look(&users, QStringLiteral("users-") + model->index(row, 6).data().toString().replace(u' ', u'_'));
                 return model->index(row, 6).data().toString();
+            }
         }
         return QStringLiteral("?");
     };
