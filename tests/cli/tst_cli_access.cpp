@@ -121,6 +121,15 @@ void TestCliAccess::parallelWrongLoginsCheckAtMostFive()
     // 100 guesses, `together` of them running at once; a guess whose password was checked is told
     // "Errata", one held back is told to wait, and none may slip between the count and its update.
     constexpr int kGuesses = 100;
+    // Each guess from a station of its own, as a script on many machines would make them.
+    QStringList stations;
+    for (int i = 0; i < kGuesses; ++i) {
+        const QString station = home.filePath(QStringLiteral("stazione%1").arg(i));
+        QVERIFY(QDir().mkpath(station));
+        QVERIFY(QFile::copy(QDir(home.path()).filePath(QLatin1String(kStationFile)),
+            QDir(station).filePath(QLatin1String(kStationFile))));
+        stations << station;
+    }
     int started = 0, checked = 0, held = 0, busy = 0;
     QStringList other;
     std::vector<std::unique_ptr<QProcess>> running;
@@ -139,7 +148,7 @@ void TestCliAccess::parallelWrongLoginsCheckAtMostFive()
     while (started < kGuesses || !running.empty()) {
         while (started < kGuesses && int(running.size()) < together) {
             auto p = std::make_unique<QProcess>();
-            p->start(QStringLiteral(BRIVO_CLI_PATH), cardList(home.path(), wrong));
+            p->start(QStringLiteral(BRIVO_CLI_PATH), cardList(stations.at(started), wrong));
             p->closeWriteChannel();
             running.push_back(std::move(p));
             ++started;
