@@ -4,6 +4,7 @@
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
 #include "common/Clock.h"
+#include "common/OutputTarget.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "shell/InfoBaseCheck.h"
@@ -335,6 +336,11 @@ int cmdBackup(CliContext& ctx)
         return ctx.fail(session.error());
     Session& s = *session.value();
     const QString destination = to.trimmed().isEmpty() ? Mirroring::destinationFolder(s) : to.trimmed();
+    // The copy's files go beside its generations, never into a kept generation or over the base.
+    if (const QString why
+        = OutputTarget::refusal(QDir(Location::folderPath(destination)).filePath(QStringLiteral("USERS.sqlite")));
+        !why.isEmpty())
+        return ctx.fail(makeError(ErrorKind::Refused, why));
     ctx.out << QStringLiteral("Duplica su %1 in corso ...").arg(destination) << Qt::endl;
     Mirroring::Report report;
     PH_InfoBaseMirroring(s, Mirroring::sourceFolder(s), destination, {}, &report);

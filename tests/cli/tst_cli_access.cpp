@@ -284,6 +284,23 @@ void TestCliAccess::outputNeverReplacesTheBase()
     QCOMPARE(code, 1);
     QVERIFY2(err.contains(QDir::toNativeSeparators(output)), qPrintable(err));
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("DATADUPLEX/copie/elenco.pdf"))));
+    if (target.contains(QLatin1String("copie"))) {
+        // A backup pointed into the kept copies is refused as well.
+        const QString into = QFileInfo(output).absolutePath();
+        QCOMPARE(runOnce({ QStringLiteral("--home"),
+                             home.path(),
+                             QStringLiteral("backup"),
+                             QStringLiteral("--to"),
+                             into,
+                             QStringLiteral("--user"),
+                             QStringLiteral("ROSSI"),
+                             QStringLiteral("--password-file"),
+                             home.filePath(QStringLiteral("right.txt")) },
+                     &err),
+            1);
+        QVERIFY2(err.contains(QStringLiteral("non può essere sovrascritto")), qPrintable(err));
+        QVERIFY(QDir(into).isEmpty());
+    }
 }
 
 void TestCliAccess::installedProgramLoadsNoCodeFromTheBuild()
