@@ -13,15 +13,16 @@ QString key(const QString& code) { return code.trimmed().toUpper(); }
 
 const QString kBusy = QStringLiteral("Base di informazioni momentaneamente occupata.");
 
-// A rebuilt or older base may not have the table yet: then nobody has failed so far.
+// A rebuilt or older base may not have the table, or its hold column, yet: then nobody is held back
+// so far, and the first failure makes what is missing.
 Result<bool> tableExists(Database& db)
 {
     auto n = db.isPostgres()
-        ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
-                                   "WHERE table_schema = current_schema() AND table_name = ?"),
-            { Schema::loginAttempts().name() })
-        : db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-            { Schema::loginAttempts().name() });
+        ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?"),
+            { Schema::loginAttempts().name(), Field::holdutc })
+        : db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+            { Schema::loginAttempts().name(), Field::holdutc });
     if (!n)
         return n.error();
     return n.value().toLongLong() > 0;
@@ -97,11 +98,16 @@ qint64 left(const Count& c, qint64 nowUtc)
 }
 
 // One more failure at `nowUtc`, inside the caller's write.
-Result<void> writeFailure(Database& db, const QString& code, const Count& c, qint64 nowUtc)
+Result<void> writeFailure(Database& db, const QString& code, Count c, qint64 nowUtc)
 {
     if (!c.tablePresent) {
         if (auto r = db.ensureTable(Schema::loginAttempts()); !r)
             return r;
+        // An older table keeps its rows: the count goes on from them.
+        auto again = readCount(db, code);
+        if (!again)
+            return again.error();
+        c = again.value();
     }
     const int count = c.failures + 1;
     const qint64 wait = LoginThrottle::waitAfter(count);
