@@ -384,6 +384,20 @@ void TestAccessForms::olderDigestIsRenewedOnlyByTheAdministrator()
         QCOMPARE(m_session->infoBase()->readRow(Schema::users(), id).value().text(QStringLiteral("upass")), digest);
     }
 
+    // Nor does it open the record in the users form, where its owner could set a password himself.
+    m_shown.clear();
+    {
+        LoginForm form(*m_session, QStringLiteral("t"), LoginKind::Internal, 2, QStringLiteral("VERDI"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        type(&form, "upass", QStringLiteral("VECCHIA123 E ALTRO"));
+        click(&form, "Conferma");
+        QCOMPARE(form.result().outcome, ResultOutcome::Refused);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(
+            m_shown.at(0).lines.join(u' '), QStringLiteral("La Chiave di Accesso va rinnovata dall'amministratore."));
+    }
+
     // The administrator sets a password; its owner must choose his own at the next login.
     QVERIFY(UserAccounts::resetPassword(
         *m_session->table(QStringLiteral("USERS")), id, QStringLiteral("provvisoria"), QDateTime::currentDateTime()));
