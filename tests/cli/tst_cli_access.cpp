@@ -29,6 +29,7 @@ private slots:
     void parallelWrongLoginsCheckAtMostFive_data();
     void parallelWrongLoginsCheckAtMostFive();
     void readingCommandLeavesTheFileUntouched();
+    void readingCommandWritesNoRowOnPostgres();
     void outputNeverReplacesTheBase_data();
     void outputNeverReplacesTheBase();
     void installedProgramLoadsNoCodeFromTheBuild();
@@ -212,6 +213,47 @@ void TestCliAccess::readingCommandLeavesTheFileUntouched()
     QVERIFY(db);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM login_attempt")).value().toInt(), 0);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM station_session")).value().toInt(), 0);
+}
+
+void TestCliAccess::readingCommandWritesNoRowOnPostgres()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("postgres"));
+    QTemporaryDir home;
+    QVERIFY(prepare(*ib, home.path()));
+    const QString right = writeFile(home.path(), QStringLiteral("right.txt"), "rossi1\n");
+    auto db = ib->connect(QStringLiteral("watcher"));
+    QVERIFY(db);
+    // The rows written, inserted, changed or deleted in this database so far, as the server counts
+    // them once the other sessions have ended.
+    auto written = [&]() -> qint64 {
+        QSqlQuery q(db->sql());
+        for (int tries = 0;; ++tries) {
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                || !q.next())
+                return -1;
+            if (q.value(0).toInt() == 0)
+                break;
+            if (tries > 3000)
+                return -1; // a session that never ends: no figure to compare
+            QTest::qWait(20); // a command's server session ends a moment after the command
+        }
+        q.finish();
+        if (!q.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()")))
+            return -1;
+        if (!q.exec(
+                QStringLiteral("SELECT COALESCE(SUM(n_tup_ins + n_tup_upd + n_tup_del), 0) FROM pg_stat_user_tables"))
+            || !q.next())
+            return -1;
+        const qint64 n = q.value(0).toLongLong();
+        q.finish();
+        return n;
+    };
+    const qint64 before = written();
+    QVERIFY(before >= 0);
+    QString err;
+    QVERIFY2(runOnce(cardList(home.path(), right), &err) == 0, qPrintable(err));
+    QCOMPARE(written(), before);
 }
 
 void TestCliAccess::outputNeverReplacesTheBase_data()
