@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "common/Clock.h"
 #include "shell/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 int main(int argc, char** argv)
 {
     ProgramFolder::restrictNewFiles();
+    Clock::readZoneOnce();
 #ifdef SIGPIPE
     // A reader that stops early (| head) must not kill the command before it ends its session,
     // or the station would count as live for minutes: the writes fail instead, and the exit code

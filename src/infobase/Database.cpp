@@ -1,5 +1,6 @@
 #include "infobase/Database.h"
 
+#include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
@@ -296,8 +297,10 @@ Result<void> Database::checkSchema()
             return r;
     }
     QSqlQuery q(sql());
+    // Proved by preparing a reading of the table, which reads no row: the opening costs the same
+    // whatever the size of the base.
     for (const TableDef* t : m_tables) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name()))))
+        if (!q.exec(QStringLiteral("SELECT id FROM %1 LIMIT 0").arg(quoted(t->name()))))
             return makeError(ErrorKind::Invalid,
                 QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
                 q.lastError().text());
@@ -668,7 +671,14 @@ QVariant Database::fromStorage(FieldType type, const QVariant& stored)
     }
     case FieldType::DateTime: {
         const QString s = stored.toString();
-        return s.isEmpty() ? QDateTime() : QDateTime::fromString(s.left(19), kDateTimeFormat);
+        QDate d;
+        QTime t;
+        if (!readStoredStamp(QStringView(s).left(19), d, t))
+            return QDateTime();
+        // An hour that the clocks skip here (written by a station elsewhere) is no local time: it is
+        // kept as written, so that it shows and is stored again as the same text.
+        const QDateTime local(d, t);
+        return local.isValid() ? local : QDateTime(d, t, Qt::UTC);
     }
     }
     return stored;

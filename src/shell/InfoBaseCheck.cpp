@@ -1,6 +1,7 @@
 #include "shell/InfoBaseCheck.h"
 
 #include "common/Clock.h"
+#include "common/Dates.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "roster/CardStore.h"
@@ -172,10 +173,13 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
     case FieldType::DateTime:
         if (type == QLatin1String("null"))
             return {};
-        if (type != QLatin1String("text") || v.toString().size() != 19
-            || !QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid())
-            return QStringLiteral("%1 non è una data e ora valida").arg(f.name);
-        return {};
+        {
+            QDate d;
+            QTime t;
+            if (type != QLatin1String("text") || !readStoredStamp(v.toString(), d, t))
+                return QStringLiteral("%1 non è una data e ora valida").arg(f.name);
+            return {};
+        }
     }
     return {};
 }
