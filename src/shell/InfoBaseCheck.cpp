@@ -869,13 +869,20 @@ struct Run
         } else {
             const QString conn = uniqueName("ibbk");
             made = SqliteFiles::createStandalone(temp, Schema::infoBaseTables(), conn);
-            if (made) {
+            // Every table as it stood at one moment.
+            QSqlQuery snapshot(db.sql());
+            if (made && !snapshot.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+                made = makeError(ErrorKind::Database,
+                    QStringLiteral("Lettura della base non riuscita."),
+                    snapshot.lastError().text());
+            else if (made) {
                 for (const TableDef* t : Schema::infoBaseTables()) {
                     if (auto r = SqliteFiles::copyRows(db, *t, conn); !r) {
                         made = r.error();
                         break;
                     }
                 }
+                snapshot.exec(QStringLiteral("COMMIT"));
             }
             QSqlDatabase::database(conn, false).close();
             QSqlDatabase::removeDatabase(conn);

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace {
 Error sqlFail(const QString& message, const QSqlError& e) { return makeError(ErrorKind::Database, message, e.text()); }
@@ -207,6 +208,96 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
     if (!commit.exec(QStringLiteral("COMMIT")))
         return abandon(writeFailed, commit.lastError());
     return rows;
+}
+
+Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, const QString& targetConnection)
+{
+    QSqlDatabase target = QSqlDatabase::database(targetConnection, false);
+    const QString writeFailed = QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name());
+    const QString readFailed = QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name());
+    QSqlQuery q(target);
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS source"));
+    q.addBindValue(sourceFile);
+    if (!q.exec())
+        return sqlFail(readFailed, q.lastError());
+    q.finish();
+    const QString cols = storedColumns(def).join(QStringLiteral(", "));
+    Result<qint64> result = qint64(0);
+    if (!q.exec(QStringLiteral("BEGIN"))) {
+        result = sqlFail(writeFailed, q.lastError());
+    } else if (!q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 WHERE deleted = 0 ORDER BY id")
+                           .arg(Database::quoted(def.name()), cols))) {
+        result = sqlFail(writeFailed, q.lastError());
+        QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
+    } else {
+        result = qint64(q.numRowsAffected());
+        q.finish();
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            result = sqlFail(writeFailed, q.lastError());
+            QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    q.finish();
+    QSqlQuery(target).exec(QStringLiteral("DETACH DATABASE source"));
+    return result;
+}
+
+Result<QVector<qint64>>
+copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets)
+{
+    Q_ASSERT(defs.size() == targets.size() && !defs.isEmpty() && defs.size() <= kMaxTablesAtOnce);
+    const QString readFailed
+        = QStringLiteral("Lettura della base %1 non riuscita.").arg(QDir::toNativeSeparators(sourceFile));
+    const QString name = QStringLiteral("brivo-tables-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Result<QVector<qint64>> result = QVector<qint64>();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // The first target is the main file of the connection, where SQLite keeps the journal that
+        // commits every target together; the source is attached and only read.
+        db.setDatabaseName(targets.first());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        QSqlQuery q(db);
+        auto sqlStep = [&](const QString& statement, const QVariantList& binds, const QString& message) {
+            q.prepare(statement);
+            for (const QVariant& b : binds)
+                q.addBindValue(b);
+            if (q.exec())
+                return true;
+            result = sqlFail(message, q.lastError());
+            return false;
+        };
+        QStringList schemas { QStringLiteral("main") };
+        bool ok = db.open();
+        if (!ok)
+            result = sqlFail(readFailed, db.lastError());
+        ok = ok && sqlStep(QStringLiteral("ATTACH DATABASE ? AS source"), { sourceFile }, readFailed);
+        for (int i = 1; ok && i < targets.size(); ++i) {
+            schemas << QStringLiteral("t%1").arg(i);
+            ok = sqlStep(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schemas.last()),
+                { targets.at(i) },
+                QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(targets.at(i))));
+        }
+        ok = ok && sqlStep(QStringLiteral("BEGIN"), {}, readFailed);
+        QVector<qint64> rows;
+        for (int i = 0; ok && i < defs.size(); ++i) {
+            const QString cols = storedColumns(*defs.at(i)).join(QStringLiteral(", "));
+            ok = sqlStep(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM source.%2 WHERE deleted = 0 ORDER BY id")
+                             .arg(schemas.at(i), Database::quoted(defs.at(i)->name()), cols),
+                {},
+                QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(defs.at(i)->name()));
+            if (ok)
+                rows << q.numRowsAffected();
+        }
+        ok = ok && sqlStep(QStringLiteral("COMMIT"), {}, QStringLiteral("Scrittura delle tabelle non riuscita."));
+        q.finish();
+        if (ok)
+            result = rows;
+        else
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
 }
 
 QString asideName(const QString& file, const QString& what)
