@@ -15,11 +15,29 @@
 #include <QUuid>
 
 #include <algorithm>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 #include <cmath>
 
 namespace {
 
 const QLatin1String kDateTimeFormat("yyyy-MM-ddTHH:mm:ss");
+// Added to the name of the copy before an upgrade while it is being written.
+constexpr char kUpgradeCopyPart[] = ".parziale";
+
+// The bytes of a file on the disk before it takes its final name.
+bool durable(QFile& file)
+{
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
 
 QString columnType(FieldType type, bool pg)
 {
@@ -202,6 +220,8 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
     }
 
     std::unique_ptr<Database> result(new Database(location, tables, name));
+    if (!pg && mode == Open::Existing)
+        result->removeLeftUpgradeCopies();
     if (mode == Open::Create) {
         if (auto r = result->createSchema(); !r) {
             result.reset();
@@ -328,6 +348,28 @@ Result<void> Database::checkSchema()
     return {};
 }
 
+void Database::removeLeftUpgradeCopies()
+{
+    const QFileInfo file(m_location.file);
+    const QStringList left = file.dir().entryList(
+        { file.completeBaseName() + QStringLiteral(".v*.sqlite") + QLatin1String(kUpgradeCopyPart) + QLatin1Char('*') },
+        QDir::Files);
+    if (left.isEmpty())
+        return;
+    // Only an upgrade writes one, and only while it holds the write lock: with the lock in hand,
+    // every one there was left by an upgrade that did not finish.
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const bool locked = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (locked) {
+        for (const QString& name : left)
+            QFile::remove(file.dir().filePath(name));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    q.finish();
+}
+
 QString Database::upgradeCopyName(int fromVersion) const
 {
     const QFileInfo file(m_location.file);
@@ -344,6 +386,10 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
     // A second connection reads the file while ours holds the write lock: nobody can change it in
     // between, so the copy is the base exactly as it was before the upgrade.
     const QString target = upgradeCopyName(fromVersion);
+    // Written under a name of its own and renamed once whole: a copy cut short by a kill or a
+    // full disk never stands under the copy's name.
+    const QString temp = target + QLatin1String(kUpgradeCopyPart);
+    QFile::remove(temp);
     const QString name = m_connection + QStringLiteral("-copy");
     QString cause;
     {
@@ -356,7 +402,7 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
             QSqlQuery q(db);
             if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
                 cause = q.lastError().text();
-            q.addBindValue(QDir::toNativeSeparators(target));
+            q.addBindValue(QDir::toNativeSeparators(temp));
             if (cause.isEmpty() && !q.exec())
                 cause = q.lastError().text();
             q.finish();
@@ -364,8 +410,16 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
         }
     }
     QSqlDatabase::removeDatabase(name);
+    if (cause.isEmpty()) {
+        QFile copy(temp);
+        if (!copy.open(QIODevice::ReadWrite) || !durable(copy))
+            cause = copy.errorString();
+        copy.close();
+        if (cause.isEmpty() && !QFile::rename(temp, target))
+            cause = QStringLiteral("rename %1: %2").arg(temp, copy.errorString());
+    }
     if (!cause.isEmpty()) {
-        QFile::remove(target);
+        QFile::remove(temp);
         return makeError(ErrorKind::Io,
             QStringLiteral("Copia della base di informazioni prima dell'aggiornamento non riuscita: "
                            "la base resta com'era."),

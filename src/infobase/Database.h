@@ -119,6 +119,8 @@ private:
     void dropPrepared(const QString& statement) const { m_prepared.remove(statement); }
     Result<void> upgradeSchema();
     QString upgradeCopyName(int fromVersion) const;
+    // Removes what an upgrade killed while copying the base left beside it.
+    void removeLeftUpgradeCopies();
     Result<QString> keepUpgradeCopy(int fromVersion) const;
 
     Location m_location;
