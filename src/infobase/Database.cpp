@@ -1,6 +1,7 @@
 #include "infobase/Database.h"
 
 #include "common/Dates.h"
+#include "common/SavedFile.h"
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 #endif
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -113,8 +115,43 @@ Error Database::lastSqlError(const QString& what, const QString& cause) const
     return makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), cause);
 }
 
-static Error sqlError(const QString& message, const QSqlError& e)
+// What failed under the base rather than in it, said as such whatever the statement was: a full
+// disk, a PostgreSQL server that cannot be reached.
+static std::optional<Error> groundFailure(const QSqlError& e, const Location& where)
 {
+    const QString code = e.nativeErrorCode();
+    if (!where.isPostgres()) {
+        if (code == QLatin1String("13")) // SQLITE_FULL: the base or its journal
+            return makeError(ErrorKind::Io, SavedFile::diskFullMessage(where.file), e.text());
+        return std::nullopt;
+    }
+    if (code == QLatin1String("53100"))
+        return makeError(ErrorKind::Io,
+            SavedFile::diskFullMessage(QStringLiteral("server PostgreSQL (%1)").arg(where.display)),
+            e.text());
+    // Class 08 and the server shutting down; a connection lost mid-statement brings no code at all.
+    static const QStringList lostWords { QStringLiteral("server closed the connection"),
+        QStringLiteral("no connection to the server"),
+        QStringLiteral("could not connect"),
+        QStringLiteral("terminating connection"),
+        QStringLiteral("could not send data"),
+        QStringLiteral("could not receive data"),
+        QStringLiteral("connection to server") };
+    bool lost = code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03");
+    for (const QString& w : lostWords)
+        lost = lost || (code.isEmpty() && e.text().contains(w, Qt::CaseInsensitive));
+    if (lost)
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(where.display),
+            e.text());
+    return std::nullopt;
+}
+
+Error Database::sqlError(const QString& message, const QSqlError& e) const
+{
+    if (auto ground = groundFailure(e, m_location))
+        return *ground;
     ErrorKind kind = ErrorKind::Database;
     if (isBusy(e))
         kind = ErrorKind::Busy;
@@ -285,11 +322,14 @@ Result<int> Database::readSchemaVersion() const
 {
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT version FROM schema_version")))
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
+        if (auto ground = groundFailure(q.lastError(), m_location))
+            return *ground;
         return makeError(ErrorKind::Invalid,
             QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
                 .arg(m_location.display),
             q.lastError().text());
+    }
     int version = 0;
     if (q.next())
         version = q.value(0).toInt();
@@ -320,10 +360,13 @@ Result<void> Database::checkSchema()
     // Proved by preparing a reading of the table, which reads no row: the opening costs the same
     // whatever the size of the base.
     for (const TableDef* t : m_tables) {
-        if (!q.exec(QStringLiteral("SELECT id FROM %1 LIMIT 0").arg(quoted(t->name()))))
+        if (!q.exec(QStringLiteral("SELECT id FROM %1 LIMIT 0").arg(quoted(t->name())))) {
+            if (auto ground = groundFailure(q.lastError(), m_location))
+                return *ground;
             return makeError(ErrorKind::Invalid,
                 QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
                 q.lastError().text());
+        }
         q.finish();
     }
     if (m_tables.contains(&Schema::memory()) && !isPostgres()) {

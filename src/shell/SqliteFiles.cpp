@@ -37,11 +37,13 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
     qint64 written = 0;
     QByteArray chunk;
     while (!(chunk = in.read(64 * 1024)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return makeError(ErrorKind::Io,
-                QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+        if (!SavedFile::write(out, chunk)) {
+            const Error e = makeError(ErrorKind::Io,
+                SavedFile::failure(
+                    out, target, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target))),
                 out.errorString());
+            out.cancelWriting();
+            return e;
         }
         written += chunk.size();
         if (hook)
@@ -55,7 +57,8 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
     }
     if (!SavedFile::commit(out))
         return makeError(ErrorKind::Io,
-            QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+            SavedFile::failure(
+                out, target, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target))),
             out.errorString());
     return {};
 }
