@@ -124,6 +124,7 @@ private slots:
     void rebuildPurgesDeletedRowsAndLeavesACopy();
     void tablesOfAnotherLiveStationAreSkipped_data();
     void tablesOfAnotherLiveStationAreSkipped();
+    void repairRefusedNamesEachLiveStationOnce();
 };
 
 void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow_data()
@@ -593,6 +594,8 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
         QVERIFY(ShellFixture::fill(*other, 10, 2));
         QVERIFY(ShellFixture::markDeleted(*other, QStringLiteral("employee"), { 3 }));
         Clock::setFixed(now.addSecs(-heartbeatAgeSeconds));
+        // The program and a command of that station, both at work.
+        QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
         QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
     }
     Clock::setFixed(now);
@@ -623,6 +626,7 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
         QCOMPARE(report.skipped.size(), Schema::infoBaseTables().size());
         QVERIFY2(report.skipped.first().startsWith(QStringLiteral("USERS: in uso da stazione 7")),
             qPrintable(report.skipped.first()));
+        QCOMPARE(report.skipped.first().count(QStringLiteral("stazione")), 1);
         QCOMPARE(readAll(ibbk), QByteArray("copia precedente"));
         QVERIFY(!report.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Copia della base ricostruita")));
     } else {
@@ -634,6 +638,29 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
     }
     // The session works on after the check either way.
     QCOMPARE(session.table(QStringLiteral("employee"))->count(), 9);
+}
+
+void TestInfoBaseCheck::repairRefusedNamesEachLiveStationOnce()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto other = ib->connect();
+        QVERIFY(ShellFixture::fill(*other, 200, 4));
+        for (const char* station : { "7", "7", "8" })
+            QVERIFY(
+                StationSessions::registerSession(*other, QString::fromLatin1(station), QStringLiteral("ALTRO")).ok());
+    }
+    const QList<int> workers = pagesOf(file, QStringLiteral("employee"), QStringLiteral("leaf"));
+    QVERIFY(!workers.isEmpty());
+    QVERIFY(overwrite(file, qint64(workers.at(workers.size() / 2) - 1) * 4096 + 100, 3000));
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY(!report.repaired);
+    QVERIFY(!report.ok());
+    const QString refusal = report.errors.last().message;
+    QVERIFY2(refusal.contains(QStringLiteral("riparazione non eseguita")), qPrintable(refusal));
+    QCOMPARE(refusal.count(QStringLiteral("stazione 7 ")), 1);
+    QCOMPARE(refusal.count(QStringLiteral("stazione 8 ")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestInfoBaseCheck)
