@@ -137,8 +137,9 @@ static std::optional<Error> groundFailure(const QSqlError& e, const Location& wh
         QStringLiteral("could not send data"),
         QStringLiteral("could not receive data"),
         QStringLiteral("connection to server") };
-    bool lost = code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
-        || code == QLatin1String("57P03");
+    // Once the driver has seen the connection drop it closes it, and says so as a connection error.
+    bool lost = e.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03");
     for (const QString& w : lostWords)
         lost = lost || (code.isEmpty() && e.text().contains(w, Qt::CaseInsensitive));
     if (lost)
@@ -152,6 +153,11 @@ Error Database::sqlError(const QString& message, const QSqlError& e) const
 {
     if (auto ground = groundFailure(e, m_location))
         return *ground;
+    // A statement on a connection the driver closed when the server dropped it brings no error.
+    if (isPostgres() && !sql().isOpen())
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(m_location.display),
+            e.text());
     ErrorKind kind = ErrorKind::Database;
     if (isBusy(e))
         kind = ErrorKind::Busy;
@@ -323,8 +329,8 @@ Result<int> Database::readSchemaVersion() const
     QSqlQuery q(sql());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
-        if (auto ground = groundFailure(q.lastError(), m_location))
-            return *ground;
+        if (auto ground = groundFailure(q.lastError(), m_location); ground || (isPostgres() && !sql().isOpen()))
+            return sqlError(QString(), q.lastError());
         return makeError(ErrorKind::Invalid,
             QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
                 .arg(m_location.display),
@@ -361,8 +367,8 @@ Result<void> Database::checkSchema()
     // whatever the size of the base.
     for (const TableDef* t : m_tables) {
         if (!q.exec(QStringLiteral("SELECT id FROM %1 LIMIT 0").arg(quoted(t->name())))) {
-            if (auto ground = groundFailure(q.lastError(), m_location))
-                return *ground;
+            if (auto ground = groundFailure(q.lastError(), m_location); ground || (isPostgres() && !sql().isOpen()))
+                return sqlError(QString(), q.lastError());
             return makeError(ErrorKind::Invalid,
                 QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
                 q.lastError().text());

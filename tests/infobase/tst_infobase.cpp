@@ -54,6 +54,7 @@ private slots:
     void storageConventions();
     void dateTimesReadBackAcrossZones_data();
     void dateTimesReadBackAcrossZones();
+    void serverLostIsSaidAsSuch();
     void badLocations_data();
     void badLocations();
     void olderStationFileGainsNewSettings();
@@ -393,6 +394,29 @@ void TestInfoBaseLayer::dateTimesReadBackAcrossZones()
     QVERIFY(c.commit().ok());
     QCOMPARE(db->scalar(QStringLiteral("SELECT created FROM monthcrd WHERE howmany = 1")).value().toString(),
         stamps.first());
+}
+
+// A connection the server dropped: every reading and writing says that the server cannot be
+// reached, in Italian, whatever it was doing.
+void TestInfoBaseLayer::serverLostIsSaidAsSuch()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("postgres"));
+    auto db = ib->connect(QStringLiteral("dropped"));
+    QVERIFY(db);
+    const qint64 pid = db->scalar(QStringLiteral("SELECT pg_backend_pid()")).value().toLongLong();
+    QVERIFY(pid > 0);
+    {
+        auto admin = ib->connect(QStringLiteral("admin"));
+        QVERIFY(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), { pid }).ok());
+    }
+    const QString expected
+        = QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(ib->location().display);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM employee")).message(), expected);
+    QCOMPARE(db->selectAll(QStringLiteral("employee")).message(), expected);
+    QCOMPARE(db->readRow(Schema::employee(), 1).message(), expected);
+    QCOMPARE(db->exec(QStringLiteral("DELETE FROM lmh WHERE id = ?"), { 1 }).message(), expected);
+    QCOMPARE(db->insert(Record(&Schema::lmh())).message(), expected);
+    QCOMPARE(db->readSchemaVersion().message(), expected);
 }
 
 void TestInfoBaseLayer::badLocations_data()
