@@ -216,6 +216,10 @@ Report copy(const Plan& plan, const Hook& hook)
         return report;
     }
 
+    // A failure in the work folder is said of the backup folder the user knows.
+    auto failHere = [&](const QString& table, const QString& message) {
+        fail(table, QString(message).replace(QDir::toNativeSeparators(work.path()), QDir::toNativeSeparators(folder)));
+    };
     // Every table into the work folder, on connections of this copy only.
     QStringList complete;
     auto copyOne = [&](int i, const std::function<Result<qint64>(const TableDef&, const QString&)>& fill) {
@@ -237,7 +241,7 @@ Report copy(const Plan& plan, const Hook& hook)
         if (done)
             complete << table;
         else
-            fail(table,
+            failHere(table,
                 done.message()
                     + (done.error().cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(done.error().cause)));
     };
@@ -254,7 +258,7 @@ Report copy(const Plan& plan, const Hook& hook)
     }
     auto failBase = [&](const QString& message) {
         for (int i : std::as_const(ofBase))
-            fail(plan.tables.at(i), message);
+            failHere(plan.tables.at(i), message);
     };
     if (!ofBase.isEmpty()) {
         // Every table of the base as it stood at one moment: a card with its history, a holiday
@@ -278,7 +282,7 @@ Report copy(const Plan& plan, const Hook& hook)
                 QSqlDatabase::database(conn, false).close();
                 QSqlDatabase::removeDatabase(conn);
                 if (!r) {
-                    fail(table, r.message());
+                    failHere(table, r.message());
                     continue;
                 }
                 defs << Schema::find(table);
@@ -292,7 +296,7 @@ Report copy(const Plan& plan, const Hook& hook)
                 for (int k = 0; k < made.size(); ++k) {
                     const QString& table = plan.tables.at(made.at(k));
                     if (!rows) {
-                        fail(table,
+                        failHere(table,
                             rows.message()
                                 + (rows.error().cause.isEmpty() ? QString()
                                                                 : QStringLiteral(" (%1)").arg(rows.error().cause)));

@@ -14,7 +14,13 @@
 #include <QUuid>
 
 namespace {
-Error sqlFail(const QString& message, const QSqlError& e) { return makeError(ErrorKind::Database, message, e.text()); }
+// SQLITE_FULL said as a full disk, naming the file (or folder) that could not grow.
+Error sqlFail(const QString& message, const QSqlError& e, const QString& file = {})
+{
+    if (e.nativeErrorCode() == QLatin1String("13") && !file.isEmpty())
+        return makeError(ErrorKind::Io, SavedFile::diskFullMessage(file), e.text());
+    return makeError(ErrorKind::Database, message, e.text());
+}
 } // namespace
 
 namespace SqliteFiles {
@@ -82,7 +88,8 @@ createStandalone(const QString& file, const QVector<const TableDef*>& tables, co
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file);
         if (!db.open())
-            return sqlFail(QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError());
+            return sqlFail(
+                QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError(), file);
         QStringList statements { QStringLiteral("PRAGMA journal_mode=DELETE"),
             QStringLiteral("PRAGMA synchronous=FULL"),
             QStringLiteral("BEGIN"),
@@ -95,7 +102,7 @@ createStandalone(const QString& file, const QVector<const TableDef*>& tables, co
         for (const QString& s : std::as_const(statements)) {
             if (!q.exec(s)) {
                 result = sqlFail(
-                    QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError());
+                    QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError(), file);
                 break;
             }
         }
@@ -120,14 +127,17 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
         marks << QStringLiteral("?");
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN")))
-        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
+        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()),
+            q.lastError(),
+            db.databaseName());
     if (!q.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(
                     Database::quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
         const QSqlError e = q.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+        return sqlFail(
+            QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e, db.databaseName());
     }
     for (const QVariantList& row : rows) {
         for (int i = 0; i < cols.size(); ++i)
@@ -136,7 +146,8 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
             const QSqlError e = q.lastError();
             q.finish();
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+            return sqlFail(
+                QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e, db.databaseName());
         }
     }
     q.finish();
@@ -144,7 +155,8 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
     if (!commit.exec(QStringLiteral("COMMIT"))) {
         const QSqlError e = commit.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+        return sqlFail(
+            QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e, db.databaseName());
     }
     return {};
 }
@@ -168,10 +180,10 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
     const QString readFailed = QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name());
     QSqlQuery begin(target);
     if (!begin.exec(QStringLiteral("BEGIN")))
-        return sqlFail(writeFailed, begin.lastError());
+        return sqlFail(writeFailed, begin.lastError(), target.databaseName());
     auto abandon = [&](const QString& message, const QSqlError& e) -> Error {
         QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
-        return sqlFail(message, e);
+        return sqlFail(message, e, target.databaseName());
     };
     qint64 rows = 0;
     {
@@ -222,21 +234,21 @@ Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, 
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS source"));
     q.addBindValue(sourceFile);
     if (!q.exec())
-        return sqlFail(readFailed, q.lastError());
+        return sqlFail(readFailed, q.lastError(), target.databaseName());
     q.finish();
     const QString cols = storedColumns(def).join(QStringLiteral(", "));
     Result<qint64> result = qint64(0);
     if (!q.exec(QStringLiteral("BEGIN"))) {
-        result = sqlFail(writeFailed, q.lastError());
+        result = sqlFail(writeFailed, q.lastError(), target.databaseName());
     } else if (!q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 WHERE deleted = 0 ORDER BY id")
                            .arg(Database::quoted(def.name()), cols))) {
-        result = sqlFail(writeFailed, q.lastError());
+        result = sqlFail(writeFailed, q.lastError(), target.databaseName());
         QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
     } else {
         result = qint64(q.numRowsAffected());
         q.finish();
         if (!q.exec(QStringLiteral("COMMIT"))) {
-            result = sqlFail(writeFailed, q.lastError());
+            result = sqlFail(writeFailed, q.lastError(), target.databaseName());
             QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
         }
     }
@@ -266,13 +278,13 @@ copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& de
                 q.addBindValue(b);
             if (q.exec())
                 return true;
-            result = sqlFail(message, q.lastError());
+            result = sqlFail(message, q.lastError(), QFileInfo(targets.first()).path());
             return false;
         };
         QStringList schemas { QStringLiteral("main") };
         bool ok = db.open();
         if (!ok)
-            result = sqlFail(readFailed, db.lastError());
+            result = sqlFail(readFailed, db.lastError(), QFileInfo(targets.first()).path());
         ok = ok && sqlStep(QStringLiteral("ATTACH DATABASE ? AS source"), { sourceFile }, readFailed);
         for (int i = 1; ok && i < targets.size(); ++i) {
             schemas << QStringLiteral("t%1").arg(i);

@@ -22,6 +22,7 @@ private slots:
     void outputIsWholeOrAbsent();
     void writeToABaseOnAFullDisk_data();
     void writeToABaseOnAFullDisk();
+    void backupOnAFullDiskKeepsTheEarlierCopy();
 
 private:
     QStringList login() const
@@ -149,6 +150,37 @@ void TestCliFullDisk::writeToABaseOnAFullDisk()
     QVERIFY(list.waitForFinished(60000));
     QCOMPARE(list.exitCode(), 0);
     QVERIFY2(!QString::fromUtf8(list.readAllStandardOutput()).contains(u"Ferragosto"_s), "the holiday was stored");
+}
+
+void TestCliFullDisk::backupOnAFullDiskKeepsTheEarlierCopy()
+{
+    const QString folder = m_dir.filePath(u"riserva"_s);
+    QString err;
+    QCOMPARE(cli(m_home, QStringList { u"backup"_s, u"--to"_s, folder } + login(), &err), 0);
+    const QDir copies(QDir(folder).filePath(u"copie"_s));
+    const QStringList generations = copies.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(generations.size(), 1);
+    QFile users(QDir(folder).filePath(u"monthcrd.sqlite"_s));
+    QVERIFY(users.open(QIODevice::ReadOnly));
+    const QByteArray earlier = users.readAll();
+
+    const QString after = m_dir.filePath(u"riserva-dopo"_s);
+    const auto r = FullDisk::run(folder,
+        8192,
+        after,
+        QStringLiteral(BRIVO_CLI_PATH),
+        QStringList { u"--home"_s, m_home, u"backup"_s, u"--to"_s, folder } + login());
+    if (!r.ran)
+        QSKIP(qPrintable(r.why));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"Spazio su disco esaurito: "_s + QDir::toNativeSeparators(folder)), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(u".brivo-lavoro"_s), qPrintable(r.err));
+    // The earlier copy stands whole, and the work of the failed one is gone.
+    QFile left(QDir(after).filePath(u"monthcrd.sqlite"_s));
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    QCOMPARE(left.readAll(), earlier);
+    QCOMPARE(QDir(QDir(after).filePath(u"copie"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), generations);
+    QCOMPARE(QDir(after).entryList({ u".brivo-lavoro-*"_s }, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCliFullDisk)
