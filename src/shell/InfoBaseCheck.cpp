@@ -945,12 +945,21 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
             run.fail(db.error());
             return report;
         }
+        // Every row read once, none kept: the memory stays the same whatever the size of the base.
         for (const TableDef* t : Schema::infoBaseTables()) {
-            if (auto rows = db.value()->selectAll(t->name()); !rows) {
+            QSqlQuery q(db.value()->sql());
+            q.setForwardOnly(true);
+            bool read = q.exec(
+                QStringLiteral("SELECT %1 FROM %2")
+                    .arg(SqliteFiles::storedColumns(*t).join(QStringLiteral(", ")), Database::quoted(t->name())));
+            while (read && q.next()) { }
+            read = read && !q.lastError().isValid();
+            if (!read) {
                 report.damaged = true;
                 run.fail(ErrorKind::Database,
-                    QStringLiteral("Tabella %1 illeggibile (%2).").arg(t->name(), rows.error().cause));
+                    QStringLiteral("Tabella %1 illeggibile (%2).").arg(t->name(), q.lastError().text()));
             }
+            q.finish();
         }
         if (!report.damaged)
             run.line(QStringLiteral("INFOBASE: integro."));
