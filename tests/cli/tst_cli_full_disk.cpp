@@ -23,6 +23,7 @@ private slots:
     void writeToABaseOnAFullDisk_data();
     void writeToABaseOnAFullDisk();
     void backupOnAFullDiskKeepsTheEarlierCopy();
+    void outputToAFileOnAFullDiskIsSaid();
 
 private:
     QStringList login() const
@@ -181,6 +182,34 @@ void TestCliFullDisk::backupOnAFullDiskKeepsTheEarlierCopy()
     QCOMPARE(left.readAll(), earlier);
     QCOMPARE(QDir(QDir(after).filePath(u"copie"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), generations);
     QCOMPARE(QDir(after).entryList({ u".brivo-lavoro-*"_s }, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// The command's own output sent to a file there: cut, so said, and the exit code a failure's.
+void TestCliFullDisk::outputToAFileOnAFullDiskIsSaid()
+{
+    const QStringList command { u"ledger"_s, year(), u"--format"_s, u"csv"_s };
+    QProcess whole;
+    whole.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, m_home } + command + login());
+    QVERIFY(whole.waitForFinished(60000));
+    QCOMPARE(whole.exitCode(), 0);
+    const qint64 size = whole.readAllStandardOutput().size();
+    QVERIFY(size > 200);
+    const QString folder = m_dir.filePath(u"uscita"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const auto r = FullDisk::run(folder,
+        size / 2,
+        m_dir.filePath(u"uscita-dopo"_s),
+        u"sh"_s,
+        QStringList { u"-c"_s,
+            u"exec \"$0\" \"$@\" > %1"_s.arg(QDir(folder).filePath(u"registro.csv"_s)),
+            QStringLiteral(BRIVO_CLI_PATH),
+            u"--home"_s,
+            m_home }
+            + command + login());
+    if (!r.ran)
+        QSKIP(qPrintable(r.why));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"Spazio su disco esaurito: "_s), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliFullDisk)
