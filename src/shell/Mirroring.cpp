@@ -262,14 +262,13 @@ Report copy(const Plan& plan, const Hook& hook)
     };
     if (!ofBase.isEmpty()) {
         // Every table of the base as it stood at one moment: a card with its history, a holiday
-        // with its every-year mark. SQLite: the whole base copied inside SQLite in one reading (the
-        // other stations wait only for that), each table then taken from it; PostgreSQL: one
-        // REPEATABLE READ snapshot for all the tables.
+        // with its every-year mark. SQLite: copied inside SQLite under one reading of the base;
+        // PostgreSQL: one REPEATABLE READ snapshot for all the tables.
         auto opened = Database::openInfoBase(plan.source, Database::Open::Existing, uniqueName("mirror-source"));
         if (!opened) {
             failBase(opened.message()
                 + (opened.error().cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(opened.error().cause)));
-        } else if (!opened.value()->isPostgres() && ofBase.size() <= SqliteFiles::kMaxTablesAtOnce) {
+        } else if (!opened.value()->isPostgres()) {
             const QString file = opened.value()->location().file;
             opened.value().reset();
             QVector<const TableDef*> defs;
@@ -307,20 +306,6 @@ Report copy(const Plan& plan, const Hook& hook)
                         hook({ table, made.at(k), total, rows.value().at(k) });
                 }
             }
-        } else if (!opened.value()->isPostgres()) {
-            // More tables than SQLite attaches at once: the whole base first, in one reading.
-            const QString snapshot = work.filePath(QStringLiteral("istantanea.sqlite"));
-            auto read = opened.value()->exec(QStringLiteral("VACUUM INTO ?"), { snapshot });
-            opened.value().reset();
-            if (!read) {
-                failBase(QStringLiteral("lettura della base non riuscita (%1)").arg(read.error().cause));
-            } else {
-                for (int i : std::as_const(ofBase))
-                    copyOne(i, [&](const TableDef& def, const QString& conn) {
-                        return SqliteFiles::copyRowsFromFile(snapshot, def, conn);
-                    });
-            }
-            QFile::remove(snapshot);
         } else {
             Database& source = *opened.value();
             QSqlQuery begin(source.sql());

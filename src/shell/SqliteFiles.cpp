@@ -257,10 +257,13 @@ Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, 
     return result;
 }
 
+namespace {
+// SQLite attaches at most 10 files to a connection: the source and the targets after the first.
+constexpr int kTablesAtOnce = 10;
+
 Result<QVector<qint64>>
-copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets)
+copyGroup(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets)
 {
-    Q_ASSERT(defs.size() == targets.size() && !defs.isEmpty() && defs.size() <= kMaxTablesAtOnce);
     const QString readFailed
         = QStringLiteral("Lettura della base %1 non riuscita.").arg(QDir::toNativeSeparators(sourceFile));
     const QString name = QStringLiteral("brivo-tables-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -309,6 +312,46 @@ copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& de
             result = rows;
         else
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+} // namespace
+
+Result<QVector<qint64>>
+copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets)
+{
+    Q_ASSERT(defs.size() == targets.size() && !defs.isEmpty());
+    // A reading held open on the source for the whole copy: no station can commit meanwhile, so
+    // every group of tables reads the same moment; this program's other connections share the lock.
+    const QString name = QStringLiteral("brivo-moment-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Result<QVector<qint64>> result = QVector<qint64>();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(sourceFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        QSqlQuery hold(db);
+        if (!db.open() || !hold.exec(QStringLiteral("BEGIN"))
+            || !hold.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !hold.next()) {
+            result = sqlFail(
+                QStringLiteral("Lettura della base %1 non riuscita.").arg(QDir::toNativeSeparators(sourceFile)),
+                hold.lastError().isValid() ? hold.lastError() : db.lastError());
+        } else {
+            hold.finish();
+            QVector<qint64> rows;
+            for (int from = 0; from < defs.size() && result; from += kTablesAtOnce) {
+                auto group = copyGroup(sourceFile, defs.mid(from, kTablesAtOnce), targets.mid(from, kTablesAtOnce));
+                if (group)
+                    rows << group.value();
+                else
+                    result = group.error();
+            }
+            if (result)
+                result = rows;
+        }
+        hold.finish();
+        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -41,11 +41,9 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
 // The same inside SQLite: the rows not marked deleted of `def` in the SQLite file `sourceFile`
 // (attached to the target's connection for one statement), without passing through this program.
 Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, const QString& targetConnection);
-// Several tables of the SQLite file `sourceFile` at once, each into its own file made by
-// createStandalone (`targets`, in the order of `defs`), in one transaction: one reading of the
-// source, so every table as it stood at one moment. Rows written per table. At most
-// kMaxTablesAtOnce tables.
-inline constexpr int kMaxTablesAtOnce = 10; // SQLite attaches at most 10 files
+// Several tables of the SQLite file `sourceFile`, each into its own file made by createStandalone
+// (`targets`, in the order of `defs`), inside SQLite, under one reading of the source held for the
+// whole copy: every table as it stood at one moment. Rows written per table.
 Result<QVector<qint64>>
 copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets);
 Result<void> insertRows(const QString& connection, const TableDef& def, const QVector<QVariantList>& rows);
