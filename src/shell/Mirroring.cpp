@@ -291,7 +291,10 @@ Report copy(const Plan& plan, const Hook& hook)
             if (!made.isEmpty()) {
                 if (hook)
                     hook({ plan.tables.at(made.first()), made.first(), total, 0 });
-                auto rows = SqliteFiles::copyTablesFromFile(file, defs, targets);
+                auto rows = SqliteFiles::copyTablesFromFile(file, defs, targets, [&](int done) {
+                    if (hook && done < made.size())
+                        hook({ plan.tables.at(made.at(done)), made.at(done), total, 0 });
+                });
                 for (int k = 0; k < made.size(); ++k) {
                     const QString& table = plan.tables.at(made.at(k));
                     if (!rows) {

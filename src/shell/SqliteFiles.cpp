@@ -319,8 +319,10 @@ copyGroup(const QString& sourceFile, const QVector<const TableDef*>& defs, const
 }
 } // namespace
 
-Result<QVector<qint64>>
-copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets)
+Result<QVector<qint64>> copyTablesFromFile(const QString& sourceFile,
+    const QVector<const TableDef*>& defs,
+    const QStringList& targets,
+    const std::function<void(int tablesDone)>& between)
 {
     Q_ASSERT(defs.size() == targets.size() && !defs.isEmpty());
     // A reading held open on the source for the whole copy: no station can commit meanwhile, so
@@ -346,6 +348,8 @@ copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& de
                     rows << group.value();
                 else
                     result = group.error();
+                if (result && between)
+                    between(int(rows.size()));
             }
             if (result)
                 result = rows;

@@ -43,9 +43,12 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
 Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, const QString& targetConnection);
 // Several tables of the SQLite file `sourceFile`, each into its own file made by createStandalone
 // (`targets`, in the order of `defs`), inside SQLite, under one reading of the source held for the
-// whole copy: every table as it stood at one moment. Rows written per table.
-Result<QVector<qint64>>
-copyTablesFromFile(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets);
+// whole copy: every table as it stood at one moment. Rows written per table; `between` is told the
+// tables done after each group that SQLite copies at once.
+Result<QVector<qint64>> copyTablesFromFile(const QString& sourceFile,
+    const QVector<const TableDef*>& defs,
+    const QStringList& targets,
+    const std::function<void(int tablesDone)>& between = {});
 Result<void> insertRows(const QString& connection, const TableDef& def, const QVector<QVariantList>& rows);
 
 // A name for the file kept aside beside `file`, dated, never an existing one.

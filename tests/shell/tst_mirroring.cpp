@@ -196,8 +196,11 @@ void TestMirroring::aGenerationIsTheBaseAtOneMoment()
         }
     }
 
-    // Another station stores a holiday with its every-year mark, in one write, at every step of the copy.
+    // Another station stores, in one write, a holiday with its every-year mark and a card's number,
+    // at every step of the copy; a write that has to wait for the copy gives up soon.
     auto other = ib->connect(QStringLiteral("other"));
+    if (backend == QLatin1String("sqlite"))
+        QVERIFY(other->exec(QStringLiteral("PRAGMA busy_timeout = 300")).ok());
     int added = 0;
     auto addPair = [&] {
         const QDate day = QDate(2040, 1, 1).addDays(added++);
@@ -208,23 +211,31 @@ void TestMirroring::aGenerationIsTheBaseAtOneMoment()
         h.setValue(QStringLiteral("hdesc"), QStringLiteral("Ogni anno"));
         Record e(&Schema::everyYearHolidays());
         e.setValue(QStringLiteral("hdate"), day);
-        if (!other->insertRow(h) || !other->insertRow(e) || !other->commitWrite())
+        Record n(&Schema::cardSequence());
+        n.setValue(QStringLiteral("anno"), 2040);
+        n.setValue(QStringLiteral("mese"), day.dayOfYear());
+        if (!other->insertRow(h) || !other->insertRow(e) || !other->insertRow(n) || !other->commitWrite())
             other->rollbackWrite();
     };
     report = Mirroring::copy(
         Mirroring::plan(*s, backup, Mirroring::tablesToCopy(*s)), [&](const Mirroring::Step&) { addPair(); });
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
     QVERIFY(added > 2);
-    auto dates = [&](const TableDef& def) {
-        QSet<QString> out;
+    auto stored = [&](const TableDef& def) {
+        QSet<int> out;
         for (const auto& [id, row] :
             ShellFixture::rawRows(QDir(report.generation).filePath(def.name() + QStringLiteral(".sqlite")), def)) {
-            if (row.at(3).toString() >= QLatin1String("2040"))
-                out.insert(row.at(3).toString());
+            if (&def == &Schema::cardSequence()) {
+                if (row.at(3).toInt() == 2040)
+                    out.insert(row.at(4).toInt());
+            } else if (const QDate d = QDate::fromString(row.at(3).toString(), Qt::ISODate); d.year() >= 2040) {
+                out.insert(d.dayOfYear());
+            }
         }
         return out;
     };
-    QCOMPARE(dates(Schema::lmh()), dates(Schema::everyYearHolidays()));
+    QCOMPARE(stored(Schema::lmh()), stored(Schema::everyYearHolidays()));
+    QCOMPARE(stored(Schema::lmh()), stored(Schema::cardSequence()));
 }
 
 // A copy killed while it removes an old generation leaves it renamed aside, never half of it under
