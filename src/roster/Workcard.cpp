@@ -321,6 +321,8 @@ Result<void> Workcard::beginAdding(int year, int month)
     m_monthcrd.setValue(kAnno, year);
     m_monthcrd.setValue(kMese, month);
     m_baseHowmany = 0;
+    m_base = card();
+    m_contested.clear();
     fillHolidays(m_db, year);
     GetData();
     ShowMonth();
@@ -349,6 +351,8 @@ Result<void> Workcard::beginModify()
     m_mode = Mode::Editing;
     m_baseHowmany = card().integer(Field::howmany);
     m_base = card();
+    m_contested.clear();
+    m_editEvent = CardHistory::kModified;
     return {};
 }
 
@@ -460,13 +464,14 @@ Result<void> Workcard::confirm(const QDateTime& now)
         auto before = storedCard();
         if (!before)
             return before.error();
-        return writeHistory(before.value(), CardHistory::kModified, now);
+        return writeHistory(before.value(), m_editEvent.isEmpty() ? CardHistory::kModified : m_editEvent, now);
     };
     if (auto r = m_edit->commit({}, unique); !r) {
         restoreStamps();
         return r;
     }
     m_edit.reset();
+    m_contested.clear();
     if (m_mode == Mode::Adding)
         fillHolidays(m_db, year()); // the year may have been changed since the card was begun
     m_mode = Mode::Looking;
@@ -482,6 +487,7 @@ void Workcard::annul()
     const bool wasAdding = m_mode == Mode::Adding;
     m_edit.reset();
     m_mode = Mode::Looking;
+    m_contested.clear();
     if (wasAdding) {
         m_monthcrd.first();
         syncNavToCard();
@@ -562,6 +568,7 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
             ErrorKind::NotFound, QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
     m_base = m_monthcrd.record();
     m_baseHowmany = m_base.integer(Field::howmany);
+    m_contested = contested;
     if (note != m_base.text(kAnnota))
         m_monthcrd.setValue(kAnnota, note);
     if (anno != m_base.integer(kAnno))
@@ -729,7 +736,20 @@ Result<void> Workcard::writeHistory(const Record& before, const QString& evento,
     };
     if (moved)
         changes.push_back(move);
+    const qsizetype first = changes.size();
     changes += CardHistory::changes(before, after, evento);
+    // A contested cell stored with this station's value replaces what the other station stored.
+    for (qsizetype i = first; i < changes.size(); ++i) {
+        CardHistory::Change& c = changes[i];
+        for (const ContestedCell& cell : std::as_const(m_contested)) {
+            const bool note = cell.page == 0 && c.colonna == CardHistory::kNoteColumn;
+            const bool same = note
+                || (cell.page != 0 && c.orga == QLatin1Char(cell.page) && c.giorno == cell.day
+                    && c.colonna == cell.column);
+            if (same && slotValue(c.prima) == slotValue(cell.theirs) && slotValue(c.dopo) != slotValue(cell.theirs))
+                c.evento = CardHistory::kMerged;
+        }
+    }
     if (moved) {
         // The month it left says where the card went.
         if (auto r = CardHistory::write(m_db, oldAnno, oldMese, { move }, user, historyStation(), now); !r)
@@ -762,5 +782,81 @@ Result<void> Workcard::createGenerated(Database& db, int year, int month, const 
         card.annul();
         return r;
     }
+    return {};
+}
+
+Result<Workcard::LastSave> Workcard::lastSave() const
+{
+    LastSave out;
+    const qint64 id = m_monthcrd.recno();
+    auto stored = m_db.readRow(m_monthcrd.def(), id);
+    int anno = int(m_base.integer(kAnno)), mese = int(m_base.integer(kMese));
+    if (!stored) {
+        if (stored.kind() != ErrorKind::NotFound)
+            return stored.error();
+        out.deleted = true;
+    } else {
+        out.user = stored.value().trimmed(Field::modifyby);
+        out.when = stored.value().dateTime(Field::modify);
+        anno = int(stored.value().integer(kAnno));
+        mese = int(stored.value().integer(kMese));
+    }
+    auto last = CardHistory::latest(m_db, anno, mese);
+    if (!last)
+        return last.error();
+    if (last.value()) {
+        out.station = last.value()->stazione;
+        if (out.deleted) {
+            out.user = last.value()->utente;
+            out.when = last.value()->quando;
+        }
+    }
+    return out;
+}
+
+bool Workcard::hasChanges() const
+{
+    if (m_mode == Mode::Looking)
+        return false;
+    DayArray baseA, baseB;
+    CardStore::GetData(m_base, baseA, baseB);
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        for (int column : DayArray::TextColumns) {
+            if (slotValue(baseA.text(day, column)) != slotValue(m_wt.text(day, column))
+                || slotValue(baseB.text(day, column)) != slotValue(m_wtk.text(day, column)))
+                return true;
+        }
+    }
+    return card().text(Field::annota) != m_base.text(Field::annota) || card().integer(kAnno) != m_base.integer(kAnno)
+        || card().integer(kMese) != m_base.integer(kMese);
+}
+
+Result<int> Workcard::generationReplaces()
+{
+    const DayArray wt = m_wt, wtk = m_wtk;
+    Result<void> r = generateIntoArrays();
+    int replaced = 0;
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        for (int column : DayArray::TextColumns) {
+            for (const auto& [before, now] : { std::pair { &wt, &m_wt }, std::pair { &wtk, &m_wtk } }) {
+                const QString b = slotValue(before->text(day, column));
+                if (!b.isEmpty() && b != slotValue(now->text(day, column)))
+                    ++replaced;
+                now->setText(day, column, before->text(day, column));
+            }
+        }
+    }
+    if (!r)
+        return r.error();
+    return replaced;
+}
+
+Result<void> Workcard::generateInEdit()
+{
+    if (m_mode != Mode::Editing)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in modifica."));
+    if (auto r = generateIntoArrays(); !r)
+        return r;
+    m_editEvent = CardHistory::kGenerated;
     return {};
 }
