@@ -790,7 +790,9 @@ Result<Workcard::LastSave> Workcard::lastSave() const
     LastSave out;
     const qint64 id = m_monthcrd.recno();
     auto stored = m_db.readRow(m_monthcrd.def(), id);
-    int anno = int(m_base.integer(kAnno)), mese = int(m_base.integer(kMese));
+    // On view the card shown is what this station last read; in an edit, what the edit began from.
+    const Record& read = m_mode == Mode::Looking || m_base.isNull() ? card() : m_base;
+    int anno = int(read.integer(kAnno)), mese = int(read.integer(kMese));
     if (!stored) {
         if (stored.kind() != ErrorKind::NotFound)
             return stored.error();

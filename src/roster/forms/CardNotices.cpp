@@ -15,16 +15,16 @@ namespace CardNotices {
 QString whoStored(const Workcard::LastSave& last)
 {
     QString who = last.user.trimmed().isEmpty() ? QStringLiteral("un altro utente") : last.user.trimmed();
-    if (!last.station.trimmed().isEmpty())
-        who += QStringLiteral(" (stazione %1)").arg(last.station.trimmed());
     if (last.when.isValid())
         who += QStringLiteral(" il %1").arg(shownStamp(last.when));
+    if (!last.station.trimmed().isEmpty())
+        who += QStringLiteral(" (%1)").arg(last.station.trimmed());
     return who;
 }
 
 QString conflictQuestion(const Workcard::LastSave& last)
 {
-    return QStringLiteral("La scheda è stata registrata da %1, dopo l'inizio di questa modifica.\n"
+    return QStringLiteral("Dopo l'inizio di questa modifica la scheda è stata registrata da\n%1.\n\n"
                           "Ricarica e riapplica: caricare la scheda registrata e riapplicarvi le proprie "
                           "modifiche?")
         .arg(whoStored(last));
@@ -32,7 +32,7 @@ QString conflictQuestion(const Workcard::LastSave& last)
 
 QString deletedMessage(const Workcard::LastSave& last)
 {
-    return QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da %1.\n"
+    return QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da\n%1.\n"
                           "Le modifiche non possono essere registrate: Alt+A per annullarle.")
         .arg(whoStored(last));
 }

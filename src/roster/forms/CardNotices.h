@@ -13,7 +13,7 @@ class QWidget;
 // while this station was modifying it, and which of this station's stored cells a merge replaced.
 namespace CardNotices {
 
-// "ROSSI (Stazione 2 - mario@pc-due) il 07-09-2019 09:05:00": who stored the card last, and when.
+// "ROSSI il 07-09-2019 09:05:00 AM (Stazione 2 - mario@pc-due)": who stored the card last, when, where.
 QString whoStored(const Workcard::LastSave& last);
 
 // The question of a confirm that another station's save made fail, offering the reload at once.

@@ -884,6 +884,8 @@ void WorkcardForm::onMakeTurn()
         }
         if (r.kind() == ErrorKind::Invalid)
             Messages::stop(this, r.error());
+        else if (r.kind() == ErrorKind::Conflict)
+            generationOvertaken();
         else if (!r)
             Messages::failure(this,
                 r.error(),
@@ -892,6 +894,27 @@ void WorkcardForm::onMakeTurn()
                 { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
     }
     refresh();
+}
+
+void WorkcardForm::generationOvertaken()
+{
+    // Another station stored the card since it was shown: show its card, say whose it is; the
+    // generation can be run again over it.
+    auto last = m_card.lastSave();
+    m_card.reload();
+    if (!last || last.value().deleted) {
+        Messages::stop(this,
+            last ? QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da\n%1.")
+                       .arg(CardNotices::whoStored(last.value()))
+                 : QStringLiteral("La scheda è stata cambiata da un'altra stazione."));
+        return;
+    }
+    Messages::show(this,
+        Messages::Icon::Exclamation,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Nel frattempo la scheda è stata registrata da %1.").arg(CardNotices::whoStored(last.value())),
+            QStringLiteral("Ora è mostrata come registrata: la generazione non è stata registrata, ripeterla con "
+                           "Alt+R se serve.") });
 }
 
 void WorkcardForm::generateAsEdit(int replaced)

@@ -76,6 +76,7 @@ private:
     void onKill();
     void onMakeTurn();
     void generateAsEdit(int replaced); // the generation over hand work, as a modification
+    void generationOvertaken(); // its store refused: another station stored the card meanwhile
     void onAddTurn();
     void runHidden(void (*form)(Session&, QWidget*));
     // The search of one worker (Ctrl+F): every cell naming them highlighted on both pages.

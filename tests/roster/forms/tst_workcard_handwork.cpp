@@ -1,5 +1,6 @@
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
+#include "common/Dates.h"
 #include "common/TestInfoBase.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
@@ -9,6 +10,8 @@
 #include "roster/CardStore.h"
 #include "roster/RosterCheck.h"
 #include "roster/Workcard.h"
+#include "archives/forms/WorkerRemovalDialog.h"
+#include "roster/forms/CardNotices.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/WorkcardForm.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,8 +47,10 @@ private slots:
     void theMarksFollowTheDays();
     void aGenerationOverHandWorkIsAnEditToConfirm();
     void alreadyAnnulledWorkAndANewCardAreAskedFor();
+    void aGenerationOvertakenSaysWhoStoredTheCard();
     void aMergeIsToldToTheStationWhoseCellsItReplaced_data();
     void aMergeIsToldToTheStationWhoseCellsItReplaced();
+    void look();
 
 private:
     WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
@@ -362,6 +368,28 @@ void TestWorkcardHandWork::alreadyAnnulledWorkAndANewCardAreAskedFor()
     QCOMPARE(m_session->transactionLevel(), 0);
 }
 
+void TestWorkcardHandWork::aGenerationOvertakenSaysWhoStoredTheCard()
+{
+    // Another station stores the card note while this one shows the card, unactivated since.
+    auto other = otherCard();
+    QVERIFY(other);
+    QVERIFY(other->card->beginModify());
+    QVERIFY(other->card->setNote(QStringLiteral("nota dell'altra stazione")));
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 30)));
+    QVERIFY(other->card->confirm(Clock::now()));
+
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    altKey(Qt::Key_R);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().lines.first(),
+        QStringLiteral("Nel frattempo la scheda è stata registrata da ALTRO il %1 (Stazione 2 - altro@pc-due).")
+            .arg(shownStamp(Clock::now())));
+    QVERIFY(!m_shown.first().lines.join(u' ').contains(QStringLiteral("Riprovare")));
+    QCOMPARE(status(), QStringLiteral("Visione"));
+    QCOMPARE(form()->card().card().text(QStringLiteral("annota")), QStringLiteral("nota dell'altra stazione"));
+    QCOMPARE(m_session->transactionLevel(), 0);
+}
+
 void TestWorkcardHandWork::aMergeIsToldToTheStationWhoseCellsItReplaced_data()
 {
     QTest::addColumn<QString>("backend");
@@ -413,7 +441,8 @@ void TestWorkcardHandWork::aMergeIsToldToTheStationWhoseCellsItReplaced()
     QCOMPARE(cell('A', 6, DayModel::Note), QStringLiteral("riunione"));
     QCOMPARE(m_shown.size(), 1);
     const QStringList told = m_shown.first().lines;
-    QVERIFY2(told.first().startsWith(QStringLiteral("Scheda 09-2019: ALTRO (stazione Stazione 2 - altro@pc-due) il ")),
+    QVERIFY2(told.first().startsWith(QStringLiteral(
+                 "Scheda 09-2019: ALTRO il 07-09-2019 09:10:00 AM (Stazione 2 - altro@pc-due) ha riunito ")),
         qPrintable(told.join(u'|')));
     QCOMPARE(told.size(), 2);
     QVERIFY2(
@@ -430,6 +459,39 @@ void TestWorkcardHandWork::aMergeIsToldToTheStationWhoseCellsItReplaced()
     QVERIFY2(mine.contains(QLatin1Char('@')) && mine.endsWith(QSysInfo::machineHostName()), qPrintable(mine));
     other.reset();
     cleanup();
+}
+
+void TestWorkcardHandWork::look()
+{
+    const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
+    if (dir.isEmpty())
+        QSKIP("BRIVO_LOOK_DIR not set");
+    QDir().mkpath(dir);
+    const auto save = [&](QWidget& w, const QString& name) {
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+        w.close();
+    };
+    Workcard::LastSave last { false,
+        QStringLiteral("ROSSI"),
+        QStringLiteral("Stazione 2 - mrossi@pc-segreteria"),
+        QDateTime(QDate(2019, 9, 7), QTime(9, 5)) };
+    DecisionDialog conflict(CardNotices::conflictQuestion(last), m_window.get());
+    save(conflict, QStringLiteral("decision_conflict"));
+    DecisionDialog generation(QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?\n\nLa generazione "
+                                             "sostituisce 12 caselle compilate a mano o diversamente dai turni "
+                                             "fissi.\nLa scheda resta in modifica: Alt+C registra, Ctrl+Z riporta "
+                                             "le caselle, Alt+A annulla."),
+        m_window.get());
+    save(generation, QStringLiteral("decision_generation"));
+    WorkerRemovalDialog removal(QStringLiteral("Conferma l'eliminazione del turnista ROSSI Mario (codice 1)?\n\nHa "
+                                               "18 turni nelle schede dal 07-09-2019 in poi (09-2019: 14, 10-2019: "
+                                               "4): restano nelle schede col suo nome.\n\nIn alternativa Escludi lo "
+                                               "toglie dalle generazioni e lo lascia nell'archivio."),
+        true,
+        m_window.get());
+    save(removal, QStringLiteral("eliminaturnista"));
 }
 
 QTEST_MAIN(TestWorkcardHandWork)

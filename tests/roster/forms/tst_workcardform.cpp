@@ -667,9 +667,8 @@ void TestWorkcardForm::aConflictReloadsTheOtherCardWithTheEditsOnTop()
         QStringLiteral("Scheda ricaricata come registrata dall'altra stazione, con le proprie modifiche."));
     QCOMPARE(DecisionDialog::askedQuestions().size(), 1);
     QVERIFY(DecisionDialog::askedQuestions().first().startsWith(
-        QStringLiteral("La scheda è stata registrata da ALTRO (stazione ")));
-    QVERIFY(DecisionDialog::askedQuestions().first().contains(
-        QStringLiteral(" il %1, dopo l'inizio di questa modifica.").arg(shownStamp(Clock::now()))));
+        QStringLiteral("Dopo l'inizio di questa modifica la scheda è stata registrata da\nALTRO il %1 (")
+            .arg(shownStamp(Clock::now()))));
     QVERIFY(DecisionDialog::askedQuestions().first().contains(QStringLiteral("Ricarica e riapplica")));
     QCOMPARE(offered, (QStringList { QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") }));
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
