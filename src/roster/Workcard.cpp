@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <cstdlib>
+
 namespace {
 const QString kAnno = Field::anno;
 const QString kMese = Field::mese;
@@ -806,11 +808,15 @@ Result<Workcard::LastSave> Workcard::lastSave() const
     auto last = CardHistory::latest(m_db, anno, mese);
     if (!last)
         return last.error();
-    if (last.value()) {
-        out.station = last.value()->stazione;
+    if (const auto& row = last.value(); row) {
+        // A save that changed no cell leaves no row: an older row's station is not this save's.
+        const bool sameSave = out.deleted
+            || (out.when.isValid() && row->quando.isValid() && std::abs(row->quando.msecsTo(out.when)) < 1000);
+        if (sameSave)
+            out.station = row->stazione;
         if (out.deleted) {
-            out.user = last.value()->utente;
-            out.when = last.value()->quando;
+            out.user = row->utente;
+            out.when = row->quando;
         }
     }
     return out;

@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -48,6 +50,8 @@ private slots:
     void aGenerationOverHandWorkIsAnEditToConfirm();
     void alreadyAnnulledWorkAndANewCardAreAskedFor();
     void aGenerationOvertakenSaysWhoStoredTheCard();
+    void aConflictWithAnotherProcessSaysWhoStoredTheCard_data();
+    void aConflictWithAnotherProcessSaysWhoStoredTheCard();
     void aMergeIsToldToTheStationWhoseCellsItReplaced_data();
     void aMergeIsToldToTheStationWhoseCellsItReplaced();
     void look();
@@ -388,6 +392,95 @@ void TestWorkcardHandWork::aGenerationOvertakenSaysWhoStoredTheCard()
     QCOMPARE(status(), QStringLiteral("Visione"));
     QCOMPARE(form()->card().card().text(QStringLiteral("annota")), QStringLiteral("nota dell'altra stazione"));
     QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardHandWork::aConflictWithAnotherProcessSaysWhoStoredTheCard_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+void TestWorkcardHandWork::aConflictWithAnotherProcessSaysWhoStoredTheCard()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_EMPTY_INFOBASE(ib, backend);
+    cleanup();
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
+    auto demo = Setup::createDemo(ib->programFolder(), ib->ibpath());
+    QVERIFY2(demo, qPrintable(demo.message()));
+    startSession(ib->programFolder(), ib->ibpath());
+
+    // Station 2: another program folder on the same base, its own number, its own process.
+    QTemporaryDir second;
+    QFile pw(second.filePath(QStringLiteral("admin.pw")));
+    QVERIFY(pw.open(QIODevice::WriteOnly));
+    pw.write(demo.value().toUtf8() + "\n");
+    pw.close();
+    const auto cli = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), second.path() } + args);
+        p.waitForFinished(60000);
+        return std::pair { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+    };
+    const QString ibpath = ib->ibpath().isEmpty() ? m_session->infoBase()->location().folder : ib->ibpath();
+    auto placed = cli({ QStringLiteral("station"), QStringLiteral("--infobase"), ibpath });
+    QVERIFY2(placed.first == 0, qPrintable(placed.second));
+    {
+        auto station = Database::openStation(second.path(), QStringLiteral("second"));
+        QVERIFY(station);
+        QVERIFY(station.value()->exec(QStringLiteral("UPDATE MEMORY SET wsname = 2")));
+    }
+
+    // A slot changed by hand elsewhere, that station 2's generation will take back.
+    {
+        auto other = otherCard();
+        QVERIFY(other);
+        QVERIFY(other->card->beginModify());
+        QVERIFY(other->card->setCell('A', 2, 1, QStringLiteral("VERDI Giuseppe")));
+        QVERIFY(other->card->confirm(Clock::now()));
+    }
+    leaveAndComeBack();
+
+    // This station modifies the card; station 2 generates and stores it meanwhile.
+    button("ModifyEntity")->click();
+    QVERIFY(model('B')->setData(model('B')->index(4, DayModel::NightGuard), QStringLiteral("VERDI Giuseppe")));
+    auto generated = cli({ QStringLiteral("card"),
+        QStringLiteral("generate"),
+        QStringLiteral("2019"),
+        QStringLiteral("9"),
+        QStringLiteral("--user"),
+        UserAccounts::kAdministrator,
+        QStringLiteral("--password-file"),
+        pw.fileName() });
+    QVERIFY2(generated.first == 0, qPrintable(generated.second));
+
+    // The confirm names station 2 at once and reloads; the edit goes on over its card and is stored.
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    altKey(Qt::Key_C);
+    QCOMPARE(DecisionDialog::askedQuestions().size(), 1);
+    const QString asked = DecisionDialog::askedQuestions().first();
+    QVERIFY2(asked.startsWith(QStringLiteral("Dopo l'inizio di questa modifica la scheda è stata registrata da\n%1 il ")
+                                  .arg(UserAccounts::kAdministrator)),
+        qPrintable(asked));
+    QVERIFY2(asked.contains(QStringLiteral(" (Stazione 2 - ")), qPrintable(asked));
+    QVERIFY(asked.contains(QStringLiteral("Ricarica e riapplica")));
+    QCOMPARE(m_shown.size(), 1); // the reload's outcome only
+    QCOMPARE(status(), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("VERDI Giuseppe"));
+    altKey(Qt::Key_C);
+    QCOMPARE(status(), QStringLiteral("Visione"));
+    QCOMPARE(m_session->transactionLevel(), 0);
+    auto history = CardHistory::read(*m_session->infoBase(), 2019, 9);
+    QVERIFY(history);
+    // This process runs on a fixed clock, station 2 on the real one: the rows are found, not taken last.
+    const auto stored = std::find_if(history.value().cbegin(), history.value().cend(), [&](const auto& e) {
+        return e.change.orga == QLatin1Char('B') && e.change.giorno == 5 && e.change.colonna == 3
+            && e.change.dopo == QStringLiteral("VERDI Giuseppe");
+    });
+    QVERIFY(stored != history.value().cend());
+    QCOMPARE(stored->stazione, m_session->stationName());
+    cleanup();
 }
 
 void TestWorkcardHandWork::aMergeIsToldToTheStationWhoseCellsItReplaced_data()
