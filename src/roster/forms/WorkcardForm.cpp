@@ -525,11 +525,16 @@ void WorkcardForm::activate()
         m_card.reload();
     refresh();
     if (reload && !m_card.monthcrd().eof()) {
-        const Command running(*this); // the message's closing activates the window again
-        CardNotices::tellMerges(
-            this, *m_session.infoBase(), m_card.year(), m_card.month(), m_session.stationName(), [this](char page) {
-                return m_pages->tabText(page == 'A' ? 0 : 1);
-            });
+        // Told after the activation is through, never from inside it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_card.mode() != Workcard::Mode::Looking || m_card.monthcrd().eof())
+                return;
+            const Command running(*this); // the message's closing activates the window again
+            CardNotices::tellMerges(
+                this, *m_session.infoBase(), m_card.year(), m_card.month(), m_session.stationName(), [this](char page) {
+                    return m_pages->tabText(page == 'A' ? 0 : 1);
+                });
+        });
     }
 }
 

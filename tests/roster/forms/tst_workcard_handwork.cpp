@@ -585,6 +585,23 @@ void TestWorkcardHandWork::look()
         true,
         m_window.get());
     save(removal, QStringLiteral("eliminaturnista"));
+
+    // The merge told to the station whose cells it replaced, as a real message box.
+    Messages::setRecorder({});
+    QTimer::singleShot(200, qApp, [dir] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        box->grab().save(QStringLiteral("%1/merge_notice.png").arg(dir));
+        box->close();
+    });
+    Messages::show(m_window.get(),
+        Messages::Icon::Information,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Scheda 09-2019: ALTRO il 07-09-2019 09:10:00 AM (Stazione 2 - altro@pc-due) ha riunito la "
+                         "propria modifica con quella registrata da questa stazione e ha tenuto i propri valori:"),
+            QStringLiteral("Poliambulatorio Santa Chiara, 05-09-2019, Notte Guardia: GRECO Davide sostituito da "
+                           "ALTRA Stazione") });
+    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
 }
 
 QTEST_MAIN(TestWorkcardHandWork)
