@@ -50,6 +50,7 @@ private slots:
     void aGenerationOverHandWorkIsAnEditToConfirm();
     void alreadyAnnulledWorkAndANewCardAreAskedFor();
     void aGenerationOvertakenSaysWhoStoredTheCard();
+    void anEditOfACardDeletedElsewhereSaysWhoDeletedIt();
     void aConflictWithAnotherProcessSaysWhoStoredTheCard_data();
     void aConflictWithAnotherProcessSaysWhoStoredTheCard();
     void aMergeIsToldToTheStationWhoseCellsItReplaced_data();
@@ -392,6 +393,27 @@ void TestWorkcardHandWork::aGenerationOvertakenSaysWhoStoredTheCard()
     QCOMPARE(status(), QStringLiteral("Visione"));
     QCOMPARE(form()->card().card().text(QStringLiteral("annota")), QStringLiteral("nota dell'altra stazione"));
     QCOMPARE(m_session->transactionLevel(), 0);
+}
+
+void TestWorkcardHandWork::anEditOfACardDeletedElsewhereSaysWhoDeletedIt()
+{
+    button("ModifyEntity")->click();
+    QVERIFY(model('A')->setData(model('A')->index(1, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
+    {
+        auto other = otherCard();
+        QVERIFY(other);
+        Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 20)));
+        QVERIFY(other->card->deleteCurrent());
+    }
+    altKey(Qt::Key_C);
+    QVERIFY(DecisionDialog::askedQuestions().isEmpty()); // nothing to reload
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().lines.join(u'\n'),
+        QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da\nALTRO il %1 (Stazione 2 - altro@pc-due).\n"
+                       "Le modifiche non possono essere registrate: Alt+A per annullarle.")
+            .arg(shownStamp(Clock::now())));
+    QCOMPARE(status(), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(cell('A', 2, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe"));
 }
 
 void TestWorkcardHandWork::aConflictWithAnotherProcessSaysWhoStoredTheCard_data()
