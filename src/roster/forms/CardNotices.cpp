@@ -60,6 +60,16 @@ void tellMerges(QWidget* parent,
     const std::function<QString(char page)>& pageName)
 {
     const QDateTime since = runStart();
+    // Every activation comes here: the month's whole history is read only when it holds a merge.
+    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM card_history WHERE deleted = 0 AND anno = ? AND "
+                                           "mese = ? AND evento = ?"),
+        { qlonglong(anno), qlonglong(mese), db.toStorage(FieldType::Text, CardHistory::kMerged) });
+    if (!merges) {
+        logFailure(merges.error(), lcRoster());
+        return;
+    }
+    if (merges.value().toLongLong() == 0)
+        return;
     auto history = CardHistory::read(db, anno, mese);
     if (!history) {
         logFailure(history.error(), lcRoster());
