@@ -833,7 +833,7 @@ void WorkcardForm::reloadAndReapply(const QString& question)
 void WorkcardForm::onAnnul()
 {
     const Command running(*this);
-    handOverEditors(); // what is still being typed counts as a change too
+    closeEditors(); // a cell still being typed counts as a change too
     if (m_card.hasChanges()
         && DecisionDialog::ask(this,
                m_card.mode() == Workcard::Mode::Adding

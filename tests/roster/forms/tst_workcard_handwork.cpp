@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,6 +369,19 @@ void TestWorkcardHandWork::alreadyAnnulledWorkAndANewCardAreAskedFor()
     QVERIFY(model('B')->setData(model('B')->index(4, DayModel::NightGuard), stored));
     altKey(Qt::Key_A);
     QVERIFY(DecisionDialog::askedQuestions().isEmpty());
+    QCOMPARE(status(), QStringLiteral("Visione"));
+    // A day note still being typed is a change all the same.
+    DecisionDialog::setNextAnswers({ Answer::Fail });
+    button("ModifyEntity")->click();
+    auto* note = qobject_cast<QLineEdit*>(form()->grid('A')->openCell(3, DayModel::Note));
+    QVERIFY(note);
+    QTest::keyClicks(note, QStringLiteral("riunione"));
+    altKey(Qt::Key_A);
+    QCOMPARE(DecisionDialog::askedQuestions().size(), 1);
+    QCOMPARE(status(), QStringLiteral("Modifica SCHEDA"));
+    QCOMPARE(cell('A', 3, DayModel::Note), QStringLiteral("riunione"));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    altKey(Qt::Key_A);
     QCOMPARE(status(), QStringLiteral("Visione"));
     QCOMPARE(db.count(QStringLiteral("monthcrd")).value(), cards);
     QCOMPARE(m_session->transactionLevel(), 0);
