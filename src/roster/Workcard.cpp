@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "common/Vocabulary.h"
+#include "common/Workplace.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/CardCopy.h"
@@ -14,7 +15,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 
 #include <cstdlib>
 
@@ -707,7 +707,7 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
 QString Workcard::historyStation() const
 {
     // Set-up and the demo write cards without a session: the machine still says where.
-    return station.isEmpty() ? QSysInfo::machineHostName() : station;
+    return station.isEmpty() ? Workplace::userAtHost() : station;
 }
 
 Result<Record> Workcard::storedCard() const

@@ -1,15 +1,10 @@
 #include "shell/Session.h"
 
+#include "common/Workplace.h"
 #include "infobase/Location.h"
 #include "shell/StationSessions.h"
 
 #include <QDir>
-#include <QSysInfo>
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace {
 QString withSeparator(const QString& folder)
@@ -218,22 +213,7 @@ QString Session::stationName() const
     // machine shared by two system users, still read apart in the history.
     const Cursor* m = table(Table::MEMORY);
     const QString number = m && !m->eof() ? m->trimmed(Field::wsname) : QString();
-    QString where = QSysInfo::machineHostName();
-    if (const QString user = systemUser(); !user.isEmpty())
-        where = user + QLatin1Char('@') + where;
+    const QString where = Workplace::userAtHost();
     return number.isEmpty() || number == QLatin1String("0") ? where
                                                             : QStringLiteral("Stazione %1 - %2").arg(number, where);
-}
-
-QString Session::systemUser()
-{
-#ifdef Q_OS_UNIX
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-#endif
-    for (const char* name : { "USER", "USERNAME", "LOGNAME" }) {
-        if (const QString v = qEnvironmentVariable(name).trimmed(); !v.isEmpty())
-            return v;
-    }
-    return {};
 }

@@ -53,7 +53,6 @@ public:
     // Who the card history names: "Stazione 3 - mario@pc-ufficio", or "mario@pc-ufficio" without a
     // station number.
     QString stationName() const;
-    static QString systemUser(); // the operating system's account running the program
     // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
     int transactionLevel() const;
     // The editors of the forms standing now (the card, a dialog's record): the end of work asks them.
