@@ -6,11 +6,13 @@
 #include "common/forms/Messages.h"
 #include "infobase/Location.h"
 #include "infobase/Schema.h"
+#include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
 #include "shell/forms/FolderChoice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -289,6 +291,29 @@ void FirstDayBaseDialog::confirm()
 }
 
 namespace Forms {
+
+Result<void> openStationAtStart(Session& session, QWidget* parent)
+{
+    auto r = session.openStation();
+    const Location station = Location::station(session.programFolder());
+    // A station file that opens as damaged is this station's own: it is repaired here, keeping what
+    // can be read. Where the base lies, when that was lost too, is asked for as on a first day.
+    if (r || r.kind() != ErrorKind::Invalid || !QFileInfo::exists(station.file))
+        return r;
+    const InfoBaseCheck::Report report = InfoBaseCheck::runStation(session.programFolder(), {});
+    if (!report.repaired || !report.ok()) {
+        QStringList lines { r.message() };
+        if (!report.errors.isEmpty())
+            lines << report.errors.last().message;
+        return makeError(ErrorKind::Invalid, lines.join(QLatin1Char('\n')), r.error().cause);
+    }
+    QStringList lines {
+        QStringLiteral("%1 era danneggiato ed è stato riparato.").arg(QDir::toNativeSeparators(station.file))
+    };
+    lines << report.summary();
+    Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per l'Utente"), lines);
+    return session.openStation();
+}
 
 std::optional<int> openInfoBaseAtStart(Session& session, QWidget* parent)
 {

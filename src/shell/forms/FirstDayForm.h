@@ -51,6 +51,9 @@ private:
 };
 
 namespace Forms {
+// Opens the station table; a damaged one is repaired first (what can be read is kept, and the user
+// is told what was done). The error when it cannot be opened even so.
+Result<void> openStationAtStart(Session& session, QWidget* parent);
 // Opens the information base the station names. When none is there, the first-day form is offered
 // until one opens (the station record is read again) or the user leaves. Empty when the base is
 // open; otherwise the program's exit code (0 when the user chose to leave).

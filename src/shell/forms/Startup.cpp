@@ -73,7 +73,7 @@ int runBrivo(QApplication& app, QStringList args)
     // the user sees the program at once. Keys and clicks wait for the forms that take them.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    if (auto r = session.openStation(); !r) {
+    if (auto r = Forms::openStationAtStart(session, &window); !r) {
         Messages::stop(&window, r.error());
         return 1;
     }

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +77,30 @@ void click(QWidget* form, const char* button)
 }
 
 const QString kPassword = QStringLiteral("PRIMO GIORNO");
+
+// The first page of the b-tree `name` in the SQLite file, overwritten with garbage.
+bool damageTree(const QString& file, const QString& name)
+{
+    int page = 0;
+    const QString conn = QStringLiteral("pages");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? ORDER BY pageno LIMIT 1"));
+        q.addBindValue(name);
+        if (q.exec() && q.next())
+            page = q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    QFile f(file);
+    return page > 0 && f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * 4096)
+        && f.write(QByteArray(4096, '\x5a')) == 4096;
+}
 } // namespace
 
 class TestFirstDay : public QObject
@@ -85,6 +112,8 @@ private slots:
     void firstDayLeadsToTheLogin_data();
     void firstDayLeadsToTheLogin();
     void aLostBaseIsWarnedAndLeavingWritesNothing();
+    void aDamagedStationFileIsRepairedAtStart_data();
+    void aDamagedStationFileIsRepairedAtStart();
 
 private:
     QList<Messages::Shown> m_messages;
@@ -240,6 +269,53 @@ void TestFirstDay::aLostBaseIsWarnedAndLeavingWritesNothing()
     QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QLatin1String(kInfoBaseFile))));
     QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(u"condivisa"_s)));
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestFirstDay::aDamagedStationFileIsRepairedAtStart_data()
+{
+    QTest::addColumn<QString>("tree"); // the b-tree of MEMORY.sqlite whose page is overwritten
+    QTest::addColumn<bool>("placeLost");
+    QTest::newRow("the settings can still be read, the station goes on to its base") << u"schema_version"_s << false;
+    QTest::newRow("the settings are lost, where the base lies is asked for") << u"MEMORY"_s << true;
+}
+
+// The station's base lies in a folder of its own, as on every station of a shared set-up: the
+// desktop repairs the station file instead of stopping on a message.
+void TestFirstDay::aDamagedStationFileIsRepairedAtStart()
+{
+    QFETCH(QString, tree);
+    QFETCH(bool, placeLost);
+    QTemporaryDir home;
+    QTemporaryDir shared;
+    QVERIFY(Setup::initInfoBase(home.path(), { shared.path(), kPassword }));
+    const QString station = QDir(home.path()).filePath(u"MEMORY.sqlite"_s);
+    QVERIFY(damageTree(station, tree));
+    {
+        Session plain(home.path());
+        QVERIFY(!plain.openStation());
+    }
+
+    Session session(home.path());
+    QVERIFY(Forms::openStationAtStart(session, nullptr));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, Messages::Icon::Information);
+    QVERIFY2(
+        m_messages.first().lines.join(u' ').contains(u"riparato"_s), qPrintable(m_messages.first().lines.join(u' ')));
+    if (placeLost) {
+        QVERIFY(session.memory().trimmed(Field::ibpath).isEmpty());
+        whenUp(u"primoavvio"_s, [&](QWidget* first) {
+            whenUp(u"basesistente"_s, [&](QWidget* d) {
+                type(d, "ibpath", shared.path());
+                click(d, "conferma");
+            });
+            click(first, "usa");
+        });
+    }
+    QCOMPARE(Forms::openInfoBaseAtStart(session, nullptr), std::nullopt);
+    QVERIFY(session.table(Table::USERS));
+    QCOMPARE(QDir(session.memory().trimmed(Field::ibpath)).absolutePath(), QDir(shared.path()).absolutePath());
+    // Nothing was made in the program folder in place of the shared base.
+    QVERIFY(!QFileInfo::exists(QDir(home.path()).filePath(QLatin1String(kInfoBaseFile))));
 }
 
 QTEST_MAIN(TestFirstDay)
