@@ -3,6 +3,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -94,13 +95,30 @@ Error Database::lastSqlError(const QString& what, const QString& cause) const
     return makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), cause);
 }
 
-static Error sqlError(const QString& message, const QSqlError& e)
+const QString Database::kRepairInProgress
+    = QStringLiteral("Controllo della base di informazioni in corso: riprovare fra poco.");
+
+QString Database::repairNoticeFile(const QString& file) { return file + QStringLiteral("-controllo"); }
+
+bool Database::repairInProgress(const QString& file)
+{
+    QFile notice(repairNoticeFile(file));
+    if (!notice.open(QIODevice::ReadOnly))
+        return false;
+    // A notice left by a repair that was killed says nothing once its time is over.
+    const QDateTime until = QDateTime::fromString(QString::fromUtf8(notice.read(64)).trimmed(), Qt::ISODate);
+    return until.isValid() && until > QDateTime::currentDateTimeUtc();
+}
+
+Error Database::sqlError(const QString& message, const QSqlError& e) const
 {
     ErrorKind kind = ErrorKind::Database;
     if (isBusy(e))
         kind = ErrorKind::Busy;
     else if (isDuplicate(e))
         kind = ErrorKind::DuplicateKey;
+    if (kind == ErrorKind::Busy && !m_location.isPostgres() && repairInProgress(m_location.file))
+        return makeError(kind, kRepairInProgress, e.text());
     return makeError(kind, message, e.text());
 }
 

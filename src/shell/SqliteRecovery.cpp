@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -115,19 +116,24 @@ QStringList logLines(const QString& file)
     return f.open(QIODevice::ReadOnly) ? lines(f.read(64 * 1024)) : QStringList();
 }
 
-// A table of the recovered schema accepts every row as found: a NULL where the schema admits none
-// is given its default later, when the row is copied, instead of being refused here.
+// A table of the recovered schema accepts every piece as found, so that the choice among them is
+// made later, when the rows are copied: no NOT NULL (a lost value stays NULL instead of refusing the
+// row), no DEFAULT (a field missing from a cut record stays NULL instead of looking stored), no key
+// (two pieces claiming one record number are both kept), no index.
 QByteArray lenient(const QByteArray& line)
 {
+    if (line.startsWith("CREATE INDEX") || line.startsWith("CREATE UNIQUE INDEX"))
+        return {};
     if (!line.startsWith("CREATE TABLE"))
         return line;
-    QByteArray out = line;
-    out.replace(" NOT NULL", "");
-    return out;
+    static const QRegularExpression rules(
+        QStringLiteral("\\s+(NOT NULL|PRIMARY KEY( AUTOINCREMENT)?|UNIQUE|DEFAULT\\s+('(?:[^']|'')*'|[^,)\\s]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString::fromUtf8(line).remove(rules).toUtf8();
 }
 
 // The .recover output of `source`, replayed into `scratch` by a second shell.
-Result<void> recoverInto(const QString& source, const QString& scratch, QStringList& detail)
+Result<void> recoverInto(const QString& source, const QString& scratch, QStringList& detail, QDeadlineTimer deadline)
 {
     const Shell& s = shell();
     if (!s.problem.isEmpty())
@@ -162,10 +168,10 @@ Result<void> recoverInto(const QString& source, const QString& scratch, QStringL
         }
         pending.remove(0, end + 1);
         writer.write(chunk);
-        while (fine && writer.bytesToWrite() > 0)
-            fine = writer.waitForBytesWritten(-1);
+        while (fine && writer.bytesToWrite() > 0 && !deadline.hasExpired())
+            fine = writer.waitForBytesWritten(1000) || writer.state() == QProcess::Running;
     };
-    while (fine && reader.state() != QProcess::NotRunning) {
+    while (fine && reader.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         reader.waitForReadyRead(1000);
         pump();
     }
@@ -173,9 +179,20 @@ Result<void> recoverInto(const QString& source, const QString& scratch, QStringL
     if (!pending.isEmpty())
         writer.write(lenient(pending) + '\n');
     writer.closeWriteChannel();
-    const bool read = reader.waitForFinished(-1) || reader.state() == QProcess::NotRunning;
-    const bool written = writer.waitForFinished(-1);
+    auto finish = [&](QProcess& p) {
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
+            p.waitForFinished(1000);
+        if (p.state() == QProcess::NotRunning)
+            return true;
+        p.kill();
+        p.waitForFinished(10000);
+        return false;
+    };
+    const bool read = finish(reader);
+    const bool written = finish(writer);
     detail << logLines(readerLog) << logLines(writerLog);
+    if (deadline.hasExpired() && (!read || !written))
+        return makeError(ErrorKind::Io, QStringLiteral("Il recupero delle righe ha superato il tempo concesso."));
     if (!fine || !read || reader.exitStatus() != QProcess::NormalExit || !written
         || writer.exitStatus() != QProcess::NormalExit)
         return makeError(ErrorKind::Io,
@@ -293,6 +310,23 @@ QVector<Column> columnsOf(const TableDef& def)
     return cols;
 }
 
+// The storage classes a table keeps in a field.
+QString kindsOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return QStringLiteral("'text'");
+    case FieldType::Int:
+        return QStringLiteral("'integer'");
+    case FieldType::Num:
+        return QStringLiteral("'integer', 'real'");
+    }
+    return QStringLiteral("'text'");
+}
+
 // A row of the lost pages fits a table's fields when each value has the kind that table stores
 // there (or is missing). Used where the number of fields names more than one table.
 QString storedKinds(const TableDef& def, const QStringList& lostColumns)
@@ -303,24 +337,33 @@ QString storedKinds(const TableDef& def, const QStringList& lostColumns)
         const QString lc = QStringLiteral("c%1").arg(first + i);
         if (!lostColumns.contains(lc))
             continue;
-        QString kinds;
-        switch (def.fields().at(i).type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-        case FieldType::Date:
-        case FieldType::DateTime:
-            kinds = QStringLiteral("'text', 'null'");
-            break;
-        case FieldType::Int:
-            kinds = QStringLiteral("'integer', 'null'");
-            break;
-        case FieldType::Num:
-            kinds = QStringLiteral("'integer', 'real', 'null'");
-            break;
-        }
-        fit << QStringLiteral("typeof(l.%1) IN (%2)").arg(lc, kinds);
+        fit << QStringLiteral("typeof(l.%1) IN (%2, 'null')").arg(lc, kindsOf(def.fields().at(i).type));
     }
     return fit.isEmpty() ? QStringLiteral("1") : fit.join(QStringLiteral(" AND "));
+}
+
+// How well a piece fits the table, for the choice between two pieces that claim one record number:
+// one point for each value of the kind the table stores there (a day text of a card: of its length
+// too). A damaged cell rarely keeps its values' kinds.
+QString fitScore(const TableDef& def, const QStringList& raw)
+{
+    QStringList terms;
+    for (int i = 1; i < raw.size(); ++i) {
+        const QString& r = raw.at(i);
+        if (i < 3) {
+            terms << QStringLiteral("(typeof(%1) = 'integer')").arg(r);
+            continue;
+        }
+        const FieldDef& f = def.field(i - 3);
+        QString fits = QStringLiteral("typeof(%1) IN (%2)").arg(r, kindsOf(f.type));
+        if (f.type == FieldType::Date || f.type == FieldType::DateTime)
+            fits = QStringLiteral("(%1 OR %2 IS NULL)").arg(fits, r);
+        static const QRegularExpression day(QStringLiteral("^[gk](0[1-9]|[12][0-9]|3[01])$"));
+        if (def.name() == QLatin1String("monthcrd") && day.match(f.name).hasMatch())
+            fits = QStringLiteral("(%1 AND length(%2) IN (0, 254))").arg(fits, r);
+        terms << QStringLiteral("(%1)").arg(fits);
+    }
+    return terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
 }
 
 class Copier
@@ -395,30 +438,6 @@ private:
     QSqlDatabase m_db;
 };
 
-// Counts the record numbers up to `highest` that are neither recovered nor already missing in the
-// earlier copy (whose own gaps are rows removed for good by a rebuild).
-qint64 countLost(const QVector<qint64>& present, qint64 highest, const QVector<qint64>* known)
-{
-    const qint64 knownTop = known && !known->isEmpty() ? known->last() : 0;
-    qint64 lost = 0;
-    auto p = present.cbegin();
-    auto k = known ? known->cbegin() : QVector<qint64>::const_iterator();
-    for (qint64 id = 1; id <= highest; ++id) {
-        while (p != present.cend() && *p < id)
-            ++p;
-        if (p != present.cend() && *p == id)
-            continue;
-        if (known && id <= knownTop) {
-            while (k != known->cend() && *k < id)
-                ++k;
-            if (k == known->cend() || *k != id)
-                continue; // already gone in the earlier copy
-        }
-        ++lost;
-    }
-    return lost;
-}
-
 } // namespace
 
 namespace SqliteRecovery {
@@ -447,6 +466,14 @@ qint64 Outcome::defaulted() const
     return n;
 }
 
+qint64 Outcome::discarded() const
+{
+    qint64 n = 0;
+    for (const TableOutcome& t : tables)
+        n += t.discarded;
+    return n;
+}
+
 Result<void> available()
 {
     if (const Shell& s = shell(); !s.problem.isEmpty())
@@ -458,14 +485,25 @@ Result<Outcome> recover(const QString& damagedCopy,
     const QString& target,
     const QVector<const TableDef*>& tables,
     const QString& workFolder,
-    const QString& knownCopy)
+    const QString& knownCopy,
+    QDeadlineTimer deadline)
 {
     Outcome out;
     const QString scratch = QDir(workFolder).filePath(QStringLiteral("recuperato.sqlite"));
     QFile::remove(scratch);
-    if (auto r = recoverInto(damagedCopy, scratch, out.detail); !r)
+    if (auto r = recoverInto(damagedCopy, scratch, out.detail, deadline); !r)
         return r.error();
-    const QHash<int, QString> roots = rootPages(damagedCopy);
+    QHash<int, QString> roots = rootPages(damagedCopy);
+    // Schema pages lost: the earlier copy, made by the rebuild that laid the tables out as they
+    // stand, names the same root pages.
+    if (!knownCopy.isEmpty() && QFileInfo::exists(knownCopy)) {
+        const QHash<int, QString> earlier = rootPages(knownCopy);
+        const QList<QString> named = roots.values();
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it) {
+            if (!roots.contains(it.key()) && !named.contains(it.value()))
+                roots.insert(it.key(), it.value());
+        }
+    }
     const auto known = knownIds(knownCopy, tables);
 
     Location loc;
@@ -492,60 +530,65 @@ Result<Outcome> recover(const QString& damagedCopy,
     for (auto it = roots.cbegin(); it != roots.cend(); ++it)
         knownRoots << QString::number(it.key());
 
+    // The earlier copy, to tell a row written before a field was added (its record is shorter,
+    // and the copy holds it just so) from a row cut by the damage.
+    bool haveKnown = false;
+    if (!knownCopy.isEmpty() && QFileInfo::exists(knownCopy)) {
+        QSqlQuery attach(db.sql());
+        attach.prepare(QStringLiteral("ATTACH DATABASE ? AS known"));
+        attach.addBindValue(knownCopy);
+        haveKnown = attach.exec();
+    }
+
     if (auto r = c.run(QStringLiteral("BEGIN")); !r)
         return r.error();
+    constexpr int kNamed = 50;
     QStringList attributed; // the conditions that gave rows of the lost pages to one of our tables
     for (const TableDef* t : tables) {
+        if (deadline.hasExpired()) {
+            (void)c.run(QStringLiteral("ROLLBACK"));
+            return makeError(ErrorKind::Io, QStringLiteral("Il recupero delle righe ha superato il tempo concesso."));
+        }
         TableOutcome to;
         to.table = t->name();
         const QVector<Column> cols = columnsOf(*t);
         QStringList targetCols;
         for (const Column& col : cols)
             targetCols << Database::quoted(col.name);
-        // Copies the chosen rows into the new table, counting those where a default stood in for a NULL.
-        auto copyRows = [&](const QStringList& select, const QStringList& nulls, const QString& from) -> Result<void> {
-            if (!nulls.isEmpty()) {
-                auto n = c.count(QStringLiteral("SELECT count(*)") + from
-                    + QStringLiteral(" AND (%1)").arg(nulls.join(QStringLiteral(" OR "))));
-                if (!n)
-                    return n.error();
-                to.defaulted += n.value();
-            }
-            if (auto r = c.run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %3%4")
-                                   .arg(Database::quoted(t->name()),
-                                       targetCols.join(QStringLiteral(", ")),
-                                       select.join(QStringLiteral(", ")),
-                                       from));
-                !r)
-                return r.error();
-            return {};
-        };
+        const QString table = Database::quoted(t->name());
 
-        // Rows the recovery put back in their own table.
+        // Every piece that may be a row of the table, as found: those the recovery put back in their
+        // own table, and those of pages it could not place (a lost interior or schema page above
+        // them), theirs by the root page when it is known, otherwise by the number and kinds of
+        // their fields, which differ table by table.
+        QStringList pieces;
+        auto piece = [&](int source, const QString& alias, const QStringList& raw, const QString& from) {
+            QStringList nulls;
+            QStringList values;
+            for (int i = 0; i < cols.size(); ++i) {
+                values << QStringLiteral("%1 AS v%2").arg(raw.at(i)).arg(i);
+                if (!cols.at(i).fallback.isEmpty())
+                    nulls << QStringLiteral("CASE WHEN %1 IS NULL THEN ' %2' ELSE '' END")
+                                 .arg(raw.at(i), cols.at(i).name);
+            }
+            pieces << QStringLiteral(
+                "SELECT %1 AS cid, %2 AS src, %3.rowid AS ord, %4 AS score, ltrim(%5) AS nulls, %6%7")
+                          .arg(raw.at(0))
+                          .arg(source)
+                          .arg(alias,
+                              fitScore(*t, raw),
+                              nulls.isEmpty() ? QStringLiteral("''") : nulls.join(QStringLiteral(" || ")),
+                              values.join(QStringLiteral(", ")),
+                              from);
+        };
         const QStringList have = c.scratchColumns(t->name());
         if (have.contains(QLatin1String("id"))) {
-            QStringList select, nulls;
-            for (const Column& col : cols) {
-                const QString q = QStringLiteral("s.") + Database::quoted(col.name);
-                if (!have.contains(col.name)) {
-                    select << (col.fallback.isEmpty() ? QStringLiteral("NULL") : col.fallback);
-                    continue;
-                }
-                if (col.fallback.isEmpty()) {
-                    select << q;
-                } else {
-                    select << QStringLiteral("coalesce(%1, %2)").arg(q, col.fallback);
-                    nulls << q + QStringLiteral(" IS NULL");
-                }
-            }
-            const QString from
-                = QStringLiteral(" FROM scratch.%1 s WHERE s.id IS NOT NULL").arg(Database::quoted(t->name()));
-            if (auto r = copyRows(select, nulls, from); !r)
-                return r.error();
+            QStringList raw;
+            for (const Column& col : cols)
+                raw << (have.contains(col.name) ? QStringLiteral("s.") + Database::quoted(col.name)
+                                                : QStringLiteral("NULL"));
+            piece(0, QStringLiteral("s"), raw, QStringLiteral(" FROM scratch.%1 s WHERE s.id IS NOT NULL").arg(table));
         }
-
-        // Rows of pages the recovery could not place (a lost interior page above them): theirs by the
-        // root page when it is known, otherwise by the number of fields, which differs table by table.
         if (haveLost) {
             QStringList byRoot;
             for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
@@ -568,54 +611,153 @@ Result<Outcome> recover(const QString& damagedCopy,
                            .arg(cols.size())
                            .arg(mine);
             attributed << QStringLiteral("(%1)").arg(mine);
-            QStringList select, nulls;
+            QStringList raw;
             for (int i = 0; i < cols.size(); ++i) {
-                const Column& col = cols.at(i);
                 const QString lc = QStringLiteral("c%1").arg(i);
-                const QString q = i == 0 ? QStringLiteral("l.id") : QStringLiteral("l.") + lc;
-                if (i > 0 && !lostColumns.contains(lc)) {
-                    select << (col.fallback.isEmpty() ? QStringLiteral("NULL") : col.fallback);
-                    continue;
-                }
-                if (col.fallback.isEmpty()) {
-                    select << q;
-                } else {
-                    select << QStringLiteral("coalesce(%1, %2)").arg(q, col.fallback);
-                    nulls << q + QStringLiteral(" IS NULL");
-                }
+                raw << (i == 0                     ? QStringLiteral("l.id")
+                        : lostColumns.contains(lc) ? QStringLiteral("l.") + lc
+                                                   : QStringLiteral("NULL"));
             }
-            const QString from = QStringLiteral(" FROM scratch.%1 l WHERE l.id IS NOT NULL AND (%2) "
-                                                "AND l.id NOT IN (SELECT id FROM main.%3)")
-                                     .arg(kLostTable, mine, Database::quoted(t->name()));
-            if (auto r = copyRows(select, nulls, from); !r)
+            piece(1,
+                QStringLiteral("l"),
+                raw,
+                QStringLiteral(" FROM scratch.%1 l WHERE l.id IS NOT NULL AND (%2)").arg(kLostTable, mine));
+        }
+        if (auto r = c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece")); !r)
+            return r.error();
+        if (pieces.isEmpty())
+            pieces << QStringLiteral("SELECT NULL AS cid, 0 AS src, 0 AS ord, 0 AS score, '' AS nulls WHERE 0");
+        // Where two pieces claim one number, the one that fits the table best is the row; the recovery's
+        // own placement and its order decide between equals.
+        if (auto r = c.run(QStringLiteral("CREATE TABLE temp.brivo_piece AS SELECT *, row_number() OVER "
+                                          "(PARTITION BY cid ORDER BY score DESC, src, ord) AS rk FROM (%1)")
+                               .arg(pieces.join(QStringLiteral(" UNION ALL "))));
+            !r)
+            return r.error();
+        if (auto r = c.run(QStringLiteral("CREATE INDEX temp.brivo_piece_cid ON brivo_piece (cid, rk)")); !r)
+            return r.error();
+        const bool anyPiece = have.contains(QLatin1String("id")) || haveLost;
+
+        // The table's known range: numbers far beyond it are damaged bytes, not rows.
+        const auto knownIt = known.constFind(t->name());
+        const QVector<qint64>* earlier = knownIt != known.cend() ? &knownIt.value() : nullptr;
+        const qint64 knownTop = earlier && !earlier->isEmpty() ? earlier->last() : 0;
+        QVector<qint64> numbers;
+        if (anyPiece) {
+            QSqlQuery q(db.sql());
+            q.setForwardOnly(true);
+            if (q.exec(QStringLiteral("SELECT DISTINCT cid FROM temp.brivo_piece WHERE typeof(cid) = 'integer' "
+                                      "AND cid > 0 ORDER BY cid"))) {
+                while (q.next())
+                    numbers << q.value(0).toLongLong();
+            }
+            q.finish();
+        }
+        const qint64 top = plausibleTop(numbers, knownTop);
+        const QString rowPiece
+            = QStringLiteral("typeof(p.cid) = 'integer' AND p.cid BETWEEN 1 AND %1 AND p.rk = 1").arg(top);
+        QStringList chosen;
+        for (int i = 0; i < cols.size(); ++i)
+            chosen << (cols.at(i).fallback.isEmpty()
+                    ? QStringLiteral("p.v%1").arg(i)
+                    : QStringLiteral("coalesce(p.v%1, %2)").arg(i).arg(cols.at(i).fallback));
+        if (anyPiece) {
+            if (auto r = c.run(
+                    QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM temp.brivo_piece p WHERE %4")
+                        .arg(
+                            table, targetCols.join(QStringLiteral(", ")), chosen.join(QStringLiteral(", ")), rowPiece));
+                !r)
                 return r.error();
         }
+        auto name = [&](const QString& why, qint64 id) {
+            if (to.damagedRows.size() < kNamed)
+                to.damagedRows << QStringLiteral("%1 n. %2: %3").arg(t->name()).arg(id).arg(why);
+        };
+        if (anyPiece) {
+            // A row that took defaults for values its record lacked, unless the earlier copy holds it
+            // just so (a field added after the row was last written).
+            QString asKnown = QStringLiteral("0");
+            if (haveKnown) {
+                QStringList knownCols;
+                QSqlQuery q(db.sql());
+                if (q.exec(QStringLiteral("PRAGMA known.table_info(%1)").arg(table))) {
+                    while (q.next())
+                        knownCols << q.value(1).toString();
+                }
+                q.finish();
+                QStringList same;
+                for (int i = 0; i < cols.size(); ++i) {
+                    if (knownCols.contains(cols.at(i).name))
+                        same << QStringLiteral("k.%1 IS %2").arg(Database::quoted(cols.at(i).name), chosen.at(i));
+                }
+                if (knownCols.contains(QLatin1String("id")))
+                    asKnown = QStringLiteral("EXISTS (SELECT 1 FROM known.%1 k WHERE %2)")
+                                  .arg(table, same.join(QStringLiteral(" AND ")));
+            }
+            QSqlQuery q(db.sql());
+            q.setForwardOnly(true);
+            if (q.exec(QStringLiteral("SELECT p.cid, p.nulls FROM temp.brivo_piece p WHERE %1 AND p.nulls <> '' "
+                                      "AND NOT %2 ORDER BY p.cid")
+                           .arg(rowPiece, asKnown))) {
+                while (q.next()) {
+                    ++to.defaulted;
+                    QStringList fields = q.value(1).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (fields.size() > 4)
+                        fields = fields.mid(0, 3) << QStringLiteral("altri %1").arg(fields.size() - 3);
+                    name(QStringLiteral("valori mancanti completati con i predefiniti (%1)")
+                             .arg(fields.join(QStringLiteral(", "))),
+                        q.value(0).toLongLong());
+                }
+            }
+            q.finish();
+            // The pieces that are no row: beyond the range, or the worse of two with one number
+            // (unless both say the same).
+            QStringList sameValues;
+            for (int i = 1; i < cols.size(); ++i)
+                sameValues << QStringLiteral("w.v%1 IS p.v%1").arg(i);
+            if (q.exec(QStringLiteral("SELECT p.cid, p.rk = 1 FROM temp.brivo_piece p WHERE NOT (%1) AND NOT EXISTS "
+                                      "(SELECT 1 FROM temp.brivo_piece w WHERE w.cid = p.cid AND w.rk = 1 AND "
+                                      "typeof(p.cid) = 'integer' AND p.cid BETWEEN 1 AND %2 AND %3) ORDER BY p.cid")
+                           .arg(rowPiece)
+                           .arg(top)
+                           .arg(sameValues.join(QStringLiteral(" AND "))))) {
+                while (q.next()) {
+                    ++to.discarded;
+                    name(q.value(1).toBool()
+                            ? QStringLiteral("numero di registrazione fuori dall'intervallo noto (1-%1): dati "
+                                             "danneggiati scartati")
+                                  .arg(top)
+                            : QStringLiteral("seconda riga con lo stesso numero, danneggiata: scartata"),
+                        q.value(0).toLongLong());
+                }
+            }
+            q.finish();
+        }
+        (void)c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece"));
 
         const QVector<qint64> present = c.ids(t->name());
         to.recovered = present.size();
-        const auto knownIt = known.constFind(t->name());
-        const QVector<qint64>* earlier = knownIt != known.cend() ? &knownIt.value() : nullptr;
-        to.highest = std::max({ c.scratchSequence(t->name()),
-            present.isEmpty() ? 0 : present.last(),
-            earlier && !earlier->isEmpty() ? earlier->last() : 0 });
+        const qint64 seq = c.scratchSequence(t->name());
+        // The sequence of the damaged file counts only as far as it is plausible itself.
+        to.highest = std::max({ seq > top && plausibleTop({ seq }, top) == seq ? seq : 0, top, knownTop });
         to.lost = countLost(present, to.highest, earlier);
         // New rows never take the number of a lost one: a station still holding it would write over
         // another record.
         if (to.highest > 0) {
             const QString name = t->name();
-            QSqlQuery seq(db.sql());
-            seq.prepare(QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"));
-            seq.addBindValue(to.highest);
-            seq.addBindValue(name);
-            seq.addBindValue(to.highest);
-            seq.exec();
-            seq.prepare(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? "
-                                       "WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ?)"));
-            seq.addBindValue(name);
-            seq.addBindValue(to.highest);
-            seq.addBindValue(name);
-            seq.exec();
-            seq.finish();
+            QSqlQuery seqQuery(db.sql());
+            seqQuery.prepare(QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"));
+            seqQuery.addBindValue(to.highest);
+            seqQuery.addBindValue(name);
+            seqQuery.addBindValue(to.highest);
+            seqQuery.exec();
+            seqQuery.prepare(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? "
+                                            "WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ?)"));
+            seqQuery.addBindValue(name);
+            seqQuery.addBindValue(to.highest);
+            seqQuery.addBindValue(name);
+            seqQuery.exec();
+            seqQuery.finish();
         }
         out.tables.push_back(to);
     }
@@ -631,7 +773,56 @@ Result<Outcome> recover(const QString& damagedCopy,
         return r.error();
     }
     (void)c.run(QStringLiteral("DETACH DATABASE scratch"));
+    if (haveKnown)
+        (void)c.run(QStringLiteral("DETACH DATABASE known"));
     return out;
+}
+
+qint64 countLost(const QVector<qint64>& present, qint64 highest, const QVector<qint64>* known)
+{
+    if (highest <= 0)
+        return 0;
+    const qint64 knownTop = known && !known->isEmpty() ? known->last() : 0;
+    auto upTo = [](const QVector<qint64>& ids, qint64 limit) {
+        return qint64(std::upper_bound(ids.cbegin(), ids.cend(), limit) - ids.cbegin());
+    };
+    const qint64 presentAll = upTo(present, highest);
+    // Up to the copy's top only the copy's numbers existed; above it every number did.
+    const qint64 presentLow = upTo(present, std::min(knownTop, highest));
+    qint64 lost = (highest - std::min(knownTop, highest)) - (presentAll - presentLow);
+    if (known && knownTop > 0) {
+        qint64 missing = 0;
+        auto p = present.cbegin();
+        for (qint64 id : *known) {
+            if (id > highest)
+                break;
+            p = std::lower_bound(p, present.cend(), id);
+            if (p == present.cend() || *p != id)
+                ++missing;
+        }
+        lost += missing;
+    } else {
+        lost = highest - presentAll;
+    }
+    return std::max<qint64>(lost, 0);
+}
+
+qint64 plausibleTop(const QVector<qint64>& sortedIds, qint64 knownTop)
+{
+    // Record numbers are given one after the other; only a rebuild's purge (which the earlier copy
+    // shows) or rows lost leave gaps, never one wider than the rows the table holds plus a margin.
+    constexpr qint64 kMargin = 1000;
+    qint64 top = std::max<qint64>(knownTop, 0);
+    qint64 taken = 0;
+    for (qint64 id : sortedIds) {
+        if (id <= 0)
+            continue;
+        if (id > top + kMargin + taken)
+            break;
+        top = std::max(top, id);
+        ++taken;
+    }
+    return top;
 }
 
 } // namespace SqliteRecovery
