@@ -827,14 +827,12 @@ struct Run
         Result<void> replaced;
         if (lock) {
             replaced = lock.value()->replaceContentWith(rebuilt);
-            // A header so damaged that the locked connection cannot write over it: no station can
-            // use the file either, and the new file takes its place whole.
-            if (!replaced && !checkFile(file).consistent && QFileInfo(file).size() > 0) {
+            // Pages so damaged (the schema, the header) that SQLite cannot write over them through
+            // the lock: no station can work on the file either, and the new file takes its place whole.
+            if (!replaced && replaced.kind() != ErrorKind::Busy) {
+                report.detail << replaced.error().cause;
                 lock.value().reset();
-                if (QFile f(file); f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3\0", 16)) {
-                    report.detail << replaced.error().cause;
-                    replaced = SqliteFiles::replaceWith(rebuilt, file);
-                }
+                replaced = SqliteFiles::replaceWith(rebuilt, file);
             }
         } else {
             // So damaged that SQLite cannot lock it: no station can write to it either. The new file

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -244,6 +245,161 @@ QHash<int, QString> rootPages(const QString& file)
         q.finish();
         return roots;
     });
+}
+
+quint32 bigEndian(const uchar* p, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+qint64 varint(const uchar* p, const uchar* end, int& used)
+{
+    qint64 v = 0;
+    for (used = 1; used <= 9 && p + used <= end; ++used) {
+        const uchar b = p[used - 1];
+        if (used == 9)
+            return (v << 8) | b;
+        v = (v << 7) | (b & 0x7f);
+        if (!(b & 0x80))
+            return v;
+    }
+    used = 0;
+    return 0;
+}
+
+// The rows of the cells SQLite's integrity check names as damaged (a record cut short, an overflow
+// chain broken), by table and record number, with their page: the recovery gives such a row back
+// with what it could read and makes the rest up (blank texts, zeros), so its contents are damage.
+QHash<QString, QHash<qint64, int>> damagedCells(const QString& file, const QHash<int, QString>& roots)
+{
+    QHash<QString, QHash<qint64, int>> out;
+    QMultiHash<int, int> cells; // page, cell
+    withConnection(file, true, [&](QSqlDatabase& db, bool opened) {
+        if (!opened)
+            return 0;
+        static const QRegularExpression cell(QStringLiteral("page (\\d+) cell (\\d+)"));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("PRAGMA integrity_check(1000)"))) {
+            while (q.next()) {
+                const auto m = cell.match(q.value(0).toString());
+                if (m.hasMatch())
+                    cells.insert(m.captured(1).toInt(), m.captured(2).toInt());
+            }
+        }
+        q.finish();
+        return 0;
+    });
+    if (cells.isEmpty())
+        return out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray data = f.readAll();
+    if (data.size() < 100)
+        return out;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    qint64 pageSize = bigEndian(bytes + 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return out;
+    const qint64 pages = data.size() / pageSize;
+    auto pageAt = [&](qint64 n) { return bytes + (n - 1) * pageSize; };
+    // Which table each leaf page belongs to, from the roots down through the interior pages.
+    QHash<int, QString> leafOf;
+    QSet<int> seen;
+    std::function<void(int, const QString&, int)> walk = [&](int page, const QString& table, int depth) {
+        if (page < 1 || page > pages || depth > 20 || seen.contains(page))
+            return;
+        seen.insert(page);
+        const uchar* p = pageAt(page);
+        const int h = page == 1 ? 100 : 0;
+        if (p[h] == 0x0D) {
+            leafOf.insert(page, table);
+            return;
+        }
+        if (p[h] != 0x05)
+            return;
+        const int n = int(bigEndian(p + h + 3, 2));
+        for (int c = 0; c < n && h + 12 + 2 * c + 2 <= pageSize; ++c) {
+            const int at = int(bigEndian(p + h + 12 + 2 * c, 2));
+            if (at > 0 && at + 4 <= pageSize)
+                walk(int(bigEndian(p + at, 4)), table, depth + 1);
+        }
+        walk(int(bigEndian(p + h + 8, 4)), table, depth + 1);
+    };
+    for (auto it = roots.cbegin(); it != roots.cend(); ++it)
+        walk(it.key(), it.value(), 0);
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const auto leaf = leafOf.constFind(it.key());
+        if (leaf == leafOf.cend())
+            continue;
+        const uchar* p = pageAt(it.key());
+        const uchar* end = p + pageSize;
+        const int h = it.key() == 1 ? 100 : 0;
+        const int pointer = h + 8 + 2 * it.value();
+        if (pointer + 2 > pageSize)
+            continue;
+        const int at = int(bigEndian(p + pointer, 2));
+        if (at <= 0 || at >= pageSize)
+            continue;
+        int used = 0;
+        varint(p + at, end, used);
+        if (used == 0)
+            continue;
+        int idUsed = 0;
+        const qint64 id = varint(p + at + used, end, idUsed);
+        if (idUsed > 0)
+            out[leaf.value()].insert(id, it.key());
+    }
+    return out;
+}
+
+// A copy whose first page lost its header gets one again, so that the recovery can read the other
+// pages: the earlier copy's (its page size and text encoding are the base's own), else SQLite's
+// defaults as the program creates its files. A first page that is no b-tree page any more becomes an
+// empty schema: every table's rows are then placed by their root pages, as the earlier copy names them.
+void restoreHeader(const QString& copy, const QString& knownCopy)
+{
+    QFile f(copy);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    QByteArray header = f.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || header.startsWith(magic))
+        return;
+    QByteArray sane(100, '\0');
+    sane.replace(0, 16, magic);
+    const char defaults[] = { 0x10, 0x00, 0x01, 0x01, 0x00, 0x40, 0x20, 0x20 }; // 4096 bytes a page
+    sane.replace(16, 8, QByteArray(defaults, 8));
+    sane[27] = 1; // change counter
+    sane[43] = 1; // schema cookie
+    sane[47] = 4; // schema format
+    sane[59] = 1; // UTF-8
+    QFile earlier(knownCopy);
+    if (!knownCopy.isEmpty() && earlier.open(QIODevice::ReadOnly)) {
+        const QByteArray k = earlier.read(100);
+        if (k.size() == 100 && k.startsWith(magic)) {
+            sane.replace(16, 8, k.mid(16, 8));
+            sane.replace(56, 4, k.mid(56, 4));
+        }
+    }
+    const int pageSize = sane.at(16) == 0 && sane.at(17) == 1 ? 65536 : (uchar(sane.at(16)) << 8) | uchar(sane.at(17));
+    f.seek(0);
+    f.write(sane);
+    const QByteArray type = f.read(1);
+    if (type.isEmpty() || (type.at(0) != 0x0D && type.at(0) != 0x05)) {
+        QByteArray empty(8, '\0');
+        empty[0] = 0x0D;
+        empty[5] = char((pageSize >> 8) & 0xff); // content starts at the page's end
+        empty[6] = char(pageSize & 0xff);
+        f.seek(100);
+        f.write(empty);
+    }
 }
 
 // Record numbers of each table in a consistent earlier copy.
@@ -491,6 +647,7 @@ Result<Outcome> recover(const QString& damagedCopy,
     Outcome out;
     const QString scratch = QDir(workFolder).filePath(QStringLiteral("recuperato.sqlite"));
     QFile::remove(scratch);
+    restoreHeader(damagedCopy, knownCopy);
     if (auto r = recoverInto(damagedCopy, scratch, out.detail, deadline); !r)
         return r.error();
     QHash<int, QString> roots = rootPages(damagedCopy);
@@ -505,6 +662,7 @@ Result<Outcome> recover(const QString& damagedCopy,
         }
     }
     const auto known = knownIds(knownCopy, tables);
+    const auto cut = damagedCells(damagedCopy, roots);
 
     Location loc;
     loc.folder = QFileInfo(target).absolutePath();
@@ -595,7 +753,9 @@ Result<Outcome> recover(const QString& damagedCopy,
                 if (it.value() == t->name())
                     byRoot << QString::number(it.key());
             }
-            QString mine = QStringLiteral("l.nfield = %1").arg(cols.size());
+            // A record of ours stores NULL for the record number (the id column is the rowid itself):
+            // rows of the schema or of another program's table, whose first field holds a value, are not.
+            QString mine = QStringLiteral("l.nfield = %1 AND l.c0 IS NULL").arg(cols.size());
             // Tables with as many fields (the users and the card history) are told apart by what
             // each field holds; a row that would fit more than one stays with none.
             for (const TableDef* other : tables) {
@@ -606,7 +766,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             if (!knownRoots.isEmpty())
                 mine = QStringLiteral("(l.rootpgno NOT IN (%1) AND %2)").arg(knownRoots.join(QLatin1Char(',')), mine);
             if (!byRoot.isEmpty())
-                mine = QStringLiteral("(l.rootpgno IN (%1) AND l.nfield <= %2) OR %3")
+                mine = QStringLiteral("(l.rootpgno IN (%1) AND l.nfield <= %2 AND l.c0 IS NULL) OR %3")
                            .arg(byRoot.join(QLatin1Char(',')))
                            .arg(cols.size())
                            .arg(mine);
@@ -669,6 +829,7 @@ Result<Outcome> recover(const QString& damagedCopy,
                 !r)
                 return r.error();
         }
+        QSet<qint64> named;
         auto name = [&](const QString& why, qint64 id) {
             if (to.damagedRows.size() < kNamed)
                 to.damagedRows << QStringLiteral("%1 n. %2: %3").arg(t->name()).arg(id).arg(why);
@@ -701,6 +862,7 @@ Result<Outcome> recover(const QString& damagedCopy,
                            .arg(rowPiece, asKnown))) {
                 while (q.next()) {
                     ++to.defaulted;
+                    named.insert(q.value(0).toLongLong());
                     QStringList fields = q.value(1).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
                     if (fields.size() > 4)
                         fields = fields.mid(0, 3) << QStringLiteral("altri %1").arg(fields.size() - 3);
@@ -710,6 +872,23 @@ Result<Outcome> recover(const QString& damagedCopy,
                 }
             }
             q.finish();
+            // Rows of the cells the integrity check names: what the recovery could not read it made up.
+            const QHash<qint64, int> cutHere = cut.value(t->name());
+            for (auto it = cutHere.cbegin(); it != cutHere.cend(); ++it) {
+                if (named.contains(it.key()))
+                    continue;
+                q.prepare(QStringLiteral("SELECT 1 FROM main.%1 WHERE id = ?").arg(table));
+                q.addBindValue(it.key());
+                if (q.exec() && q.next()) {
+                    ++to.defaulted;
+                    named.insert(it.key());
+                    name(QStringLiteral("record danneggiato (pagina %1): i valori illeggibili sono stati completati "
+                                        "con i predefiniti")
+                             .arg(it.value()),
+                        it.key());
+                }
+                q.finish();
+            }
             // The pieces that are no row: beyond the range, or the worse of two with one number
             // (unless both say the same).
             QStringList sameValues;
