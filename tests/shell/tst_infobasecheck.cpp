@@ -604,22 +604,33 @@ void TestInfoBaseCheck::aRowCutShortIsNamedAsAltered()
 {
     BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
     const QString file = ib->location().file;
+    qint64 card = 0;
     {
         auto db = ib->connect();
         QVERIFY(ShellFixture::fill(*db, 20, 4));
+        // A card not yet filled in, with a long note that runs on over overflow pages.
+        Record r(&Schema::monthcrd());
+        r.setValue(QStringLiteral("anno"), 2030);
+        r.setValue(QStringLiteral("mese"), 5);
+        r.setValue(QStringLiteral("annota"), QStringLiteral("nota ").repeated(2000));
+        r.setValue(QStringLiteral("createdby"), QStringLiteral("ROSSI"));
+        r.setValue(QStringLiteral("howmany"), 7);
+        auto id = db->insert(r);
+        QVERIFY(id.ok());
+        card = id.value();
     }
-    // The chain of a card's day texts cut after its first page: the recovery gives the card back
-    // with the later days blank and howmany 0, which no row check can tell from a card never filled.
-    const PageDamage::Cell cell = PageDamage::cellOf(file, QStringLiteral("monthcrd"), 2);
+    // Its chain cut after the first page: the recovery gives the card back with the note cut, the
+    // later fields blank and howmany 0, which no row check can tell from a card just so.
+    const PageDamage::Cell cell = PageDamage::cellOf(file, QStringLiteral("monthcrd"), card);
     QVERIFY(cell.overflowPointer > 0);
     QVERIFY(PageDamage::writeAt(file, cell.overflowPointer, QByteArray(4, '\0')));
 
     const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
     QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
     const QString summary = report.summary().join(QLatin1Char('\n'));
-    QVERIFY2(report.altered() >= 1, qPrintable(summary));
-    QVERIFY2(summary.contains(QStringLiteral("monthcrd n. 2: ")), qPrintable(summary));
-    QVERIFY2(!summary.contains(QStringLiteral("monthcrd n. 1:")), qPrintable(summary));
+    QCOMPARE(report.lost(), 0);
+    QCOMPARE(report.altered(), 1);
+    QVERIFY2(summary.contains(QStringLiteral("monthcrd n. %1: ").arg(card)), qPrintable(summary));
 }
 
 void TestInfoBaseCheck::damagedSchemaPagesCostNoIntactRow_data()
