@@ -595,6 +595,17 @@ void Database::detach(Cursor* cursor) { m_cursors.removeAll(cursor); }
 
 Result<void> Database::beginWrite(const QStringList& lockTables)
 {
+    // A lock that cannot be obtained is tried twice more before the write fails: under stations
+    // committing one after another, one busy wait alone can be outrun every time.
+    constexpr int kAttempts = 3;
+    Result<void> r = beginWriteOnce(lockTables);
+    for (int attempt = 1; attempt < kAttempts && !r && r.kind() == ErrorKind::Busy; ++attempt)
+        r = beginWriteOnce(lockTables);
+    return r;
+}
+
+Result<void> Database::beginWriteOnce(const QStringList& lockTables)
+{
     if (m_inWrite)
         return makeError(ErrorKind::Database, QStringLiteral("Errore interno: scrittura già in corso."));
     QSqlDatabase db = sql();

@@ -117,6 +117,7 @@ public:
 private:
     Database(Location location, QVector<const TableDef*> tables, QString connection);
     Error sqlError(const QString& message, const QSqlError& e) const;
+    Result<void> beginWriteOnce(const QStringList& lockTables);
     Result<void> createSchema();
     Result<void> checkSchema();
     // The statements of the hot paths (a row read, a row written, a single value), prepared once for

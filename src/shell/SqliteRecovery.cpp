@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -285,8 +286,12 @@ QHash<QString, QHash<qint64, int>> damagedCells(const QString& file, const QHash
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("PRAGMA integrity_check(1000)"))) {
             while (q.next()) {
-                const auto m = cell.match(q.value(0).toString());
-                if (m.hasMatch())
+                // Only what speaks of the cell's own record: its overflow chain, its bytes past the
+                // page. A number out of order is said of the cell after a damaged one.
+                const QString message = q.value(0).toString();
+                const auto m = cell.match(message);
+                if (m.hasMatch() && !message.contains(QLatin1String("out of order"))
+                    && !message.contains(QLatin1String("depth differs")))
                     cells.insert(m.captured(1).toInt(), m.captured(2).toInt());
             }
         }
@@ -400,6 +405,159 @@ void restoreHeader(const QString& copy, const QString& knownCopy)
         f.seek(100);
         f.write(empty);
     }
+}
+
+// The rows of the tables' leaf pages read cell by cell. SQLite's recovery gives up the rest of a
+// page at its first damaged cell; here every cell whose record holds together (its sizes agree, its
+// overflow chain stays in the file) is read, so that the rows of the intact cells of that page are
+// not lost. A cell that does not hold together is left out: SQLite's own reading has it, or nobody.
+struct CellRow
+{
+    QString table;
+    int page = 0;
+    qint64 id = 0;
+    QVariantList values; // the record's fields, the first (NULL for the id) included
+};
+
+QVector<CellRow> readCells(const QString& file, const QHash<int, QString>& roots, int maxFields)
+{
+    QVector<CellRow> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray data = f.readAll();
+    if (data.size() < 100)
+        return out;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    qint64 pageSize = bigEndian(bytes + 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return out;
+    const qint64 usable = pageSize - bytes[20];
+    const qint64 pages = data.size() / pageSize;
+    auto pageAt = [&](qint64 n) { return bytes + (n - 1) * pageSize; };
+    QHash<int, QString> leafOf;
+    QSet<int> seen;
+    std::function<void(int, const QString&, int)> walk = [&](int page, const QString& table, int depth) {
+        if (page < 1 || page > pages || depth > 20 || seen.contains(page))
+            return;
+        seen.insert(page);
+        const uchar* p = pageAt(page);
+        const int h = page == 1 ? 100 : 0;
+        if (p[h] == 0x0D) {
+            leafOf.insert(page, table);
+            return;
+        }
+        if (p[h] != 0x05)
+            return;
+        const int n = int(bigEndian(p + h + 3, 2));
+        for (int c = 0; c < n && h + 12 + 2 * c + 2 <= pageSize; ++c) {
+            const int at = int(bigEndian(p + h + 12 + 2 * c, 2));
+            if (at > 0 && at + 4 <= pageSize)
+                walk(int(bigEndian(p + at, 4)), table, depth + 1);
+        }
+        walk(int(bigEndian(p + h + 8, 4)), table, depth + 1);
+    };
+    for (auto it = roots.cbegin(); it != roots.cend(); ++it)
+        walk(it.key(), it.value(), 0);
+    const qint64 maxLocal = usable - 35;
+    const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
+    for (auto leaf = leafOf.cbegin(); leaf != leafOf.cend(); ++leaf) {
+        const uchar* p = pageAt(leaf.key());
+        const uchar* end = p + pageSize;
+        const int h = leaf.key() == 1 ? 100 : 0;
+        const int cells = int(bigEndian(p + h + 3, 2));
+        for (int c = 0; c < cells && h + 8 + 2 * c + 2 <= pageSize; ++c) {
+            const qint64 at = bigEndian(p + h + 8 + 2 * c, 2);
+            if (at < h + 8 || at >= pageSize)
+                continue;
+            int used = 0;
+            const qint64 payload = varint(p + at, end, used);
+            int idUsed = 0;
+            const qint64 id = used ? varint(p + at + used, end, idUsed) : 0;
+            if (!used || !idUsed || payload <= 0 || payload > (qint64(1) << 26) || id <= 0)
+                continue;
+            // The payload: its local part, then the overflow chain.
+            const qint64 start = at + used + idUsed;
+            qint64 local = payload;
+            if (payload > maxLocal) {
+                const qint64 k = minLocal + (payload - minLocal) % (usable - 4);
+                local = k <= maxLocal ? k : minLocal;
+            }
+            if (start + local + (local < payload ? 4 : 0) > pageSize)
+                continue;
+            QByteArray record(reinterpret_cast<const char*>(p + start), int(local));
+            if (local < payload) {
+                qint64 next = bigEndian(p + start + local, 4);
+                QSet<qint64> chain;
+                while (record.size() < payload && next >= 1 && next <= pages && !chain.contains(next)) {
+                    chain.insert(next);
+                    const uchar* o = pageAt(next);
+                    const qint64 take = std::min<qint64>(usable - 4, payload - record.size());
+                    record.append(reinterpret_cast<const char*>(o + 4), int(take));
+                    next = bigEndian(o, 4);
+                }
+                if (record.size() != payload)
+                    continue;
+            }
+            // The record: a header of serial types whose sizes must add up to the payload exactly.
+            const auto* r = reinterpret_cast<const uchar*>(record.constData());
+            const uchar* rend = r + record.size();
+            int hu = 0;
+            const qint64 headerSize = varint(r, rend, hu);
+            if (!hu || headerSize < hu || headerSize > record.size())
+                continue;
+            QVector<qint64> types;
+            for (qint64 pos = hu; pos < headerSize;) {
+                int tu = 0;
+                const qint64 t = varint(r + pos, r + headerSize, tu);
+                if (!tu || t == 10 || t == 11)
+                    break;
+                types << t;
+                pos += tu;
+            }
+            auto sizeOf = [](qint64 t) -> qint64 {
+                static const int fixed[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
+                return t < 10 ? fixed[t] : (t - (t % 2 ? 13 : 12)) / 2;
+            };
+            qint64 body = 0;
+            for (qint64 t : std::as_const(types))
+                body += sizeOf(t);
+            if (types.isEmpty() || types.size() > maxFields || headerSize + body != record.size())
+                continue;
+            CellRow row { leaf.value(), leaf.key(), id, {} };
+            qint64 pos = headerSize;
+            for (qint64 t : std::as_const(types)) {
+                const qint64 n = sizeOf(t);
+                const uchar* v = r + pos;
+                if (t == 0) {
+                    row.values << QVariant();
+                } else if (t >= 1 && t <= 6) {
+                    qint64 x = (v[0] & 0x80) ? -1 : 0;
+                    for (qint64 i = 0; i < n; ++i)
+                        x = qint64((quint64(x) << 8) | v[i]);
+                    row.values << x;
+                } else if (t == 7) {
+                    quint64 bits = 0;
+                    for (int i = 0; i < 8; ++i)
+                        bits = (bits << 8) | v[i];
+                    double d;
+                    std::memcpy(&d, &bits, sizeof d);
+                    row.values << d;
+                } else if (t == 8 || t == 9) {
+                    row.values << qint64(t - 8);
+                } else if (t % 2 == 0) {
+                    row.values << QByteArray(reinterpret_cast<const char*>(v), int(n));
+                } else {
+                    row.values << QString::fromUtf8(reinterpret_cast<const char*>(v), int(n));
+                }
+                pos += n;
+            }
+            out << row;
+        }
+    }
+    return out;
 }
 
 // Record numbers of each table in a consistent earlier copy.
@@ -683,6 +841,47 @@ Result<Outcome> recover(const QString& damagedCopy,
                 attach.lastError().text());
     }
     const QStringList lostColumns = c.scratchColumns(kLostTable);
+    // The rows read cell by cell, into a table of their own beside the recovery's.
+    int widest = 0;
+    for (const TableDef* t : tables)
+        widest = std::max(widest, int(columnsOf(*t).size()));
+    bool haveCells = false;
+    {
+        QHash<int, QString> ours;
+        for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
+            for (const TableDef* t : tables) {
+                if (t->name() == it.value())
+                    ours.insert(it.key(), it.value());
+            }
+        }
+        const QVector<CellRow> cells = readCells(damagedCopy, ours, widest);
+        QStringList defs { QStringLiteral("tbl TEXT"), QStringLiteral("id INTEGER"), QStringLiteral("nfield INTEGER") };
+        QStringList names { QStringLiteral("tbl"), QStringLiteral("id"), QStringLiteral("nfield") };
+        QStringList marks { QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?") };
+        for (int i = 0; i < widest; ++i) {
+            defs << QStringLiteral("c%1").arg(i);
+            names << QStringLiteral("c%1").arg(i);
+            marks << QStringLiteral("?");
+        }
+        if (auto r = c.run(QStringLiteral("CREATE TEMP TABLE brivo_cells (%1)").arg(defs.join(QStringLiteral(", "))));
+            !r)
+            return r.error();
+        QSqlQuery insert(db.sql());
+        insert.prepare(QStringLiteral("INSERT INTO temp.brivo_cells (%1) VALUES (%2)")
+                           .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        (void)c.run(QStringLiteral("BEGIN"));
+        for (const CellRow& cell : cells) {
+            insert.bindValue(0, cell.table);
+            insert.bindValue(1, cell.id);
+            insert.bindValue(2, cell.values.size());
+            for (int i = 0; i < widest; ++i)
+                insert.bindValue(3 + i, i < cell.values.size() ? cell.values.at(i) : QVariant());
+            if (insert.exec())
+                haveCells = true;
+        }
+        insert.finish();
+        (void)c.run(QStringLiteral("COMMIT"));
+    }
     const bool haveLost = !lostColumns.isEmpty();
     QStringList knownRoots;
     for (auto it = roots.cbegin(); it != roots.cend(); ++it)
@@ -783,6 +982,17 @@ Result<Outcome> recover(const QString& damagedCopy,
                 raw,
                 QStringLiteral(" FROM scratch.%1 l WHERE l.id IS NOT NULL AND (%2)").arg(kLostTable, mine));
         }
+        if (haveCells) {
+            QStringList raw;
+            for (int i = 0; i < cols.size(); ++i)
+                raw << (i == 0 ? QStringLiteral("k.id") : QStringLiteral("k.c%1").arg(i));
+            piece(2,
+                QStringLiteral("k"),
+                raw,
+                QStringLiteral(" FROM temp.brivo_cells k WHERE k.tbl = '%1' AND k.nfield = %2 AND k.c0 IS NULL")
+                    .arg(t->name())
+                    .arg(cols.size()));
+        }
         if (auto r = c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece")); !r)
             return r.error();
         if (pieces.isEmpty())
@@ -796,7 +1006,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             return r.error();
         if (auto r = c.run(QStringLiteral("CREATE INDEX temp.brivo_piece_cid ON brivo_piece (cid, rk)")); !r)
             return r.error();
-        const bool anyPiece = have.contains(QLatin1String("id")) || haveLost;
+        const bool anyPiece = have.contains(QLatin1String("id")) || haveLost || haveCells;
 
         // The table's known range: numbers far beyond it are damaged bytes, not rows.
         const auto knownIt = known.constFind(t->name());

@@ -8,7 +8,8 @@
 //   repair lost   rows on intact pages that a repair did not bring back whole
 //   unnamed       rows of the damaged bytes that came back altered without the repair naming them,
 //                 or lost without the repair counting them (a repair that says all is well counts)
-//   refused       repairs that did not run (another station at work), kept out of the other figures
+//   refused       repairs that did not run, and commits refused right after a kill, for another
+//                 station at work (a killed one's transaction not yet undone): kept out of the rest
 #include "../shell/ShellFixture.h"
 #include "common/PageDamage.h"
 #include "common/TestInfoBase.h"
@@ -337,12 +338,12 @@ std::set<std::pair<QString, qint64>> damageCell(const QString& file, QRandomGene
     const PageDamage::Cell cell = PageDamage::cellOf(file, table, id);
     if (cell.start < 0)
         return hit;
-    const qint64 from = cell.start + random.bounded(32);
     QByteArray noise(64, Qt::Uninitialized);
     for (char& c : noise)
         c = char(random.bounded(256));
-    // Every cell of that page whose bytes lie in the range: from its start to the next cell's start.
+    // Inside the page: the bytes stay within the cells of one page.
     const qint64 page = cell.start / map.pageSize + 1;
+    const qint64 from = std::min(cell.start + random.bounded(32), page * map.pageSize - noise.size());
     std::vector<std::pair<qint64, std::pair<QString, qint64>>> starts;
     for (const auto& row : map.rows.at(int(page))) {
         const PageDamage::Cell c = PageDamage::cellOf(file, row.first, row.second);
@@ -528,7 +529,12 @@ CliRun cli(const QString& home, const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
     p.closeWriteChannel();
-    p.waitForFinished(120000);
+    // Past its time a command is stopped and says so with a code of its own.
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return { -2, QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+    }
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
 }
 
@@ -741,9 +747,9 @@ void TestReliability::killedCommits()
                         .arg(s.whole ? QStringLiteral("whole") : QStringLiteral("day texts disagree"))
                         .arg(acked));
             before[i] = s.value;
-            // A refusal right after a kill (the killed station's transaction not yet undone by the
-            // server) is counted, but only the check's verdict must never be wrong.
-            f.falseAlarms += stations[i].refusals;
+            // A refusal right after a kill is another station at work (the killed one's transaction
+            // not yet undone by the server): counted apart; the check's verdict must never be wrong.
+            f.refused += stations[i].refusals;
         }
         // The card nobody wrote stays as it was.
         const CardState untouched = readCard(*db, cards.last());
@@ -910,13 +916,19 @@ void TestReliability::killedRepair()
         ++f.runs;
         if (!QDir(systemTemp.path()).isEmpty())
             tear(f, QStringLiteral("files in the system's temporary folder"));
-        const CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        // Users unreadable and no copy yet (the first check was killed before it made one): the
+        // administrator repairs with --force, as the message says.
+        if (again.out.contains(QStringLiteral("check --force")))
+            again = cli(base.home.path(), { QStringLiteral("check"), QStringLiteral("--force") });
         const Rows after = allRows(base.file);
         f.repairLost += rowsLostByRepair(before, after, onPage);
         // The second check finds the base repaired by the first, or repairs it itself: what it says
         // is judged only when it repaired.
         if (again.out.contains(QStringLiteral("INFOBASE riparato")))
             judge(f, before, after, onPage, said(again.out, again.code), false);
+        if (again.code == -2)
+            tear(f, QStringLiteral("a repair past its time"));
         if (!InfoBaseCheck::checkFile(base.file).consistent)
             tear(f, QStringLiteral("the base still damaged after the second check: %1").arg(again.out));
     }

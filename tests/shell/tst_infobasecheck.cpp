@@ -15,6 +15,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 QByteArray readAll(const QString& file)
 {
@@ -132,6 +135,7 @@ private slots:
     void aRepairPastItsTimeLeavesTheBaseAsItWas();
     void aStationWaitingOnARepairIsToldSo_data();
     void aStationWaitingOnARepairIsToldSo();
+    void aWriteOutlastsALockHeldLongerThanOneWait();
 };
 
 void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow_data()
@@ -734,6 +738,28 @@ void TestInfoBaseCheck::aStationWaitingOnARepairIsToldSo()
     QVERIFY(!id.ok());
     QCOMPARE(id.kind(), ErrorKind::Busy);
     QCOMPARE(id.message() == Database::kRepairInProgress, noticeSeconds > 0);
+}
+
+void TestInfoBaseCheck::aWriteOutlastsALockHeldLongerThanOneWait()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    auto station = ib->connect(QStringLiteral("waiting"));
+    auto lock = SqliteWriteLock::take(file);
+    QVERIFY2(lock.ok(), qPrintable(lock.message()));
+    // Another writer holds the base longer than one busy wait (5 s), as stations committing one after
+    // another can: the station tries again and its write goes through once the lock is free.
+    std::unique_ptr<SqliteWriteLock> held = std::move(lock.value());
+    std::thread release([&held] {
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        held.reset();
+    });
+    Record holiday(&Schema::lmh());
+    holiday.setValue(QStringLiteral("hdate"), QDate(2012, 8, 16));
+    holiday.setValue(QStringLiteral("hdesc"), QStringLiteral("SAN ROCCO"));
+    auto id = station->insert(holiday);
+    release.join();
+    QVERIFY2(id.ok(), qPrintable(id.message()));
 }
 
 QTEST_GUILESS_MAIN(TestInfoBaseCheck)
