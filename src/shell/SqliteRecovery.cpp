@@ -512,8 +512,11 @@ QVector<CellRow> readCells(const QString& file, const QHash<int, QString>& roots
             for (qint64 pos = hu; pos < headerSize;) {
                 int tu = 0;
                 const qint64 t = varint(r + pos, r + headerSize, tu);
-                if (!tu || t == 10 || t == 11)
+                // A type no record can hold: the header is damaged, and the cell is left out.
+                if (!tu || t < 0 || t == 10 || t == 11 || t > 2 * qint64(record.size()) + 13) {
+                    types.clear();
                     break;
+                }
                 types << t;
                 pos += tu;
             }

@@ -30,6 +30,7 @@
 #include <QUuid>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -391,6 +392,13 @@ RepairSaid said(const InfoBaseCheck::Report& report)
     r.altered = report.altered();
     r.success = report.ok() && r.lost == 0 && r.altered == 0;
     static const QRegularExpression name(QStringLiteral("^(\\w+) n\\. (\\d+):"));
+    // A file whose pages are sound but whose rows are not is not repaired: the check lists the rows.
+    static const QRegularExpression listed(QStringLiteral("^\\s+(\\w+) n\\. (\\d+):"));
+    for (const QString& line : report.repaired ? QStringList() : report.lines) {
+        const auto m = listed.match(line);
+        if (m.hasMatch() && !line.contains(QStringLiteral("scartat")))
+            r.named.insert({ m.captured(1), m.captured(2).toLongLong() });
+    }
     for (const auto& repair : report.repairs) {
         for (const QString& line : repair.alteredRows) {
             const auto m = name.match(line);
@@ -717,6 +725,24 @@ void TestReliability::killedCommits()
         std::vector<Station> stations;
         runStations(stations, args, killAt);
         f.runs += kStations;
+        // A killed station's commit may still be under way on the server: the figures are read once
+        // the server has ended every session of the killed stations, as it does on its own.
+        if (backend == QLatin1String("postgres")) {
+            auto watcher = ib->connect(QStringLiteral("watcher"));
+            QVERIFY(watcher);
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 60000) {
+                auto others = watcher->scalar(QStringLiteral(
+                    "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                    "pg_backend_pid() AND state IN ('active', 'idle in transaction', 'idle in transaction "
+                    "(aborted)')"));
+                QVERIFY(others);
+                if (others.value().toInt() == 0)
+                    break;
+                QThread::msleep(20);
+            }
+        }
         // The check must not take an interrupted write for damage.
         if (backend == QLatin1String("sqlite")) {
             InfoBaseCheck::Options verify;

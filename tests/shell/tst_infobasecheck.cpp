@@ -564,6 +564,10 @@ void TestInfoBaseCheck::aDamagedCellNeverStandsForARow_data()
     QTest::newRow("a number far beyond the table's range is damage, not a row") << far << qint64(5810240);
     QTest::newRow("a damaged cell claiming an intact row's number does not displace it")
         << QByteArray(64, '\x5a') << qint64(0x5a);
+    // A number out of order, and a record header holding a field type of nine bytes (no size at all).
+    QByteArray header = QByteArray::fromHex("400bc08080808080808000");
+    header += QByteArray(64 - header.size(), '\x5a');
+    QTest::newRow("a field type beyond any size in a cell's header") << header << qint64(0x40);
 }
 
 void TestInfoBaseCheck::aDamagedCellNeverStandsForARow()
@@ -597,10 +601,16 @@ void TestInfoBaseCheck::aDamagedCellNeverStandsForARow()
     }
     for (const auto& [id, row] : after)
         QVERIFY2(before.count(id) == 1, qPrintable(QStringLiteral("row %1 made up\n%2").arg(id).arg(summary)));
-    // The damaged row is the one lost, and the piece that claimed another number is named.
-    QCOMPARE(report.lost(), 1);
-    QVERIFY2(report.altered() >= 1, qPrintable(summary));
-    QVERIFY2(summary.contains(QStringLiteral("employee n. %1: ").arg(claimed)), qPrintable(summary));
+    // The damaged row is lost and counted, or named if it came back; a piece that claimed another
+    // number is named.
+    if (after.count(kDamaged) == 0)
+        QCOMPARE(report.lost(), 1);
+    else
+        QVERIFY2(summary.contains(QStringLiteral("employee n. %1: ").arg(kDamaged)), qPrintable(summary));
+    if (claimed != kDamaged) {
+        QVERIFY2(report.altered() >= 1, qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("employee n. %1: ").arg(claimed)), qPrintable(summary));
+    }
     QVERIFY(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
 }
 
