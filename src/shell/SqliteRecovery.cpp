@@ -274,7 +274,8 @@ qint64 varint(const uchar* p, const uchar* end, int& used)
 // The rows of the cells SQLite's integrity check names as damaged (a record cut short, an overflow
 // chain broken), by table and record number, with their page: the recovery gives such a row back
 // with what it could read and makes the rest up (blank texts, zeros), so its contents are damage.
-QHash<QString, QHash<qint64, int>> damagedCells(const QString& file, const QHash<int, QString>& roots)
+QHash<QString, QHash<qint64, int>>
+damagedCells(const QString& file, const QHash<int, QString>& roots, QSet<int>& mentioned)
 {
     QHash<QString, QHash<qint64, int>> out;
     QMultiHash<int, int> cells; // page, cell
@@ -289,6 +290,11 @@ QHash<QString, QHash<qint64, int>> damagedCells(const QString& file, const QHash
                 // Only what speaks of the cell's own record: its overflow chain, its bytes past the
                 // page. A number out of order is said of the cell after a damaged one.
                 const QString message = q.value(0).toString();
+                static const QRegularExpression page(QStringLiteral("[Pp]age (?:number )?(\\d+)"));
+                // A page never used is an orphan (its tree lost above it), not damage of its own.
+                for (auto it = page.globalMatch(message);
+                     it.hasNext() && !message.contains(QLatin1String("never used"));)
+                    mentioned.insert(it.next().captured(1).toInt());
                 const auto m = cell.match(message);
                 if (m.hasMatch() && !message.contains(QLatin1String("out of order"))
                     && !message.contains(QLatin1String("depth differs")))
@@ -419,8 +425,25 @@ struct CellRow
     QVariantList values; // the record's fields, the first (NULL for the id) included
 };
 
-QVector<CellRow> readCells(const QString& file, const QHash<int, QString>& roots, int maxFields)
+// `suspect` receives the rows whose overflow chain is cut short, runs through a page the integrity
+// check names, or shares a page with another chain: their records may have come back from other
+// rows' pages, or cut.
+QVector<CellRow> readCells(const QString& file,
+    const QHash<int, QString>& roots,
+    int maxFields,
+    const QSet<int>& mentioned,
+    QHash<QString, QHash<qint64, int>>& suspect)
 {
+    struct Chain
+    {
+        QString table;
+        qint64 id;
+        int page;
+        QVector<qint64> pages;
+        bool whole;
+    };
+    QVector<Chain> chains;
+    QHash<qint64, int> uses;
     QVector<CellRow> out;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -491,13 +514,18 @@ QVector<CellRow> readCells(const QString& file, const QHash<int, QString>& roots
             if (local < payload) {
                 qint64 next = bigEndian(p + start + local, 4);
                 QSet<qint64> chain;
+                Chain c { leaf.value(), id, leaf.key(), {}, false };
                 while (record.size() < payload && next >= 1 && next <= pages && !chain.contains(next)) {
                     chain.insert(next);
+                    c.pages << next;
+                    uses[next] += 1;
                     const uchar* o = pageAt(next);
                     const qint64 take = std::min<qint64>(usable - 4, payload - record.size());
                     record.append(reinterpret_cast<const char*>(o + 4), int(take));
                     next = bigEndian(o, 4);
                 }
+                c.whole = record.size() == payload;
+                chains << c;
                 if (record.size() != payload)
                     continue;
             }
@@ -559,6 +587,14 @@ QVector<CellRow> readCells(const QString& file, const QHash<int, QString>& roots
             }
             out << row;
         }
+    }
+    for (const Chain& c : std::as_const(chains)) {
+        bool bad = !c.whole;
+        // A chain that runs into a page of a tree has left its own pages.
+        for (qint64 page : c.pages)
+            bad = bad || mentioned.contains(int(page)) || uses.value(page) > 1 || seen.contains(int(page));
+        if (bad)
+            suspect[c.table].insert(c.id, c.page);
     }
     return out;
 }
@@ -823,7 +859,8 @@ Result<Outcome> recover(const QString& damagedCopy,
         }
     }
     const auto known = knownIds(knownCopy, tables);
-    const auto cut = damagedCells(damagedCopy, roots);
+    QSet<int> mentioned;
+    auto cut = damagedCells(damagedCopy, roots, mentioned);
 
     Location loc;
     loc.folder = QFileInfo(target).absolutePath();
@@ -857,7 +894,7 @@ Result<Outcome> recover(const QString& damagedCopy,
                     ours.insert(it.key(), it.value());
             }
         }
-        const QVector<CellRow> cells = readCells(damagedCopy, ours, widest);
+        const QVector<CellRow> cells = readCells(damagedCopy, ours, widest, mentioned, cut);
         QStringList defs { QStringLiteral("tbl TEXT"), QStringLiteral("id INTEGER"), QStringLiteral("nfield INTEGER") };
         QStringList names { QStringLiteral("tbl"), QStringLiteral("id"), QStringLiteral("nfield") };
         QStringList marks { QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?") };

@@ -311,6 +311,16 @@ std::set<std::pair<QString, qint64>> damagePage(const QString& file, QRandomGene
     if (candidates.empty())
         return onPage;
     const int page = candidates.at(random.bounded(int(candidates.size())));
+    if (qEnvironmentVariableIsSet("BRIVO_RELIABILITY_VERBOSE")) {
+        const auto it = map.rows.find(page);
+        std::printf("damaged page %d (%s)\n",
+            page,
+            it == map.rows.end() ? "no rows"
+                                 : qPrintable(QStringLiteral("%1 rows, first %2 n. %3")
+                                                  .arg(it->second.size())
+                                                  .arg(it->second.front().first)
+                                                  .arg(it->second.front().second)));
+    }
     if (const auto it = map.rows.find(page); it != map.rows.end())
         onPage.insert(it->second.begin(), it->second.end());
     QByteArray noise(map.pageSize, Qt::Uninitialized);
@@ -402,8 +412,11 @@ RepairSaid said(const InfoBaseCheck::Report& report)
     for (const auto& repair : report.repairs) {
         for (const QString& line : repair.alteredRows) {
             const auto m = name.match(line);
-            // A piece discarded is no row of the table: it names no row as altered.
-            if (m.hasMatch() && !line.contains(QStringLiteral("scartat")))
+            // A piece discarded is no row of the table: a line that says only that names no row.
+            static const QRegularExpression discarded(QStringLiteral(
+                "numero di registrazione fuori dall'intervallo noto \\(1-\\d+\\): dati danneggiati scartati|seconda "
+                "riga con lo stesso numero, danneggiata: scartata|[ ,]"));
+            if (m.hasMatch() && !line.mid(m.capturedEnd()).remove(discarded).isEmpty())
                 r.named.insert({ m.captured(1), m.captured(2).toLongLong() });
         }
     }
@@ -460,7 +473,26 @@ void judge(Figures& f,
             ++altered;
             if (namesAll && !r.named.count({ table, id })) {
                 ++f.unnamed;
-                std::printf("altered and not named (%s): %s n. %lld\n", qPrintable(f.scenario), qPrintable(table), id);
+                int column = 0;
+                while (column < old->second.size() && old->second.at(column) == it->second.value(column))
+                    ++column;
+                std::printf("altered and not named (%s): %s n. %lld, from column %d on: %s instead of %s\n",
+                    qPrintable(f.scenario),
+                    qPrintable(table),
+                    id,
+                    column,
+                    qPrintable(QStringLiteral("[%1 chars, from char %2] ")
+                                   .arg(it->second.value(column).toString().size())
+                                   .arg([&] {
+                                       const QString a = it->second.value(column).toString();
+                                       const QString b = old->second.value(column).toString();
+                                       int k = 0;
+                                       while (k < a.size() && k < b.size() && a.at(k) == b.at(k))
+                                           ++k;
+                                       return k;
+                                   }())
+                        + it->second.value(column).toString().right(30).toHtmlEscaped()),
+                    qPrintable(old->second.value(column).toString().right(30)));
             }
         }
     }
@@ -907,7 +939,10 @@ void TestReliability::damagedPageThenRepair()
             tear(f, QStringLiteral("a repair past its time"));
         const Rows after = allRows(file);
         f.repairLost += rowsLostByRepair(before, after, damaged);
+        const qint64 unnamedBefore = f.unnamed;
         judge(f, before, after, damaged, said(report), true);
+        if (f.unnamed > unnamedBefore)
+            std::printf("  what the check said: %s\n", qPrintable(report.lines.join(QStringLiteral(" | ")).left(1500)));
         if (!InfoBaseCheck::checkFile(file).consistent)
             tear(f,
                 QStringLiteral("the base still damaged after the repair: %1")
