@@ -23,12 +23,13 @@ test: build
 	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 \
 	ctest --output-on-failure -j $(JOBS)
 
-# The reliability figures at length (ROUNDS times the short run of make test), with their table.
+# The reliability figures at length (ROUNDS times the short run of make test), with their table; a
+# scenario may take longer than QtTest's five minutes a function.
 ROUNDS ?= 20
 reliability: build
 	@uri=$$(bash scripts/test-postgres.sh) && \
 	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 BRIVO_RELIABILITY_ROUNDS=$(ROUNDS) \
-	ctest -L reliability --output-on-failure --verbose
+	QTEST_FUNCTION_TIMEOUT=14400000 ctest -L reliability --output-on-failure --verbose
 
 run: build
 	@mkdir -p "$(HOME_DIR)"

@@ -6,6 +6,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -116,6 +117,21 @@ Error Database::lastSqlError(const QString& what, const QString& cause) const
     return makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), cause);
 }
 
+const QString Database::kRepairInProgress
+    = QStringLiteral("Controllo della base di informazioni in corso: riprovare fra poco.");
+
+QString Database::repairNoticeFile(const QString& file) { return file + QStringLiteral("-controllo"); }
+
+bool Database::repairInProgress(const QString& file)
+{
+    QFile notice(repairNoticeFile(file));
+    if (!notice.open(QIODevice::ReadOnly))
+        return false;
+    // A notice left by a repair that was killed says nothing once its time is over.
+    const QDateTime until = QDateTime::fromString(QString::fromUtf8(notice.read(64)).trimmed(), Qt::ISODate);
+    return until.isValid() && until > QDateTime::currentDateTimeUtc();
+}
+
 // What failed under the base rather than in it, said as such whatever the statement was: a full
 // disk, a PostgreSQL server that cannot be reached.
 static std::optional<Error> groundFailure(const QSqlError& e, const Location& where)
@@ -164,6 +180,8 @@ Error Database::sqlError(const QString& message, const QSqlError& e) const
         kind = ErrorKind::Busy;
     else if (isDuplicate(e))
         kind = ErrorKind::DuplicateKey;
+    if (kind == ErrorKind::Busy && !m_location.isPostgres() && repairInProgress(m_location.file))
+        return makeError(kind, kRepairInProgress, e.text());
     return makeError(kind, message, e.text());
 }
 
@@ -688,6 +706,17 @@ void Database::attach(Cursor* cursor) { m_cursors.push_back(cursor); }
 void Database::detach(Cursor* cursor) { m_cursors.removeAll(cursor); }
 
 Result<void> Database::beginWrite(const QStringList& lockTables)
+{
+    // A lock that cannot be obtained is tried twice more before the write fails: under stations
+    // committing one after another, one busy wait alone can be outrun every time.
+    constexpr int kAttempts = 3;
+    Result<void> r = beginWriteOnce(lockTables);
+    for (int attempt = 1; attempt < kAttempts && !r && r.kind() == ErrorKind::Busy; ++attempt)
+        r = beginWriteOnce(lockTables);
+    return r;
+}
+
+Result<void> Database::beginWriteOnce(const QStringList& lockTables)
 {
     if (m_inWrite)
         return makeError(ErrorKind::Database, QStringLiteral("Errore interno: scrittura già in corso."));

@@ -102,6 +102,12 @@ public:
 
     Error lastSqlError(const QString& what, const QString& cause) const;
 
+    // A repair of the SQLite file holds its write lock: the notice file beside it names the moment
+    // by which it ends. A station that finds the base busy meanwhile is told to try again shortly.
+    static QString repairNoticeFile(const QString& file);
+    static bool repairInProgress(const QString& file);
+    static const QString kRepairInProgress;
+
     // For upgrade steps (Migrations.cpp), inside the upgrade's transaction: creates the table with
     // its indexes when it is missing, otherwise adds the columns it lacks with their defaults.
     Result<void> ensureTable(const TableDef& def);
@@ -110,6 +116,7 @@ public:
 
 private:
     Database(Location location, QVector<const TableDef*> tables, QString connection);
+    Result<void> beginWriteOnce(const QStringList& lockTables);
     Result<void> createSchema();
     Result<void> checkSchema();
     // The statements of the hot paths (a row read, a row written, a single value), prepared once for
