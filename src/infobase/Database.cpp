@@ -589,10 +589,13 @@ Result<void> Database::beginWrite(const QStringList& lockTables)
         m_inWrite = true;
         return {};
     }
-    if (!q.exec(QStringLiteral("BEGIN")))
-        return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), q.lastError());
+    // One round trip for both: a write waits at most that long for another station's lock.
+    if (!q.exec(QStringLiteral("BEGIN; SET LOCAL lock_timeout = '5s'"))) {
+        const QSqlError e = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK")); // when the second of the two failed
+        return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), e);
+    }
     m_inWrite = true;
-    q.exec(QStringLiteral("SET LOCAL lock_timeout = '5s'"));
     for (const QString& t : lockTables) {
         if (!q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(t)))) {
             const QSqlError e = q.lastError();
@@ -778,6 +781,24 @@ Result<int> Database::exec(const QString& statement, const QVariantList& binds)
         return sqlError(QStringLiteral("Scrittura non riuscita."), q.lastError());
     const int n = q.numRowsAffected();
     q.finish();
+    return n;
+}
+
+Result<int> Database::execKept(const QString& statement, const QVariantList& binds)
+{
+    QSqlError e;
+    QSqlQuery* q = prepared(statement, &e);
+    if (!q)
+        return sqlError(QStringLiteral("Scrittura non riuscita."), e);
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        e = q->lastError();
+        dropPrepared(statement);
+        return sqlError(QStringLiteral("Scrittura non riuscita."), e);
+    }
+    const int n = q->numRowsAffected();
+    q->finish();
     return n;
 }
 

@@ -74,6 +74,9 @@ public:
     Result<QVariant> scalar(const QString& sql, const QVariantList& binds = {}) const;
     // A statement with bound parameters; returns rows affected.
     Result<int> exec(const QString& sql, const QVariantList& binds = {});
+    // The same with a statement that a hot path runs again and again (the card history's rows): it
+    // stays prepared for the connection's life.
+    Result<int> execKept(const QString& sql, const QVariantList& binds);
 
     // Inserts a record as a new row in its own short write transaction (set-up, imports, tests).
     Result<qint64> insert(const Record& record);
