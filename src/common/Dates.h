@@ -21,3 +21,6 @@ const WorkingEnvironment& workingEnvironment();
 QString shownDate(const QDate& date);
 QString shownTime(const QTime& time);
 QString shownStamp(const QDateTime& stamp);
+// The same for a stamp kept as its date and its time: no time-zone work, which a local date-time
+// would do (and the C library's re-reading of the zone file with it) for every row of a list.
+QString shownStamp(const QDate& date, const QTime& time);
