@@ -575,6 +575,14 @@ void Database::attach(Cursor* cursor) { m_cursors.push_back(cursor); }
 
 void Database::detach(Cursor* cursor) { m_cursors.removeAll(cursor); }
 
+void Database::releaseMemory()
+{
+    if (isPostgres())
+        return;
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("PRAGMA shrink_memory"));
+}
+
 Result<void> Database::beginWrite(const QStringList& lockTables)
 {
     if (m_inWrite)

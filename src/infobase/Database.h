@@ -59,6 +59,10 @@ public:
     // dialog opened from the menu).
     void rollback(Cursor& own);
 
+    // Gives back the pages the connection keeps cached (SQLite; nothing on PostgreSQL): before a
+    // step that needs much memory for a moment, once the reads before it are done.
+    void releaseMemory();
+
     // A short write transaction. SQLite takes the write lock at once (BEGIN IMMEDIATE); on
     // PostgreSQL each table in lockTables is locked whole, in that order.
     Result<void> beginWrite(const QStringList& lockTables = {});
