@@ -472,7 +472,34 @@ QStringList Database::tableStatements(const TableDef& t, bool pg, Indexes indexe
                               quoted(t.name()),
                               qf.join(QStringLiteral(", ")));
     }
+    statements << listIndexStatements(t);
     return statements;
+}
+
+QStringList Database::listIndexStatements(const TableDef& t)
+{
+    QStringList statements;
+    for (const ListIndexDef& list : t.listIndexes()) {
+        QStringList qc;
+        for (const QString& c : list.columns)
+            qc << quoted(c);
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(quoted(t.name() + QLatin1Char('_') + list.name),
+                              quoted(t.name()),
+                              qc.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
+Result<void> Database::ensureListIndexes(const TableDef& def)
+{
+    QSqlQuery q(sql());
+    for (QString s : listIndexStatements(def)) {
+        s.replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS"));
+        if (!q.exec(s))
+            return sqlError(QStringLiteral("Modifica della tabella %1 non riuscita.").arg(def.name()), q.lastError());
+    }
+    return {};
 }
 
 Result<void> Database::ensureTable(const TableDef& def)

@@ -102,6 +102,8 @@ public:
     // program is made from it.
     enum class Indexes { With, Without };
     static QStringList tableStatements(const TableDef& def, bool pg, Indexes indexes = Indexes::With);
+    // The CREATE INDEX of each of the table's list indexes (part of the above).
+    static QStringList listIndexStatements(const TableDef& def);
 
     // Cursors register so that a session rollback reaches their buffers.
     void attach(Cursor* cursor);
@@ -112,6 +114,8 @@ public:
     // For upgrade steps (Migrations.cpp), inside the upgrade's transaction: creates the table with
     // its indexes when it is missing, otherwise adds the columns it lacks with their defaults.
     Result<void> ensureTable(const TableDef& def);
+    // The same for the table's list indexes: creates those that are missing.
+    Result<void> ensureListIndexes(const TableDef& def);
     // The version written in the container, read now.
     Result<int> readSchemaVersion() const;
 

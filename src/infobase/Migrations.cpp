@@ -61,6 +61,10 @@ QVector<Step> programSteps()
             QStringLiteral("numero massimo di notti di fila nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
+        { 8,
+            QStringLiteral("indice dell'elenco delle schede"),
+            [](Database& db) { return db.ensureListIndexes(Schema::monthcrd()); },
+            {} },
     };
 }
 
