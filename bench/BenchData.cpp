@@ -139,7 +139,7 @@ Result<void> addHistory(const QString& home, const QString& ibpath, qint64 rows)
         "'NOTA DEL GIORNO PRIMA DELLA MODIFICA NUMERO ' || i, 'NOTA DEL GIORNO DOPO LA MODIFICA NUMERO ' || i, "
         "'AMMINISTRATORE', 'banco', '2020-01-01T08:00:00' FROM (%3) AS s")
                                   .arg(kFirstYear)
-                                  .arg(kYears)
+                                  .arg(kYears - 1) // the last year's months keep only their own
                                   .arg(series)
                                   .replace(QStringLiteral("%%"), QStringLiteral("%"));
     if (auto r = db.beginWrite(); !r)

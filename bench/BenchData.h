@@ -23,7 +23,8 @@ inline const QString kUser = QStringLiteral("AMMINISTRATORE");
 // `cards` cards, newest month last (December 2024 back to January 1995 for 360).
 Result<void> build(const QString& home, const QString& ibpath, int cards, int workers = kWorkers);
 
-// Adds `rows` rows of card history, spread over the months of the set's years, straight through SQL:
+// Adds `rows` rows of card history, spread over the months of the set's years but the last (whose
+// months keep only the history of their own cards), straight through SQL:
 // the way a base grows to hundreds of megabytes over the years, made in seconds.
 Result<void> addHistory(const QString& home, const QString& ibpath, qint64 rows);
 

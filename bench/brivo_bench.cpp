@@ -579,13 +579,14 @@ int runGrowth(const QString& dirPath)
         curves.back().points.push_back({ home, fileMiB(home) * 1.048576 });
     }
 
-    std::printf("\nGrowth: medians of %d whole-process runs each (check of the biggest base: 3).\n", g_rounds);
+    std::printf("\nGrowth: medians of %d whole-process runs each (the check: 3).\n", g_rounds);
     for (const Curve& c : std::as_const(curves)) {
         for (const auto& [label, args] : c.measures) {
             QStringList cells;
             std::vector<double> times;
             for (const Point& pt : c.points) {
-                const bool slow = label.startsWith(QLatin1String("check")) && pt.size > 200;
+                // The check reads the whole base: three rounds are enough for its seconds.
+                const bool slow = label.startsWith(QLatin1String("check"));
                 const Command cmd = cli(label, pt.home, args);
                 if (!timeProcess(cmd, dirPath, slow ? 3 : g_rounds))
                     return 1;
