@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -174,7 +175,8 @@ void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
 
 void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
 {
-    WorkcardForm* f = form();
+    // Watched, not compared by address: the reopened form may be made where the closed one was.
+    QPointer<WorkcardForm> f = form();
     const QString tuesday = f->card().days('A').text(3, 1).trimmed(); // 3 September 2019
     const QString sunday = f->card().days('B').text(29, 3).trimmed(); // 29 September 2019
     QVERIFY(!tuesday.isEmpty() && !sunday.isEmpty());
@@ -206,7 +208,7 @@ void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
     QCOMPARE(a->index(0, DayModel::MorningGuard).data().toString(), tuesday);
     button("PreviousEntity")->click();
     QVERIFY(m_shown.isEmpty());
-    QTRY_VERIFY(form() && form() != f && form()->card().month() == 10);
+    QTRY_VERIFY(!f && form() && form()->card().month() == 10);
     QCOMPARE(form()->card().days('A').text(1, 1).trimmed(), tuesday);
 }
 
