@@ -322,7 +322,7 @@ const Row kRows[] = {
     { "backup / sqlite3 .backup", "backup", "sqlite3-backup", Goal::Ratio, 3.0 },
     { "check --verify-only, peak memory / sqlite3", "verify/peak", "sqlite3-verify/peak", Goal::None, 0 },
     // Opening independent of the base's size.
-    { "card show, 100 MB base / 17 MB base", "show-big", "show", Goal::Ratio, 1.05 },
+    { "card show, 100 MB base / 18 MB base", "show-big", "show", Goal::Ratio, 1.05 },
     // Read-only commands write nothing.
     { "card show, flushes to disk (fsync, fdatasync)", "show-flushes", "", Goal::AtMost, 0 },
     { "card show, PostgreSQL messages / bare client", "show-pg-sends", "bare-show-pg-sends", Goal::Ratio, 1.2 },
@@ -571,8 +571,8 @@ int runGrowth(const QString& dirPath)
         { { QStringLiteral("card show"), show },
             { QStringLiteral("check --verify-only"),
                 { QStringLiteral("check"), QStringLiteral("--verify-only") } } } });
-    // 360 cards alone make 17 MB; history rows of about 150 bytes bring it to 100 and to 500 MB.
-    for (qint64 rows : { 0LL, 560000LL, 3200000LL }) {
+    // 360 cards alone make 18 MB; history rows of about 230 bytes bring it to 100 and to 500 MB.
+    for (qint64 rows : { 0LL, 450000LL, 2500000LL }) {
         const QString home = dir.filePath(QStringLiteral("base%1").arg(rows));
         if (!buildInChild(home, {}, BenchData::kYears * 12, BenchData::kWorkers, rows))
             return 1;
@@ -667,7 +667,7 @@ int main(int argc, char** argv)
     }
     if (!buildInChild(big, QString(), BenchData::kYears * 12) || !buildInChild(small, QString(), 12)
         || !buildInChild(large, QString(), 1200)
-        || !buildInChild(heavy, QString(), BenchData::kYears * 12, BenchData::kWorkers, 560000))
+        || !buildInChild(heavy, QString(), BenchData::kYears * 12, BenchData::kWorkers, 450000))
         return 1;
     if (!pgHome.isEmpty() && !buildInChild(pgHome, pgUri, BenchData::kYears * 12)) {
         std::fprintf(stderr, "PostgreSQL data set not built: its measures are left out\n");
