@@ -41,10 +41,11 @@ run: build
 
 # Benchmarks build in a folder of their own (Release, no tests), so the test build keeps its type.
 BENCH_BUILD ?= $(if $(filter command line,$(origin BUILD)),$(BUILD),build-bench)
+BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON -DBRIVO_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench
+	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench $(BENCH_ARGS)
 
 package: build
 	cmake --build $(BUILD) --target package   # $(BUILD)/brivo_<version>_amd64.deb
