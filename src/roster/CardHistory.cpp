@@ -122,8 +122,16 @@ Result<std::optional<Entry>> latest(const Database& db, int anno, int mese)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento FROM card_history WHERE deleted = 0 AND anno = ? "
-                             "AND mese = ? ORDER BY quando DESC, id DESC"));
+    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE deleted = 0 AND %6 = ? "
+                             "AND %7 = ? ORDER BY %1 DESC, %8 DESC")
+                  .arg(Field::quando,
+                      Field::utente,
+                      Field::stazione,
+                      Field::evento,
+                      Table::card_history,
+                      Field::anno,
+                      Field::mese,
+                      Field::id));
     q.addBindValue(qlonglong(anno));
     q.addBindValue(qlonglong(mese));
     if (!q.exec())
