@@ -111,7 +111,7 @@ QString kindOf(const QString& typed)
     return {};
 }
 
-QString awayKindsField() { return QStringLiteral("assenze"); }
+QString awayKindsField() { return Field::assenze; }
 
 QStringList defaultAwayKinds()
 {
