@@ -9,7 +9,7 @@
 namespace BaseIdentity {
 
 namespace {
-const QString kField = QStringLiteral("baseid");
+const QString kField = Field::baseid;
 
 Result<QString> stored(const Database& db)
 {
