@@ -15,6 +15,22 @@ namespace {
 constexpr auto kColumns = DayArray::TextColumns;
 
 QString slot(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); }
+
+// The columns write() fills, in the order of its values.
+QStringList columns()
+{
+    return { Field::anno,
+        Field::mese,
+        Field::evento,
+        Field::orga,
+        Field::giorno,
+        Field::colonna,
+        Field::prima,
+        Field::dopo,
+        Field::utente,
+        Field::stazione,
+        Field::quando };
+}
 } // namespace
 
 QVector<Change> changes(const Record& before, const Record& after, const QString& evento)
@@ -59,8 +75,8 @@ Result<void> write(Database& db,
         return {};
     QSqlQuery q(db.sql());
     // One statement for every row of the write: a new card may bring a few hundred.
-    if (!q.prepare(QStringLiteral("INSERT INTO card_history (anno, mese, evento, orga, giorno, colonna, prima, dopo, "
-                                  "utente, stazione, quando) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(Table::card_history, columns().join(QStringLiteral(", ")))))
         return makeError(ErrorKind::Database,
             QStringLiteral("Registrazione della storia della scheda non riuscita."),
             q.lastError().text());
@@ -91,8 +107,18 @@ Result<QVector<Entry>> read(const Database& db, int anno, int mese)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento, orga, giorno, colonna, prima, dopo "
-                             "FROM card_history WHERE deleted = 0 AND anno = ? AND mese = ? ORDER BY quando, id"));
+    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 ")
+                  .arg(Field::quando,
+                      Field::utente,
+                      Field::stazione,
+                      Field::evento,
+                      Field::orga,
+                      Field::giorno,
+                      Field::colonna,
+                      Field::prima,
+                      Field::dopo)
+        + QStringLiteral("FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? ORDER BY %4, %5")
+              .arg(Table::card_history, Field::anno, Field::mese, Field::quando, Field::id));
     q.addBindValue(qlonglong(anno));
     q.addBindValue(qlonglong(mese));
     if (!q.exec())
