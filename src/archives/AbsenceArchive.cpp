@@ -23,7 +23,9 @@ namespace AbsenceArchive {
 
 namespace {
 
-const QString kFields = QStringLiteral("id, codice, dal, al, tipo, annota");
+const QString kFields
+    = QStringList { Field::id, Field::codice, Field::dal, Field::al, Field::tipo, Field::annota }.join(
+        QStringLiteral(", "));
 
 Absence fromQuery(const QSqlQuery& q)
 {
@@ -41,8 +43,8 @@ Result<QVector<Absence>> select(const Database& db, const QString& where, const 
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM absence WHERE deleted = 0%2 ORDER BY codice, dal, id").arg(kFields, where));
+    q.prepare(QStringLiteral("SELECT %1 FROM %3 WHERE deleted = 0%2 ORDER BY %4, %5, %6")
+                  .arg(kFields, where, Table::absence, Field::codice, Field::dal, Field::id));
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec())

@@ -66,10 +66,15 @@ Result<QHash<qint64, Rotation>> select(const Database& db, qint64 codice)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, settimana, inizio, %1 FROM rotation WHERE deleted = 0%2 "
-                             "ORDER BY codice, settimana, id")
+    q.prepare(QStringLiteral("SELECT %3, %4, %5, %1 FROM %6 WHERE deleted = 0%2 "
+                             "ORDER BY %3, %4, %7")
                   .arg(fields().join(QStringLiteral(", ")),
-                      codice > 0 ? QStringLiteral(" AND %1 = ?").arg(Field::codice) : QString()));
+                      codice > 0 ? QStringLiteral(" AND %1 = ?").arg(Field::codice) : QString(),
+                      Field::codice,
+                      Field::settimana,
+                      Field::inizio,
+                      Table::rotation,
+                      Field::id));
     if (codice > 0)
         q.addBindValue(codice);
     if (!q.exec())
