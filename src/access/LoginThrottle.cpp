@@ -75,7 +75,8 @@ Result<Count> readCount(Database& db, const QString& code)
         return c;
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT failures, holdutc FROM login_attempt WHERE uname = ? AND deleted = 0"));
+    q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND deleted = 0")
+                  .arg(Field::failures, Field::holdutc, Table::login_attempt, Field::uname));
     q.addBindValue(key(code));
     if (!q.exec())
         return makeError(ErrorKind::Database, QStringLiteral("Lettura non riuscita."), q.lastError().text());
@@ -112,12 +113,13 @@ Result<void> writeFailure(Database& db, const QString& code, Count c, qint64 now
     const int count = c.failures + 1;
     const qint64 wait = LoginThrottle::waitAfter(count);
     const qint64 hold = wait > 0 ? nowUtc + wait : 0;
-    auto written = c.known
-        ? db.exec(QStringLiteral("UPDATE login_attempt SET failures = ?, holdutc = ?, "
-                                 "rowversion = rowversion + 1 WHERE uname = ? AND deleted = 0"),
-            { count, hold, key(code) })
-        : db.exec(QStringLiteral("INSERT INTO login_attempt (uname, failures, holdutc) VALUES (?, ?, ?)"),
-            { key(code), count, hold });
+    auto written = c.known ? db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, "
+                                                    "rowversion = rowversion + 1 WHERE %4 = ? AND deleted = 0")
+                                         .arg(Table::login_attempt, Field::failures, Field::holdutc, Field::uname),
+                       { count, hold, key(code) })
+                           : db.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                                         .arg(Table::login_attempt, Field::uname, Field::failures, Field::holdutc),
+                               { key(code), count, hold });
     if (!written)
         return written.error();
     return {};
@@ -154,7 +156,8 @@ Attempt guardedCheck(Database& db, const QString& code, const QDateTime& now, co
     if (const qint64 wait = left(count.value(), nowUtc); wait > 0) {
         // A hold further ahead than the longest wait is brought back to it, so that it ends.
         if (count.value().holdUtc - nowUtc > kLongestWaitSeconds) {
-            if (db.exec(QStringLiteral("UPDATE login_attempt SET holdutc = ? WHERE uname = ?"),
+            if (db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                            .arg(Table::login_attempt, Field::holdutc, Field::uname),
                       { nowUtc + kLongestWaitSeconds, key(code) })
                     .ok())
                 (void)db.commitWrite();
@@ -169,7 +172,9 @@ Attempt guardedCheck(Database& db, const QString& code, const QDateTime& now, co
     if (!a.right)
         written = writeFailure(db, code, count.value(), nowUtc);
     else if (count.value().known)
-        written = db.exec(QStringLiteral("DELETE FROM login_attempt WHERE uname = ?"), { key(code) }).ok()
+        written = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Table::login_attempt, Field::uname),
+                        { key(code) })
+                      .ok()
             ? Result<void>()
             : Result<void>(makeError(ErrorKind::Database, kBusy));
     if (!written) {
@@ -228,7 +233,8 @@ Result<void> clear(Database& db, const QString& code)
         return count.error();
     if (!count.value().known)
         return {};
-    auto n = db.exec(QStringLiteral("DELETE FROM login_attempt WHERE uname = ?"), { key(code) });
+    auto n
+        = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Table::login_attempt, Field::uname), { key(code) });
     if (!n)
         return n.error();
     return {};

@@ -23,7 +23,9 @@ namespace AbsenceArchive {
 
 namespace {
 
-const QString kFields = QStringLiteral("id, codice, dal, al, tipo, annota");
+const QString kFields
+    = QStringList { Field::id, Field::codice, Field::dal, Field::al, Field::tipo, Field::annota }.join(
+        QStringLiteral(", "));
 
 Absence fromQuery(const QSqlQuery& q)
 {
@@ -41,12 +43,12 @@ Result<QVector<Absence>> select(const Database& db, const QString& where, const 
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM absence WHERE deleted = 0%2 ORDER BY codice, dal, id").arg(kFields, where));
+    q.prepare(QStringLiteral("SELECT %1 FROM %3 WHERE deleted = 0%2 ORDER BY %4, %5, %6")
+                  .arg(kFields, where, Table::absence, Field::codice, Field::dal, Field::id));
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("absence"), q.lastError().text());
+        return db.lastSqlError(Table::absence, q.lastError().text());
     QVector<Absence> out;
     while (q.next())
         out.push_back(fromQuery(q));
@@ -59,13 +61,15 @@ std::function<Result<void>()> stillFits(const Database& db, const Absence& perio
 {
     return [&db, period]() -> Result<void> {
         auto worker = db.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM employee WHERE deleted = 0 AND codice = ?"), { period.codice });
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::employee, Field::codice),
+            { period.codice });
         if (!worker)
             return worker.error();
         if (worker.value().toLongLong() == 0)
             return makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(period.codice));
         auto clash = select(db,
-            QStringLiteral(" AND codice = ? AND dal <= ? AND al >= ? AND id <> ?"),
+            QStringLiteral(" AND %1 = ? AND %2 <= ? AND %3 >= ? AND %4 <> ?")
+                .arg(Field::codice, Field::dal, Field::al, Field::id),
             { period.codice,
                 db.toStorage(FieldType::Date, period.to),
                 db.toStorage(FieldType::Date, period.from),
@@ -109,7 +113,7 @@ QString kindOf(const QString& typed)
     return {};
 }
 
-QString awayKindsField() { return QStringLiteral("assenze"); }
+QString awayKindsField() { return Field::assenze; }
 
 QStringList defaultAwayKinds()
 {
@@ -152,7 +156,8 @@ QStringList awayKinds(const Record& gmemory)
 
 Result<QStringList> awayKinds(const Database& db)
 {
-    auto stored = db.scalar(QStringLiteral("SELECT assenze FROM gmemory WHERE deleted = 0 ORDER BY id"));
+    auto stored = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY %3")
+                                .arg(Field::assenze, Table::gmemory, Field::id));
     if (!stored)
         return stored.error();
     return kindsOfText(stored.value().toString());
@@ -199,7 +204,7 @@ Absence fromRecord(const Record& r)
 Result<QVector<Absence>> list(const Database& db, qint64 codice)
 {
     if (codice > 0)
-        return select(db, QStringLiteral(" AND codice = ?"), { codice });
+        return select(db, QStringLiteral(" AND %1 = ?").arg(Field::codice), { codice });
     return select(db, QString(), {});
 }
 
@@ -212,7 +217,7 @@ Result<QVector<Absence>> monthAbsences(const Database& db, int year, int month)
     if (!counted)
         return counted.error();
     auto touching = select(db,
-        QStringLiteral(" AND dal <= ? AND al >= ?"),
+        QStringLiteral(" AND %1 <= ? AND %2 >= ?").arg(Field::dal, Field::al),
         { db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)), db.toStorage(FieldType::Date, first) });
     if (!touching)
         return touching;
@@ -229,7 +234,7 @@ Result<std::optional<Absence>> absenceOn(const Database& db, qint64 codice, cons
     if (!day.isValid())
         return std::optional<Absence>();
     auto found = select(db,
-        QStringLiteral(" AND codice = ? AND dal <= ? AND al >= ?"),
+        QStringLiteral(" AND %1 = ? AND %2 <= ? AND %3 >= ?").arg(Field::codice, Field::dal, Field::al),
         { codice, db.toStorage(FieldType::Date, day), db.toStorage(FieldType::Date, day) });
     if (!found)
         return found.error();
@@ -312,9 +317,10 @@ Result<void> removeId(Cursor& absence, qint64 id)
 
 Result<void> dropWorker(Database& db, qint64 codice)
 {
-    auto n = db.exec(
-        QStringLiteral("UPDATE absence SET deleted = 1, rowversion = rowversion + 1 WHERE codice = ? AND deleted = 0"),
-        { codice });
+    auto n
+        = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 WHERE %2 = ? AND deleted = 0")
+                      .arg(Table::absence, Field::codice),
+            { codice });
     if (!n)
         return n.error();
     return {};

@@ -180,7 +180,7 @@ Result<void> EmployeeRegistry::save()
     // The worker is stored and has its code: the later weeks follow in a write of their own.
     m_rotationChanged = false;
     m_rotation.codice = m_employee.record().integer(kCodice);
-    Cursor rotation(*m_employee.database(), QStringLiteral("rotation"));
+    Cursor rotation(*m_employee.database(), Table::rotation);
     Result<void> stored = rotation.open(QStringLiteral("v1"));
     if (stored)
         stored = WeeklyPattern::saveRotation(rotation, m_rotation);

@@ -250,11 +250,12 @@ Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, 
         return QSet<QDate>();
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT hdate FROM lmh WHERE deleted = 0 AND hdate >= ? AND hdate <= ?"));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 >= ? AND %1 <= ?").arg(Field::hdate, Table::lmh));
     q.addBindValue(db.toStorage(FieldType::Date, first));
     q.addBindValue(db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)));
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("lmh"), q.lastError().text());
+        return db.lastSqlError(Table::lmh, q.lastError().text());
     QSet<QDate> dates;
     while (q.next()) {
         const QDate d = Database::fromStorage(FieldType::Date, q.value(0)).toDate();
@@ -267,7 +268,8 @@ Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, 
 
 Result<bool> HolidayArchive::dateTaken(const Database& db, const QDate& date, qint64 exceptId)
 {
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh WHERE deleted = 0 AND hdate = ? AND id <> ?"),
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 <> ?")
+                           .arg(Table::lmh, Field::hdate, Field::id),
         { db.toStorage(FieldType::Date, date), exceptId });
     if (!n)
         return n.error();

@@ -31,11 +31,12 @@ Result<QSet<QDate>> storedDates(const Database& db, const QDate& from, const QDa
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT hdate FROM lmh WHERE deleted = 0 AND hdate >= ? AND hdate <= ?"));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 >= ? AND %1 <= ?").arg(Field::hdate, Table::lmh));
     q.addBindValue(db.toStorage(FieldType::Date, from));
     q.addBindValue(db.toStorage(FieldType::Date, to));
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("lmh"), q.lastError().text());
+        return db.lastSqlError(Table::lmh, q.lastError().text());
     QSet<QDate> dates;
     while (q.next())
         dates.insert(Database::fromStorage(FieldType::Date, q.value(0)).toDate());
@@ -48,11 +49,12 @@ Result<QVector<Holiday>> everyYearSources(const Database& db, const QDate& befor
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT l.hdate, l.hdesc FROM lmh l JOIN lmh_every e ON e.hdate = l.hdate "
-                             "WHERE l.deleted = 0 AND e.deleted = 0 AND l.hdate < ? ORDER BY l.hdate"));
+    q.prepare(QStringLiteral("SELECT l.%1, l.%2 FROM %3 l JOIN %4 e ON e.%1 = l.%1 "
+                             "WHERE l.deleted = 0 AND e.deleted = 0 AND l.%1 < ? ORDER BY l.%1")
+                  .arg(Field::hdate, Field::hdesc, Table::lmh, Table::lmh_every));
     q.addBindValue(db.toStorage(FieldType::Date, before));
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("lmh_every"), q.lastError().text());
+        return db.lastSqlError(Table::lmh_every, q.lastError().text());
     QVector<Holiday> out;
     while (q.next())
         out.push_back({ Database::fromStorage(FieldType::Date, q.value(0)).toDate(), q.value(1).toString().trimmed() });
@@ -81,8 +83,8 @@ QDate inYear(const QDate& date, int year) { return QDate(year, date.month(), dat
 Result<void> insertHoliday(Database& db, const QDate& date, const QString& description)
 {
     Record row(&Schema::lmh());
-    row.setValue(QStringLiteral("hdate"), date);
-    row.setValue(QStringLiteral("hdesc"), description.trimmed().toUpper());
+    row.setValue(Field::hdate, date);
+    row.setValue(Field::hdesc, description.trimmed().toUpper());
     if (auto id = db.insertRow(row); !id)
         return id.error();
     return {};
@@ -117,7 +119,8 @@ Result<int> fill(Database& db, int year, bool nationalAnyway)
         return e;
     };
     auto filled = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM lmh_year WHERE deleted = 0 AND anno = ?"), { qlonglong(year) });
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_year, Field::anno),
+        { qlonglong(year) });
     if (!filled)
         return fail(filled.error());
     const bool first = filled->toLongLong() == 0;
@@ -138,7 +141,7 @@ Result<int> fill(Database& db, int year, bool nationalAnyway)
         return fail(added.error());
     if (first) {
         Record mark(&Schema::holidayYears());
-        mark.setValue(QStringLiteral("anno"), year);
+        mark.setValue(Field::anno, year);
         if (auto id = db.insertRow(mark); !id)
             return fail(id.error());
     }
@@ -191,7 +194,8 @@ Result<int> addNational(Database& db, int year) { return fill(db, year, true); }
 Result<bool> isFilled(Database& db, int year)
 {
     auto n = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM lmh_year WHERE deleted = 0 AND anno = ?"), { qlonglong(year) });
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_year, Field::anno),
+        { qlonglong(year) });
     if (!n)
         return n.error();
     return n->toLongLong() > 0;
@@ -201,30 +205,33 @@ Result<void> markInsideWrite(Database& db, const QDate& date, const QString& des
 {
     const QVariant stored = db.toStorage(FieldType::Date, date);
     if (!everyYear) {
-        if (auto r = db.exec(QStringLiteral("UPDATE lmh_every SET deleted = 1, rowversion = rowversion + 1 "
-                                            "WHERE deleted = 0 AND hdate = ?"),
+        if (auto r = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 "
+                                            "WHERE deleted = 0 AND %2 = ?")
+                                 .arg(Table::lmh_every, Field::hdate),
                 { stored });
             !r)
             return r.error();
         return {};
     }
-    auto marked
-        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh_every WHERE deleted = 0 AND hdate = ?"), { stored });
+    auto marked = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_every, Field::hdate),
+        { stored });
     if (!marked)
         return marked.error();
     if (marked->toLongLong() == 0) {
         Record mark(&Schema::everyYearHolidays());
-        mark.setValue(QStringLiteral("hdate"), date);
+        mark.setValue(Field::hdate, date);
         if (auto id = db.insertRow(mark); !id)
             return id.error();
     }
     // Later years already filled would otherwise never see it: they are not filled again.
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT anno FROM lmh_year WHERE deleted = 0 AND anno > ? ORDER BY anno"));
+    q.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 > ? ORDER BY %1").arg(Field::anno, Table::lmh_year));
     q.addBindValue(qlonglong(date.year()));
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("lmh_year"), q.lastError().text());
+        return db.lastSqlError(Table::lmh_year, q.lastError().text());
     QVector<int> later;
     while (q.next())
         later.push_back(q.value(0).toInt());
@@ -248,7 +255,8 @@ Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
     };
     QString description;
     if (everyYear) {
-        auto desc = db.scalar(QStringLiteral("SELECT hdesc FROM lmh WHERE deleted = 0 AND hdate = ?"),
+        auto desc = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ?")
+                                  .arg(Field::hdesc, Table::lmh, Field::hdate),
             { db.toStorage(FieldType::Date, date) });
         if (!desc)
             return fail(desc.error());
@@ -276,8 +284,9 @@ QDate nextYearsDay(const QDate& date)
 Result<QDate> removedInsideWrite(Database& db, const QDate& date, const QString& description, bool movesOn)
 {
     const QVariant stored = db.toStorage(FieldType::Date, date);
-    auto marked
-        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh_every WHERE deleted = 0 AND hdate = ?"), { stored });
+    auto marked = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_every, Field::hdate),
+        { stored });
     if (!marked)
         return marked.error();
     if (marked->toLongLong() == 0)
@@ -287,7 +296,8 @@ Result<QDate> removedInsideWrite(Database& db, const QDate& date, const QString&
     const QDate next = movesOn ? nextYearsDay(date) : QDate();
     if (!next.isValid())
         return QDate();
-    auto present = db.scalar(QStringLiteral("SELECT hdesc FROM lmh WHERE deleted = 0 AND hdate = ?"),
+    auto present = db.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ?").arg(Field::hdesc, Table::lmh, Field::hdate),
         { db.toStorage(FieldType::Date, next) });
     if (!present)
         return present.error();
@@ -306,18 +316,18 @@ Result<QSet<QDate>> everyYearDates(const Database& db, const QDate& from, const 
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT hdate FROM lmh_every WHERE deleted = 0");
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0").arg(Field::hdate, Table::lmh_every);
     if (from.isValid())
-        sql += QStringLiteral(" AND hdate >= ?");
+        sql += QStringLiteral(" AND %1 >= ?").arg(Field::hdate);
     if (to.isValid())
-        sql += QStringLiteral(" AND hdate <= ?");
+        sql += QStringLiteral(" AND %1 <= ?").arg(Field::hdate);
     q.prepare(sql);
     if (from.isValid())
         q.addBindValue(db.toStorage(FieldType::Date, from));
     if (to.isValid())
         q.addBindValue(db.toStorage(FieldType::Date, to));
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("lmh_every"), q.lastError().text());
+        return db.lastSqlError(Table::lmh_every, q.lastError().text());
     QSet<QDate> out;
     while (q.next())
         out.insert(Database::fromStorage(FieldType::Date, q.value(0)).toDate());

@@ -66,14 +66,19 @@ Result<QHash<qint64, Rotation>> select(const Database& db, qint64 codice)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT codice, settimana, inizio, %1 FROM rotation WHERE deleted = 0%2 "
-                       "ORDER BY codice, settimana, id")
-            .arg(fields().join(QStringLiteral(", ")), codice > 0 ? QStringLiteral(" AND codice = ?") : QString()));
+    q.prepare(QStringLiteral("SELECT %3, %4, %5, %1 FROM %6 WHERE deleted = 0%2 "
+                             "ORDER BY %3, %4, %7")
+                  .arg(fields().join(QStringLiteral(", ")),
+                      codice > 0 ? QStringLiteral(" AND %1 = ?").arg(Field::codice) : QString(),
+                      Field::codice,
+                      Field::settimana,
+                      Field::inizio,
+                      Table::rotation,
+                      Field::id));
     if (codice > 0)
         q.addBindValue(codice);
     if (!q.exec())
-        return db.lastSqlError(QStringLiteral("rotation"), q.lastError().text());
+        return db.lastSqlError(Table::rotation, q.lastError().text());
     QHash<qint64, Rotation> out;
     while (q.next()) {
         const qint64 code = q.value(0).toLongLong();
@@ -119,9 +124,10 @@ Result<void> checkRotation(const Rotation& value)
 
 Result<void> dropRotation(Database& db, qint64 codice)
 {
-    auto n = db.exec(
-        QStringLiteral("UPDATE rotation SET deleted = 1, rowversion = rowversion + 1 WHERE codice = ? AND deleted = 0"),
-        { codice });
+    auto n
+        = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 WHERE %2 = ? AND deleted = 0")
+                      .arg(Table::rotation, Field::codice),
+            { codice });
     if (!n)
         return n.error();
     return {};

@@ -36,17 +36,17 @@ int listHolidays(CliContext& ctx, Session& session, HolidayArchive& archive)
     auto everyYear = HolidayYears::everyYearDates(*session.infoBase(), from, to);
     if (!everyYear)
         return ctx.fail(everyYear.error());
-    if (auto r = archive.orderBy(QStringLiteral("hdate")); !r)
+    if (auto r = archive.orderBy(Field::hdate); !r)
         return ctx.fail(r.error());
     const bool csv = ctx.value(QStringLiteral("--format"), QStringLiteral("text")).toLower() == QLatin1String("csv");
     if (csv)
         ctx.out << "Data,Descrizione,Ogni anno" << Qt::endl;
     for (const Record& r : archive.rows()) {
-        const QDate date = r.date(QStringLiteral("hdate"));
+        const QDate date = r.date(Field::hdate);
         if (from.isValid() && (date < from || date > to))
             continue;
         const bool every = everyYear->contains(date);
-        const QString desc = r.trimmed(QStringLiteral("hdesc"));
+        const QString desc = r.trimmed(Field::hdesc);
         if (csv) {
             ctx.out << HolidayArchive::dateText(date) << ',' << csvField(desc) << ','
                     << (every ? QStringLiteral("sì") : QStringLiteral("no")) << Qt::endl;

@@ -139,13 +139,11 @@ int checkCard(CliContext& ctx, Session& s, Workcard& card, const QString& format
 {
     card.GetData();
     card.ShowMonth();
-    const Cursor* gmemory = s.table(QStringLiteral("gmemory"));
+    const Cursor* gmemory = s.table(Table::gmemory);
     const Record options = gmemory && !gmemory->eof() ? gmemory->record() : Record();
     const QVector<RosterProblem> problems = RosterCheck::check(card, options);
     const auto orgName = [&](char page) {
-        const QString name = options.isNull()
-            ? QString()
-            : options.trimmed(page == 'A' ? QStringLiteral("orga") : QStringLiteral("orga01"));
+        const QString name = options.isNull() ? QString() : options.trimmed(page == 'A' ? Field::orga : Field::orga01);
         return name.isEmpty() ? QString(QLatin1Char(page)) : name;
     };
     const bool csv = format.toLower() == QLatin1String("csv");

@@ -153,8 +153,8 @@ Result<void> restoreStationPath(const QString& programFolder, const QString& ibp
     const Record& r = rows.value().first();
     if (!r.trimmed(Field::ibpath).isEmpty())
         return {};
-    auto n = station.value()->exec(QStringLiteral("UPDATE %1 SET ibpath = ?, rowversion = rowversion + 1 WHERE id = ?")
-                                       .arg(Database::quoted(Table::MEMORY)),
+    auto n = station.value()->exec(QStringLiteral("UPDATE %1 SET %2 = ?, rowversion = rowversion + 1 WHERE %3 = ?")
+                                       .arg(Database::quoted(Table::MEMORY), Field::ibpath, Field::id),
         { ibpath, r.id() });
     if (!n)
         return n.error();

@@ -9,12 +9,13 @@
 namespace BaseIdentity {
 
 namespace {
-const QString kField = QStringLiteral("baseid");
+const QString kField = Field::baseid;
 
 Result<QString> stored(const Database& db)
 {
-    auto id = db.scalar(QStringLiteral("SELECT baseid FROM gmemory WHERE deleted = 0 AND baseid IS NOT NULL AND "
-                                       "baseid <> '' ORDER BY id"));
+    auto id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 IS NOT NULL AND "
+                                       "%1 <> '' ORDER BY %3")
+                            .arg(kField, Table::gmemory, Field::id));
     if (!id)
         return id.error();
     return id.value().toString().trimmed();
@@ -30,8 +31,9 @@ Result<void> fillInsideWrite(Database& db)
     if (!present)
         return present.error();
     const QString id = present.value().isEmpty() ? make() : present.value();
-    auto n = db.exec(QStringLiteral("UPDATE gmemory SET baseid = ?, rowversion = rowversion + 1 "
-                                    "WHERE deleted = 0 AND (baseid IS NULL OR baseid = '')"),
+    auto n = db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, rowversion = rowversion + 1 "
+                                    "WHERE deleted = 0 AND (%2 IS NULL OR %2 = '')")
+                         .arg(Table::gmemory, kField),
         { id });
     if (!n)
         return n.error();

@@ -80,16 +80,23 @@ QVector<Step> programSteps()
                     return r;
                 // Calendars took a card's saves as its sequence: a month whose card was deleted and made
                 // again must go on above the highest one they may have seen.
-                if (auto r = db.exec(QStringLiteral("INSERT INTO card_sequence (anno, mese, base) "
-                                                    "SELECT anno, mese, MAX(howmany) FROM monthcrd WHERE deleted <> 0 "
-                                                    "AND howmany > 0 GROUP BY anno, mese"));
+                if (auto r = db.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) "
+                                                    "SELECT %2, %3, MAX(%5) FROM %6 WHERE deleted <> 0 "
+                                                    "AND %5 > 0 GROUP BY %2, %3")
+                                         .arg(Table::card_sequence,
+                                             Field::anno,
+                                             Field::mese,
+                                             Field::base,
+                                             Field::howmany,
+                                             Table::monthcrd));
                     !r)
                     return r.error();
                 // A year that has cards had its holidays set by hand already: filling it now would bring
                 // back the ones the user deleted.
-                if (auto r = db.exec(QStringLiteral("INSERT INTO lmh_year (anno) SELECT DISTINCT anno FROM monthcrd "
-                                                    "WHERE deleted = 0 AND anno NOT IN "
-                                                    "(SELECT anno FROM lmh_year WHERE deleted = 0)"));
+                if (auto r = db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT DISTINCT %2 FROM %3 "
+                                                    "WHERE deleted = 0 AND %2 NOT IN "
+                                                    "(SELECT %2 FROM %1 WHERE deleted = 0)")
+                                         .arg(Table::lmh_year, Field::anno, Table::monthcrd));
                     !r)
                     return r.error();
                 return {};

@@ -46,14 +46,14 @@ QVariant TableDef::blankValue(int index) const
 
 namespace {
 
-FieldDef text(const char* name, int width = 0) { return { QString::fromLatin1(name), FieldType::Text, width }; }
-FieldDef memo(const char* name) { return { QString::fromLatin1(name), FieldType::Memo, 0 }; }
-FieldDef integer(const char* name) { return { QString::fromLatin1(name), FieldType::Int, 0 }; }
-FieldDef num(const char* name) { return { QString::fromLatin1(name), FieldType::Num, 0 }; }
-FieldDef date(const char* name) { return { QString::fromLatin1(name), FieldType::Date, 0 }; }
-FieldDef dateTime(const char* name) { return { QString::fromLatin1(name), FieldType::DateTime, 0 }; }
+FieldDef text(const QString& name, int width = 0) { return { name, FieldType::Text, width }; }
+FieldDef memo(const QString& name) { return { name, FieldType::Memo, 0 }; }
+FieldDef integer(const QString& name) { return { name, FieldType::Int, 0 }; }
+FieldDef num(const QString& name) { return { name, FieldType::Num, 0 }; }
+FieldDef date(const QString& name) { return { name, FieldType::Date, 0 }; }
+FieldDef dateTime(const QString& name) { return { name, FieldType::DateTime, 0 }; }
 
-QString upperTrim(const Record& r, const char* field) { return r.trimmed(QString::fromLatin1(field)).toUpper(); }
+QString upperTrim(const Record& r, const QString& field) { return r.trimmed(field).toUpper(); }
 
 // Numbers as fixed-width digits, so that text order is number order (codes are never negative).
 QString numberKey(qint64 n) { return QStringLiteral("%1").arg(n, 20, 10, QLatin1Char('0')); }
@@ -66,79 +66,76 @@ QString dayField(QChar page, int day) { return QString(page) + QStringLiteral("%
 
 const TableDef& memory()
 {
-    static const TableDef def(QStringLiteral("MEMORY"),
-        { text("ibpath"),
-            text("ibbackup"),
-            integer("wsname"),
-            integer("gsanno"),
-            integer("gsmese"),
-            date("gsdata"),
-            text("garbage"),
-            text("manager"),
-            text("ruolo"),
-            text("uname", 20),
-            text("uprofile", 39),
-            dateTime("ibbktime"),
-            integer("ibbkgen") });
+    static const TableDef def(Table::MEMORY,
+        { text(Field::ibpath),
+            text(Field::ibbackup),
+            integer(Field::wsname),
+            integer(Field::gsanno),
+            integer(Field::gsmese),
+            date(Field::gsdata),
+            text(Field::garbage),
+            text(Field::manager),
+            text(Field::ruolo),
+            text(Field::uname, 20),
+            text(Field::uprofile, 39),
+            dateTime(Field::ibbktime),
+            integer(Field::ibbkgen) });
     return def;
 }
 
 const TableDef& users()
 {
-    static const TableDef def(QStringLiteral("USERS"),
-        { text("uname", 20),
-            text("luname", 50),
-            text("upass", 128),
-            date("udata"),
-            text("utime", 8),
-            text("urights", 17),
-            text("uprofile", 39),
-            text("sigla", 10),
-            date("vdal"),
-            date("val"),
-            text("clist", 40) },
-        { { QStringLiteral("username"), { QStringLiteral("uname") }, [](const Record& r) {
-               return upperTrim(r, "uname");
+    static const TableDef def(Table::USERS,
+        { text(Field::uname, 20),
+            text(Field::luname, 50),
+            text(Field::upass, 128),
+            date(Field::udata),
+            text(Field::utime, 8),
+            text(Field::urights, 17),
+            text(Field::uprofile, 39),
+            text(Field::sigla, 10),
+            date(Field::vdal),
+            date(Field::val),
+            text(Field::clist, 40) },
+        { { QStringLiteral("username"), { Field::uname }, [](const Record& r) {
+               return upperTrim(r, Field::uname);
            } } });
     return def;
 }
 
 const TableDef& loginAttempts()
 {
-    static const TableDef def(QStringLiteral("login_attempt"),
-        { text("uname", 20), integer("failures"), dateTime("blocked"), integer("holdutc") },
-        { { QStringLiteral("uname"), { QStringLiteral("uname") }, [](const Record& r) {
-               return upperTrim(r, "uname");
-           } } });
+    static const TableDef def(Table::login_attempt,
+        { text(Field::uname, 20), integer(Field::failures), dateTime(Field::blocked), integer(Field::holdutc) },
+        { { QStringLiteral("uname"), { Field::uname }, [](const Record& r) { return upperTrim(r, Field::uname); } } });
     return def;
 }
 
 const TableDef& holidayYears()
 {
-    static const TableDef def(QStringLiteral("lmh_year"),
-        { integer("anno") },
-        { { QStringLiteral("anno"), { QStringLiteral("anno") }, [](const Record& r) {
-               return numberKey(r.integer(QStringLiteral("anno")));
-           } } });
+    static const TableDef def(
+        Table::lmh_year, { integer(Field::anno) }, { { QStringLiteral("anno"), { Field::anno }, [](const Record& r) {
+                                                          return numberKey(r.integer(Field::anno));
+                                                      } } });
     return def;
 }
 
 const TableDef& everyYearHolidays()
 {
-    static const TableDef def(QStringLiteral("lmh_every"),
-        { date("hdate") },
-        { { QStringLiteral("hdate"), { QStringLiteral("hdate") }, [](const Record& r) {
-               const QDate d = r.date(QStringLiteral("hdate"));
-               return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        ");
-           } } });
+    static const TableDef def(
+        Table::lmh_every, { date(Field::hdate) }, { { QStringLiteral("hdate"), { Field::hdate }, [](const Record& r) {
+                                                         const QDate d = r.date(Field::hdate);
+                                                         return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd"))
+                                                                            : QStringLiteral("        ");
+                                                     } } });
     return def;
 }
 
 const TableDef& cardSequence()
 {
-    static const TableDef def(QStringLiteral("card_sequence"),
-        { integer("anno"), integer("mese"), integer("base") },
-        { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
+    static const TableDef def(Table::card_sequence,
+        { integer(Field::anno), integer(Field::mese), integer(Field::base) },
+        { { QStringLiteral("v1"), { Field::anno, Field::mese }, [](const Record& r) {
                return QStringLiteral("%1%2")
                    .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
                    .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
@@ -148,19 +145,19 @@ const TableDef& cardSequence()
 
 const TableDef& cardHistory()
 {
-    static const TableDef def(QStringLiteral("card_history"),
-        { integer("anno"),
-            integer("mese"),
-            text("evento", 20),
-            text("orga", 1),
-            integer("giorno"),
-            integer("colonna"),
-            memo("prima"),
-            memo("dopo"),
-            text("utente", 20),
-            text("stazione"),
-            dateTime("quando") },
-        { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
+    static const TableDef def(Table::card_history,
+        { integer(Field::anno),
+            integer(Field::mese),
+            text(Field::evento, 20),
+            text(Field::orga, 1),
+            integer(Field::giorno),
+            integer(Field::colonna),
+            memo(Field::prima),
+            memo(Field::dopo),
+            text(Field::utente, 20),
+            text(Field::stazione),
+            dateTime(Field::quando) },
+        { { QStringLiteral("v1"), { Field::anno, Field::mese }, [](const Record& r) {
                return QStringLiteral("%1%2")
                    .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
                    .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
@@ -170,55 +167,55 @@ const TableDef& cardHistory()
 
 const TableDef& gmemory()
 {
-    static const TableDef def(QStringLiteral("gmemory"),
-        { text("orga"),
-            text("orga01"),
-            num("n_matg"),
-            num("n_mats"),
-            num("n_pomg"),
-            num("n_poms"),
-            num("n_notg"),
-            num("h_matg"),
-            num("h_mats"),
-            num("h_pomg"),
-            num("h_poms"),
-            num("h_notg"),
+    static const TableDef def(Table::gmemory,
+        { text(Field::orga),
+            text(Field::orga01),
+            num(Field::n_matg),
+            num(Field::n_mats),
+            num(Field::n_pomg),
+            num(Field::n_poms),
+            num(Field::n_notg),
+            num(Field::h_matg),
+            num(Field::h_mats),
+            num(Field::h_pomg),
+            num(Field::h_poms),
+            num(Field::h_notg),
             // Start (ti_) and end (tf_) of each shift kind, "HH:mm", for A and, with 01, for B; empty
             // means the usual times.
-            text("ti_mat", 5),
-            text("tf_mat", 5),
-            text("ti_pom", 5),
-            text("tf_pom", 5),
-            text("ti_not", 5),
-            text("tf_not", 5),
-            text("ti_mat01", 5),
-            text("tf_mat01", 5),
-            text("ti_pom01", 5),
-            text("tf_pom01", 5),
-            text("ti_not01", 5),
-            text("tf_not01", 5),
+            text(Field::ti_mat, 5),
+            text(Field::tf_mat, 5),
+            text(Field::ti_pom, 5),
+            text(Field::tf_pom, 5),
+            text(Field::ti_not, 5),
+            text(Field::tf_not, 5),
+            text(Field::ti_mat01, 5),
+            text(Field::tf_mat01, 5),
+            text(Field::ti_pom01, 5),
+            text(Field::tf_pom01, 5),
+            text(Field::ti_not01, 5),
+            text(Field::tf_not01, 5),
             // The most nights in a row the roster check accepts; 0 means the usual 3.
-            integer("maxnotti"),
+            integer(Field::maxnotti),
             // The kinds of absence that keep a worker off the card, as worktype row numbers ("2,3,7");
             // empty means every kind but the on-call and the monitoring duties, "-" none.
-            text("assenze"),
+            text(Field::assenze),
             // This base's own name in the calendars it exports, made once when the base is made.
-            text("baseid", 40) });
+            text(Field::baseid, 40) });
     return def;
 }
 
 const TableDef& lmh()
 {
-    static const TableDef def(QStringLiteral("lmh"),
-        { date("hdate"), text("hdesc") },
+    static const TableDef def(Table::lmh,
+        { date(Field::hdate), text(Field::hdesc) },
         { { QStringLiteral("hdate"),
-              { QStringLiteral("hdate") },
+              { Field::hdate },
               [](const Record& r) {
                   const QDate d = r.date(Field::hdate);
                   return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        ");
               } },
-            { QStringLiteral("hdesc"), { QStringLiteral("hdesc") }, [](const Record& r) {
-                 return upperTrim(r, "hdesc");
+            { QStringLiteral("hdesc"), { Field::hdesc }, [](const Record& r) {
+                 return upperTrim(r, Field::hdesc);
              } } });
     return def;
 }
@@ -226,17 +223,17 @@ const TableDef& lmh()
 const TableDef& monthcrd()
 {
     static const TableDef def = [] {
-        QVector<FieldDef> fields { integer("anno"), integer("mese") };
+        QVector<FieldDef> fields { integer(Field::anno), integer(Field::mese) };
         for (QChar page : { QLatin1Char('g'), QLatin1Char('k') }) {
             for (int d = 1; d <= 31; ++d)
                 fields.push_back({ dayField(page, d), FieldType::Text, 254 });
         }
-        fields << memo("annota") << dateTime("created") << text("createdby", 20) << dateTime("modify")
-               << text("modifyby", 20) << integer("howmany");
-        return TableDef(QStringLiteral("monthcrd"),
+        fields << memo(Field::annota) << dateTime(Field::created) << text(Field::createdby, 20)
+               << dateTime(Field::modify) << text(Field::modifyby, 20) << integer(Field::howmany);
+        return TableDef(Table::monthcrd,
             fields,
             { { QStringLiteral("v1"),
-                { QStringLiteral("anno"), QStringLiteral("mese") },
+                { Field::anno, Field::mese },
                 [](const Record& r) {
                     return QStringLiteral("%1%2")
                         .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
@@ -246,12 +243,12 @@ const TableDef& monthcrd()
             // which a read of the row would walk through for each card.
             { { QStringLiteral("elenco"),
                 { QStringLiteral("deleted"),
-                    QStringLiteral("anno"),
-                    QStringLiteral("mese"),
-                    QStringLiteral("id"),
-                    QStringLiteral("modifyby"),
-                    QStringLiteral("modify"),
-                    QStringLiteral("howmany") } } });
+                    Field::anno,
+                    Field::mese,
+                    Field::id,
+                    Field::modifyby,
+                    Field::modify,
+                    Field::howmany } } });
     }();
     return def;
 }
@@ -259,37 +256,37 @@ const TableDef& monthcrd()
 const TableDef& employee()
 {
     static const TableDef def = [] {
-        QVector<FieldDef> fields { integer("codice"),
-            text("tcognome"),
-            text("tnome"),
-            text("sesso", 1),
-            text("dug"),
-            text("nc"),
-            text("cap", 6),
-            text("localita"),
-            text("comune"),
-            text("prov", 2),
-            text("paese"),
-            text("tel_casa"),
-            text("tel_uffici"),
-            text("tel_mobile"),
-            text("tel_fax"),
-            text("email"),
-            memo("annota"),
-            integer("escludi") };
+        QVector<FieldDef> fields { integer(Field::codice),
+            text(Field::tcognome),
+            text(Field::tnome),
+            text(Field::sesso, 1),
+            text(Field::dug),
+            text(Field::nc),
+            text(Field::cap, 6),
+            text(Field::localita),
+            text(Field::comune),
+            text(Field::prov, 2),
+            text(Field::paese),
+            text(Field::tel_casa),
+            text(Field::tel_uffici),
+            text(Field::tel_mobile),
+            text(Field::tel_fax),
+            text(Field::email),
+            memo(Field::annota),
+            integer(Field::escludi) };
         for (int d = 1; d <= 7; ++d)
             fields.push_back({ QStringLiteral("wd0%1").arg(d), FieldType::Text, 20 });
         for (int d = 1; d <= 7; ++d)
             fields.push_back({ QStringLiteral("wd10%1").arg(d), FieldType::Text, 20 });
-        return TableDef(QStringLiteral("employee"),
+        return TableDef(Table::employee,
             fields,
             { { QStringLiteral("v1"),
-                  { QStringLiteral("codice") },
+                  { Field::codice },
                   [](const Record& r) { return QString::number(r.integer(Field::codice)); } },
                 { QStringLiteral("v2"),
-                    { QStringLiteral("tcognome"), QStringLiteral("tnome") },
-                    [](const Record& r) { return upperTrim(r, "tcognome") + upperTrim(r, "tnome"); } },
-                { QStringLiteral("codice"), { QStringLiteral("codice") }, [](const Record& r) {
+                    { Field::tcognome, Field::tnome },
+                    [](const Record& r) { return upperTrim(r, Field::tcognome) + upperTrim(r, Field::tnome); } },
+                { QStringLiteral("codice"), { Field::codice }, [](const Record& r) {
                      return numberKey(r.integer(Field::codice));
                  } } });
     }();
@@ -298,9 +295,9 @@ const TableDef& employee()
 
 const TableDef& absence()
 {
-    static const TableDef def(QStringLiteral("absence"),
-        { integer("codice"), date("dal"), date("al"), text("tipo", 27), text("annota") },
-        { { QStringLiteral("v1"), { QStringLiteral("codice"), QStringLiteral("dal") }, [](const Record& r) {
+    static const TableDef def(Table::absence,
+        { integer(Field::codice), date(Field::dal), date(Field::al), text(Field::tipo, 27), text(Field::annota) },
+        { { QStringLiteral("v1"), { Field::codice, Field::dal }, [](const Record& r) {
                const QDate d = r.date(Field::dal);
                return numberKey(r.integer(Field::codice))
                    + (d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        "));
@@ -311,14 +308,14 @@ const TableDef& absence()
 const TableDef& rotation()
 {
     static const TableDef def = [] {
-        QVector<FieldDef> fields { integer("codice"), integer("settimana"), date("inizio") };
+        QVector<FieldDef> fields { integer(Field::codice), integer(Field::settimana), date(Field::inizio) };
         for (int d = 1; d <= 7; ++d)
             fields.push_back({ QStringLiteral("wd0%1").arg(d), FieldType::Text, 20 });
         for (int d = 1; d <= 7; ++d)
             fields.push_back({ QStringLiteral("wd10%1").arg(d), FieldType::Text, 20 });
-        return TableDef(QStringLiteral("rotation"),
+        return TableDef(Table::rotation,
             fields,
-            { { QStringLiteral("v1"), { QStringLiteral("codice"), QStringLiteral("settimana") }, [](const Record& r) {
+            { { QStringLiteral("v1"), { Field::codice, Field::settimana }, [](const Record& r) {
                    return numberKey(r.integer(Field::codice)) + numberKey(r.integer(Field::settimana));
                } } });
     }();
@@ -348,6 +345,14 @@ const QVector<const TableDef*>& stationTables()
 }
 
 int version() { return Migrations::latestVersion(); }
+
+QStringList versionStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL DEFAULT 0)").arg(Table::schema_version, Field::version),
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table::schema_version, Field::version).arg(version())
+    };
+}
 
 bool addedLater(const TableDef& def)
 {

@@ -103,6 +103,8 @@ const TableDef* find(const QString& table); // any table above, by exact name
 bool addedLater(const TableDef& def);
 // The schema_version this program writes: the last of its upgrade steps (Migrations.cpp).
 int version();
+// The statements that make the schema_version table and write version() into it.
+QStringList versionStatements();
 
 // Day field names g01..g31 / k01..k31.
 QString dayField(QChar page, int day);

@@ -182,7 +182,8 @@ Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory
     {
         QSqlQuery q(infoBase.sql());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT id FROM monthcrd WHERE deleted = 0 AND anno = ? ORDER BY mese, id")))
+        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ? ORDER BY %4, %1")
+                           .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)))
             return makeError(ErrorKind::Database,
                 QStringLiteral("Lettura delle schede dell'anno non riuscita."),
                 q.lastError().text());
@@ -195,14 +196,14 @@ Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory
             ids.push_back(q.value(0).toLongLong());
         q.finish();
     }
-    const QString orga = gmemory.isNull() ? QString() : gmemory.trimmed(QStringLiteral("orga"));
-    const QString orga01 = gmemory.isNull() ? QString() : gmemory.trimmed(QStringLiteral("orga01"));
+    const QString orga = gmemory.isNull() ? QString() : gmemory.trimmed(Field::orga);
+    const QString orga01 = gmemory.isNull() ? QString() : gmemory.trimmed(Field::orga01);
     const auto values = ShiftStatistics::ShiftValues::fromOptions(gmemory);
     for (qint64 id : ids) {
         auto card = infoBase.readRow(Schema::monthcrd(), id);
         if (!card)
             return card.error();
-        const int month = int(card.value().integer(QStringLiteral("mese")));
+        const int month = int(card.value().integer(Field::mese));
         if (month < 1 || month > 12)
             continue;
         auto holidays = HolidayArchive::monthHolidays(infoBase, year, month);

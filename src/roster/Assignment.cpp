@@ -138,8 +138,8 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
         fields << QStringLiteral("wd0%1").arg(d);
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd10%1").arg(d);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM employee WHERE deleted = 0 AND escludi = 0 ORDER BY codice, id")
-                    .arg(fields.join(QStringLiteral(", ")))))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = 0 ORDER BY %4, %5")
+                    .arg(fields.join(QStringLiteral(", ")), Table::employee, Field::escludi, Field::codice, Field::id)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     QVector<StaffMember> staff;

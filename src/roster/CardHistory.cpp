@@ -17,6 +17,22 @@ namespace {
 constexpr auto kColumns = DayArray::TextColumns;
 
 QString slot(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); }
+
+// The columns write() fills, in the order of its values.
+QStringList columns()
+{
+    return { Field::anno,
+        Field::mese,
+        Field::evento,
+        Field::orga,
+        Field::giorno,
+        Field::colonna,
+        Field::prima,
+        Field::dopo,
+        Field::utente,
+        Field::stazione,
+        Field::quando };
+}
 } // namespace
 
 QVector<Change> changes(const Record& before, const Record& after, const QString& evento)
@@ -59,9 +75,8 @@ Result<void> write(Database& db,
     if (changes.isEmpty())
         return {};
     // One statement for every row of every write, kept prepared: a new card may bring a few hundred.
-    static const QString insert = QStringLiteral("INSERT INTO card_history (anno, mese, evento, orga, giorno, "
-                                                 "colonna, prima, dopo, utente, stazione, quando) "
-                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    static const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                      .arg(Table::card_history, columns().join(QStringLiteral(", ")));
     const QVariant stamp = db.toStorage(FieldType::DateTime, when);
     const auto text = [&](const QString& v) { return db.toStorage(FieldType::Text, v); };
     const QVariant who = text(user), where = text(station);
@@ -90,8 +105,18 @@ Result<QVector<Entry>> read(const Database& db, int anno, int mese)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento, orga, giorno, colonna, prima, dopo "
-                             "FROM card_history WHERE deleted = 0 AND anno = ? AND mese = ? ORDER BY quando, id"));
+    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 ")
+                  .arg(Field::quando,
+                      Field::utente,
+                      Field::stazione,
+                      Field::evento,
+                      Field::orga,
+                      Field::giorno,
+                      Field::colonna,
+                      Field::prima,
+                      Field::dopo)
+        + QStringLiteral("FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? ORDER BY %4, %5")
+              .arg(Table::card_history, Field::anno, Field::mese, Field::quando, Field::id));
     q.addBindValue(qlonglong(anno));
     q.addBindValue(qlonglong(mese));
     if (!q.exec())
@@ -121,8 +146,16 @@ Result<std::optional<Entry>> latest(const Database& db, int anno, int mese)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento FROM card_history WHERE deleted = 0 AND anno = ? "
-                             "AND mese = ? ORDER BY quando DESC, id DESC"));
+    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE deleted = 0 AND %6 = ? "
+                             "AND %7 = ? ORDER BY %1 DESC, %8 DESC")
+                  .arg(Field::quando,
+                      Field::utente,
+                      Field::stazione,
+                      Field::evento,
+                      Table::card_history,
+                      Field::anno,
+                      Field::mese,
+                      Field::id));
     q.addBindValue(qlonglong(anno));
     q.addBindValue(qlonglong(mese));
     if (!q.exec())

@@ -92,8 +92,15 @@ Result<QVector<Summary>> summaries(const Database& db)
     // Five columns per card: the day texts would be most of what a whole-row read costs.
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT anno, mese, modifyby, modify, howmany FROM monthcrd WHERE deleted = 0 "
-                                  "ORDER BY anno DESC, mese DESC, id"))
+    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE deleted = 0 "
+                                  "ORDER BY %1 DESC, %2 DESC, %7")
+                       .arg(Field::anno,
+                           Field::mese,
+                           Field::modifyby,
+                           Field::modify,
+                           Field::howmany,
+                           Table::monthcrd,
+                           Field::id))
         || !q.exec())
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
@@ -123,9 +130,9 @@ Result<QVector<Summary>> summaries(const Database& db)
 
 Result<qint64> sequence(const Database& db, int year, int month, qint64 howmany)
 {
-    auto base
-        = db.scalar(QStringLiteral("SELECT MAX(base) FROM card_sequence WHERE deleted = 0 AND anno = ? AND mese = ?"),
-            { qlonglong(year), qlonglong(month) });
+    auto base = db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
+                              .arg(Field::base, Table::card_sequence, Field::anno, Field::mese),
+        { qlonglong(year), qlonglong(month) });
     if (!base)
         return base.error();
     return base.value().toLongLong() + std::max<qint64>(howmany, 0);
@@ -135,8 +142,9 @@ Result<void> retireSequence(Database& db, int year, int month, qint64 howmany)
 {
     if (howmany <= 0)
         return {};
-    auto n = db.exec(QStringLiteral("UPDATE card_sequence SET base = base + ?, rowversion = rowversion + 1 "
-                                    "WHERE deleted = 0 AND anno = ? AND mese = ?"),
+    auto n = db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ?, rowversion = rowversion + 1 "
+                                    "WHERE deleted = 0 AND %3 = ? AND %4 = ?")
+                         .arg(Table::card_sequence, Field::base, Field::anno, Field::mese),
         { howmany, qlonglong(year), qlonglong(month) });
     if (!n)
         return n.error();
@@ -145,7 +153,7 @@ Result<void> retireSequence(Database& db, int year, int month, qint64 howmany)
     Record row(&Schema::cardSequence());
     row.setValue(Field::anno, year);
     row.setValue(Field::mese, month);
-    row.setValue(QStringLiteral("base"), howmany);
+    row.setValue(Field::base, howmany);
     if (auto id = db.insertRow(row); !id)
         return id.error();
     return {};

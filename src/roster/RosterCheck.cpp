@@ -29,7 +29,7 @@ bool isGuard(int column) { return column >= 1 && column <= 3; }
 
 } // namespace
 
-QString maxNightsField() { return QStringLiteral("maxnotti"); }
+QString maxNightsField() { return Field::maxnotti; }
 
 int maxNights(const Record& gmemory)
 {
@@ -171,7 +171,7 @@ QVector<RosterProblem> check(const Workcard& card, const Record& gmemory)
     o.maxNights = maxNights(gmemory);
     if (!gmemory.isNull()) {
         for (int i = 0; i < 2; ++i) {
-            const QString name = gmemory.trimmed(i == 0 ? QStringLiteral("orga") : QStringLiteral("orga01"));
+            const QString name = gmemory.trimmed(i == 0 ? Field::orga : Field::orga01);
             if (!name.isEmpty())
                 o.organisations[i] = name;
         }

@@ -60,7 +60,8 @@ Result<void> Workcard::load()
     // Narrow reads: the lists need a few columns, not the 62 day texts of every card.
     QSqlQuery q(m_db.sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT codice, tcognome, tnome FROM employee WHERE deleted = 0 ORDER BY id")))
+    if (!q.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE deleted = 0 ORDER BY %5")
+                    .arg(Field::codice, Field::tcognome, Field::tnome, Table::employee, Field::id)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     m_workers.clear();
@@ -69,7 +70,8 @@ Result<void> Workcard::load()
             { Assignment::displayName(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong() });
     q.finish();
 
-    if (!q.exec(QStringLiteral("SELECT anno, mese FROM monthcrd WHERE deleted = 0 ORDER BY anno DESC, mese DESC, id")))
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE deleted = 0 ORDER BY %1 DESC, %2 DESC, %4")
+                    .arg(Field::anno, Field::mese, Table::monthcrd, Field::id)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
     m_nav.clear();
@@ -416,7 +418,8 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
         return r;
     if (auto r = checkPeriod(year(), month()); !r)
         return r;
-    auto id = m_db.scalar(QStringLiteral("SELECT MIN(id) FROM monthcrd WHERE deleted = 0 AND anno = ? AND mese = ?"),
+    auto id = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
+                              .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
         { qlonglong(fromYear), qlonglong(fromMonth) });
     if (!id)
         return id.error();
@@ -453,8 +456,9 @@ Result<void> Workcard::addWorker(qint64 code)
 Result<qint64> Workcard::duplicates() const
 {
     // Every station's stored cards of that month other than this one, plus this one as now edited.
-    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM monthcrd WHERE deleted = 0 AND anno = ? AND mese = ? "
-                                        "AND id <> ?"),
+    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? "
+                                        "AND %4 <> ?")
+                             .arg(Table::monthcrd, Field::anno, Field::mese, Field::id),
         { qlonglong(year()), qlonglong(month()), m_monthcrd.recno() });
     if (!n)
         return n.error();

@@ -40,9 +40,9 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     MonthCard card;
     card.year = year;
     card.month = month;
-    auto id
-        = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0 ORDER BY id"),
-            { year, month });
+    auto id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND deleted = 0 ORDER BY %1")
+                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
+        { year, month });
     if (!id)
         return id.error();
     Record record;
@@ -74,8 +74,9 @@ Result<Upcoming> upcoming(const Database& db, const QString& worker, const QDate
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT DISTINCT anno, mese FROM monthcrd WHERE deleted = 0 AND (anno > ? OR "
-                                  "(anno = ? AND mese >= ?)) ORDER BY anno, mese")))
+    if (!q.prepare(QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE deleted = 0 AND (%1 > ? OR "
+                                  "(%1 = ? AND %2 >= ?)) ORDER BY %1, %2")
+                       .arg(Field::anno, Field::mese, Table::monthcrd)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
     q.addBindValue(from.year());
@@ -109,7 +110,9 @@ Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT codice, tcognome, tnome FROM employee ORDER BY codice")) || !q.exec())
+    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1")
+                       .arg(Field::codice, Field::tcognome, Field::tnome, Table::employee))
+        || !q.exec())
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     QVector<qint64> codes;
@@ -134,7 +137,8 @@ Result<QString> workerName(const Database& db, qint64 code)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT tcognome, tnome FROM employee WHERE codice = ? ORDER BY deleted, id")))
+    if (!q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY deleted, %5")
+                       .arg(Field::tcognome, Field::tnome, Table::employee, Field::codice, Field::id)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     q.addBindValue(code);

@@ -356,8 +356,8 @@ void inspect(const QString& file, const QVector<const TableDef*>& tables, InfoBa
         QStringList missing;
         {
             QSqlQuery v(db);
-            if (!v.exec(QStringLiteral("SELECT version FROM schema_version")))
-                missing << QStringLiteral("schema_version");
+            if (!v.exec(QStringLiteral("SELECT %1 FROM %2").arg(Field::version, Table::schema_version)))
+                missing << Table::schema_version;
             v.finish();
         }
         for (const TableDef* t : tables) {

@@ -106,7 +106,7 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
     Record options_(&Schema::gmemory());
     options_.setValue(Field::orga, options.orga.trimmed());
     options_.setValue(Field::orga01, options.orga01.trimmed());
-    options_.setValue(QStringLiteral("baseid"), BaseIdentity::make());
+    options_.setValue(Field::baseid, BaseIdentity::make());
 
     if (auto r = db.beginWrite(); !r)
         return r;
@@ -130,7 +130,8 @@ Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpat
     auto db = Database::openInfoBase(loc.value());
     if (!db)
         return db.error();
-    auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM \"USERS\" WHERE deleted = 0 AND uname = ?"),
+    auto n = db.value()->scalar(
+        QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE deleted = 0 AND %2 = ?").arg(Table::USERS, Field::uname),
         { UserAccounts::kAdministrator });
     if (!n)
         return n.error();

@@ -93,9 +93,8 @@ createStandalone(const QString& file, const QVector<const TableDef*>& tables, co
                 QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError(), file);
         QStringList statements { QStringLiteral("PRAGMA journal_mode=DELETE"),
             QStringLiteral("PRAGMA synchronous=FULL"),
-            QStringLiteral("BEGIN"),
-            QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL DEFAULT 0)"),
-            QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(Schema::version()) };
+            QStringLiteral("BEGIN") };
+        statements << Schema::versionStatements();
         for (const TableDef* t : tables)
             statements << Database::tableStatements(*t, false, Database::Indexes::Without);
         statements << QStringLiteral("COMMIT");

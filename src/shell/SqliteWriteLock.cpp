@@ -1,5 +1,7 @@
 #include "shell/SqliteWriteLock.h"
 
+#include "infobase/SchemaNames.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -54,12 +56,11 @@ QStringList SqliteWriteLock::liveStations(const QString& since, qint64 ownId) co
 {
     QStringList out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db,
-            "SELECT station, host, username FROM station_session WHERE heartbeat >= ? AND id <> ? ORDER BY id",
-            -1,
-            &st,
-            nullptr)
-        != SQLITE_OK) {
+    const QByteArray sql
+        = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 >= ? AND %6 <> ? ORDER BY %6")
+              .arg(Field::station, Field::host, Field::username, Table::station_session, Field::heartbeat, Field::id)
+              .toUtf8();
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return out;
     }

@@ -18,8 +18,10 @@ QVector<StationSessions::Entry> readLive(const QSqlDatabase& db, qint64 ownId, b
     QVector<StationSessions::Entry> out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, station, host, username, heartbeat FROM station_session "
-                             "WHERE heartbeat >= ? AND id <> ? ORDER BY id"));
+    q.prepare(
+        QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 "
+                       "WHERE %5 >= ? AND %1 <> ? ORDER BY %1")
+            .arg(Field::id, Field::station, Field::host, Field::username, Field::heartbeat, Table::station_session));
     q.addBindValue(stamp(Clock::now().addSecs(-StationSessions::kLiveSeconds)));
     q.addBindValue(ownId);
     *ok = q.exec();
@@ -39,8 +41,15 @@ namespace StationSessions {
 Result<qint64> registerSession(Database& db, const QString& station, const QString& username)
 {
     const QString now = stamp(Clock::now());
-    auto id = db.scalar(QStringLiteral("INSERT INTO station_session (station, host, username, started, heartbeat) "
-                                       "VALUES (?, ?, ?, ?, ?) RETURNING id"),
+    auto id = db.scalar(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) "
+                                       "VALUES (?, ?, ?, ?, ?) RETURNING %7")
+                            .arg(Table::station_session,
+                                Field::station,
+                                Field::host,
+                                Field::username,
+                                Field::started,
+                                Field::heartbeat,
+                                Field::id),
         { station, QSysInfo::machineHostName(), username, now, now });
     if (!id)
         return id.error();
@@ -49,8 +58,9 @@ Result<qint64> registerSession(Database& db, const QString& station, const QStri
 
 Result<void> heartbeat(Database& db, qint64 id)
 {
-    auto n
-        = db.exec(QStringLiteral("UPDATE station_session SET heartbeat = ? WHERE id = ?"), { stamp(Clock::now()), id });
+    auto n = db.exec(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(Table::station_session, Field::heartbeat, Field::id),
+        { stamp(Clock::now()), id });
     if (!n)
         return n.error();
     return {};
@@ -58,7 +68,7 @@ Result<void> heartbeat(Database& db, qint64 id)
 
 Result<void> unregisterSession(Database& db, qint64 id)
 {
-    auto n = db.exec(QStringLiteral("DELETE FROM station_session WHERE id = ?"), { id });
+    auto n = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Table::station_session, Field::id), { id });
     if (!n)
         return n.error();
     return {};

@@ -3,9 +3,12 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/EditScope.h"
+#include "infobase/Schema.h"
 
 #include <QFile>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -54,6 +57,8 @@ private slots:
     void aWriteWaitsForALockABoundedTime();
     void storageConventions_data() { backends_data(); }
     void storageConventions();
+    void namesNameColumns_data() { backends_data(); }
+    void namesNameColumns();
     void dateTimesReadBackAcrossZones_data();
     void dateTimesReadBackAcrossZones();
     void serverLostIsSaidAsSuch();
@@ -368,6 +373,62 @@ void TestInfoBaseLayer::storageConventions()
     QVERIFY(h.commit().ok());
     QCOMPARE(db->scalar(QStringLiteral("SELECT hdate FROM lmh")).value().toString(), QStringLiteral("2030-08-15"));
     QCOMPARE(db->scalar(QStringLiteral("SELECT hdesc FROM lmh")).value().toString(), QString(QLatin1String("")));
+}
+
+// Every name in the list of table and field names is spelt as it stands and names a table of a
+// made base, or a column of one of them: the list is read from its header, so that a name added
+// there is checked too.
+void TestInfoBaseLayer::namesNameColumns()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    QFile header(QStringLiteral(BRIVO_TEST_DATA "/../../src/infobase/SchemaNames.h"));
+    QVERIFY2(header.open(QIODevice::ReadOnly), qPrintable(header.fileName()));
+    const QString text = QString::fromUtf8(header.readAll());
+    const QRegularExpression constant(QStringLiteral(R"re(inline const QString (\w+) = QStringLiteral\("(\w+)"\);)re"));
+    // The names of one namespace of the header; a constant spelt otherwise than its name comes as "Space::name".
+    auto names = [&](const QString& space) {
+        const qsizetype from = text.indexOf(QStringLiteral("namespace %1 {").arg(space));
+        const qsizetype to = text.indexOf(QStringLiteral("} // namespace %1").arg(space));
+        QStringList out;
+        auto it = constant.globalMatch(text.mid(from, to - from));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out << (m.captured(1) == m.captured(2) ? m.captured(2) : space + QStringLiteral("::") + m.captured(1));
+        }
+        return out;
+    };
+    const QStringList tables = names(QStringLiteral("Table"));
+    const QStringList fields = names(QStringLiteral("Field"));
+    QVERIFY(tables.contains(QStringLiteral("monthcrd")));
+    QVERIFY(fields.contains(QStringLiteral("anno")));
+    for (const QString& name : tables + fields)
+        QVERIFY2(!name.contains(QLatin1Char(':')), qPrintable(name + QStringLiteral(" is spelt otherwise")));
+
+    QSet<QString> columns;
+    for (const QString& table : tables) {
+        QSqlQuery q(db->sql());
+        q.prepare(db->isPostgres() ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                    "WHERE table_schema = current_schema() AND table_name = ?")
+                                   : QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        QVERIFY(q.exec());
+        bool any = false;
+        while (q.next()) {
+            columns.insert(q.value(0).toString());
+            any = true;
+        }
+        if (!any) {
+            // The station's own table lives in the station's file, not in the base.
+            const TableDef* def = Schema::find(table);
+            QVERIFY2(def && Schema::stationTables().contains(def), qPrintable(table));
+            for (const FieldDef& f : def->fields())
+                columns.insert(f.name);
+        }
+    }
+    for (const QString& field : fields)
+        QVERIFY2(columns.contains(field), qPrintable(field));
 }
 
 void TestInfoBaseLayer::dateTimesReadBackAcrossZones_data()

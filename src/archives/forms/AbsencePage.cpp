@@ -30,7 +30,7 @@ StrictDateBox* dateBox(QWidget* parent, const QString& name)
 
 AbsencePage::AbsencePage(Database& db, QWidget* parent)
     : QWidget(parent)
-    , m_absence(db, QStringLiteral("absence"))
+    , m_absence(db, Table::absence)
 {
     (void)m_absence.open(QStringLiteral("v1"));
     setObjectName(QStringLiteral("Assenze"));

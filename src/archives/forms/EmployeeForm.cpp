@@ -39,7 +39,7 @@ using namespace ArchiveWidgets;
 
 namespace {
 const QString kTitle = QStringLiteral("Attenzione !!!");
-const QString kCodice = QStringLiteral("codice");
+const QString kCodice = Field::codice;
 
 void failure(QWidget* parent, const Error& error, const QString& first, const QString& second = kRetry)
 {
@@ -116,21 +116,18 @@ void EmployeeForm::buildForm()
     codice->setReadOnly(true);
     codice->setFocusPolicy(Qt::NoFocus);
     codice->setFixedWidth(70);
-    QLineEdit* cognome = addEdit(QStringLiteral("tcognome"), 40);
-    QLineEdit* nome = addEdit(QStringLiteral("tnome"), 40);
+    QLineEdit* cognome = addEdit(Field::tcognome, 40);
+    QLineEdit* nome = addEdit(Field::tnome, 40);
     m_sesso = new QComboBox(this);
     m_sesso->setObjectName(QStringLiteral("sesso"));
     m_sesso->addItems({ QStringLiteral("M"), QStringLiteral("F") });
     m_sesso->setFixedWidth(60);
-    connect(m_sesso, &QComboBox::activated, this, [this](int i) {
-        fieldEdited(QStringLiteral("sesso"), m_sesso->itemText(i));
-    });
+    connect(m_sesso, &QComboBox::activated, this, [this](int i) { fieldEdited(Field::sesso, m_sesso->itemText(i)); });
     m_escludi = new QCheckBox(QStringLiteral("Escludi"), this);
     m_escludi->setObjectName(QStringLiteral("escludi"));
     m_escludi->setToolTip(QStringLiteral("Esclude dai Turni"));
-    connect(m_escludi, &QCheckBox::clicked, this, [this](bool on) {
-        fieldEdited(QStringLiteral("escludi"), qlonglong(on ? 1 : 0));
-    });
+    connect(
+        m_escludi, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(Field::escludi, qlonglong(on ? 1 : 0)); });
     auto* identity = new QGridLayout;
     identity->addWidget(label(QStringLiteral("Codice"), codice), 0, 0);
     identity->addWidget(codice, 0, 1);
@@ -147,19 +144,19 @@ void EmployeeForm::buildForm()
     // Address, in its frame.
     auto* address = new QGroupBox(QStringLiteral(" Indirizzo "), this);
     address->setObjectName(QStringLiteral("Indirizzo"));
-    QLineEdit* dug = addEdit(QStringLiteral("dug"), 60);
-    QLineEdit* nc = addEdit(QStringLiteral("nc"), 10);
+    QLineEdit* dug = addEdit(Field::dug, 60);
+    QLineEdit* nc = addEdit(Field::nc, 10);
     nc->setFixedWidth(70);
-    QLineEdit* cap = addEdit(QStringLiteral("cap"), 6);
+    QLineEdit* cap = addEdit(Field::cap, 6);
     cap->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), cap));
     cap->setFixedWidth(70);
-    QLineEdit* localita = addEdit(QStringLiteral("localita"), 40);
-    QLineEdit* comune = addEdit(QStringLiteral("comune"), 40);
+    QLineEdit* localita = addEdit(Field::localita, 40);
+    QLineEdit* comune = addEdit(Field::comune, 40);
     upperCaseAsTyped(comune);
-    QLineEdit* prov = addEdit(QStringLiteral("prov"), 2);
+    QLineEdit* prov = addEdit(Field::prov, 2);
     upperCaseAsTyped(prov);
     prov->setFixedWidth(40);
-    QLineEdit* paese = addEdit(QStringLiteral("paese"), 30);
+    QLineEdit* paese = addEdit(Field::paese, 30);
     upperCaseAsTyped(paese);
     auto* a = new QGridLayout(address);
     a->addWidget(label(QStringLiteral("Via/Piazza"), dug), 0, 0);
@@ -190,7 +187,7 @@ void EmployeeForm::buildForm()
         contacts->addWidget(e, row, 1);
         ++row;
     }
-    QLineEdit* email = addEdit(QStringLiteral("email"), 60);
+    QLineEdit* email = addEdit(Field::email, 60);
     contacts->addWidget(label(QStringLiteral("Email"), email), row, 0);
     contacts->addWidget(email, row, 1);
     contacts->setRowStretch(row + 1, 1);
@@ -206,7 +203,7 @@ void EmployeeForm::buildForm()
     m_annota->setFixedHeight(60);
     connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
-            fieldEdited(QStringLiteral("annota"), m_annota->toPlainText());
+            fieldEdited(Field::annota, m_annota->toPlainText());
     });
 
     // Weekly pattern: one row per organisation, one drop-down per weekday over the service vocabulary.
@@ -225,9 +222,8 @@ void EmployeeForm::buildForm()
         pattern->addWidget(new QLabel(days.at(d), this), 0, d + 1, Qt::AlignCenter);
     Cursor* gmemory = m_session.table(Table::gmemory);
     for (int org = 0; org < 2; ++org) {
-        QString name = gmemory && !gmemory->eof()
-            ? gmemory->trimmed(org == 0 ? QStringLiteral("orga") : QStringLiteral("orga01"))
-            : QString();
+        QString name
+            = gmemory && !gmemory->eof() ? gmemory->trimmed(org == 0 ? Field::orga : Field::orga01) : QString();
         if (name.isEmpty())
             name = org == 0 ? QStringLiteral("A") : QStringLiteral("B");
         auto* orgLabel = new QLabel(name, this);

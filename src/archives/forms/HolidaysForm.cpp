@@ -28,8 +28,8 @@
 using namespace ArchiveWidgets;
 
 namespace {
-const QString kHdate = QStringLiteral("hdate");
-const QString kHdesc = QStringLiteral("hdesc");
+const QString kHdate = Field::hdate;
+const QString kHdesc = Field::hdesc;
 
 void failed(QWidget* parent, const Error& error, const QString& what, const QString& title)
 {
@@ -349,7 +349,7 @@ void HolidaysForm::confirm()
     m_archive.setEveryYearEntry(m_every->isChecked());
     auto r = m_archive.confirm(date, m_desc->text());
     if (r && m_every->isChecked()) // later years already filled received it, past the cursor
-        (void)m_session.table(QStringLiteral("lmh"))->requery();
+        (void)m_session.table(Table::lmh)->requery();
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey) {
             Messages::stop(this, r.message());
@@ -391,7 +391,7 @@ void HolidaysForm::addNational()
         kUserTitle,
         { QStringLiteral("Festività nazionali del %1: %2 aggiunte.").arg(*chosen).arg(added.value()) });
     // Written past the cursor: it reads them again, in date order.
-    (void)m_session.table(QStringLiteral("lmh"))->requery();
+    (void)m_session.table(Table::lmh)->requery();
     (void)m_archive.orderBy(kHdate);
     redraw();
     m_list->setFocus();

@@ -139,7 +139,7 @@ Result<void> LedgerForm::compute(int year)
 {
     if (!m_session.infoBase())
         return makeError(ErrorKind::NotFound, QStringLiteral("La base di informazioni non è aperta."));
-    Cursor* gmemory = m_session.table(QStringLiteral("gmemory"));
+    Cursor* gmemory = m_session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
     Result<YearLedger::Ledger> ledger = YearLedger::Ledger();
     {

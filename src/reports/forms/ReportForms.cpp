@@ -43,24 +43,20 @@ void runStatistics(Session& session, QWidget* parent)
 
 void exportCardSheets(Session& session, QWidget* parent)
 {
-    Cursor* cards = session.table(QStringLiteral("monthcrd"));
+    Cursor* cards = session.table(Table::monthcrd);
     if (!cards || cards->eof() || cards->bof()) {
         Messages::stop(parent, QStringLiteral("Nessuna Scheda di Lavoro da esportare."));
         return;
     }
-    const int year = int(cards->record().integer(QStringLiteral("anno")));
-    const int month = int(cards->record().integer(QStringLiteral("mese")));
-    Cursor* gmemory = session.table(QStringLiteral("gmemory"));
+    const int year = int(cards->record().integer(Field::anno));
+    const int month = int(cards->record().integer(Field::mese));
+    Cursor* gmemory = session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
     SheetExport::run(parent,
         QStringLiteral("Esporta Scheda di Lavoro"),
         FileNames::month(QStringLiteral("Scheda"), year, month),
-        Spreadsheet::card(session.wt,
-            session.wtk,
-            year,
-            month,
-            options.trimmed(QStringLiteral("orga")),
-            options.trimmed(QStringLiteral("orga01"))),
+        Spreadsheet::card(
+            session.wt, session.wtk, year, month, options.trimmed(Field::orga), options.trimmed(Field::orga01)),
         SheetExport::Kinds::WorkbookOnly);
 }
 
@@ -75,8 +71,8 @@ void runWorkerShifts(Session& session, QWidget* parent, const QString& worker, i
 void runYearLedger(Session& session, QWidget* parent)
 {
     int year = session.gs_anno > 0 ? session.gs_anno : Clock::now().date().year();
-    if (Cursor* cards = session.table(QStringLiteral("monthcrd")); cards && !cards->eof() && !cards->bof())
-        year = int(cards->record().integer(QStringLiteral("anno")));
+    if (Cursor* cards = session.table(Table::monthcrd); cards && !cards->eof() && !cards->bof())
+        year = int(cards->record().integer(Field::anno));
     HiddenWindows hidden;
     LedgerForm form(session, year, parent);
     if (auto r = form.compute(year); !r) {

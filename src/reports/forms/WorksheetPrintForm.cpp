@@ -80,7 +80,7 @@ Result<Report> WorksheetPrintForm::report() const
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda di lavoro da stampare."));
     Cursor* gmemory = m_session.table(Table::gmemory);
     const Record options = gmemory ? gmemory->record() : Record();
-    const QString orgName = options.trimmed(option() == 2 ? QStringLiteral("orga01") : QStringLiteral("orga"));
+    const QString orgName = options.trimmed(option() == 2 ? Field::orga01 : Field::orga);
     const Record card = cards->record();
     auto holidays = HolidayArchive::monthHolidays(
         *m_session.infoBase(), int(card.integer(Field::anno)), int(card.integer(Field::mese)));

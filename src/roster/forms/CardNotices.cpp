@@ -61,8 +61,9 @@ void tellMerges(QWidget* parent,
 {
     const QDateTime since = runStart();
     // Every activation comes here: the month's whole history is read only when it holds a merge.
-    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM card_history WHERE deleted = 0 AND anno = ? AND "
-                                           "mese = ? AND evento = ?"),
+    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND "
+                                           "%3 = ? AND %4 = ?")
+                                .arg(Table::card_history, Field::anno, Field::mese, Field::evento),
         { qlonglong(anno), qlonglong(mese), db.toStorage(FieldType::Text, CardHistory::kMerged) });
     if (!merges) {
         logFailure(merges.error(), lcRoster());

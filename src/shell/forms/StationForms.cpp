@@ -80,7 +80,7 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
     auto* year = makeYearBox(frame, station(session).integer(Field::gsanno));
     year->setObjectName(QStringLiteral("gsanno"));
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).set(QStringLiteral("gsanno"), t.trimmed().toLongLong());
+        station(m_session).set(Field::gsanno, t.trimmed().toLongLong());
     });
     auto* settings = new QPushButton(QStringLiteral("Imposta ..."), frame);
     settings->setObjectName(QStringLiteral("imposta"));
@@ -193,7 +193,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     generations->setValidator(new QIntValidator(1, 999, generations));
     generations->setFixedWidth(generations->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     connect(generations, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).set(QStringLiteral("ibbkgen"), t.trimmed().toLongLong());
+        station(m_session).set(Field::ibbkgen, t.trimmed().toLongLong());
     });
     auto* generationsLabel = new QLabel(QStringLiteral("Copie di Riserva da Conservare"), this);
     generationsLabel->setBuddy(generations);
@@ -205,7 +205,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     wsname->setValidator(new QIntValidator(0, 999999, wsname));
     wsname->setFixedWidth(wsname->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     connect(wsname, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).set(QStringLiteral("wsname"), t.trimmed().toLongLong());
+        station(m_session).set(Field::wsname, t.trimmed().toLongLong());
     });
     auto* wsLabel = new QLabel(QStringLiteral("Numero Stazione di Lavoro"), this);
     wsLabel->setBuddy(wsname);
@@ -215,7 +215,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     auto* year = makeYearBox(this, station(session).integer(Field::gsanno));
     year->setObjectName(QStringLiteral("gsanno"));
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
-        station(m_session).set(QStringLiteral("gsanno"), t.trimmed().toLongLong());
+        station(m_session).set(Field::gsanno, t.trimmed().toLongLong());
     });
     auto* yearLabel = new QLabel(QStringLiteral("Anno di Lavoro"), this);
     yearLabel->setBuddy(year);
