@@ -89,6 +89,17 @@ QVector<Step> programSteps()
                 return {};
             },
             {} },
+        { 10,
+            QStringLiteral("limiti dei turnisti, celle bloccate, desideri e opzioni del pianificatore"),
+            [](Database& db) -> Result<void> {
+                for (const TableDef* def :
+                    { &Schema::gmemory(), &Schema::workerLimits(), &Schema::cardLocks(), &Schema::wishes() }) {
+                    if (auto r = db.ensureTable(*def); !r)
+                        return r;
+                }
+                return {};
+            },
+            {} },
     };
 }
 
