@@ -241,7 +241,7 @@ private slots:
         for (int d = from; d <= from + 1; ++d)
             for (int column : { 1, 2, 3 })
                 open << Cell { d, 'A', column };
-        open.resize(5);
+        open.resize(4);
         for (int d = 1; d <= 28; ++d) {
             for (char page : { 'A', 'B' }) {
                 for (int column : Planner::kColumns) {
