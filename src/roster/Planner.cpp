@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace Planner {
@@ -34,17 +35,66 @@ namespace {
 
 constexpr double kUncoveredCost = 100000;
 
-// The solver copies a name for every column and row.
-QByteArray nextName(char prefix)
+// The problem gathered whole and handed to the solver at once: adding rows one by one copies its
+// matrix each time.
+struct Lp
 {
-    static thread_local quint64 n = 0;
-    return prefix + QByteArray::number(++n);
-}
+    QVector<double> lb, ub, obj;
+    QVector<char> integer;
+    QVector<int> rowStart { 0 }, rowIndex;
+    QVector<double> rowValue, rowLo, rowUp;
 
-void addCol(Cbc_Model* m, double lb, double ub, double obj, char isInteger, int, int*, double*)
-{
-    Cbc_addCol(m, nextName('c').constData(), lb, ub, obj, isInteger, 0, nullptr, nullptr);
-}
+    int cols() const { return int(obj.size()); }
+    int addCol(double lo, double up, double cost, bool isInteger)
+    {
+        lb << lo;
+        ub << up;
+        obj << cost;
+        integer << char(isInteger);
+        return cols() - 1;
+    }
+    void addRow(const QVector<int>& idx, const QVector<double>& val, char sense, double rhs)
+    {
+        rowIndex += idx;
+        rowValue += val;
+        rowStart << int(rowIndex.size());
+        rowLo << (sense == 'L' ? -std::numeric_limits<double>::max() : rhs);
+        rowUp << (sense == 'G' ? std::numeric_limits<double>::max() : rhs);
+    }
+    void load(Cbc_Model* m) const
+    {
+        const int rows = int(rowLo.size());
+        QVector<int> count(cols() + 1, 0);
+        for (int i : rowIndex)
+            ++count[i + 1];
+        for (int c = 0; c < cols(); ++c)
+            count[c + 1] += count[c];
+        QVector<int> start = count, fill = count, index(rowIndex.size());
+        QVector<double> value(rowIndex.size());
+        for (int r = 0; r < rows; ++r) {
+            for (int k = rowStart.at(r); k < rowStart.at(r + 1); ++k) {
+                const int at = fill[rowIndex.at(k)]++;
+                index[at] = r;
+                value[at] = rowValue.at(k);
+            }
+        }
+        Cbc_loadProblem(m,
+            cols(),
+            rows,
+            start.constData(),
+            index.constData(),
+            value.constData(),
+            lb.constData(),
+            ub.constData(),
+            obj.constData(),
+            rowLo.constData(),
+            rowUp.constData());
+        for (int c = 0; c < cols(); ++c) {
+            if (integer.at(c))
+                Cbc_setInteger(m, c);
+        }
+    }
+};
 
 int daysOf(const Input& in) { return QDate(in.year, in.month, 1).daysInMonth(); }
 const DayArray& pageOf(const DayArray& wt, const DayArray& wtk, char page) { return page == 'A' ? wt : wtk; }
@@ -274,14 +324,15 @@ public:
                     constantCost -= wWish;
             }
         }
+        Lp lp;
         for (int v = 0; v < columns; ++v)
-            addCol(m, 0, 1, cost[v], 1, 0, nullptr, nullptr);
+            lp.addCol(0, 1, cost[v], true);
 
         QVector<int> idx;
         QVector<double> val;
         const auto row = [&](char sense, double rhs) {
             if (!idx.isEmpty())
-                Cbc_addRow(m, nextName('r').constData(), int(idx.size()), idx.constData(), val.constData(), sense, rhs);
+                lp.addRow(idx, val, sense, rhs);
             idx.clear();
             val.clear();
         };
@@ -298,8 +349,7 @@ public:
                 }
             }
             if (s.required && relaxed) {
-                uncoveredColumn[i] = Cbc_getNumCols(m);
-                addCol(m, 0, 1, kUncoveredCost, 1, 0, nullptr, nullptr);
+                uncoveredColumn[i] = lp.addCol(0, 1, kUncoveredCost, true);
                 idx << uncoveredColumn[i];
                 val << 1;
             }
@@ -395,10 +445,8 @@ public:
             if (team.size() < 2)
                 continue;
             for (int load = 0; load < Loads; ++load) {
-                const int hi = Cbc_getNumCols(m);
-                addCol(m, 0, 1e6, wBal, 0, 0, nullptr, nullptr);
-                const int lo = Cbc_getNumCols(m);
-                addCol(m, 0, 1e6, -wBal, 0, 0, nullptr, nullptr);
+                const int hi = lp.addCol(0, 1e6, wBal, false);
+                const int lo = lp.addCol(0, 1e6, -wBal, false);
                 for (int w : std::as_const(team)) {
                     double base = in.workers.at(w).ledger.at(o).at(load);
                     for (const Held& h : constant.at(w)) {
@@ -433,12 +481,7 @@ public:
             }
             row('L', c.rhs);
         }
-        for (int v = 0; v < Cbc_getNumCols(m); ++v) {
-            if (v < columns
-                || (relaxed
-                    && std::find(uncoveredColumn.cbegin(), uncoveredColumn.cend(), v) != uncoveredColumn.cend()))
-                Cbc_setInteger(m, v);
-        }
+        lp.load(m);
         Cbc_setParameter(m, "randomCbcSeed", "1");
         Cbc_setParameter(m, "randomSeed", "1");
         Cbc_setParameter(m, "threads", "0");
