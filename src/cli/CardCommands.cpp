@@ -229,6 +229,9 @@ int cmdCard(CliContext& ctx)
     }
     if (action == QLatin1String("plan"))
         return planCard(ctx, s, card, year, month);
+    if (action == QLatin1String("set") || action == QLatin1String("lock") || action == QLatin1String("unlock")
+        || action == QLatin1String("candidates"))
+        return cellCommand(ctx, s, card, year, month);
     if (action == QLatin1String("new")) {
         if (auto r = requireRight(s, 1); !r)
             return ctx.fail(r.error());

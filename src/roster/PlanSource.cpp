@@ -213,6 +213,43 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     return in;
 }
 
+Result<void> setLock(Database& db, int year, int month, const Planner::Cell& cell, bool locked)
+{
+    if (auto r = db.beginWrite({ Table::card_lock }); !r)
+        return r;
+    auto rows = db.selectAll(Table::card_lock);
+    if (!rows) {
+        db.rollbackWrite();
+        return rows.error();
+    }
+    bool found = false;
+    for (const Record& r : std::as_const(rows.value())) {
+        if (r.integer(Field::anno) != year || r.integer(Field::mese) != month || r.integer(Field::giorno) != cell.day
+            || r.integer(Field::colonna) != cell.column || r.trimmed(Field::orga) != QString(QLatin1Char(cell.page)))
+            continue;
+        found = true;
+        if (!locked) {
+            if (auto d = db.markDeletedRow(Schema::cardLocks(), r.id(), r.rowVersion()); !d) {
+                db.rollbackWrite();
+                return d.error();
+            }
+        }
+    }
+    if (locked && !found) {
+        Record lock(&Schema::cardLocks());
+        lock.setValue(Field::anno, year);
+        lock.setValue(Field::mese, month);
+        lock.setValue(Field::orga, QString(QLatin1Char(cell.page)));
+        lock.setValue(Field::giorno, cell.day);
+        lock.setValue(Field::colonna, cell.column);
+        if (auto i = db.insertRow(lock); !i) {
+            db.rollbackWrite();
+            return i.error();
+        }
+    }
+    return db.commitWrite();
+}
+
 Result<void> apply(Workcard& card, const Planner::Result& plan)
 {
     if (plan.changes.isEmpty())

@@ -46,6 +46,43 @@ private slots:
         QCOMPARE(again.out, QStringLiteral("Giorno,Organizzazione,Turno,Prima,Dopo,Motivo\n"));
     }
 
+    // A hand edit names a worker of the registry or nobody; a locked cell is left to the user by the
+    // plan; who can cover a slot is said with the rule that keeps the others out.
+    void oneSlot()
+    {
+        const Run set = run({ "card", "set", "2027", "1", "3", "B", "2", "rossi", "mario" });
+        QCOMPARE(set.code, 0);
+        QVERIFY(run({ "card", "show", "2027", "1", "--org", "B", "--format", "csv" })
+                    .out.contains(QStringLiteral("ROSSI Mario")));
+        QVERIFY(run({ "card", "history", "2027", "1" }).out.contains(QStringLiteral("ROSSI Mario")));
+        QCOMPARE(run({ "card", "set", "2027", "1", "3", "B", "2", "Nessuno", "Tale" }).code, 1);
+        QCOMPARE(run({ "card", "set", "2027", "1", "3", "B", "4", "ROSSI", "Mario" }).code, 2);
+        QCOMPARE(run({ "card", "set", "2027", "1", "32", "B", "1" }).code, 2);
+
+        // Cleared and locked, the slot stays empty whatever the plan does with the rest.
+        QCOMPARE(run({ "card", "set", "2027", "1", "4", "A", "1" }).code, 0);
+        QCOMPARE(run({ "card", "lock", "2027", "1", "4", "A", "1" }).code, 0);
+        const Run plan = run({ "card", "plan", "2027", "1", "--format", "csv" });
+        QCOMPARE(plan.code, 0);
+        QVERIFY(!plan.out.contains(QStringLiteral("04-01-2027,Clinica San Marco,Mattino Guardia")));
+        QCOMPARE(run({ "card", "unlock", "2027", "1", "4", "A", "1" }).code, 0);
+        QVERIFY(run({ "card", "plan", "2027", "1", "--format", "csv" })
+                    .out.contains(QStringLiteral("04-01-2027,Clinica San Marco,Mattino Guardia,,")));
+
+        const Run who = run({ "card", "candidates", "2027", "1", "4", "A", "1", "--format", "csv" });
+        QCOMPARE(who.code, 0);
+        const QStringList lines = who.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.first(), QStringLiteral("Turnista,Motivo"));
+        QVERIFY(lines.size() > 2);
+        QVERIFY(lines.at(1).endsWith(QLatin1Char(','))); // the best one can take it
+        // Those kept out come last, each with his reason.
+        bool kept = false;
+        for (const QString& l : lines.mid(1)) {
+            QVERIFY2(!kept || !l.endsWith(QLatin1Char(',')), qPrintable(l));
+            kept = kept || !l.endsWith(QLatin1Char(','));
+        }
+    }
+
     void wrongUsageAndMissingCard()
     {
         QCOMPARE(run({ "card", "plan", "2027", "1", "--time-limit", "mai" }).code, 2);
