@@ -1,33 +1,29 @@
+#include "common/TestInfoBase.h"
+#include "shell/Setup.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-// brivo-cli card plan on the demonstration base: a preview stores nothing, --apply stores a card the
-// check finds nothing wrong with, and a month no roster can cover is left alone.
+// brivo-cli card plan on the demonstration base of each backend: a preview stores nothing, --apply
+// stores a card the check finds nothing wrong with.
 class TestCliPlan : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
+    void previewThenApply_data()
     {
-        QVERIFY(m_home.isValid());
-        QProcess demo;
-        demo.start(QStringLiteral(BRIVO_CLI_PATH), { QStringLiteral("--home"), m_home.path(), QStringLiteral("demo") });
-        QVERIFY(demo.waitForFinished(60000));
-        QCOMPARE(demo.exitCode(), 0);
-        const auto m = QRegularExpression(QStringLiteral("Password: (\\S+)"))
-                           .match(QString::fromUtf8(demo.readAllStandardOutput()));
-        QVERIFY(m.hasMatch());
-        m_pw = m_home.filePath(QStringLiteral("admin.pw"));
-        QFile f(m_pw);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(m.captured(1).toUtf8() + "\n");
+        QTest::addColumn<QString>("backend");
+        for (const QString& b : TestInfoBase::backends())
+            QTest::newRow(qPrintable(b)) << b;
     }
-
     void previewThenApply()
     {
+        QFETCH(QString, backend);
+        BRIVO_FETCH_EMPTY_INFOBASE(place, backend);
+        QVERIFY(demo(place->programFolder(), place->ibpath()));
         const QString before = run({ "card", "show", "2027", "1", "--format", "csv" }).out;
         QVERIFY(run({ "card", "check", "2027", "1" }).out.contains(QStringLiteral("Turno di guardia scoperto")));
         const Run preview = run({ "card", "plan", "2027", "1", "--format", "csv" });
@@ -50,6 +46,8 @@ private slots:
     // plan; who can cover a slot is said with the rule that keeps the others out.
     void oneSlot()
     {
+        QTemporaryDir home;
+        QVERIFY(demo(home.path(), QString()));
         const Run set = run({ "card", "set", "2027", "1", "3", "B", "2", "rossi", "mario" });
         QCOMPARE(set.code, 0);
         QVERIFY(run({ "card", "show", "2027", "1", "--org", "B", "--format", "csv" })
@@ -85,11 +83,22 @@ private slots:
 
     void wrongUsageAndMissingCard()
     {
+        QTemporaryDir home;
+        QVERIFY(demo(home.path(), QString()));
         QCOMPARE(run({ "card", "plan", "2027", "1", "--time-limit", "mai" }).code, 2);
         QCOMPARE(run({ "card", "plan", "1990", "1" }).code, 1);
     }
 
 private:
+    bool demo(const QString& folder, const QString& ibpath)
+    {
+        m_folder = folder;
+        if (!Setup::createDemo(folder, ibpath, QStringLiteral("Prova.2027")))
+            return false;
+        m_pw = folder + QStringLiteral("/admin.pw");
+        QFile f(m_pw);
+        return f.open(QIODevice::WriteOnly) && f.write("Prova.2027\n") > 0;
+    }
     struct Run
     {
         int code;
@@ -98,7 +107,7 @@ private:
     };
     Run run(std::initializer_list<const char*> args)
     {
-        QStringList list { QStringLiteral("--home"), m_home.path() };
+        QStringList list { QStringLiteral("--home"), m_folder };
         for (const char* a : args)
             list << QString::fromUtf8(a);
         list << QStringLiteral("--user") << QStringLiteral("AMMINISTRATORE") << QStringLiteral("--password-file")
@@ -110,7 +119,7 @@ private:
             p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())
         };
     }
-    QTemporaryDir m_home;
+    QString m_folder;
     QString m_pw;
 };
 
