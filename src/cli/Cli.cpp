@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/ArchiveCommands.h"
+#include "cli/WishCommands.h"
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/CliSyntax.h"
@@ -63,6 +64,12 @@ const std::vector<CommandEntry>& commands()
             cmdAbsence,
             { { "list", "[CODICE]" }, { "add", "CODICE DAL AL TIPO [NOTA...]" }, { "delete", "CODICE DAL" } },
             "(DAL, AL: gg-mm-aaaa o aaaa-mm-gg; TIPO: la descrizione, ad esempio \"Malattia\", o il suo numero)" },
+        { "wish",
+            cmdWish,
+            { { "list", "[CODICE]" }, { "add", "CODICE DATA DESIDERIO [NOTA...]" }, { "delete", "CODICE DATA" } },
+            "(DATA: gg-mm-aaaa o aaaa-mm-gg; DESIDERIO: \"Non disponibile\", \"Preferisce Libero\", \"Preferisce "
+            "Mattino\", "
+            "\"Preferisce Pomeriggio\", \"Preferisce Notte\" o il suo numero da 1 a 5)" },
         { "card",
             cmdCard,
             { { "list" },

@@ -81,6 +81,33 @@ private slots:
         }
     }
 
+    // A day a worker is not available: the generation leaves it as it leaves a day away, and the plan
+    // covers it with somebody else.
+    void hardWish()
+    {
+        QTemporaryDir home;
+        QVERIFY(demo(home.path(), QString()));
+        QCOMPARE(run({ "wish", "add", "1", "09-03-2027", "non disponibile", "visita" }).code, 0);
+        QCOMPARE(run({ "wish", "add", "1", "09-03-2027", "Preferisce Libero" }).code, 1);
+        QCOMPARE(run({ "wish", "add", "1", "10-03-2027", "Preferisce Mai" }).code, 1);
+        QVERIFY(run({ "wish", "list", "1" }).out.contains(QStringLiteral("09-03-2027  Non disponibile        visita")));
+        QCOMPARE(run({ "card", "new", "2027", "3", "--generate" }).code, 0);
+        const auto line = [&](const QString& day) {
+            for (const QString& l : run({ "card", "show", "2027", "3" }).out.split(QLatin1Char('\n'))) {
+                if (l.startsWith(day))
+                    return l;
+            }
+            return QString();
+        };
+        QVERIFY(line(QStringLiteral("02 Ma")).contains(QStringLiteral("ROSSI Mario")));
+        QVERIFY(!line(QStringLiteral("09 Ma")).contains(QStringLiteral("ROSSI Mario")));
+        QCOMPARE(run({ "card", "plan", "2027", "3", "--apply" }).code, 0);
+        QVERIFY(!line(QStringLiteral("09 Ma")).contains(QStringLiteral("ROSSI Mario")));
+        QVERIFY(run({ "card", "check", "2027", "3" }).out.contains(QStringLiteral("Nessun problema")));
+        QCOMPARE(run({ "wish", "delete", "1", "09-03-2027" }).code, 0);
+        QCOMPARE(run({ "wish", "delete", "1", "09-03-2027" }).code, 1);
+    }
+
     void wrongUsageAndMissingCard()
     {
         QTemporaryDir home;
