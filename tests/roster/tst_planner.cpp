@@ -12,6 +12,14 @@ namespace {
 
 constexpr int kYear = 2027, kMonth = 2;
 
+QStringList words(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* w : list)
+        out << QString::fromUtf8(w);
+    return out;
+}
+
 // A roster of the month that meets every rule, made slot by slot from a seed: the proof that the
 // instance built around it has a plan.
 bool greedy(const Planner::Input& in, QRandomGenerator& rng, DayArray& wt, DayArray& wtk)
@@ -197,6 +205,80 @@ private slots:
         // Determinism: the same input, the same roster.
         const Planner::Result again = Planner::solve(in);
         QVERIFY(again.wt == plan.wt && again.wtk == plan.wtk);
+    }
+
+    // Small months with every cell kept but a few: what the planner makes of each case.
+    void smallCases_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("expected"); // "day page column worker", or "scoperto day page column"
+        // Statements: "open d p c [w]" a free cell holding worker w at the start, "away w d",
+        // "unavailable w d", "before d p c w" a duty of January, "kept d p c w", "limit w n".
+        QTest::newRow("collisione di due schemi")
+            << words({ "open 3 A 1 0", "open 3 B 1 0", "away 2 3" }) << QStringLiteral("3 B 1 1");
+        QTest::newRow("assenza con un solo libero")
+            << words({ "open 5 A 3 0", "away 0 5", "unavailable 1 5" }) << QStringLiteral("5 A 3 2");
+        QTest::newRow("notte l'ultimo giorno del mese prima")
+            << words({ "before 31 B 3 0", "open 1 A 1 0", "away 1 1" }) << QStringLiteral("1 A 1 2");
+        QTest::newRow("limite raggiunto")
+            << words({ "kept 2 A 2 0", "limit 0 1", "open 10 A 1 0", "away 1 10" }) << QStringLiteral("10 A 1 2");
+        QTest::newRow("giorno impossibile")
+            << words({ "open 12 A 1", "away 0 12", "away 1 12", "away 2 12" }) << QStringLiteral("scoperto 12 A 1");
+    }
+    void smallCases()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, expected);
+        Planner::Input in = staff(3);
+        QSet<Cell> open;
+        DayArray january[2];
+        for (const QString& statement : setup) {
+            const QStringList w = statement.split(QLatin1Char(' '));
+            const auto name = [&](int at) { return in.workers.at(w.at(at).toInt()).name; };
+            const Cell c
+                = w.size() >= 4 ? Cell { w.at(1).toInt(), w.at(2).at(0).toLatin1(), w.at(3).toInt() } : Cell {};
+            DayArray& page = c.page == 'A' ? in.wt : in.wtk;
+            if (w.first() == QLatin1String("open")) {
+                open.insert(c);
+                if (w.size() > 4)
+                    page.setText(c.day, c.column, name(4));
+            } else if (w.first() == QLatin1String("kept")) {
+                page.setText(c.day, c.column, name(4));
+            } else if (w.first() == QLatin1String("before")) {
+                january[c.page == 'A' ? 0 : 1].setText(c.day, c.column, name(4));
+            } else if (w.first() == QLatin1String("away")) {
+                in.workers[w.at(1).toInt()].away.insert(w.at(2).toInt(), QStringLiteral("Ferie"));
+            } else if (w.first() == QLatin1String("unavailable")) {
+                in.workers[w.at(1).toInt()].unavailable.insert(w.at(2).toInt(), QString());
+            } else if (w.first() == QLatin1String("limit")) {
+                in.workers[w.at(1).toInt()].maxShifts = w.at(2).toInt();
+            }
+        }
+        in.before = std::array<DayArray, 2> { january[0], january[1] };
+        for (int d = 1; d <= 28; ++d) {
+            for (char page : { 'A', 'B' }) {
+                for (int column : Planner::kColumns) {
+                    if (!open.contains(Cell { d, page, column }))
+                        in.fixed.insert({ d, page, column });
+                }
+            }
+        }
+        const Planner::Result plan = Planner::solve(in);
+        const QStringList e = expected.split(QLatin1Char(' '));
+        if (e.first() == QLatin1String("scoperto")) {
+            QCOMPARE(plan.status, Planner::Result::Status::Infeasible);
+            QCOMPARE(plan.uncovered.size(), 1);
+            QCOMPARE(
+                plan.uncovered.first().cell, (Cell { e.at(1).toInt(), e.at(2).at(0).toLatin1(), e.at(3).toInt() }));
+            for (const auto& [who, why] : plan.uncovered.first().reasons)
+                QCOMPARE(why, QStringLiteral("Assente: Ferie"));
+            return;
+        }
+        QVERIFY(plan.ok());
+        const DayArray& page = e.at(1) == QLatin1String("A") ? plan.wt : plan.wtk;
+        QCOMPARE(page.text(e.at(0).toInt(), e.at(2).toInt()), in.workers.at(e.at(3).toInt()).name);
+        for (const RosterProblem& p : RosterCheck::check(kYear, kMonth, plan.wt, plan.wtk, checkOptions(in)))
+            QVERIFY2(p.worker.isEmpty(), qPrintable(p.problem)); // only the slots left empty by choice
     }
 
     // A day on which everybody is away: nothing planned, and each slot of it said why.
