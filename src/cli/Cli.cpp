@@ -28,6 +28,10 @@ struct CommandEntry
 };
 
 constexpr CliLogin kNoLogin = CliLogin::None;
+// What --csv-locale it does to a text that a spreadsheet would run as a formula.
+constexpr const char* kCsvNote
+    = "(--csv-locale it: per i fogli di calcolo italiani; un testo che comincia con =, +, -, @, "
+      "tabulazione o ritorno a capo vi è scritto preceduto da un apostrofo)";
 
 // Every command of brivo-cli; each subsystem keeps its commands in its own file.
 const std::vector<CommandEntry>& commands()
@@ -96,8 +100,12 @@ const std::vector<CommandEntry>& commands()
             "COLONNA: 1, 2, 3, 6 o 7 come la griglia numera i turni)" },
         { "check",
             cmdCheck,
-            { { "", "", { flag("--verify-only"), flag("--verbose"), flag("--force") }, CliLogin::Optional } },
-            "(senza --verify-only serve l'utente AMMINISTRATORE)" },
+            { { "",
+                "",
+                { flag("--verify-only"), flag("--verbose"), flag("--force"), option("--infobase", "CARTELLA|URI") },
+                CliLogin::Optional } },
+            "(senza --verify-only serve l'utente AMMINISTRATORE; --infobase: dove sta la base quando MEMORY.sqlite "
+            "non lo dice più)" },
         { "backup", cmdBackup, { { "", "", { option("--to", "CARTELLA") } } }, nullptr },
         { "restore",
             cmdRestore,
@@ -108,13 +116,13 @@ const std::vector<CommandEntry>& commands()
             { { "",
                 "ANNO MESE",
                 { choice("--format", "text|csv|xlsx"), choice("--csv-locale", "it"), option("--output", "FILE") } } },
-            nullptr },
+            kCsvNote },
         { "ledger",
             cmdLedger,
             { { "",
                 "ANNO",
                 { choice("--format", "text|csv|xlsx"), choice("--csv-locale", "it"), option("--output", "FILE") } } },
-            nullptr },
+            kCsvNote },
         { "print",
             cmdPrint,
             { { "worksheet",
@@ -130,7 +138,10 @@ const std::vector<CommandEntry>& commands()
             cmdExport,
             { { "ical", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.ics")) } } },
             "(un evento per turno, con gli orari delle opzioni globali)" },
-        { "user", cmdUser, { { "list" } }, "(solo AMMINISTRATORE)" },
+        { "user",
+            cmdUser,
+            { { "list" }, { "reset", "UTENTE", { option("--new-password-file", "FILE") } } },
+            "(solo AMMINISTRATORE; reset UTENTE: una chiave nuova, che l'utente cambia al primo accesso)" },
         { "passwd",
             cmdPasswd,
             { { "", "", { option("--new-password-file", "FILE") } } },
@@ -178,6 +189,9 @@ int runCli(QStringList args, QTextStream& out, QTextStream& err)
         if (command != QLatin1String(c.name))
             continue;
         CliContext ctx { {}, {}, {}, home, usageOf(c), out, err };
+        // The first command of a new site: given bare, it says what it needs, not only its syntax.
+        if (c.run == cmdInit && args.isEmpty())
+            return ctx.usage(initNeeds());
         CliParsed parsed;
         QString error;
         if (!CliSyntax::check(c.name, c.forms, args, parsed, error))

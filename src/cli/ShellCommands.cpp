@@ -4,6 +4,7 @@
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
 #include "common/Clock.h"
+#include "common/OutputTarget.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "shell/InfoBaseCheck.h"
@@ -30,10 +31,35 @@ Result<QVector<Record>> readableUsers(const Location& loc)
     return db.value()->selectAll(Table::USERS);
 }
 
-// `counted` names the base whose failed attempts the login counts; empty for users read from a copy.
+// Where the failed attempts are counted when the base itself cannot take them (a damaged file is left
+// exactly as it was found, and a copy is never written to): a small file of their own in `folder`,
+// keyed by the code like the base's table, so that a damaged base or a copy gives no free guesses.
+const char* const kCountFile = "ACCESSI.sqlite";
+
+Result<std::unique_ptr<Database>> openCountFile(const QString& folder)
+{
+    Location loc;
+    loc.folder = Location::folderPath(folder);
+    loc.file = QDir(loc.folder).filePath(QLatin1String(kCountFile));
+    loc.display = QDir::toNativeSeparators(loc.file);
+    auto db = Database::open(loc,
+        {},
+        QFileInfo::exists(loc.file) ? Database::Open::Existing : Database::Open::Create,
+        QStringLiteral("count"));
+    if (!db)
+        return makeError(ErrorKind::Refused,
+            QStringLiteral("I tentativi di accesso non possono essere contati in %1: accesso non consentito.")
+                .arg(loc.display),
+            db.error().message + QLatin1Char(' ') + db.error().cause);
+    return db;
+}
+
+// `counted` names the base whose failed attempts the login counts; `countIn` the folders (first that
+// can take them) where they are counted otherwise, for users read from a copy.
 Result<void> authenticateAdministrator(CliContext& ctx,
     const std::function<Result<QVector<Record>>()>& readUsers,
-    const QString& counted = {})
+    const QString& counted = {},
+    const QStringList& countIn = {})
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -53,12 +79,23 @@ Result<void> authenticateAdministrator(CliContext& ctx,
             opened)
             db = std::move(opened.value());
     }
-    const LoginDecision d = db ? Authentication::loginExternal(*db, users.value(), code, password, Clock::now())
-                               : Authentication::decideExternal(users.value(), code, password, Clock::today());
+    Error notCounted = makeError(
+        ErrorKind::Refused, QStringLiteral("Accesso non consentito: i tentativi non possono essere contati."));
+    for (const QString& folder : countIn) {
+        if (db)
+            break;
+        if (auto opened = openCountFile(folder); opened)
+            db = std::move(opened.value());
+        else
+            notCounted = opened.error();
+    }
+    if (!db)
+        return notCounted; // never a check that nothing counts
+    const LoginDecision d = Authentication::loginExternal(*db, users.value(), code, password, Clock::now());
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
     if (d.mustRenew)
-        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     return requireAdministrator(probe);
@@ -90,12 +127,38 @@ bool hasAdministrator(const QVector<Record>& users)
 }
 
 // The station's settings as far as MEMORY.sqlite can be read, without creating it; empty when absent.
-Record stationRecord(const QString& programFolder)
+// `readable` is false when the file is there but no record of it could be read.
+Record stationRecord(const QString& programFolder, bool* readable = nullptr)
 {
     const Location station = Location::station(programFolder);
     const auto rows = toRecords(
         Schema::memory(), InfoBaseCheck::recoveredRows(station.file, Schema::stationTables(), Schema::memory()));
+    if (readable)
+        *readable = !rows.isEmpty() || !QFileInfo::exists(station.file);
     return rows.isEmpty() ? Record(&Schema::memory()) : rows.first();
+}
+
+// After the repair of a station file that had lost where the base lies: the record says it again,
+// so that the station works at once instead of asking for another check.
+Result<void> restoreStationPath(const QString& programFolder, const QString& ibpath)
+{
+    auto station = Database::openStation(programFolder, QStringLiteral("check-station"));
+    if (!station)
+        return station.error();
+    auto rows = station.value()->selectAll(Table::MEMORY);
+    if (!rows)
+        return rows.error();
+    if (rows.value().isEmpty())
+        return makeError(ErrorKind::Database, QStringLiteral("MEMORY.sqlite senza registrazione."));
+    const Record& r = rows.value().first();
+    if (!r.trimmed(Field::ibpath).isEmpty())
+        return {};
+    auto n = station.value()->exec(QStringLiteral("UPDATE %1 SET ibpath = ?, rowversion = rowversion + 1 WHERE id = ?")
+                                       .arg(Database::quoted(Table::MEMORY)),
+        { ibpath, r.id() });
+    if (!n)
+        return n.error();
+    return {};
 }
 
 // The end-of-work copies of USERS, newest first: the one beside the generations, then each generation.
@@ -144,8 +207,7 @@ Result<void> authenticateForRepair(CliContext& ctx,
     bool force)
 {
     if (loc.isPostgres())
-        return authenticateAdministrator(
-            ctx, [&] { return readableUsers(loc); }, ibpath);
+        return authenticateAdministrator(ctx, [&] { return readableUsers(loc); }, ibpath, {});
     const UserSource source = usersForRepair(loc, backupFolder);
     if (source.users.isEmpty()) {
         // No record of the administrator can be read anywhere: the rights on the folder are the gate.
@@ -178,13 +240,19 @@ Result<void> authenticateForRepair(CliContext& ctx,
         if (auto opened = Database::openInfoBase(loc, Database::Open::Existing, QStringLiteral("login")); opened)
             db = std::move(opened.value());
     }
-    const LoginDecision d = db ? Authentication::loginExternal(*db, source.users, code, typed.value(), Clock::now())
-                               : Authentication::decideExternal(source.users, code, typed.value(), Clock::today());
+    if (!db) {
+        // The damaged base, or the copy the users were read from: the count goes beside the base.
+        auto opened = openCountFile(loc.folder);
+        if (!opened)
+            return opened.error();
+        db = std::move(opened.value());
+    }
+    const LoginDecision d = Authentication::loginExternal(*db, source.users, code, typed.value(), Clock::now());
     db.reset();
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
     if (d.mustRenew)
-        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     if (auto r = requireAdministrator(probe); !r)
@@ -210,11 +278,19 @@ int cmdCheck(CliContext& ctx)
         return ctx.usage(QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è riservata "
                                         "all'utente AMMINISTRATORE)."));
 
+    const QString given = ctx.take(QStringLiteral("--infobase")).trimmed();
     // The station's settings are read, never made: a check creates nothing.
-    const Record station = stationRecord(ctx.programFolder);
+    bool readable = true;
+    const Record station = stationRecord(ctx.programFolder, &readable);
     Session settings(ctx.programFolder);
     const QString typedPath = station.trimmed(Field::ibpath);
-    const QString ibpath = typedPath.isEmpty() ? settings.gs_lrp : typedPath;
+    QString ibpath = !given.isEmpty() ? given : typedPath.isEmpty() ? settings.gs_lrp : typedPath;
+    // A station file so damaged that it no longer says where the base lies: the base beside it, or
+    // the one named on the command line.
+    const bool pathLost = !readable && given.isEmpty();
+    if (pathLost && !QFileInfo::exists(QDir(ctx.programFolder).filePath(QLatin1String(kInfoBaseFile))))
+        return ctx.fail(QStringLiteral("MEMORY.sqlite è danneggiato e non dice più dove si trova la base di "
+                                       "informazioni: indicarla con brivo-cli check --infobase CARTELLA|URI."));
     auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
     if (!loc)
         return ctx.fail(loc.error());
@@ -233,6 +309,16 @@ int cmdCheck(CliContext& ctx)
     options.verifyOnly = verifyOnly;
     options.progress = [&](const QString& line) { ctx.out << line << Qt::endl; };
     const InfoBaseCheck::Report report = InfoBaseCheck::run(ctx.programFolder, ibpath, options);
+    if (!verifyOnly && !readable && !given.isEmpty()) {
+        if (auto r = restoreStationPath(ctx.programFolder, given); !r)
+            ctx.err
+                << QStringLiteral("La posizione della base non è stata scritta in MEMORY.sqlite: %1").arg(r.message())
+                << Qt::endl;
+        else
+            ctx.out << QStringLiteral("MEMORY.sqlite: la base di informazioni è di nuovo in %1.")
+                           .arg(QDir::toNativeSeparators(given))
+                    << Qt::endl;
+    }
     if (verbose && !report.detail.isEmpty()) {
         ctx.out << QStringLiteral("Dettagli di SQLite:") << Qt::endl;
         for (const QString& d : report.detail)
@@ -294,6 +380,11 @@ int cmdBackup(CliContext& ctx)
         return ctx.fail(session.error());
     Session& s = *session.value();
     const QString destination = to.trimmed().isEmpty() ? Mirroring::destinationFolder(s) : to.trimmed();
+    // The copy's files go beside its generations, never into a kept generation or over the base.
+    if (const QString why
+        = OutputTarget::refusal(QDir(Location::folderPath(destination)).filePath(QStringLiteral("USERS.sqlite")));
+        !why.isEmpty())
+        return ctx.fail(makeError(ErrorKind::Refused, why));
     ctx.out << QStringLiteral("Duplica su %1 in corso ...").arg(destination) << Qt::endl;
     Mirroring::Report report;
     PH_InfoBaseMirroring(s, Mirroring::sourceFolder(s), destination, {}, &report);
@@ -335,7 +426,12 @@ int cmdRestore(CliContext& ctx)
         return ctx.fail(QStringLiteral("La copia non è utilizzabile: nulla è stato ripristinato.") + hint);
     }
     // The copy's own administrator restores it: the new base holds that copy's users.
-    if (auto r = authenticateAdministrator(ctx, [&] { return Restore::copyUsers(Location::folderPath(from)); }); !r)
+    // Counted beside the copy, or (a copy on a medium that cannot be written) in the new base's folder.
+    if (auto r = authenticateAdministrator(ctx,
+            [&] { return Restore::copyUsers(Location::folderPath(from)); },
+            {},
+            { Location::folderPath(from), Location::folderPath(target) });
+        !r)
         return ctx.fail(r.error());
     auto done = Restore::restore(from, target);
     if (!done)

@@ -1,5 +1,6 @@
 #include "cli/TableOutput.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ int TableOutput::write(CliContext& ctx,
     const std::function<QVector<Spreadsheet::Sheet>()>& sheets,
     const QString& written) const
 {
+    if (const QString why = OutputTarget::refusal(output); !why.isEmpty())
+        return ctx.fail(makeError(ErrorKind::Refused, why));
     if (xlsx()) {
         if (auto r = Spreadsheet::writeXlsx(sheets(), output); !r)
             return ctx.fail(r.error());
@@ -36,9 +39,11 @@ int TableOutput::write(CliContext& ctx,
     } else {
         QSaveFile file(output);
         const QByteArray bytes = (csv() ? Spreadsheet::csvFileStart(locale) : QByteArray()) + text().toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !SavedFile::commit(file))
+        if (!file.open(QIODevice::WriteOnly) || !SavedFile::write(file, bytes) || !SavedFile::commit(file))
             return ctx.fail(makeError(ErrorKind::Io,
-                QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(output)),
+                SavedFile::failure(file,
+                    output,
+                    QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(output))),
                 file.errorString()));
     }
     ctx.out << written.arg(QDir::toNativeSeparators(output)) << Qt::endl;

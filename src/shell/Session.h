@@ -31,6 +31,8 @@ public:
     void computeInfoPath(); // gs_infopath from ibpath; the program folder when empty
     Result<void> openInfoBase(); // the container, USERS and gmemory
     Result<void> openAllTables(); // lmh, monthcrd, employee too (after the login)
+    // The station table and only these tables beside USERS and gmemory (a command that reads a few).
+    Result<void> openTables(const QStringList& names);
     void allocateDayArrays(); // dd, wt, wtk to their start values
     void closeInfoBase();
     // The accepted user of a login, as both programs take it: code, role, short sign, list text,
@@ -50,6 +52,8 @@ public:
     // The card's tables, day arrays, user and rights (the tables must be open).
     Workcard::Parts cardParts();
     // This station as the card history names it: its number and the machine's name.
+    // Who the card history names: "Stazione 3 - mario@pc-ufficio", or "mario@pc-ufficio" without a
+    // station number.
     QString stationName() const;
     // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
     int transactionLevel() const;

@@ -1,6 +1,9 @@
 #include "reports/forms/ReportOutput.h"
+#include "common/FileNames.h"
+#include "common/forms/FileChoice.h"
 
 #include "common/Log.h"
+#include "common/OutputTarget.h"
 
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
@@ -10,6 +13,7 @@
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QDir>
 #include <QPrinter>
 
 namespace {
@@ -28,19 +32,40 @@ void failed(QWidget* parent, const QString& why)
 }
 } // namespace
 
+namespace {
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const QString& folder)
+        : m_before(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_before); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_before;
+};
+} // namespace
+
 namespace ReportOutput {
 
 void setRecorder(Recorder r) { recorder() = std::move(r); }
 
 bool show(const Report& report, Target target, QWidget* parent, const QString& vrelease)
 {
+    // Qt's printer dialog proposes its "print to file" under the document's name in the current
+    // folder, which is the program's own: it proposes the month's name in the user's documents.
+    const CurrentFolder documents(FileChoice::startFolder());
     if (recorder()) {
         recorder()(report, target);
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ReportPainter::pageLayout(report));
-    printer.setDocName(report.title);
+    printer.setDocName(report.fileStem.isEmpty() ? FileNames::safe(report.title) : report.fileStem);
     if (target == Target::Preview) {
         QPrintPreviewDialog preview(&printer, parent);
         preview.setObjectName(QStringLiteral("ReportPreview"));
@@ -48,6 +73,11 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
         preview.setWindowFlag(Qt::WindowStaysOnTopHint);
         QString error;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            // Printed to a file from the preview's own print dialog: never over the base.
+            if (const QString why = OutputTarget::refusal(p->outputFileName()); !why.isEmpty()) {
+                error = why;
+                return;
+            }
             if (auto r = ReportPainter::paint(report, *p); !r) {
                 logFailure(r.error(), lcReports());
                 error = r.message();
@@ -65,6 +95,10 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
     dialog.setWindowTitle(QStringLiteral("Stampa - %1").arg(report.title));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (const QString why = OutputTarget::refusal(printer.outputFileName()); !why.isEmpty()) {
+        failed(parent, why);
+        return false;
+    }
     Result<int> painted = 0;
     {
         InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), vrelease, parent);

@@ -1,5 +1,6 @@
 #include "reports/forms/SheetExport.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
@@ -34,14 +35,17 @@ bool run(QWidget* parent,
         file += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
 
     Result<void> written;
-    if (csv) {
+    if (const QString why = OutputTarget::refusal(file); !why.isEmpty())
+        written = makeError(ErrorKind::Refused, why);
+    else if (csv) {
         const auto locale = chosen == plainCsv ? Spreadsheet::CsvLocale::Plain : Spreadsheet::CsvLocale::Italian;
         QSaveFile out(file);
         const QByteArray bytes = Spreadsheet::csvFileStart(locale)
             + Spreadsheet::csv(sheets.isEmpty() ? Spreadsheet::Sheet() : sheets.first(), locale).toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !SavedFile::commit(out))
+        if (!out.open(QIODevice::WriteOnly) || !SavedFile::write(out, bytes) || !SavedFile::commit(out))
             written = makeError(ErrorKind::Io,
-                QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(file)),
+                SavedFile::failure(
+                    out, file, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(file))),
                 out.errorString());
     } else {
         written = Spreadsheet::writeXlsx(sheets, file);
