@@ -25,7 +25,7 @@ desktop-file-validate "$root/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6widgets6 libqt6sql6 libsodium23 libical3 libqt6sql6-sqlite sqlite3 libxlsxwriter libqt6charts6; do
+for lib in libqt6core6 libqt6widgets6 libqt6sql6 libsodium23 libical3 libqt6sql6-sqlite sqlite3 libxlsxwriter libqt6charts6 coinor-libcbc3; do
   grep -q "$lib" <<<"$depends" || { echo "Dipendenza mancante: $lib ($depends)"; exit 1; }
 done
 

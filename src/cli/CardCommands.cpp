@@ -1,6 +1,7 @@
 #include "cli/CardCommands.h"
 
 #include "cli/CliSession.h"
+#include "cli/PlanCommands.h"
 #include "cli/TableOutput.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
@@ -228,6 +229,11 @@ int cmdCard(CliContext& ctx)
             return ctx.fail(missing);
         return checkCard(ctx, s, card, ctx.take(QStringLiteral("--format")));
     }
+    if (action == QLatin1String("plan"))
+        return planCard(ctx, s, card, year, month);
+    if (action == QLatin1String("set") || action == QLatin1String("lock") || action == QLatin1String("unlock")
+        || action == QLatin1String("candidates"))
+        return cellCommand(ctx, s, card, year, month);
     if (action == QLatin1String("new")) {
         if (auto r = requireRight(s, 1); !r)
             return ctx.fail(r.error());

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/ArchiveCommands.h"
+#include "cli/WishCommands.h"
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/CliSyntax.h"
@@ -67,6 +68,12 @@ const std::vector<CommandEntry>& commands()
             cmdAbsence,
             { { "list", "[CODICE]" }, { "add", "CODICE DAL AL TIPO [NOTA...]" }, { "delete", "CODICE DAL" } },
             "(DAL, AL: gg-mm-aaaa o aaaa-mm-gg; TIPO: la descrizione, ad esempio \"Malattia\", o il suo numero)" },
+        { "wish",
+            cmdWish,
+            { { "list", "[CODICE]" }, { "add", "CODICE DATA DESIDERIO [NOTA...]" }, { "delete", "CODICE DATA" } },
+            "(DATA: gg-mm-aaaa o aaaa-mm-gg; DESIDERIO: \"Non disponibile\", \"Preferisce Libero\", \"Preferisce "
+            "Mattino\", "
+            "\"Preferisce Pomeriggio\", \"Preferisce Notte\" o il suo numero da 1 a 5)" },
         { "card",
             cmdCard,
             { { "list" },
@@ -81,8 +88,16 @@ const std::vector<CommandEntry>& commands()
                 { "delete", "ANNO MESE" },
                 { "history", "ANNO MESE", { choice("--format", "text|csv") } },
                 { "check", "ANNO MESE", { choice("--format", "text|csv") } },
+                { "plan",
+                    "ANNO MESE",
+                    { flag("--apply"), choice("--format", "text|csv"), option("--time-limit", "S") } },
+                { "set", "ANNO MESE GIORNO A|B COLONNA [NOME...]" },
+                { "lock", "ANNO MESE GIORNO A|B COLONNA" },
+                { "unlock", "ANNO MESE GIORNO A|B COLONNA" },
+                { "candidates", "ANNO MESE GIORNO A|B COLONNA", { choice("--format", "text|csv") } },
                 { "copy", "DA_ANNO DA_MESE A_ANNO A_MESE" } },
-            "(copy: una scheda nuova dai turni di un'altra, giorno della settimana su giorno della settimana)" },
+            "(copy: una scheda nuova dai turni di un'altra, giorno della settimana su giorno della settimana; "
+            "COLONNA: 1, 2, 3, 6 o 7 come la griglia numera i turni)" },
         { "check",
             cmdCheck,
             { { "",

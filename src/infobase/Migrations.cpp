@@ -106,6 +106,17 @@ QVector<Step> programSteps()
             QStringLiteral("indice dell'elenco delle schede"),
             [](Database& db) { return db.ensureListIndexes(Schema::monthcrd()); },
             {} },
+        { 11,
+            QStringLiteral("limiti dei turnisti, celle bloccate, desideri e opzioni del pianificatore"),
+            [](Database& db) -> Result<void> {
+                for (const TableDef* def :
+                    { &Schema::gmemory(), &Schema::workerLimits(), &Schema::cardLocks(), &Schema::wishes() }) {
+                    if (auto r = db.ensureTable(*def); !r)
+                        return r;
+                }
+                return {};
+            },
+            {} },
     };
 }
 

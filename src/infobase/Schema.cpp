@@ -200,7 +200,14 @@ const TableDef& gmemory()
             // empty means every kind but the on-call and the monitoring duties, "-" none.
             text(Field::assenze),
             // This base's own name in the calendars it exports, made once when the base is made.
-            text(Field::baseid, 40) });
+            text(Field::baseid, 40),
+            // The planner: whether it covers the service slots too, its time in seconds (0: 10) and
+            // the weights of a changed slot, of the balance and of a soft wish (0: the defaults).
+            FieldDef { Field::copriserv, FieldType::Int, 0 },
+            FieldDef { Field::pianosec, FieldType::Int, 0 },
+            FieldDef { Field::peso_cambio, FieldType::Int, 0 },
+            FieldDef { Field::peso_equil, FieldType::Int, 0 },
+            FieldDef { Field::peso_desid, FieldType::Int, 0 } });
     return def;
 }
 
@@ -322,6 +329,54 @@ const TableDef& rotation()
     return def;
 }
 
+const TableDef& workerLimits()
+{
+    static const TableDef def(Table::worker_limit,
+        { FieldDef { Field::codice, FieldType::Int, 0 },
+            FieldDef { Field::maxturni, FieldType::Int, 0 },
+            FieldDef { Field::maxnotti, FieldType::Int, 0 },
+            FieldDef { Field::organizz, FieldType::Text, 2 },
+            FieldDef { Field::colonne, FieldType::Text, 5 } },
+        { { QStringLiteral("v1"), { Field::codice }, [](const Record& r) {
+               return numberKey(r.integer(Field::codice));
+           } } });
+    return def;
+}
+
+const TableDef& cardLocks()
+{
+    static const TableDef def(Table::card_lock,
+        { FieldDef { Field::anno, FieldType::Int, 0 },
+            FieldDef { Field::mese, FieldType::Int, 0 },
+            FieldDef { Field::orga, FieldType::Text, 1 },
+            FieldDef { Field::giorno, FieldType::Int, 0 },
+            FieldDef { Field::colonna, FieldType::Int, 0 } },
+        { { QStringLiteral("v1"), { Field::anno, Field::mese }, [](const Record& r) {
+               return QStringLiteral("%1%2%3%4%5")
+                   .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                   .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'))
+                   .arg(r.trimmed(Field::orga))
+                   .arg(r.integer(Field::giorno), 2, 10, QLatin1Char('0'))
+                   .arg(r.integer(Field::colonna));
+           } } });
+    return def;
+}
+
+const TableDef& wishes()
+{
+    static const TableDef def(Table::wish,
+        { FieldDef { Field::codice, FieldType::Int, 0 },
+            FieldDef { Field::data, FieldType::Date, 0 },
+            FieldDef { Field::tipo, FieldType::Text, 40 },
+            FieldDef { Field::annota, FieldType::Text, 0 } },
+        { { QStringLiteral("v1"), { Field::codice, Field::data }, [](const Record& r) {
+               const QDate d = r.date(Field::data);
+               return numberKey(r.integer(Field::codice))
+                   + (d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("        "));
+           } } });
+    return def;
+}
+
 const QVector<const TableDef*>& infoBaseTables()
 {
     static const QVector<const TableDef*> tables { &users(),
@@ -334,7 +389,10 @@ const QVector<const TableDef*>& infoBaseTables()
         &cardHistory(),
         &holidayYears(),
         &everyYearHolidays(),
-        &cardSequence() };
+        &cardSequence(),
+        &workerLimits(),
+        &cardLocks(),
+        &wishes() };
     return tables;
 }
 
@@ -357,7 +415,8 @@ QStringList versionStatements()
 bool addedLater(const TableDef& def)
 {
     return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
-        || &def == &everyYearHolidays() || &def == &cardSequence();
+        || &def == &everyYearHolidays() || &def == &cardSequence() || &def == &workerLimits() || &def == &cardLocks()
+        || &def == &wishes();
 }
 
 const TableDef* find(const QString& table)

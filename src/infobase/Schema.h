@@ -92,10 +92,20 @@ const TableDef& everyYearHolidays();
 // Per month, what the calendar sequence of its cards starts from: the cards of that month deleted
 // before added up, so that a card made again never exports an older sequence. Travels with monthcrd.
 const TableDef& cardSequence();
+// What the planner may give each worker: the most shifts and nights of a month (0: no limit), the
+// organisations ("AB") and the slot columns ("12367") allowed, empty for all. Kept apart so that
+// employee keeps its layout.
+const TableDef& workerLimits();
+// The cells of a card the planner never changes: year, month, organisation, day and column. Travels
+// with monthcrd.
+const TableDef& cardLocks();
+// A worker's wishes for a day: "Non disponibile" (kept like an absence), "Preferisce Libero" or
+// "Preferisce <turno>".
+const TableDef& wishes();
 
 // Every table that holds the site's data: checked, repaired, backed up and restored with the base:
 // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, lmh_year, lmh_every,
-// card_sequence.
+// card_sequence, worker_limit, card_lock, wish.
 const QVector<const TableDef*>& infoBaseTables();
 const QVector<const TableDef*>& stationTables(); // MEMORY
 const TableDef* find(const QString& table); // any table above, by exact name

@@ -1,6 +1,7 @@
 #include "roster/Assignment.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
 #include "archives/WeeklyPattern.h"
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
@@ -169,12 +170,18 @@ Result<void> readAbsences(const Database& db, int year, int month, QVector<Staff
     auto absences = AbsenceArchive::monthAbsences(db, year, month);
     if (!absences)
         return absences.error();
+    // A day the worker is not available is left like a day away.
+    auto unavailable = WishArchive::unavailableDays(db, year, month);
+    if (!unavailable)
+        return unavailable.error();
     const AbsenceArchive::MonthIndex index = AbsenceArchive::indexByDay(absences.value(), year, month);
     for (StaffMember& m : staff) {
         m.away.clear();
         const auto days = index.value(m.codice);
         for (auto it = days.cbegin(); it != days.cend(); ++it)
             m.away.insert(QDate(year, month, it.key()));
+        for (int day : unavailable.value().value(m.codice))
+            m.away.insert(QDate(year, month, day));
     }
     return {};
 }

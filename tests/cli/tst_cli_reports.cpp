@@ -159,6 +159,9 @@ void TestCliReports::initTestCase()
                      u"lmh_year"_s,
                      u"lmh_every"_s,
                      u"card_sequence"_s,
+                     u"worker_limit"_s,
+                     u"card_lock"_s,
+                     u"wish"_s,
                      u"schema_version"_s }) {
                 // Statements of the schema cannot be prepared: run as plain text, names fixed above.
                 QSqlQuery q(db->sql());

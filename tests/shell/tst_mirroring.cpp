@@ -138,7 +138,8 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
     QCOMPARE(report.copied,
         QStringLiteral(
-            "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
+            "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
+            "worker_limit card_lock wish")
             .split(QLatin1Char(' ')));
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 9);
     QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 3);
@@ -271,7 +272,8 @@ void TestMirroring::oneTableFailingLeavesTheOthersCopied()
     QVERIFY(s);
     const auto report = EndWork::mirror(*s);
     QCOMPARE(report.copied,
-        QStringLiteral("USERS gmemory monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
+        QStringLiteral("USERS gmemory monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
+                       "worker_limit card_lock wish")
             .split(QLatin1Char(' ')));
     QCOMPARE(report.failed.size(), 1);
     QVERIFY(report.failed.first().startsWith(QLatin1String("lmh: ")));

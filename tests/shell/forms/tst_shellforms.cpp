@@ -5,6 +5,7 @@
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
+#include "infobase/Schema.h"
 #include "shell/Mirroring.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
@@ -586,8 +587,10 @@ void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
     watch.stop();
     qInstallMessageHandler(previous);
     QVERIFY(allShown);
-    QCOMPARE(progressShown.first(), QStringLiteral("Tabelle completate: 0 di 11"));
-    QCOMPARE(progressShown.last(), QStringLiteral("Tabelle completate: 11 di 11"));
+    // Every table of the base is copied.
+    const qsizetype tables = Schema::infoBaseTables().size();
+    QCOMPARE(progressShown.first(), QStringLiteral("Tabelle completate: 0 di %1").arg(tables));
+    QCOMPARE(progressShown.last(), QStringLiteral("Tabelle completate: %1 di %1").arg(tables));
     QCOMPARE(g_foreignConnection.load(), 0);
     QVERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(),
         QApplication::topLevelWidgets().cend(),
@@ -596,7 +599,8 @@ void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
     QCOMPARE(report.copied,
         QStringLiteral(
-            "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
+            "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
+            "worker_limit card_lock wish")
             .split(QLatin1Char(' ')));
     QCOMPARE(Mirroring::generations(backup), QStringList { report.generation });
     for (const QString& t : std::as_const(report.copied))
@@ -627,7 +631,7 @@ void TestShellForms::failedCopyIsToldAndTheSessionEnds()
         QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
     QCOMPARE(m_messages.first().lines.at(1),
         QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, "
-                       "lmh_year, lmh_every, card_sequence."));
+                       "lmh_year, lmh_every, card_sequence, worker_limit, card_lock, wish."));
     QCOMPARE(m_messages.first().lines.last(), QStringLiteral("La sessione di lavoro termina."));
 }
 
@@ -673,7 +677,10 @@ void TestShellForms::checkRunsWhileTheWindowKeepsPainting()
     qInstallMessageHandler(previous);
     QVERIFY(released);
     QVERIFY2(
-        progressShown.contains(QStringLiteral("Tabelle completate: 1 di 23")), qPrintable(progressShown.join(u'|')));
+        // Each table of the base is checked and then opened, and the station's own table once.
+        progressShown.contains(
+            QStringLiteral("Tabelle completate: 1 di %1").arg(2 * Schema::infoBaseTables().size() + 1)),
+        qPrintable(progressShown.join(u'|')));
     QCOMPARE(g_foreignConnection.load(), 0);
     // The same check as ever: nothing to report, the copy of the base beside it, every table open.
     QVERIFY2(m_session->em_number == 0, qPrintable(m_session->em_msg));
