@@ -5,6 +5,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliSyntax.h"
 #include "cli/ExportCommands.h"
+#include "cli/LegacyCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
@@ -119,6 +120,16 @@ const std::vector<CommandEntry>& commands()
             cmdExport,
             { { "ical", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.ics")) } } },
             "(un evento per turno, con gli orari delle opzioni globali)" },
+        { "import-legacy",
+            cmdImportLegacy,
+            { { "",
+                "CARTELLA",
+                { option("--infobase", "CARTELLA|URI"), flag("--replace"), option("--station", "MEMORY.DBF") } } },
+            "(le tabelle DBF della versione precedente, in una transazione; solo AMMINISTRATORE)" },
+        { "export-legacy",
+            cmdExportLegacy,
+            { { "", "CARTELLA" } },
+            "(le tabelle come file DBF della versione precedente, in una cartella nuova; solo AMMINISTRATORE)" },
         { "user",
             cmdUser,
             { { "list" }, { "reset", "UTENTE", { option("--new-password-file", "FILE") } } },

@@ -1,3 +1,4 @@
+#include "common/LegacyFixture.h"
 #include "infobase/DbfFile.h"
 
 #include <QDate>
@@ -14,30 +15,9 @@
 
 namespace {
 
-// Debian's python3-dbf serves the system's interpreter, whatever else comes first on PATH.
-QString python()
-{
-    const QString system = QStringLiteral("/usr/bin/python3");
-    return QFileInfo::exists(system) ? system : QStringLiteral("python3");
-}
+bool run(const QStringList& args, QByteArray* out, QString* why) { return LegacyFixture::python(args, out, why); }
 
-bool run(const QStringList& args, QByteArray* out, QString* why)
-{
-    QProcess p;
-    p.start(python(), QStringList { QStringLiteral("-W"), QStringLiteral("ignore") } + args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *why = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
-}
-
-bool makeSite(const QString& folder, QString* why)
-{
-    return run({ QStringLiteral(BRIVO_TEST_DATA "/legacy/make_site.py"), folder }, nullptr, why);
-}
+bool makeSite(const QString& folder, QString* why) { return LegacyFixture::makeSite(folder, why); }
 
 void patch(const QString& path, qint64 at, const QByteArray& bytes)
 {

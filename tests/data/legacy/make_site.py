@@ -53,7 +53,8 @@ spec = 'anno N(4,0); mese N(2,0); ' + '; '.join(days) + \
 blank = ' ' * 254
 first = [day_text(['BIANCHI ANNA', 'VERDI LUCA', 'NERI PAOLO', '', 'ROSSI NICCOLÒ', ''])] + [blank] * 30
 second = [blank] * 31
-second[1] = day_text(['', '', '', 'BIANCHI ANNA', '', 'VERDI LUCA'])
+# python3-dbf drops the leading blanks of a text it writes, so each day text here fills its first slot.
+second[1] = day_text(['VERDI LUCA', '', '', 'BIANCHI ANNA', '', ''])
 table('monthcrd', spec, [
     tuple([2011, 1] + first + second + ['Nota della scheda\nsu due righe, con è e à.',
                                         datetime.datetime(2010, 12, 20, 9, 30, 0), 'AMMINISTRATORE',
