@@ -1,5 +1,6 @@
 #include "shell/LegacySite.h"
 
+#include "access/Passwords.h"
 #include "access/UserAccounts.h"
 #include "infobase/Database.h"
 #include "infobase/DbfFile.h"
@@ -308,6 +309,7 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
         tr.table = table;
         tr.read = int(file->rows.size());
         QSet<qint64> codes;
+        int renew = 0;
         for (int r = 0; r < file->rows.size(); ++r) {
             const Dbf::Row& row = file->rows.at(r);
             Record rec(&def);
@@ -345,11 +347,19 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
                 if (table == Table::lmh)
                     years.insert(rec.date(Field::hdate).year());
             }
+            if (table == Table::USERS && !row.deleted && Passwords::isLegacy(rec))
+                ++renew;
             pending[table].push_back({ rec, row.deleted });
             ++tr.imported;
             tr.deleted += row.deleted ? 1 : 0;
         }
+        if (renew > 0)
+            tr.notes << QStringLiteral("utenti DA RINNOVARE (chiave della versione precedente): %1; "
+                                       "l'AMMINISTRATORE imposti a ciascuno una chiave nuova.")
+                            .arg(renew);
         report.tables.push_back(tr);
+        if (options.progress)
+            options.progress(int(report.tables.size()), int(legacyTables().size()) + 1);
     }
     if (report.anyRefused())
         return report;
@@ -369,9 +379,7 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
     if (!others || !cards || !workers)
         return fail(!others ? others.error() : !cards ? cards.error() : workers.error());
     if ((*others > 0 || *cards > 0 || *workers > 0) && !options.replace)
-        return fail(makeError(ErrorKind::Refused,
-            QStringLiteral("La base di informazioni contiene già schede, turnisti o utenti: "
-                           "per sostituirli con quelli della versione precedente usare --replace.")));
+        return fail(makeError(ErrorKind::Refused, kNotEmpty));
     if (options.replace) {
         for (const QString& t : { Table::monthcrd,
                  Table::employee,
@@ -391,10 +399,6 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
             return fail(r.error());
     }
 
-    int total = 0;
-    for (const auto& list : std::as_const(pending))
-        total += int(list.size());
-    int done = 0;
     for (const QString& table : legacyTables()) {
         const QVector<Pending> rows = pending.value(table);
         if (table == Table::gmemory) {
@@ -418,7 +422,6 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
                                 ErrorKind::Conflict, QStringLiteral("Le opzioni globali sono cambiate nel frattempo."))
                               : r.error());
             }
-            ++done;
             continue;
         }
         for (const Pending& p : rows) {
@@ -431,8 +434,6 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
                     !r)
                     return fail(r.error());
             }
-            if (options.progress && (++done % 20 == 0 || done == total))
-                options.progress(table, done, total);
         }
     }
     QList<int> sortedYears(years.cbegin(), years.cend());
@@ -452,6 +453,8 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
     if (auto r = db.commitWrite(); !r)
         return fail(r.error());
     report.stored = true;
+    if (options.progress)
+        options.progress(int(legacyTables().size()) + 1, int(legacyTables().size()) + 1);
     return report;
 }
 

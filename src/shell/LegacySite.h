@@ -34,15 +34,19 @@ struct Report
     QStringList lines() const; // the report as the user reads it, in Italian
 };
 
+inline const QString kNotEmpty = QStringLiteral("La base di informazioni contiene già schede, turnisti o utenti.");
+
 struct ImportOptions
 {
     bool replace = false; // a base that holds cards, workers or users other than the administrator
-    std::function<void(const QString& table, int done, int total)> progress;
+    // Steps done of the steps to do: each table read, then the write; called on the caller's thread.
+    std::function<void(int done, int total)> progress;
 };
 
 // The tables read from `folder` into the base in one write: on any error nothing changes. A
 // damaged file is an error; refused records come back in the report with stored false. The base's
 // own administrator stays as he is: he is the one logged in, and the file's has the older digest.
+// A base that already holds cards, workers or users is refused (Refused, kNotEmpty) without replace.
 Result<Report> importFolder(Database& db, const QString& folder, const ImportOptions& options = {});
 
 // The five tables written into a new (or empty) folder as DBF + FPT files that importFolder reads
