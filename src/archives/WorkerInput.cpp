@@ -4,6 +4,7 @@
 #include "archives/WeeklyPattern.h"
 #include "common/Vocabulary.h"
 #include "infobase/DbfFile.h"
+#include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
 
 #include <QFile>
@@ -514,6 +515,60 @@ SheetCheck checkSheet(const QVector<QStringList>& cells, const QString& orgaA, c
             out.rows << sr;
     }
     return out;
+}
+
+SheetCheck
+checkSheet(EmployeeRegistry& registry, const QVector<QStringList>& cells, const QString& orgaA, const QString& orgaB)
+{
+    SheetCheck check = checkSheet(cells, orgaA, orgaB);
+    auto workers = registry.byCode();
+    if (!workers) {
+        check.refused << workers.message();
+        return check;
+    }
+    auto key = [](const QString& surname, const QString& name) {
+        return surname.trimmed().toUpper() + QLatin1Char('\x1f') + name.trimmed().toUpper();
+    };
+    QSet<QString> names;
+    for (const Record& w : std::as_const(workers.value()))
+        names.insert(key(w.text(Field::tcognome), w.text(Field::tnome)));
+    QVector<SheetRow> kept;
+    for (const SheetRow& row : std::as_const(check.rows)) {
+        const QString surname = row.values.value(Field::tcognome).toString();
+        const QString name = row.values.value(Field::tnome).toString();
+        if (names.contains(key(surname, name)))
+            check.refused
+                << QStringLiteral("riga %1: %2 %3 è già nell'archivio dei turnisti.").arg(row.row).arg(surname, name);
+        else
+            kept << row;
+        names.insert(key(surname, name));
+    }
+    check.rows = kept;
+    return check;
+}
+
+Result<int> store(EmployeeRegistry& registry, const QVector<SheetRow>& rows)
+{
+    int stored = 0;
+    for (const SheetRow& row : rows) {
+        Result<void> r = registry.beginAdding();
+        if (r)
+            r = apply(registry, row.values, {});
+        if (r)
+            r = registry.save();
+        if (!r) {
+            registry.cancel();
+            return makeError(r.kind(),
+                QStringLiteral("riga %1: %2 (importati %3 turnisti su %4)")
+                    .arg(row.row)
+                    .arg(r.message())
+                    .arg(stored)
+                    .arg(rows.size()),
+                r.error().cause);
+        }
+        ++stored;
+    }
+    return stored;
 }
 
 Result<QVector<QStringList>> readSheet(const QString& file)

@@ -65,6 +65,12 @@ struct SheetCheck
     QStringList refused; // "riga R, colonna C (Header): why"
 };
 SheetCheck checkSheet(const QVector<QStringList>& cells, const QString& orgaA, const QString& orgaB);
+// The same, with the names the registry holds already (or the sheet twice) refused as it refuses them.
+SheetCheck
+checkSheet(EmployeeRegistry& registry, const QVector<QStringList>& cells, const QString& orgaA, const QString& orgaB);
+// Adds the rows through the registry, which gives each its code. Returns how many were stored; on a
+// failure the rows before it stay, and the error names the row.
+Result<int> store(EmployeeRegistry& registry, const QVector<SheetRow>& rows);
 
 // Reads a spreadsheet's first sheet (FILE.xlsx) or a CSV file (comma or semicolon) as rows of texts.
 Result<QVector<QStringList>> readSheet(const QString& file);

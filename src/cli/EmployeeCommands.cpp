@@ -9,7 +9,6 @@
 #include "infobase/Cursor.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -152,24 +151,7 @@ int importSheet(CliContext& ctx, Session& session, EmployeeRegistry& registry)
     Cursor* options = session.table(Table::gmemory);
     const QString orgaA = options && !options->eof() ? options->trimmed(Field::orga) : QString();
     const QString orgaB = options && !options->eof() ? options->trimmed(Field::orga01) : QString();
-    WorkerInput::SheetCheck check = WorkerInput::checkSheet(cells.value(), orgaA, orgaB);
-    // A name already in the registry (or twice in the sheet) is refused as the registry refuses it.
-    auto workers = registry.byCode();
-    if (!workers)
-        return ctx.fail(workers.error());
-    QSet<QString> names;
-    for (const Record& w : std::as_const(workers.value()))
-        names.insert(w.trimmed(Field::tcognome).toUpper() + QLatin1Char('\x1f') + w.trimmed(Field::tnome).toUpper());
-    for (const WorkerInput::SheetRow& row : std::as_const(check.rows)) {
-        const QString key = row.values.value(Field::tcognome).toString().toUpper() + QLatin1Char('\x1f')
-            + row.values.value(Field::tnome).toString().toUpper();
-        if (names.contains(key))
-            check.refused << QStringLiteral("riga %1: %2 %3 è già nell'archivio dei turnisti.")
-                                 .arg(row.row)
-                                 .arg(row.values.value(Field::tcognome).toString(),
-                                     row.values.value(Field::tnome).toString());
-        names.insert(key);
-    }
+    const WorkerInput::SheetCheck check = WorkerInput::checkSheet(registry, cells.value(), orgaA, orgaB);
     for (const WorkerInput::SheetRow& row : std::as_const(check.rows))
         ctx.out << QStringLiteral("riga %1: %2 %3")
                        .arg(row.row)
@@ -186,21 +168,10 @@ int importSheet(CliContext& ctx, Session& session, EmployeeRegistry& registry)
                 << Qt::endl;
         return 0;
     }
-    int stored = 0;
-    for (const WorkerInput::SheetRow& row : std::as_const(check.rows)) {
-        Result<void> r = registry.beginAdding();
-        if (r)
-            r = WorkerInput::apply(registry, row.values, {});
-        if (r)
-            r = registry.save();
-        if (!r) {
-            registry.cancel();
-            ctx.err << QStringLiteral("riga %1: %2").arg(row.row).arg(r.message()) << Qt::endl;
-            return ctx.fail(QStringLiteral("Importati %1 turnisti su %2.").arg(stored).arg(check.rows.size()));
-        }
-        ++stored;
-    }
-    ctx.out << QStringLiteral("Importati %1 turnisti.").arg(stored) << Qt::endl;
+    auto stored = WorkerInput::store(registry, check.rows);
+    if (!stored)
+        return ctx.fail(stored.error());
+    ctx.out << QStringLiteral("Importati %1 turnisti.").arg(stored.value()) << Qt::endl;
     return 0;
 }
 

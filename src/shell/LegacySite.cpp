@@ -354,8 +354,7 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
             tr.deleted += row.deleted ? 1 : 0;
         }
         if (renew > 0)
-            tr.notes << QStringLiteral("utenti DA RINNOVARE (chiave della versione precedente): %1; "
-                                       "l'AMMINISTRATORE imposti a ciascuno una chiave nuova.")
+            tr.notes << QStringLiteral("utenti DA RINNOVARE: %1 (l'AMMINISTRATORE imposti loro una chiave nuova)")
                             .arg(renew);
         report.tables.push_back(tr);
         if (options.progress)
