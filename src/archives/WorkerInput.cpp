@@ -292,8 +292,8 @@ const QVector<FieldSpec>& specs()
             { Field::tnome, QStringLiteral("--nome"), QStringLiteral("Nome"), Kind::Text, 40 },
             { Field::sesso, QStringLiteral("--sesso"), QStringLiteral("Sesso"), Kind::Sex, 1 },
             { Field::escludi, QStringLiteral("--escludi"), QStringLiteral("Escludi"), Kind::Flag, 1 },
-            { Field::dug, QStringLiteral("--via"), QStringLiteral("Via"), Kind::Text, 60 },
-            { Field::nc, QStringLiteral("--civico"), QStringLiteral("N. Civico"), Kind::Text, 10 },
+            { Field::dug, QStringLiteral("--via"), QStringLiteral("Via/Piazza"), Kind::Text, 60 },
+            { Field::nc, QStringLiteral("--civico"), QStringLiteral("Num.Civico"), Kind::Text, 10 },
             { Field::cap, QStringLiteral("--cap"), QStringLiteral("CAP"), Kind::Digits, 6 },
             { Field::localita, QStringLiteral("--localita"), QStringLiteral("Località"), Kind::Text, 40 },
             { Field::comune, QStringLiteral("--comune"), QStringLiteral("Comune"), Kind::Upper, 40 },
@@ -304,7 +304,7 @@ const QVector<FieldSpec>& specs()
             { Field::tel_mobile, QStringLiteral("--cellulare"), QStringLiteral("Cellulare"), Kind::Text, 20 },
             { Field::tel_fax, QStringLiteral("--telefax"), QStringLiteral("Telefax"), Kind::Text, 20 },
             { Field::email, QStringLiteral("--email"), QStringLiteral("Email"), Kind::Text, 60 },
-            { Field::annota, QStringLiteral("--note"), QStringLiteral("Note"), Kind::Memo, 0 }
+            { Field::annota, QStringLiteral("--note"), QStringLiteral("Annotazioni"), Kind::Memo, 0 }
         };
         for (int org = 0; org < 2; ++org) {
             for (int d = 1; d <= 7; ++d) {

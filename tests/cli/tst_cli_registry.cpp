@@ -326,7 +326,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\xEF\xBB\xBF"
-                "Cognome;Nome;Escludi;wd07;Note\r\n\"D'Amico\";Lia;;Pomeriggio Guardia;\"una; due\"\r\n");
+                "Cognome;Nome;Escludi;wd07;Annotazioni\r\n\"D'Amico\";Lia;;Pomeriggio Guardia;\"una; due\"\r\n");
         f.close();
         const Run r = cli({ QStringLiteral("employee"), QStringLiteral("import"), file });
         QVERIFY2(r.code == 0, qPrintable(r.err));
