@@ -50,6 +50,7 @@ private:
     void modifyEntity();
     void killEntity();
     void importWorkers();
+    QString removalQuestion() const; // names the worker and counts his shifts still to come
     void previousPressed();
     void nextPressed();
     void save();
