@@ -90,7 +90,8 @@ public slots:
 QStringList ctx(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); }
 
 const QString kAdminFirst = QStringLiteral(
-    "Fendra|Sigillum ...,-,Sicurezza/Privatezza ...,-,Stazione di Lavoro ...,Configurazione ed Opzioni Globali ...,-,"
+    "Fendra|Sigillum ...,-,Sicurezza/Privatezza ...,-,Stazione di Lavoro ...,Configurazione ed Opzioni Globali ...,"
+    "Importa da Versione Precedente ...,-,"
     "Fine Attività ...");
 const QString kUserFirst = QStringLiteral("Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Calendario "
                                           "...,Calcolatrice ...,-,Stazione di Lavoro ...,"
