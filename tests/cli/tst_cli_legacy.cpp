@@ -305,6 +305,24 @@ print(json.dumps(out))
         QVERIFY(rows1.size() > 10);
     }
 
+    // --infobase names the base to fill; the station's own stays as it was.
+    void anotherBaseByName_data() { backends_data(); }
+    void anotherBaseByName()
+    {
+        QFETCH(QString, backend);
+        BRIVO_FETCH_EMPTY_INFOBASE(ib1, QStringLiteral("sqlite"));
+        BRIVO_FETCH_EMPTY_INFOBASE(ib2, backend);
+        Site station, other;
+        QString why;
+        QVERIFY2(makeBase(station, std::move(ib1), &why), qPrintable(why));
+        QVERIFY2(makeBase(other, std::move(ib2), &why), qPrintable(why));
+        const Run r = station.run(
+            { QStringLiteral("import-legacy"), m_site.path(), QStringLiteral("--infobase"), other.ib->ibpath() });
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(other.ib->connect()->count(Table::monthcrd).value(), 2);
+        QCOMPARE(station.ib->connect()->count(Table::monthcrd).value(), 0);
+    }
+
     void stationSettingsComeOver()
     {
         BRIVO_FETCH_EMPTY_INFOBASE(ib, QStringLiteral("sqlite"));
