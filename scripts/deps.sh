@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config git
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libgl-dev
   libsodium-dev libical-dev libbenchmark-dev sqlite3 libsqlite3-dev python3-icalendar
-  libxlsxwriter-dev coinor-libcbc-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl
+  libxlsxwriter-dev coinor-libcbc-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl python3-dbf zlib1g-dev
   postgresql poppler-utils fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream clang-format python3-dateutil)
 missing=()

@@ -5,7 +5,9 @@
 #include "cli/CardCommands.h"
 #include "cli/CliContext.h"
 #include "cli/CliSyntax.h"
+#include "cli/EmployeeCommands.h"
 #include "cli/ExportCommands.h"
+#include "cli/LegacyCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
@@ -56,7 +58,18 @@ const std::vector<CommandEntry>& commands()
             cmdStation,
             { { "", "", { required(option("--infobase", "CARTELLA|URI")) }, kNoLogin } },
             "(una base di informazioni già presente: nulla viene creato)" },
-        { "employee", cmdEmployee, { { "list", "", { choice("--format", "text|csv") } } }, nullptr },
+        { "employee",
+            cmdWorker,
+            { { "list", "", { choice("--format", "text|csv") } },
+                { "show", "CODICE" },
+                { "add", "", workerOptions() },
+                { "set", "CODICE", workerOptions() },
+                { "delete", "CODICE" },
+                { "import", "FILE", { flag("--dry-run") } } },
+            "(TURNO: uno dei turni del registro, \"-\" nessuno; wd01..wd07 la prima organizzazione da lunedì a "
+            "domenica, wd101..wd107 la seconda; --settimanaN: i 14 turni della settimana N della rotazione, separati "
+            "da \";\"; import: un foglio .xlsx o .csv con le intestazioni Cognome, Nome, Escludi, ... e "
+            "\"<organizzazione> Lunedì\" ...)" },
         { "holiday",
             cmdHoliday,
             { { "list", "", { option("--year", "AAAA"), choice("--format", "text|csv") } },
@@ -138,6 +151,16 @@ const std::vector<CommandEntry>& commands()
             cmdExport,
             { { "ical", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.ics")) } } },
             "(un evento per turno, con gli orari delle opzioni globali)" },
+        { "import-legacy",
+            cmdImportLegacy,
+            { { "",
+                "CARTELLA",
+                { option("--infobase", "CARTELLA|URI"), flag("--replace"), option("--station", "MEMORY.DBF") } } },
+            "(le tabelle DBF della versione precedente, in una transazione; solo AMMINISTRATORE)" },
+        { "export-legacy",
+            cmdExportLegacy,
+            { { "", "CARTELLA" } },
+            "(le tabelle come file DBF della versione precedente, in una cartella nuova; solo AMMINISTRATORE)" },
         { "user",
             cmdUser,
             { { "list" }, { "reset", "UTENTE", { option("--new-password-file", "FILE") } } },

@@ -4,14 +4,20 @@
 #include "access/Rights.h"
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
+#include "infobase/Location.h"
 
-Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use, const std::optional<QStringList>& tables)
+Result<std::unique_ptr<Session>>
+openCliSession(CliContext& ctx, CliUse use, const std::optional<QStringList>& tables, const QString& infoBase)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
     auto session = std::make_unique<Session>(ctx.programFolder);
     if (auto r = session->openStation(); !r)
         return r.error();
+    if (!infoBase.trimmed().isEmpty()) {
+        const QString ib = infoBase.trimmed();
+        session->gs_infopath = Location::isPostgresUri(ib) ? ib : Location::folderPath(ib) + QLatin1Char('/');
+    }
     if (auto r = session->openInfoBase(); !r)
         return r.error();
     {

@@ -20,8 +20,11 @@
 // nothing, so that with a clean login it leaves the information base's file untouched.
 enum class CliUse { Writes, ReadsOnly, ChangesOwnPassword };
 // `tables`: the tables the command works on beside USERS and gmemory; all of them when not given.
-Result<std::unique_ptr<Session>>
-openCliSession(CliContext& ctx, CliUse use = CliUse::Writes, const std::optional<QStringList>& tables = std::nullopt);
+// `infoBase`: a folder or URI to work on in place of the station's own base.
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx,
+    CliUse use = CliUse::Writes,
+    const std::optional<QStringList>& tables = std::nullopt,
+    const QString& infoBase = {});
 
 // Rights check for a command: position 1..6 of the rights string; the message names the right.
 Result<void> requireRight(const Session& session, int position);

@@ -1,4 +1,5 @@
 #include "archives/forms/EmployeeForm.h"
+#include "archives/forms/WorkerImportDialog.h"
 
 #include "archives/WeeklyPattern.h"
 #include "archives/forms/AbsencePage.h"
@@ -298,10 +299,13 @@ void EmployeeForm::buildForm()
         = Commands::button(this, QStringLiteral("PreviousEntity"), QLatin1Char('P'), QStringLiteral("Precedente"));
     m_next = Commands::button(this, QStringLiteral("NextEntity"), QLatin1Char('S'), QStringLiteral("Successivo"));
     m_close = Commands::button(this, QStringLiteral("CloseExit"), QLatin1Char('X'), QStringLiteral("Chiudi"));
+    m_import = Commands::button(this, QStringLiteral("ImportEntity"), QLatin1Char('T'), QStringLiteral("Importa ..."));
+    connect(m_import, &QPushButton::clicked, this, &EmployeeForm::importWorkers);
     m_select->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
     m_new->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     m_modify->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     m_kill->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    m_import->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     m_close->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
     connect(m_select, &QPushButton::clicked, this, &EmployeeForm::selectEntity);
     connect(m_new, &QPushButton::clicked, this, &EmployeeForm::newEntity);
@@ -311,7 +315,7 @@ void EmployeeForm::buildForm()
     connect(m_next, &QPushButton::clicked, this, &EmployeeForm::nextPressed);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : { m_select, m_new, m_modify, m_kill })
+    for (QPushButton* b : { m_select, m_new, m_modify, m_kill, m_import })
         buttons->addWidget(b);
     buttons->addStretch();
     for (QPushButton* b : { m_previous, m_next, m_close })
@@ -369,6 +373,7 @@ void EmployeeForm::showMode()
 
     m_select->setVisible(looking);
     m_new->setVisible(looking && m_session.gs_new());
+    m_import->setVisible(looking && m_session.gs_new());
     m_modify->setVisible(looking && m_session.gs_modify());
     m_kill->setVisible(looking && m_session.gs_kill());
     m_close->setVisible(looking);
@@ -536,6 +541,15 @@ void EmployeeForm::killEntity()
         break;
     }
     menuContext(m_session, MenuContext::Viewing);
+    refresh();
+}
+
+void EmployeeForm::importWorkers()
+{
+    if (m_registry.mode() != Mode::Looking)
+        return;
+    if (Forms::runWorkerImport(m_session, m_registry, this) > 0)
+        m_registry.reread();
     refresh();
 }
 

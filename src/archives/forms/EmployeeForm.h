@@ -49,6 +49,7 @@ private:
     void newEntity();
     void modifyEntity();
     void killEntity();
+    void importWorkers();
     QString removalQuestion() const; // names the worker and counts his shifts still to come
     void previousPressed();
     void nextPressed();
@@ -80,6 +81,7 @@ private:
     QPushButton* m_new = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_kill = nullptr;
+    QPushButton* m_import = nullptr; // workers from a spreadsheet
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_close = nullptr;

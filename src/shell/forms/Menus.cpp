@@ -9,6 +9,7 @@
 #include "shell/Session.h"
 #include "shell/forms/EndWorkForm.h"
 #include "shell/forms/Help.h"
+#include "shell/forms/LegacyImportForm.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/SigillumForm.h"
 #include "shell/forms/StationForms.h"
@@ -94,6 +95,10 @@ void firstMenu(Session& s, MainWindow& w, QMenuBar* menuBar)
         bar(m, QStringLiteral("gsets"), QStringLiteral("Configurazione ed Opzioni Globali ..."), [&s, &w] {
             Forms::runGlobalOptions(s, &w);
         });
+        bar(m,
+            QStringLiteral("importalegacy"),
+            QStringLiteral("Importa da Versione Precedente ..."),
+            archive(s, w, Forms::runLegacyImport));
     } else {
         bar(m, QStringLiteral("help"), QStringLiteral("Informazioni sul Prodotto/ HELP ..."), [&s, &w] {
             Forms::openHelp(s, &w);

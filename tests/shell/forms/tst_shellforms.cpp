@@ -93,7 +93,7 @@ QStringList ctx(const char* names) { return QString::fromLatin1(names).split(QLa
 
 const QString kAdminFirst
     = QStringLiteral("Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Sicurezza/Privatezza ...,-,Stazione di "
-                     "Lavoro ...,Configurazione ed Opzioni Globali ...,-,"
+                     "Lavoro ...,Configurazione ed Opzioni Globali ...,Importa da Versione Precedente ...,-,"
                      "Fine Attività ...");
 const QString kUserFirst = QStringLiteral("Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Calendario "
                                           "...,Calcolatrice ...,-,Stazione di Lavoro ...,"
