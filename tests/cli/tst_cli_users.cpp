@@ -1,5 +1,6 @@
 #include "access/Passwords.h"
 #include "access/Sac.h"
+#include "common/CliRun.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 
@@ -23,13 +24,7 @@ private slots:
     void theLogHoldsNoSecret();
 
 private:
-    struct Run
-    {
-        int exit;
-        QString out;
-        QString err;
-    };
-    Run cli(const QStringList& args, const QByteArray& input = {});
+    CliRun cli(const QStringList& args, const QByteArray& input = {});
     QString file(const QString& name, const QByteArray& content);
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -43,27 +38,21 @@ QString TestCliUsers::file(const QString& name, const QByteArray& content)
     return path;
 }
 
-TestCliUsers::Run TestCliUsers::cli(const QStringList& args, const QByteArray& input)
+CliRun TestCliUsers::cli(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), m_home->path() } + args);
-    p.waitForStarted();
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return runCliAt(m_home->path(), args, input);
 }
 
 void TestCliUsers::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     const QString ib = QDir(m_home->path()).filePath(QStringLiteral("ib"));
-    const Run made = cli({ QStringLiteral("init"),
+    const CliRun made = cli({ QStringLiteral("init"),
         QStringLiteral("--infobase"),
         ib,
         QStringLiteral("--admin-password-file"),
         file(QStringLiteral("admin.txt"), "segreta\n") });
-    QCOMPARE(made.exit, 0);
+    QCOMPARE(made.code, 0);
 
     // An ordinary user, written straight into the information base.
     auto loc = Location::fromIbpath(ib, m_home->path());
@@ -178,8 +167,8 @@ void TestCliUsers::commands()
         if (a.startsWith(QLatin1Char('@')))
             a = QDir(m_home->path()).filePath(a.mid(1));
     }
-    const Run r = cli(args, input);
-    QCOMPARE(r.exit, exit);
+    const CliRun r = cli(args, input);
+    QCOMPARE(r.code, exit);
     QVERIFY2(r.out.contains(out), qPrintable(r.out));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     // Nothing shows a password or its stored form.
@@ -207,17 +196,17 @@ void TestCliUsers::passwdChangesThePassword()
     if (!newFile.isEmpty())
         args << QStringLiteral("--password-file") << QDir(m_home->path()).filePath(QStringLiteral("rossi.txt"))
              << QStringLiteral("--new-password-file") << file(QStringLiteral("new.txt"), newFile);
-    const Run changed = cli(args, input);
-    QCOMPARE(changed.exit, 0);
+    const CliRun changed = cli(args, input);
+    QCOMPARE(changed.code, 0);
     QVERIFY(!changed.out.contains(QLatin1String("NUOVA")));
 
     // The old password no longer opens a session; the new one does (admin's list refuses ROSSI
     // only after the login, with the rights message).
-    const Run old
+    const CliRun old
         = cli({ QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI") },
             "rossi1\n");
     QVERIFY2(old.err.contains(QLatin1String("Chiave di Accesso Errata !!!")), qPrintable(old.err));
-    const Run fresh
+    const CliRun fresh
         = cli({ QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI") },
             "NUOVA\n");
     QVERIFY2(fresh.err.contains(QLatin1String("Operazione riservata")), qPrintable(fresh.err));
@@ -232,19 +221,19 @@ void TestCliUsers::olderDigestIsRenewedWithPasswd()
     // A text that only collides with the digest (it differs after the tenth character) is the old password too,
     // but it never becomes the new one: passwd asks for that.
     const QString collision = file(QStringLiteral("collision.txt"), "VECCHIA123 e poi altro\n");
-    const Run renewed = cli({ QStringLiteral("passwd"),
+    const CliRun renewed = cli({ QStringLiteral("passwd"),
         QStringLiteral("--user"),
         QStringLiteral("VERDI"),
         QStringLiteral("--password-file"),
         collision,
         QStringLiteral("--new-password-file"),
         file(QStringLiteral("nuova.txt"), "nuova chiave\n") });
-    QVERIFY2(renewed.exit == 0, qPrintable(renewed.err));
-    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), verdi }).exit, 1);
-    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), collision }).exit, 1);
-    const Run fresh = cli(
+    QVERIFY2(renewed.code == 0, qPrintable(renewed.err));
+    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), verdi }).code, 1);
+    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), collision }).code, 1);
+    const CliRun fresh = cli(
         cardList + QStringList { QStringLiteral("--password-file"), file(QStringLiteral("n.txt"), "nuova chiave") });
-    QVERIFY2(fresh.exit == 0, qPrintable(fresh.err));
+    QVERIFY2(fresh.code == 0, qPrintable(fresh.err));
     auto db = Database::openInfoBase(
         Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());
     QVERIFY(db);
@@ -266,28 +255,28 @@ void TestCliUsers::theLogHoldsNoSecret()
                      QStringLiteral("ROSSI"),
                      QStringLiteral("--password-file"),
                      file(QStringLiteral("w.txt"), "ROSSI9\n") })
-                 .exit,
+                 .code,
         1);
     QCOMPARE(cli(passwd
                  + QStringList { QStringLiteral("--password-file"),
                      file(QStringLiteral("r.txt"), "ROSSI1\n"),
                      QStringLiteral("--new-password-file"),
                      file(QStringLiteral("d.txt"), "PRIMA77\nSECONDA88\n") })
-                 .exit,
+                 .code,
         1);
-    const Run done = cli(passwd
+    const CliRun done = cli(passwd
         + QStringList { QStringLiteral("--password-file"),
             file(QStringLiteral("r.txt"), "ROSSI1\n"),
             QStringLiteral("--new-password-file"),
             file(QStringLiteral("n.txt"), "NUOVA55\nNUOVA55\n") });
-    QVERIFY2(done.exit == 0, qPrintable(done.err));
+    QVERIFY2(done.code == 0, qPrintable(done.err));
     QCOMPARE(cli({ QStringLiteral("user"),
                      QStringLiteral("list"),
                      QStringLiteral("--user"),
                      QStringLiteral("VERDI"),
                      QStringLiteral("--password-file"),
                      file(QStringLiteral("v.txt"), "VECCHIA99\n") })
-                 .exit,
+                 .code,
         1);
     QFile log(QDir(m_home->path()).filePath(QStringLiteral("brivo.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));

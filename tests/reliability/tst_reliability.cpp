@@ -7,6 +7,7 @@
 //   false alarms  damage reported where there is none, or a commit refused without any conflict
 //   repair lost   rows on intact pages that a repair did not bring back whole
 #include "../shell/ShellFixture.h"
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 
 #include "infobase/Database.h"
@@ -349,21 +350,6 @@ qint64 rowsLostByRepair(const Rows& before,
     return lost;
 }
 
-struct CliRun
-{
-    int code = -1;
-    QString out;
-};
-
-CliRun cli(const QString& home, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
-}
-
 // A station with a base made by brivo-cli init and filled; the administrator's password file.
 struct CliBase
 {
@@ -384,7 +370,7 @@ struct CliBase
             QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), passwordFile
         };
         const QString ib = home.filePath(QStringLiteral("ib"));
-        if (cli(home.path(),
+        if (runCliAt(home.path(),
                 { QStringLiteral("init"),
                     QStringLiteral("--infobase"),
                     ib,
@@ -698,7 +684,7 @@ void TestReliability::killedRepair()
         }
         ++f.runs;
         f.torn += QDir(systemTemp.path()).isEmpty() ? 0 : 1;
-        const CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        const CliRun again = runCliAt(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
         f.repairLost += rowsLostByRepair(before, allRows(base.file), onPage, &f.torn);
         if (again.code != 0 && !InfoBaseCheck::checkFile(base.file).consistent)
             ++f.torn;
@@ -779,7 +765,7 @@ void TestReliability::repairWhileStationsAddRows()
         }
         // A repair refused while the stations worked is run again once they are done, as an
         // administrator would; then every holiday a station was told it added is there.
-        (void)cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        (void)runCliAt(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
         std::set<QDate> present;
         {
             auto loc = Location::fromIbpath(QFileInfo(base.file).path(), base.home.path());

@@ -1,4 +1,5 @@
 #include "access/UserAccounts.h"
+#include "common/forms/CardWindow.h"
 #include "archives/AbsenceArchive.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
@@ -43,22 +44,9 @@
 
 namespace {
 QString caption(QPushButton* b) { return b->text().remove(QLatin1Char('&')); }
-
-// Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
-void whenModal(const QString& name, std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(20, qApp, [name, step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) {
-            whenModal(name, step);
-            return;
-        }
-        step(w);
-    });
-}
 } // namespace
 
-class TestWorkcardForm : public QObject
+class TestWorkcardForm : public CardWindowTest
 {
     Q_OBJECT
 private slots:
@@ -93,8 +81,6 @@ private:
             out << a->objectName();
         return out;
     }
-    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
-    QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QString text(const char* name) const
     {
         if (auto* l = form()->findChild<QLabel*>(QString::fromLatin1(name)))
@@ -167,69 +153,27 @@ private:
         return db ? std::move(db.value()) : nullptr;
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     QString m_folder;
     QString m_ibpath;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<KeyFilter> m_keys;
-    QList<Messages::Shown> m_shown;
 };
 
-void TestWorkcardForm::initTestCase()
-{
-    initBrivoResources();
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
-}
+void TestWorkcardForm::initTestCase() { prepareCardTests(); }
 
 void TestWorkcardForm::init()
 {
-    // The demo holds the workers, the holidays and the generated card of September 2019.
-    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
-    m_home = std::make_unique<QTemporaryDir>();
-    auto demo = Setup::createDemo(m_home->path());
-    QVERIFY2(demo, qPrintable(demo.message()));
-    startSession(m_home->path(), QString());
+    openDemoWindow();
+    m_folder = m_home->path();
+    m_ibpath.clear();
 }
 
 void TestWorkcardForm::startSession(const QString& folder, const QString& ibpath)
 {
     m_folder = folder;
     m_ibpath = ibpath;
-    m_session = std::make_unique<Session>(folder);
-    QVERIFY(m_session->openStation());
-    QVERIFY(m_session->openInfoBase());
-    QVERIFY(m_session->openAllTables());
-    m_session->gs_username = UserAccounts::kAdministrator;
-    m_window = std::make_unique<MainWindow>(*m_session);
-    m_window->setManagerFactory(Forms::createWorkcard);
-    m_window->setMenuBuilder(Forms::DBMCT);
-    m_keys = std::make_unique<KeyFilter>(*m_session);
-    m_keys->setMainWindow(m_window.get());
-    qApp->installEventFilter(m_keys.get());
-    m_window->resize(1366, 768);
-    m_window->show();
-    m_window->startMainLoop();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QVERIFY(form());
-    m_shown.clear();
-    DecisionDialog::clearTestState();
+    openWindow(folder);
 }
 
-void TestWorkcardForm::cleanup()
-{
-    if (m_keys)
-        qApp->removeEventFilter(m_keys.get());
-    m_keys.reset();
-    if (m_window)
-        m_window->allowClose();
-    m_window.reset();
-    m_session.reset();
-    m_home.reset();
-    Clock::setFixed({});
-}
+void TestWorkcardForm::cleanup() { closeWindow(); }
 
 void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
 {
