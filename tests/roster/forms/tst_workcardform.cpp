@@ -830,10 +830,15 @@ void TestWorkcardForm::aMorningAfterANightIsMarkedAndListed()
 
 void TestWorkcardForm::look()
 {
+    // The card as its pictures show it, each shot checked first; the pictures are written only
+    // where BRIVO_LOOK_DIR names a folder.
     const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
-    if (dir.isEmpty())
-        QSKIP("BRIVO_LOOK_DIR not set");
-    QDir().mkpath(dir);
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    auto shoot = [&](QWidget* w, const QString& name) {
+        if (!dir.isEmpty())
+            QVERIFY(w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
+    };
     WorkcardForm* f = form();
     auto* pages = f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"));
     m_window->resize(1366, 768);
@@ -841,18 +846,29 @@ void TestWorkcardForm::look()
     for (int page : { 0, 1 }) {
         pages->setCurrentIndex(page);
         QApplication::processEvents();
-        m_window->grab().save(QStringLiteral("%1/ucm_workcard_looking_%2.png").arg(dir).arg(page + 1));
+        QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+        QVERIFY(f->grid(page == 0 ? 'A' : 'B')->isVisible());
+        // The generated month: the page's days hold the names of the card.
+        const char org = page == 0 ? 'A' : 'B';
+        const QString night = f->grid(org)->dayModel()->index(2, DayModel::NightGuard).data().toString();
+        QCOMPARE(night, f->card().days(org).text(3, DayArray::NightGuard).trimmed());
+        QVERIFY(!night.isEmpty());
+        shoot(m_window.get(), QStringLiteral("ucm_workcard_looking_%1").arg(page + 1));
     }
     button("ModifyEntity")->click();
     for (int page : { 0, 1 }) {
         pages->setCurrentIndex(page);
-        f->grid(page == 0 ? 'A' : 'B')->openCell(9, DayModel::NightGuard);
+        QWidget* editor = f->grid(page == 0 ? 'A' : 'B')->openCell(9, DayModel::NightGuard);
         QApplication::processEvents();
-        m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_%2.png").arg(dir).arg(page + 1));
+        QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+        QVERIFY(editor && editor->isVisible());
+        shoot(m_window.get(), QStringLiteral("ucm_workcard_editing_%1").arg(page + 1));
     }
     pages->setCurrentIndex(2);
     QApplication::processEvents();
-    m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_note.png").arg(dir));
+    QCOMPARE(pages->tabText(2), QStringLiteral("Note"));
+    QVERIFY(f->findChild<QPlainTextEdit*>(QStringLiteral("annota"))->isVisible());
+    shoot(m_window.get(), QStringLiteral("ucm_workcard_editing_note"));
     button("NextEntity")->click();
     ConflictDialog contested({ { 'B', 5, 3, QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") },
                                  { 'A', 12, 4, QStringLiteral("riunione"), QString() },
@@ -863,7 +879,12 @@ void TestWorkcardForm::look()
         m_window.get());
     contested.show();
     QApplication::processEvents();
-    contested.grab().save(QStringLiteral("%1/contesi.png").arg(dir));
+    auto shown = [&](const QString& name) { return contested.findChild<QLabel*>(name)->text(); };
+    QCOMPARE(shown(QStringLiteral("propria1")), QStringLiteral("GRECO Davide"));
+    QCOMPARE(shown(QStringLiteral("altra2")), QStringLiteral("(vuota)"));
+    QCOMPARE(shown(QStringLiteral("altra3")), QStringLiteral("nota di là"));
+    QCOMPARE(contested.theirs(), (QVector<bool> { false, false, false }));
+    shoot(&contested, QStringLiteral("contesi"));
 }
 
 QTEST_MAIN(TestWorkcardForm)
