@@ -4,9 +4,8 @@
 
 void unknownField(const char* where, const TableDef& table, const QString& field)
 {
-    static const bool strict = qEnvironmentVariableIntValue("BRIVO_STRICT_NAMES") != 0;
 #ifdef QT_NO_DEBUG
-    const bool fatal = strict;
+    static const bool fatal = qEnvironmentVariableIntValue("BRIVO_STRICT_NAMES") != 0;
 #else
     const bool fatal = true;
 #endif
