@@ -43,10 +43,13 @@ done
 zcat "$root/usr/share/man/man1/brivo-cli.1.gz" | grep -q '^\.TH BRIVO-CLI "1"' || { echo "brivo-cli(1) non valida"; exit 1; }
 zcat "$root/usr/share/man/man1/brivo.1.gz" | grep -q '^\.SH NOME' || { echo "brivo(1) non valida"; exit 1; }
 
-# The installed programs run, with the version they were packaged as.
-"$root/usr/bin/brivo-cli" --version | head -1 | grep -qx "brivo-cli $version" || { echo "brivo-cli --version errata"; exit 1; }
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/brivo" --version | head -1 | grep -qx "brivo $version" \
-  || { echo "brivo --version errata"; exit 1; }
+# The installed programs run, with the version they were packaged as. Their whole output is read
+# first: a program whose reader left early (head -1) rightly ends with an error.
+cli_version=$("$root/usr/bin/brivo-cli" --version) || { echo "brivo-cli --version non riuscito"; exit 1; }
+[ "$(head -1 <<<"$cli_version")" = "brivo-cli $version" ] || { echo "brivo-cli --version errata"; exit 1; }
+app_version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/brivo" --version) \
+  || { echo "brivo --version non riuscito"; exit 1; }
+[ "$(head -1 <<<"$app_version")" = "brivo $version" ] || { echo "brivo --version errata"; exit 1; }
 # A normal user gets the program folder in their own data folder, without --home.
 userhome=$(mktemp -d)
 trap 'rm -rf "$root" "$userhome"' EXIT
