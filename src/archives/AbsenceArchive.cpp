@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cstdlib>
+
 QString Absence::describe() const
 {
     QString text = QStringLiteral("%1 dal %2 al %3").arg(kind, shownDate(from), shownDate(to));
@@ -107,6 +109,81 @@ QString kindOf(const QString& typed)
     return {};
 }
 
+QString awayKindsField() { return QStringLiteral("assenze"); }
+
+QStringList defaultAwayKinds()
+{
+    QStringList out = kinds();
+    out.removeAll(QStringLiteral("Turno di Reperibilità"));
+    out.removeAll(QStringLiteral("Turno di Monitoraggio"));
+    return out;
+}
+
+namespace {
+QStringList kindsOfText(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    if (text.isEmpty())
+        return defaultAwayKinds();
+    const QStringList all = kinds();
+    QStringList out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int row = part.trimmed().toInt(&ok);
+        if (ok && row >= 2 && row - 2 < all.size() && !out.contains(all.at(row - 2)))
+            out << all.at(row - 2);
+    }
+    // In the vocabulary's order, whatever order the text had.
+    QStringList ordered;
+    for (const QString& k : all) {
+        if (out.contains(k))
+            ordered << k;
+    }
+    return ordered;
+}
+} // namespace
+
+QStringList awayKinds(const Record& gmemory)
+{
+    if (gmemory.isNull() || gmemory.def()->fieldIndex(awayKindsField()) < 0)
+        return defaultAwayKinds();
+    return kindsOfText(gmemory.text(awayKindsField()));
+}
+
+Result<QStringList> awayKinds(const Database& db)
+{
+    auto stored = db.scalar(QStringLiteral("SELECT assenze FROM gmemory WHERE deleted = 0 ORDER BY id"));
+    if (!stored)
+        return stored.error();
+    return kindsOfText(stored.value().toString());
+}
+
+QString awayKindsText(const QStringList& chosen)
+{
+    const QStringList all = kinds();
+    QStringList rows;
+    for (int i = 0; i < all.size(); ++i) {
+        if (chosen.contains(all.at(i)))
+            rows << QString::number(i + 2);
+    }
+    // "-" for none: an empty text is the default.
+    return rows.isEmpty() ? QStringLiteral("-") : rows.join(QLatin1Char(','));
+}
+
+QDate farEnd(const Absence& period, int workYear)
+{
+    for (const QDate& d : { period.from, period.to }) {
+        if (d.isValid() && std::abs(d.year() - workYear) > kPlausibleYears)
+            return d;
+    }
+    return {};
+}
+
+QString farText(const QDate& date, int workYear)
+{
+    return QStringLiteral("La data %1 è lontana dall'anno di lavoro %2.").arg(shownDate(date)).arg(workYear);
+}
+
 Absence fromRecord(const Record& r)
 {
     Absence a;
@@ -131,9 +208,20 @@ Result<QVector<Absence>> monthAbsences(const Database& db, int year, int month)
     const QDate first(year, month, 1);
     if (!first.isValid())
         return QVector<Absence>();
-    return select(db,
+    auto counted = awayKinds(db);
+    if (!counted)
+        return counted.error();
+    auto touching = select(db,
         QStringLiteral(" AND dal <= ? AND al >= ?"),
         { db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)), db.toStorage(FieldType::Date, first) });
+    if (!touching)
+        return touching;
+    QVector<Absence> out;
+    for (const Absence& a : std::as_const(touching.value())) {
+        if (counted.value().contains(kindOf(a.kind)))
+            out.push_back(a);
+    }
+    return out;
 }
 
 Result<std::optional<Absence>> absenceOn(const Database& db, qint64 codice, const QDate& day)

@@ -41,11 +41,32 @@ QString kindOf(const QString& typed);
 
 Absence fromRecord(const Record& r);
 
+// How many years from the work year a period may lie before the user is asked (the form) or warned
+// (brivo-cli) whether it is meant: a mistyped year is stored otherwise without a word.
+constexpr int kPlausibleYears = 2;
+// The first end of the period farther than that from `workYear`; invalid when both are near.
+QDate farEnd(const Absence& period, int workYear);
+// "La data 03-10-2202 è lontana dall'anno di lavoro 2027."
+QString farText(const QDate& date, int workYear);
+
+// Which kinds keep a worker off the card on his days away: a global option (gmemory field
+// awayKindsField()). Unless set, every kind but "Turno di Reperibilità" and "Turno di Monitoraggio",
+// which are duties of their own, not absences. The other kinds are still stored and listed.
+QString awayKindsField();
+QStringList defaultAwayKinds();
+// The kinds of a gmemory record (a null one, or one that never set them: the default), in the
+// vocabulary's order.
+QStringList awayKinds(const Record& gmemory);
+Result<QStringList> awayKinds(const Database& db);
+// The option's stored text for a choice of kinds.
+QString awayKindsText(const QStringList& kinds);
+
 // Every absence of one worker (codice > 0) or of all of them (0), in order of worker and start.
 Result<QVector<Absence>> list(const Database& db, qint64 codice = 0);
-// The absences that touch one month, in order of worker and start: the one reader for the card.
+// The absences that touch one month, in order of worker and start, of the kinds that count as days
+// away: the one reader for the card (its marks, its check, the generation and the copy).
 Result<QVector<Absence>> monthAbsences(const Database& db, int year, int month);
-// The absence of a worker on one day, nothing when the worker is at work.
+// The absence of a worker on one day, of any kind; nothing when the worker is at work.
 Result<std::optional<Absence>> absenceOn(const Database& db, qint64 codice, const QDate& day);
 
 // Per worker code, the days of the month (1..31) each is away and the absence that covers them.

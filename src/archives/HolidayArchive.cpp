@@ -56,7 +56,7 @@ Result<QString> HolidayArchive::deleteQuestion() const
     return deleteQuestion(current().date(kHdate), current().trimmed(kHdesc));
 }
 
-Result<void> HolidayArchive::removeCurrent()
+Result<QDate> HolidayArchive::removeCurrent(Recurrence recurrence)
 {
     if (m_mode != Mode::Looking)
         return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: modifica in corso."));
@@ -64,12 +64,26 @@ Result<void> HolidayArchive::removeCurrent()
         return makeError(ErrorKind::NotFound, kNoSelection);
     Database& db = *m_lmh.database();
     const QDate date = current().date(kHdate);
+    const QString description = current().trimmed(kHdesc);
     EditScope edit(m_lmh);
     m_lmh.markDeleted();
-    // A holiday entered again on that date later starts as a one-off.
-    return edit.commit({}, [&db, date]() -> Result<void> {
-        return date.isValid() ? HolidayYears::markInsideWrite(db, date, {}, false) : Result<void>();
+    // A holiday entered again on that date later starts as a one-off; the mark goes on a year later
+    // unless the user ended it.
+    QDate movedTo;
+    auto r = edit.commit({}, [&db, date, description, recurrence, &movedTo]() -> Result<void> {
+        if (!date.isValid())
+            return {};
+        auto next = HolidayYears::removedInsideWrite(db, date, description, recurrence == Recurrence::MovesOn);
+        if (!next)
+            return next.error();
+        movedTo = next.value();
+        return {};
     }); // a failed one is dropped as the scope goes
+    if (!r)
+        return r.error();
+    if (movedTo.isValid())
+        (void)m_lmh.requery(); // the row of the next year may be new
+    return movedTo;
 }
 
 void HolidayArchive::startAdding()
@@ -183,16 +197,16 @@ Result<void> HolidayArchive::add(const QDate& date, const QString& description, 
     return r;
 }
 
-Result<void> HolidayArchive::remove(const QDate& date)
+Result<QDate> HolidayArchive::remove(const QDate& date, Recurrence recurrence)
 {
     const QString saved = m_lmh.order();
     if (auto r = m_lmh.setOrder(kHdate); !r)
-        return r;
-    Result<void> result;
+        return r.error();
+    Result<QDate> result = QDate();
     if (!m_lmh.seek(date.toString(QStringLiteral("yyyyMMdd")), Cursor::Match::Exact))
         result = makeError(ErrorKind::NotFound, QStringLiteral("Festività del %1 non presente.").arg(dateText(date)));
     else
-        result = removeCurrent();
+        result = removeCurrent(recurrence);
     (void)m_lmh.setOrder(saved);
     return result;
 }

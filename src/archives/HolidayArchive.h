@@ -46,8 +46,12 @@ public:
     // The deletion question for the current holiday; "Non è stata effetuata alcuna selezione."
     // (ErrorKind::NotFound) when there is none.
     Result<QString> deleteQuestion() const;
-    // Deletes the current holiday at once; on failure nothing is left buffered.
-    Result<void> removeCurrent();
+    // What becomes of the every-year mark of a holiday deleted: it passes to the same day of the next
+    // year (that year's row is added when missing), or the holiday stops coming back.
+    enum class Recurrence { MovesOn, Ends };
+    // Deletes the current holiday at once, and its mark as asked, in one write; on failure nothing is
+    // left buffered. Returns the date the mark passed to, invalid when it had none or it ended.
+    Result<QDate> removeCurrent(Recurrence recurrence = Recurrence::MovesOn);
 
     // Adding begins an edit with empty values.
     void startAdding();
@@ -71,7 +75,8 @@ public:
 
     // One holiday added or deleted at once (brivo-cli): the same steps as the form's.
     Result<void> add(const QDate& date, const QString& description, bool everyYear = false);
-    Result<void> remove(const QDate& date); // ErrorKind::NotFound when no holiday has that date
+    // ErrorKind::NotFound when no holiday has that date.
+    Result<QDate> remove(const QDate& date, Recurrence recurrence = Recurrence::MovesOn);
 
     // "dd-mm-yyyy", the way the forms show dates; empty for an invalid date.
     static QString dateText(const QDate& date);

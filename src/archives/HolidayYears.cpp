@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace HolidayYears {
 
 namespace {
@@ -55,6 +57,21 @@ Result<QVector<Holiday>> everyYearSources(const Database& db, const QDate& befor
     while (q.next())
         out.push_back({ Database::fromStorage(FieldType::Date, q.value(0)).toDate(), q.value(1).toString().trimmed() });
     q.finish();
+    return out;
+}
+
+// Holidays of one date are one row: "LUNEDÌ DELL'ANGELO - FESTA DELLA LIBERAZIONE".
+QVector<Holiday> merged(const QVector<Holiday>& holidays)
+{
+    QVector<Holiday> out;
+    for (const Holiday& h : holidays) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const Holiday& o) { return o.date == h.date; });
+        if (same == out.end())
+            out.push_back(h);
+        else if (!h.description.isEmpty() && !same->description.contains(h.description))
+            same->description = same->description.isEmpty() ? h.description
+                                                            : same->description + QStringLiteral(" - ") + h.description;
+    }
     return out;
 }
 
@@ -116,7 +133,7 @@ Result<int> fill(Database& db, int year, bool nationalAnyway)
         for (const Holiday& h : std::as_const(sources.value()))
             wanted.push_back({ inYear(h.date, year), h.description });
     }
-    auto added = addMissing(db, year, wanted);
+    auto added = addMissing(db, year, merged(wanted));
     if (!added)
         return fail(added.error());
     if (first) {
@@ -164,7 +181,7 @@ QVector<Holiday> national(int year)
         out.push_back({ QDate(year, 10, 4), QStringLiteral("SAN FRANCESCO D'ASSISI") });
     out.push_back({ QDate(year, 11, 1), QStringLiteral("OGNISSANTI") });
     out.push_back({ QDate(year, 12, 8), QStringLiteral("IMMACOLATA CONCEZIONE") });
-    return out;
+    return merged(out);
 }
 
 Result<int> fillYear(Database& db, int year) { return fill(db, year, false); }
@@ -243,6 +260,46 @@ Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
     if (auto r = markInsideWrite(db, date, description, everyYear); !r)
         return fail(r.error());
     return db.commitWrite();
+}
+
+QDate nextYearsDay(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    for (int year = date.year() + 1; year <= std::min(date.year() + 8, 9999); ++year) {
+        if (const QDate d = inYear(date, year); d.isValid())
+            return d;
+    }
+    return {};
+}
+
+Result<QDate> removedInsideWrite(Database& db, const QDate& date, const QString& description, bool movesOn)
+{
+    const QVariant stored = db.toStorage(FieldType::Date, date);
+    auto marked
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM lmh_every WHERE deleted = 0 AND hdate = ?"), { stored });
+    if (!marked)
+        return marked.error();
+    if (marked->toLongLong() == 0)
+        return QDate();
+    if (auto r = markInsideWrite(db, date, {}, false); !r)
+        return r.error();
+    const QDate next = movesOn ? nextYearsDay(date) : QDate();
+    if (!next.isValid())
+        return QDate();
+    auto present = db.scalar(QStringLiteral("SELECT hdesc FROM lmh WHERE deleted = 0 AND hdate = ?"),
+        { db.toStorage(FieldType::Date, next) });
+    if (!present)
+        return present.error();
+    QString nextDescription = present->toString().trimmed();
+    if (present->isNull()) {
+        nextDescription = description.trimmed().toUpper();
+        if (auto r = insertHoliday(db, next, nextDescription); !r)
+            return r.error();
+    }
+    if (auto r = markInsideWrite(db, next, nextDescription, true); !r)
+        return r.error();
+    return next;
 }
 
 Result<QSet<QDate>> everyYearDates(const Database& db, const QDate& from, const QDate& to)

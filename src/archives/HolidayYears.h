@@ -24,7 +24,8 @@ struct Holiday
 // Easter Sunday of the Gregorian calendar (anonymous Gregorian computus); invalid before 1583.
 QDate easterSunday(int year);
 // The national holidays of a year outside the fixed rule, in date order: 1 and 6 January, Easter
-// Monday, 25 April, 1 May, 2 June, 4 October (from 2026), 1 November, 8 December.
+// Monday, 25 April, 1 May, 2 June, 4 October (from 2026), 1 November, 8 December. Two that fall on
+// one day are one row naming both (Easter Monday on 25 April).
 QVector<Holiday> national(int year);
 
 // The first card of a year fills it: its national holidays and the every-year holidays of earlier
@@ -43,6 +44,12 @@ Result<bool> isFilled(Database& db, int year);
 Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear);
 // The same inside the caller's write (lmh locked), for the holiday `description` being stored in it.
 Result<void> markInsideWrite(Database& db, const QDate& date, const QString& description, bool everyYear);
+// Inside the write that deletes the lmh holiday of `date`: its every-year mark, if it has one, ends
+// there or (movesOn) passes to the same day of the next year that has it, whose row is added when
+// missing. Returns the date the mark passed to; invalid when there was none or it ended.
+Result<QDate> removedInsideWrite(Database& db, const QDate& date, const QString& description, bool movesOn);
+// The day of `date` in the first later year that has it (29 February waits for a leap year).
+QDate nextYearsDay(const QDate& date);
 // The dates marked every year, among those of [from, to] (an invalid bound is open).
 Result<QSet<QDate>> everyYearDates(const Database& db, const QDate& from = {}, const QDate& to = {});
 

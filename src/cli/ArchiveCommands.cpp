@@ -6,6 +6,7 @@
 #include "archives/HolidayYears.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
+#include "common/Clock.h"
 #include "common/Dates.h"
 #include "roster/Assignment.h"
 
@@ -166,9 +167,23 @@ int cmdHoliday(CliContext& ctx)
     }
     if (auto r = requireRight(session, 3); !r)
         return ctx.fail(r.error());
-    if (auto r = archive.remove(date); !r) // its mark goes with it
-        return ctx.fail(r.error());
-    ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(HolidayArchive::dateText(date)) << Qt::endl;
+    // A holiday that comes back every year goes on the year after unless told to end.
+    const bool ends = ctx.options.contains(QStringLiteral("--end-every-year"));
+    const QString shown = HolidayArchive::dateText(date);
+    auto marked = HolidayYears::everyYearDates(*session.infoBase(), date, date);
+    if (!marked)
+        return ctx.fail(marked.error());
+    auto removed = archive.remove(date, ends ? HolidayArchive::Recurrence::Ends : HolidayArchive::Recurrence::MovesOn);
+    if (!removed)
+        return ctx.fail(removed.error());
+    if (removed.value().isValid())
+        ctx.out << QStringLiteral("Festività del %1 eliminata; torna ogni anno dal %2 (--end-every-year la termina).")
+                       .arg(shown, HolidayArchive::dateText(removed.value()))
+                << Qt::endl;
+    else if (marked.value().contains(date))
+        ctx.out << QStringLiteral("Festività del %1 eliminata; non torna più ogni anno.").arg(shown) << Qt::endl;
+    else
+        ctx.out << QStringLiteral("Festività del %1 eliminata.").arg(shown) << Qt::endl;
     return 0;
 }
 
@@ -221,6 +236,10 @@ int cmdAbsence(CliContext& ctx)
         period.note = ctx.args.join(QLatin1Char(' '));
         if (auto r = AbsenceArchive::save(absence, period); !r)
             return ctx.fail(r.error());
+        // Stored as typed, but a year far off is said: it is more often a slip than a plan.
+        const int workYear = session.gs_anno > 0 ? session.gs_anno : Clock::today().year();
+        if (const QDate far = AbsenceArchive::farEnd(period, workYear); far.isValid())
+            ctx.err << QStringLiteral("Attenzione: %1").arg(AbsenceArchive::farText(far, workYear)) << Qt::endl;
         period.kind = AbsenceArchive::kindOf(period.kind);
         ctx.out << QStringLiteral("Assenza di %1 registrata: %2.").arg(names.value(code), period.describe())
                 << Qt::endl;

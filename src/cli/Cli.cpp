@@ -56,7 +56,7 @@ const std::vector<CommandEntry>& commands()
             cmdHoliday,
             { { "list", "", { option("--year", "AAAA"), choice("--format", "text|csv") } },
                 { "add", "DATA [DESCRIZIONE...]", { flag("--every-year") } },
-                { "delete", "DATA" },
+                { "delete", "DATA", { flag("--end-every-year") } },
                 { "national", "ANNO" } },
             "(DATA: gg-mm-aaaa o aaaa-mm-gg)" },
         { "absence",

@@ -2,6 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "common/Clock.h"
+#include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
 #include "reports/ReportLayouts.h"
@@ -52,8 +53,11 @@ int cmdExport(CliContext& ctx)
         = WorkerShifts::shifts(card.value(), options.trimmed(Field::orga), options.trimmed(Field::orga01), worker);
     const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
                                           : QStringLiteral("Turni %1 - %2").arg(period, worker);
+    auto base = BaseIdentity::of(*session.infoBase());
+    if (!base)
+        return ctx.fail(base.error());
     const auto calendar
-        = CalendarExport::build(shifts, ShiftTimes::fromOptions(options), name, card.value().howmany, Clock::now());
+        = CalendarExport::build(shifts, ShiftTimes::fromOptions(options), name, base.value(), Clock::now());
     if (auto r = CalendarExport::save(calendar, output); !r)
         return ctx.fail(r.error());
     ctx.out << QStringLiteral("%1 scritto in %2 (%3 %4).")

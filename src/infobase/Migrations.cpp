@@ -1,5 +1,6 @@
 #include "infobase/Migrations.h"
 
+#include "infobase/BaseIdentity.h"
 #include "infobase/Database.h"
 #include "infobase/Schema.h"
 
@@ -60,6 +61,33 @@ QVector<Step> programSteps()
         { 7,
             QStringLiteral("numero massimo di notti di fila nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
+            {} },
+        { 9,
+            QStringLiteral("identificativo della base, tipi di assenza, sequenze dei calendari e anni già "
+                           "avviati delle festività"),
+            [](Database& db) -> Result<void> {
+                if (auto r = db.ensureTable(Schema::gmemory()); !r)
+                    return r;
+                if (auto r = db.ensureTable(Schema::cardSequence()); !r)
+                    return r;
+                if (auto r = BaseIdentity::fillInsideWrite(db); !r)
+                    return r;
+                // Calendars took a card's saves as its sequence: a month whose card was deleted and made
+                // again must go on above the highest one they may have seen.
+                if (auto r = db.exec(QStringLiteral("INSERT INTO card_sequence (anno, mese, base) "
+                                                    "SELECT anno, mese, MAX(howmany) FROM monthcrd WHERE deleted <> 0 "
+                                                    "AND howmany > 0 GROUP BY anno, mese"));
+                    !r)
+                    return r.error();
+                // A year that has cards had its holidays set by hand already: filling it now would bring
+                // back the ones the user deleted.
+                if (auto r = db.exec(QStringLiteral("INSERT INTO lmh_year (anno) SELECT DISTINCT anno FROM monthcrd "
+                                                    "WHERE deleted = 0 AND anno NOT IN "
+                                                    "(SELECT anno FROM lmh_year WHERE deleted = 0)"));
+                    !r)
+                    return r.error();
+                return {};
+            },
             {} },
     };
 }

@@ -133,6 +133,18 @@ const TableDef& everyYearHolidays()
     return def;
 }
 
+const TableDef& cardSequence()
+{
+    static const TableDef def(QStringLiteral("card_sequence"),
+        { integer("anno"), integer("mese"), integer("base") },
+        { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
+               return QStringLiteral("%1%2")
+                   .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                   .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
+           } } });
+    return def;
+}
+
 const TableDef& cardHistory()
 {
     static const TableDef def(QStringLiteral("card_history"),
@@ -185,7 +197,12 @@ const TableDef& gmemory()
             text("ti_not01", 5),
             text("tf_not01", 5),
             // The most nights in a row the roster check accepts; 0 means the usual 3.
-            integer("maxnotti") });
+            integer("maxnotti"),
+            // The kinds of absence that keep a worker off the card, as worktype row numbers ("2,3,7");
+            // empty means every kind but the on-call and the monitoring duties, "-" none.
+            text("assenze"),
+            // This base's own name in the calendars it exports, made once when the base is made.
+            text("baseid", 40) });
     return def;
 }
 
@@ -306,7 +323,8 @@ const QVector<const TableDef*>& infoBaseTables()
         &rotation(),
         &cardHistory(),
         &holidayYears(),
-        &everyYearHolidays() };
+        &everyYearHolidays(),
+        &cardSequence() };
     return tables;
 }
 
@@ -321,7 +339,7 @@ int version() { return Migrations::latestVersion(); }
 bool addedLater(const TableDef& def)
 {
     return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
-        || &def == &everyYearHolidays();
+        || &def == &everyYearHolidays() || &def == &cardSequence();
 }
 
 const TableDef* find(const QString& table)

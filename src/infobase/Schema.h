@@ -79,10 +79,14 @@ const TableDef& cardHistory();
 // Both travel with lmh.
 const TableDef& holidayYears();
 const TableDef& everyYearHolidays();
+// Per month, what the calendar sequence of its cards starts from: the cards of that month deleted
+// before added up, so that a card made again never exports an older sequence. Travels with monthcrd.
+const TableDef& cardSequence();
 
-// Every table that holds the site's data: checked, repaired, backed up and restored with the base.
-const QVector<const TableDef*>&
-infoBaseTables(); // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, lmh_year, lmh_every
+// Every table that holds the site's data: checked, repaired, backed up and restored with the base:
+// USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, lmh_year, lmh_every,
+// card_sequence.
+const QVector<const TableDef*>& infoBaseTables();
 const QVector<const TableDef*>& stationTables(); // MEMORY
 const TableDef* find(const QString& table); // any table above, by exact name
 // A table the first programs did not have: their end-of-work copies lack its file.

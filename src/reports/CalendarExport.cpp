@@ -88,19 +88,20 @@ QByteArray utf8(const QString& s) { return s.toUtf8(); }
 
 } // namespace
 
-QString uid(const WorkerShifts::Shift& shift)
+QString uid(const WorkerShifts::Shift& shift, const QString& base)
 {
     // The slot, not who covers it: a slot given to another worker is the same event, updated.
-    return QStringLiteral("%1-%2-%3@brivo")
+    return QStringLiteral("%1-%2-%3-%4@brivo")
         .arg(shift.date.toString(QStringLiteral("yyyyMMdd")),
             shift.organisation == 2 ? QStringLiteral("B") : QStringLiteral("A"),
-            slotCode(shift.column));
+            slotCode(shift.column),
+            base);
 }
 
 Calendar build(const QVector<WorkerShifts::Shift>& shifts,
     const ShiftTimes& times,
     const QString& name,
-    qint64 sequence,
+    const QString& base,
     const QDateTime& stamp)
 {
     int fromYear = stamp.date().year();
@@ -132,7 +133,7 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
         if (!p.isValid())
             continue;
         icalcomponent* ev = icalcomponent_new_vevent();
-        icalcomponent_set_uid(ev, utf8(uid(s)).constData());
+        icalcomponent_set_uid(ev, utf8(uid(s, base)).constData());
         icalcomponent_set_dtstamp(ev, dtstamp);
         icalcomponent_set_dtstart(ev, localTime(p.start, zone.get()));
         icalcomponent_set_dtend(ev, localTime(p.end, zone.get()));
@@ -144,7 +145,7 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
         if (!s.note.isEmpty())
             lines << QStringLiteral("Nota: %1").arg(s.note);
         icalcomponent_set_description(ev, utf8(lines.join(QLatin1Char('\n'))).constData());
-        icalcomponent_set_sequence(ev, int(std::clamp<qint64>(sequence, 0, 1 << 30)));
+        icalcomponent_set_sequence(ev, int(std::clamp<qint64>(s.sequence, 0, 1 << 30)));
         icalcomponent_add_property(ev, icalproperty_new_transp(ICAL_TRANSP_OPAQUE));
         icalcomponent_add_component(cal.get(), ev);
         ++out.events;

@@ -134,4 +134,34 @@ Result<QVector<Summary>> summaries(const Database& db)
     return list;
 }
 
+Result<qint64> sequence(const Database& db, int year, int month, qint64 howmany)
+{
+    auto base
+        = db.scalar(QStringLiteral("SELECT MAX(base) FROM card_sequence WHERE deleted = 0 AND anno = ? AND mese = ?"),
+            { qlonglong(year), qlonglong(month) });
+    if (!base)
+        return base.error();
+    return base.value().toLongLong() + std::max<qint64>(howmany, 0);
+}
+
+Result<void> retireSequence(Database& db, int year, int month, qint64 howmany)
+{
+    if (howmany <= 0)
+        return {};
+    auto n = db.exec(QStringLiteral("UPDATE card_sequence SET base = base + ?, rowversion = rowversion + 1 "
+                                    "WHERE deleted = 0 AND anno = ? AND mese = ?"),
+        { howmany, qlonglong(year), qlonglong(month) });
+    if (!n)
+        return n.error();
+    if (n.value() > 0)
+        return {};
+    Record row(&Schema::cardSequence());
+    row.setValue(Field::anno, year);
+    row.setValue(Field::mese, month);
+    row.setValue(QStringLiteral("base"), howmany);
+    if (auto id = db.insertRow(row); !id)
+        return id.error();
+    return {};
+}
+
 } // namespace CardStore

@@ -44,4 +44,11 @@ struct Summary
 };
 // Every card not deleted, newest first (the navigation list's order), in one narrow read.
 Result<QVector<Summary>> summaries(const Database& db);
+
+// The calendar sequence of the card of a month saved `howmany` times: its saves on top of those of
+// every card that month had before (deleted, or moved to another month), so that it never goes back.
+Result<qint64> sequence(const Database& db, int year, int month, qint64 howmany);
+// Inside the write that deletes a card of that month saved `howmany` times, or moves it away: the
+// month's later cards go on from its sequence.
+Result<void> retireSequence(Database& db, int year, int month, qint64 howmany);
 } // namespace CardStore

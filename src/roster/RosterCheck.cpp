@@ -14,28 +14,18 @@ namespace {
 
 constexpr int kDutyColumns[] = { 1, 2, 3, 6, 7 };
 constexpr int kNightColumn = 3;
-// Two duties that touch make one stretch of work; past this length the 24 hours around it cannot
-// hold 11 of rest.
-constexpr qint64 kLongestStretch = (24 - kMinRestHours) * 3600;
 
-struct Duty
+// Where a duty of the rules stands on a card.
+struct Slot
 {
-    ShiftTimes::Period period;
-    int day = 0;
+    QDate date;
+    int day = 0; // of the card's month; 0 for a day of the month before
     char page = 'A';
     int column = 0;
     QString name; // as the card has it
 };
 
 bool isGuard(int column) { return column >= 1 && column <= 3; }
-
-QString duration(qint64 seconds)
-{
-    const qint64 minutes = std::max<qint64>(0, seconds) / 60;
-    const qint64 h = minutes / 60, m = minutes % 60;
-    const QString hours = h == 1 ? QStringLiteral("1 ora") : QStringLiteral("%1 ore").arg(h);
-    return m == 0 ? hours : QStringLiteral("%1 e %2 minuti").arg(hours).arg(m);
-}
 
 } // namespace
 
@@ -76,80 +66,91 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
     const int days = first.daysInMonth();
     const int allowedNights = options.maxNights >= 1 ? options.maxNights : kDefaultMaxNights;
     const auto orgName = [&](char page) { return options.organisations.at(page == 'A' ? 0 : 1); };
-    const auto describe = [&](const Duty& d) {
+    const auto describe = [&](const Slot& d) {
         return QStringLiteral("%1 di %2 del %3")
-            .arg(slotName(d.column), orgName(d.page), first.addDays(d.day - 1).toString(QStringLiteral("dd-MM")));
+            .arg(slotName(d.column), orgName(d.page), d.date.toString(QStringLiteral("dd-MM")));
     };
-    const auto add = [&](const Duty& d, const QString& what) {
+    const auto add = [&](const Slot& d, const QString& what) {
         problems.push_back({ d.day, d.page, d.column, d.name, what });
     };
 
-    // Every duty of the month, by worker: the card names workers by their display name.
-    QHash<QString, QVector<Duty>> byWorker;
+    // Every duty, by worker: the card names workers by their display name.
+    struct Worker
+    {
+        QVector<WorkRules::Duty> duties;
+        QVector<Slot> cells;
+    };
+    QHash<QString, Worker> byWorker;
+    const auto take = [&](const QDate& date, int day, char page, int column, const QString& name) {
+        const ShiftTimes::Period p = options.times.slotPeriod(date, page == 'A' ? 1 : 2, column);
+        if (!p.isValid())
+            return;
+        Worker& w = byWorker[name.toUpper()];
+        w.duties.push_back({ p.start, p.end, date, column == kNightColumn, day == 0 });
+        w.cells.push_back({ date, day, page, column, name });
+    };
+    if (options.before) {
+        const QDate start = first.addMonths(-1);
+        for (int day = 1; day <= start.daysInMonth(); ++day) {
+            for (char page : { 'A', 'B' }) {
+                const DayArray& array = page == 'A' ? options.before->wt : options.before->wtk;
+                for (int column : kDutyColumns) {
+                    if (const QString name = array.text(day, column).trimmed(); !name.isEmpty())
+                        take(start.addDays(day - 1), 0, page, column, name);
+                }
+            }
+        }
+    }
     for (int day = 1; day <= days; ++day) {
         const QDate date = first.addDays(day - 1);
         for (char page : { 'A', 'B' }) {
             const DayArray& array = page == 'A' ? wt : wtk;
             for (int column : kDutyColumns) {
                 const QString name = array.text(day, column).trimmed();
-                Duty duty { options.times.slotPeriod(date, page == 'A' ? 1 : 2, column), day, page, column, name };
+                const Slot slot { date, day, page, column, name };
                 if (name.isEmpty()) {
                     if (isGuard(column))
-                        add(duty, QStringLiteral("Turno di guardia scoperto"));
+                        add(slot, QStringLiteral("Turno di guardia scoperto"));
                     continue;
                 }
                 if (options.absenceOf) {
                     if (const QString away = options.absenceOf(day, name); !away.isEmpty())
-                        add(duty, QStringLiteral("Turnista assente: %1").arg(away));
+                        add(slot, QStringLiteral("Turnista assente: %1").arg(away));
                 }
-                if (duty.period.isValid())
-                    byWorker[name.toUpper()].push_back(duty);
+                take(date, day, page, column, name);
             }
         }
     }
 
-    for (QVector<Duty>& duties : byWorker) {
-        std::stable_sort(
-            duties.begin(), duties.end(), [](const Duty& a, const Duty& b) { return a.period.start < b.period.start; });
-        // Two slots at once.
-        for (int i = 0; i < duties.size(); ++i) {
-            for (int j = i + 1; j < duties.size() && duties.at(j).period.start < duties.at(i).period.end; ++j)
-                add(duties.at(j), QStringLiteral("Orario sovrapposto a %1").arg(describe(duties.at(i))));
-        }
-        // Rest between stretches of work, and stretches too long to leave 11 hours in 24.
-        QDateTime stretchStart = duties.first().period.start, stretchEnd = duties.first().period.end;
-        for (int i = 1; i < duties.size(); ++i) {
-            const Duty& d = duties.at(i);
-            if (d.period.start < stretchEnd) { // overlapping: told above
-                stretchEnd = std::max(stretchEnd, d.period.end);
-                continue;
-            }
-            if (d.period.start == stretchEnd) {
-                stretchEnd = d.period.end;
-                if (const qint64 length = stretchStart.secsTo(stretchEnd); length > kLongestStretch)
-                    add(d,
-                        QStringLiteral("%1 di servizio di fila dopo %2: meno di %3 ore di riposo nelle 24 ore")
-                            .arg(duration(length), describe(duties.at(i - 1)))
-                            .arg(kMinRestHours));
-                continue;
-            }
-            if (const qint64 rest = stretchEnd.secsTo(d.period.start); rest < kMinRestHours * 3600)
+    for (const Worker& w : std::as_const(byWorker)) {
+        for (const WorkRules::Finding& f : WorkRules::breaches(w.duties, allowedNights)) {
+            const Slot& d = w.cells.at(f.duty);
+            switch (f.breach) {
+            case WorkRules::Breach::Overlap:
+                add(d, QStringLiteral("Orario sovrapposto a %1").arg(describe(w.cells.at(f.before))));
+                break;
+            case WorkRules::Breach::ShortRest:
                 add(d,
                     QStringLiteral("Riposo di %1 dopo %2 (almeno %3 ore)")
-                        .arg(duration(rest), describe(duties.at(i - 1)))
-                        .arg(kMinRestHours));
-            stretchStart = d.period.start;
-            stretchEnd = d.period.end;
-        }
-        // Nights in a row, at either organisation.
-        int run = 0, lastNight = -1;
-        for (const Duty& d : std::as_const(duties)) {
-            if (d.column != kNightColumn || d.day == lastNight)
-                continue;
-            run = d.day == lastNight + 1 ? run + 1 : 1;
-            lastNight = d.day;
-            if (run > allowedNights)
-                add(d, QStringLiteral("%1 notti di fila (al massimo %2)").arg(run).arg(allowedNights));
+                        .arg(WorkRules::duration(f.seconds), describe(w.cells.at(f.before)))
+                        .arg(WorkRules::kMinRestHours));
+                break;
+            case WorkRules::Breach::LongStretch:
+                add(d,
+                    QStringLiteral("%1 di servizio di fila dopo %2: meno di %3 ore di riposo nelle 24 ore")
+                        .arg(WorkRules::duration(f.seconds), describe(w.cells.at(f.before)))
+                        .arg(WorkRules::kMinRestHours));
+                break;
+            case WorkRules::Breach::LongDuty:
+                add(d,
+                    QStringLiteral("Turno di %1 (al massimo %2 ore di fila)")
+                        .arg(WorkRules::duration(f.seconds))
+                        .arg(WorkRules::kLongestHours));
+                break;
+            case WorkRules::Breach::Nights:
+                add(d, QStringLiteral("%1 notti di fila (al massimo %2)").arg(f.nights).arg(allowedNights));
+                break;
+            }
         }
     }
 
@@ -176,6 +177,8 @@ QVector<RosterProblem> check(const Workcard& card, const Record& gmemory)
         }
     }
     o.absenceOf = [&card](int day, const QString& cell) { return card.absenceOf(day, cell); };
+    if (const Workcard::MonthBefore* before = card.monthBefore())
+        o.before = Options::Before { before->wt, before->wtk };
     return check(card.year(), card.month(), card.days('A'), card.days('B'), o);
 }
 

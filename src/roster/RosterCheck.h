@@ -2,12 +2,14 @@
 
 #include "roster/DayArray.h"
 #include "roster/ShiftTimes.h"
+#include "roster/WorkRules.h"
 
 #include <QString>
 #include <QVector>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Record;
 class Workcard;
@@ -23,15 +25,15 @@ struct RosterProblem
     QString problem; // Italian, for the user
 };
 
-// The checks of a month card: rest of at least 11 consecutive hours (D.Lgs. 66/2003 art. 7), no
-// worker in two slots at once, no empty guard slot, no more nights in a row than allowed, nobody
-// named on a day of absence. Both organisations count as one working life: a night at one and a
-// morning at the other the day after is a short rest all the same. Only the card's own month is
-// seen: a run of nights that began the month before counts from the 1st.
+// The checks of a month card: the working-time rules of WorkRules (rest, stretches and single duties
+// of at most 13 hours, two slots at once, nights in a row) over each worker's duties at both
+// organisations, no empty guard slot, nobody named on a day of absence. The card of the month before
+// is read too: its last days enter the rest and the nights in a row of the first days, while its own
+// problems are its own card's.
 namespace RosterCheck {
 
-constexpr int kDefaultMaxNights = 3;
-constexpr int kMinRestHours = 11;
+constexpr int kDefaultMaxNights = WorkRules::kDefaultMaxNights;
+constexpr int kMinRestHours = WorkRules::kMinRestHours;
 
 // The gmemory field of the most nights in a row, and its value in a record (0, empty or a null
 // record read as the default).
@@ -45,13 +47,20 @@ struct Options
     std::array<QString, 2> organisations { QStringLiteral("A"), QStringLiteral("B") };
     // The absence that covers a day for the worker a cell names, empty when none (Workcard::absenceOf).
     std::function<QString(int day, const QString& cell)> absenceOf;
+    // The stored card of the month before, when there is one.
+    struct Before
+    {
+        DayArray wt, wtk;
+    };
+    std::optional<Before> before;
 };
 
 // Every problem of the card of year/month held in wt (A) and wtk (B), by day, organisation and slot.
 QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayArray& wtk, const Options& options);
 
-// The checks of the card on display (its arrays, month and absences as ShowMonth left them), with the
-// shift times, the limit and the organisation names of a gmemory record (a null one: the defaults).
+// The checks of the card on display (its arrays, month and absences as ShowMonth left them, and the
+// stored card of the month before), with the shift times, the limit and the organisation names of a
+// gmemory record (a null one: the defaults).
 QVector<RosterProblem> check(const Workcard& card, const Record& gmemory);
 
 // The slot's name as the grid heads it: "Mattino Guardia", ..., "Pomeriggio Servizio".

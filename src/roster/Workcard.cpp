@@ -11,6 +11,7 @@
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
+#include "roster/WorkerShifts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -234,7 +235,25 @@ const MonthLabels& Workcard::ShowMonth()
 {
     m_labels = MonthGrid::ShowMonth(year(), month(), localHolidays(), m_wt, m_wtk, m_dd);
     loadAbsences();
+    loadMonthBefore();
     return m_labels;
+}
+
+void Workcard::loadMonthBefore()
+{
+    m_before.reset();
+    const QDate first(year(), month(), 1);
+    if (!first.isValid())
+        return;
+    const QDate before = first.addMonths(-1);
+    auto stored = WorkerShifts::readMonth(m_db, before.year(), before.month());
+    if (!stored) {
+        // The card is still checked, on its own; the cause is not lost.
+        logFailure(stored.error(), lcRoster());
+        return;
+    }
+    if (stored.value().found)
+        m_before = MonthBefore { stored.value().wt, stored.value().wtk };
 }
 
 void Workcard::loadAbsences()
@@ -362,7 +381,25 @@ Result<void> Workcard::generateIntoArrays()
     if (auto r = Assignment::readAbsences(m_db, year(), month(), staff.value()); !r)
         return r;
     Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
+    // A worker away keeps no slot of his days away, not even one an earlier filling gave him.
+    dropAbsentees();
     return {};
+}
+
+void Workcard::dropAbsentees()
+{
+    loadAbsences();
+    const int days = GetDaysOfMonth(year(), month());
+    for (int day = 1; day <= days; ++day) {
+        if (!m_absent.contains(day))
+            continue;
+        for (DayArray* array : { &m_wt, &m_wtk }) {
+            for (int column : { 1, 2, 3, 6, 7 }) {
+                if (!absenceOf(day, array->text(day, column)).isEmpty())
+                    array->setText(day, column, QString());
+            }
+        }
+    }
 }
 
 Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
@@ -387,6 +424,8 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
         return source.kind() == ErrorKind::NotFound ? makeError(ErrorKind::NotFound, missing) : source.error();
     CardCopy::fill(source.value(), year(), month(), m_wt, m_wtk);
     ShowMonth();
+    // As the generation: a worker away on a day takes none of its duties.
+    dropAbsentees();
     return {};
 }
 
@@ -630,10 +669,14 @@ Result<void> Workcard::deleteCurrent()
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     const qint64 shown = m_monthcrd.recno();
     const int anno = year(), mese = month();
+    // As stored: a save made meanwhile elsewhere makes the deletion fail on its row's version.
+    const qint64 saves = card().integer(Field::howmany);
     EditScope edit(m_monthcrd);
     m_monthcrd.markDeleted();
     // One row says the card went; the rows before it stay, so the month keeps its history.
     const auto history = [&]() -> Result<void> {
+        if (auto r = CardStore::retireSequence(m_db, anno, mese, saves); !r)
+            return r;
         return CardHistory::write(m_db,
             anno,
             mese,
@@ -733,6 +776,8 @@ Result<void> Workcard::writeHistory(const Record& before, const QString& evento,
     if (moved) {
         // The month it left says where the card went.
         if (auto r = CardHistory::write(m_db, oldAnno, oldMese, { move }, user, historyStation(), now); !r)
+            return r;
+        if (auto r = CardStore::retireSequence(m_db, oldAnno, oldMese, before.integer(Field::howmany)); !r)
             return r;
     }
     return CardHistory::write(m_db, anno, mese, changes, user, historyStation(), now);

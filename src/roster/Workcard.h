@@ -119,6 +119,13 @@ public:
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
     QString absenceOf(int day, const QString& cell) const;
+    // The stored card of the month before the card on display, as ShowMonth read it; nullptr when that
+    // month has no card (or it could not be read).
+    struct MonthBefore
+    {
+        DayArray wt, wtk;
+    };
+    const MonthBefore* monthBefore() const { return m_before ? &*m_before : nullptr; }
     // Makes current the card of that year and month; false when there is none.
     bool goToCard(int year, int month);
     // Re-reads the current card from storage (another station's change shows) and loads the arrays.
@@ -135,7 +142,8 @@ public:
     Result<void> beginNew(const QDate& today); // the card of today's year and month
     Result<void> beginNextMonth(); // the month after the card on display
     Result<void> beginModify();
-    // The whole-staff generation into the arrays only (after the new-card question).
+    // The whole-staff generation into the arrays only (after the new-card question); a worker away
+    // is taken out of the slots of his days away, whoever put him there.
     Result<void> generateIntoArrays();
     // Stores the arrays with stamps and howmany. Refused with "Scheda Lavoro Mensile già presente."
     // (ErrorKind::DuplicateKey) when another card has the year and month; a failed commit keeps the
@@ -151,7 +159,8 @@ public:
     // arrays reloaded from the stored card on failure.
     Result<void> makeTurn(const QDateTime& now);
     // A new card (Adding only) takes the duties of the stored card of that month, weekday on weekday
-    // (CardCopy); its day notes and card note stay. NotFound when that month has no card.
+    // (CardCopy), but for a worker away on a day; its day notes and card note stay. NotFound when
+    // that month has no card.
     Result<void> copyFrom(int year, int month);
     // The same from the month before the card being added.
     Result<void> copyPrevious();
@@ -205,6 +214,9 @@ private:
     Result<Record> storedCard() const;
     QString historyStation() const;
     void loadAbsences();
+    void loadMonthBefore();
+    // Empties the duty slots of the card's days that name a worker away that day.
+    void dropAbsentees();
 
     Database& m_db;
     Cursor& m_monthcrd;
@@ -223,4 +235,5 @@ private:
     Record m_base; // the card as read when the modification began (or last reloaded): what "changed" means
     MonthLabels m_labels {};
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
+    std::optional<MonthBefore> m_before;
 };

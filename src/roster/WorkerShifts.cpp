@@ -57,6 +57,10 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     if (card.found) {
         card.howmany = record.integer(Field::howmany);
         card.modify = record.dateTime(Field::modify);
+        auto sequence = CardStore::sequence(db, year, month, card.howmany);
+        if (!sequence)
+            return sequence.error();
+        card.sequence = sequence.value();
     }
     auto holidays = HolidayArchive::monthHolidays(db, year, month);
     if (!holidays)
@@ -158,6 +162,7 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
                 s.worker = name;
                 s.holiday = page.days->holiday(day) == 1;
                 s.note = page.days->text(day, DayArray::Note).trimmed();
+                s.sequence = card.sequence;
                 list.push_back(s);
             }
         }
@@ -191,7 +196,6 @@ listing(const Database& db, const QString& orga, const QString& orga01, const QS
             l.monthsWithoutCard << m;
             continue;
         }
-        l.sequence += card.value().howmany;
         l.shifts += shifts(card.value(), orga, orga01, l.worker);
     }
     if (l.worker.isEmpty())
@@ -201,12 +205,16 @@ listing(const Database& db, const QString& orga, const QString& orga01, const QS
         return codes.error();
     const QDate from(year, first, 1);
     const QDate to = QDate(year, last, 1).addMonths(1).addDays(-1);
+    // Only the kinds that keep a worker off the card: an on-call day is a duty, not a day away.
+    auto counted = AbsenceArchive::awayKinds(db);
+    if (!counted)
+        return counted.error();
     for (qint64 code : codes.value()) {
         auto away = AbsenceArchive::list(db, code);
         if (!away)
             return away.error();
         for (const Absence& a : away.value()) {
-            if (a.from <= to && a.to >= from)
+            if (a.from <= to && a.to >= from && counted.value().contains(AbsenceArchive::kindOf(a.kind)))
                 l.absences << a;
         }
     }

@@ -24,6 +24,7 @@ struct MonthCard
     DayArray wt;
     DayArray wtk;
     qint64 howmany = 0; // saves of the card so far
+    qint64 sequence = 0; // its calendar sequence (CardStore::sequence): it never goes back
     QDateTime modify; // its latest save; invalid when never saved
 };
 
@@ -44,6 +45,7 @@ struct Shift
     QString worker; // as the card names them, trimmed
     bool holiday = false;
     QString note; // that organisation's note of the day, trimmed
+    qint64 sequence = 0; // the calendar sequence of the card it comes from
 };
 
 // "Mattino Guardia", "Pomeriggio Guardia", "Notte Guardia", "Mattino Servizio", "Pomeriggio Servizio"
@@ -61,7 +63,7 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
 Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker);
 
 // One worker's shifts over a month, or over a whole year (month 0), read from the stored cards,
-// with the periods the worker is away that touch it.
+// with the periods the worker is away that touch it (of the kinds that count as days away).
 struct Listing
 {
     QString worker;
@@ -72,7 +74,6 @@ struct Listing
     QVector<Absence> absences; // by start
     // The absence that covers a day, or nothing.
     const Absence* absenceOn(const QDate& day) const;
-    qint64 sequence = 0; // the saves of the cards read, summed: it grows whenever one of them changes
 };
 Result<Listing>
 listing(const Database& db, const QString& orga, const QString& orga01, const QString& worker, int year, int month);

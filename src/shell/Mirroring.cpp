@@ -125,9 +125,9 @@ QStringList tablesToCopy(const Session& session)
     for (const TableDef* t : Schema::infoBaseTables()) {
         // The card's history and the holidays' years are written through the base, never browsed
         // with a cursor of the session: they go with the table they belong to.
-        const QString owner = t == &Schema::cardHistory()                       ? Table::monthcrd
-            : t == &Schema::holidayYears() || t == &Schema::everyYearHolidays() ? Table::lmh
-                                                                                : QString();
+        const QString owner = t == &Schema::cardHistory() || t == &Schema::cardSequence() ? Table::monthcrd
+            : t == &Schema::holidayYears() || t == &Schema::everyYearHolidays()           ? Table::lmh
+                                                                                          : QString();
         const bool companion = !owner.isEmpty() && session.infoBase() && session.table(owner);
         if (session.table(t->name()) || companion)
             names << t->name();

@@ -10,6 +10,7 @@
 #include "archives/HolidayYears.h"
 #include "common/Clock.h"
 #include "common/Vocabulary.h"
+#include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/Workcard.h"
@@ -103,6 +104,7 @@ Result<void> initInfoBase(const QString& programFolder, const InitOptions& optio
     Record options_(&Schema::gmemory());
     options_.setValue(Field::orga, options.orga.trimmed());
     options_.setValue(Field::orga01, options.orga01.trimmed());
+    options_.setValue(QStringLiteral("baseid"), BaseIdentity::make());
 
     if (auto r = db.beginWrite(); !r)
         return r;

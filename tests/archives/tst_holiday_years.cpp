@@ -20,6 +20,8 @@ private slots:
     void yearIsFilledOnce();
     void everyYearHolidayComesBackInLaterYears_data() { backends_data(); }
     void everyYearHolidayComesBackInLaterYears();
+    void deletingAnEveryYearHolidayMovesOrEndsIt_data() { backends_data(); }
+    void deletingAnEveryYearHolidayMovesOrEndsIt();
     void firstCardOfAYearFillsIt_data() { backends_data(); }
     void firstCardOfAYearFillsIt();
 };
@@ -75,6 +77,10 @@ void TestHolidayYears::nationalHolidays()
     QCOMPARE(dates(2025), QStringLiteral("01-01 06-01 21-04 25-04 01-05 02-06 01-11 08-12"));
     QCOMPARE(dates(2026), QStringLiteral("01-01 06-01 06-04 25-04 01-05 02-06 04-10 01-11 08-12"));
     QCOMPARE(HolidayYears::national(2026).at(2).description, QStringLiteral("LUNEDÌ DELL'ANGELO"));
+    // Easter on 24 April 2011: its Monday is Liberation Day, one row naming both.
+    QCOMPARE(dates(2011), QStringLiteral("01-01 06-01 25-04 01-05 02-06 01-11 08-12"));
+    QCOMPARE(
+        HolidayYears::national(2011).at(2).description, QStringLiteral("LUNEDÌ DELL'ANGELO - FESTA DELLA LIBERAZIONE"));
 }
 
 void TestHolidayYears::backends_data()
@@ -158,6 +164,40 @@ void TestHolidayYears::everyYearHolidayComesBackInLaterYears()
     QVERIFY(!y2029.contains(QDate(2029, 8, 16)));
     QVERIFY(!y2029.contains(QDate(2029, 3, 1)) && !y2029.contains(QDate(2029, 2, 28)));
     QVERIFY(stored(*db, 2027).contains(QDate(2027, 8, 16)));
+}
+
+void TestHolidayYears::deletingAnEveryYearHolidayMovesOrEndsIt()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor lmh(*db, QStringLiteral("lmh"));
+    QVERIFY(lmh.open(QStringLiteral("hdate")));
+    HolidayArchive archive(lmh);
+    QVERIFY(archive.add(QDate(2026, 5, 21), QStringLiteral("san zeno"), true));
+    QVERIFY(archive.add(QDate(2028, 2, 29), QStringLiteral("bisesto"), true));
+
+    // Deleted in 2026, the patron comes back from 2027 on: its row is made for it.
+    QCOMPARE(archive.remove(QDate(2026, 5, 21)).value(), QDate(2027, 5, 21));
+    QCOMPARE(stored(*db, 2027).value(QDate(2027, 5, 21)), QStringLiteral("SAN ZENO"));
+    QVERIFY(!stored(*db, 2026).contains(QDate(2026, 5, 21)));
+    QVERIFY(HolidayYears::fillYear(*db, 2028));
+    QCOMPARE(stored(*db, 2028).value(QDate(2028, 5, 21)), QStringLiteral("SAN ZENO"));
+    // The leap day waits for the next leap year.
+    QCOMPARE(archive.remove(QDate(2028, 2, 29)).value(), QDate(2032, 2, 29));
+    // Ended, it comes back no more.
+    QCOMPARE(archive.remove(QDate(2027, 5, 21), HolidayArchive::Recurrence::Ends).value(), QDate());
+    QCOMPARE(HolidayYears::everyYearDates(*db).value(), (QSet<QDate> { QDate(2032, 2, 29) }));
+    QVERIFY(HolidayYears::fillYear(*db, 2029));
+    QVERIFY(!stored(*db, 2029).contains(QDate(2029, 5, 21)));
+    // A holiday without the mark just goes.
+    QCOMPARE(archive.remove(QDate(2029, 1, 6)).value(), QDate());
+    QCOMPARE(HolidayYears::everyYearDates(*db).value().size(), 1);
+
+    // The year of Easter Monday on Liberation Day stores the one row with both names.
+    QVERIFY(HolidayYears::fillYear(*db, 2011));
+    QCOMPARE(
+        stored(*db, 2011).value(QDate(2011, 4, 25)), QStringLiteral("LUNEDÌ DELL'ANGELO - FESTA DELLA LIBERAZIONE"));
 }
 
 void TestHolidayYears::firstCardOfAYearFillsIt()

@@ -115,6 +115,35 @@ void TestCliArchives::holidayCommands()
     QCOMPARE(r.err, QStringLiteral("Festività del 16-08-2024 non presente.\n"));
     QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("list") }, QStringLiteral("LETTORE")).out,
         QStringLiteral("01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
+
+    // An every-year holiday deleted goes on the year after, unless ended.
+    QCOMPARE(cli({ QStringLiteral("holiday"),
+                     QStringLiteral("add"),
+                     QStringLiteral("01-11-2024"),
+                     QStringLiteral("--every-year") })
+                 .code,
+        1); // the date is taken
+    QCOMPARE(cli({ QStringLiteral("holiday"),
+                     QStringLiteral("add"),
+                     QStringLiteral("31-01-2024"),
+                     QStringLiteral("san"),
+                     QStringLiteral("geminiano"),
+                     QStringLiteral("--every-year") })
+                 .code,
+        0);
+    r = cli({ QStringLiteral("holiday"), QStringLiteral("delete"), QStringLiteral("31-01-2024") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out,
+        QStringLiteral("Festività del 31-01-2024 eliminata; torna ogni anno dal 31-01-2025 (--end-every-year la "
+                       "termina).\n"));
+    r = cli({ QStringLiteral("holiday"),
+        QStringLiteral("delete"),
+        QStringLiteral("31-01-2025"),
+        QStringLiteral("--end-every-year") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Festività del 31-01-2025 eliminata; non torna più ogni anno.\n"));
+    QCOMPARE(cli({ QStringLiteral("holiday"), QStringLiteral("list") }).out,
+        QStringLiteral("01-11-2024  TUTTI I SANTI\n16-08-2025\n"));
 }
 
 void TestCliArchives::absenceCommands()
@@ -159,6 +188,16 @@ void TestCliArchives::absenceCommands()
     QCOMPARE(r.err,
         QStringLiteral("Il periodo si sovrappone a un'altra assenza del turnista: Malattia dal 03-02-2025 al "
                        "07-02-2025 - certificato 123.\n"));
+    // A year far from the work year is stored, and said.
+    r = absence({ QStringLiteral("add"),
+        QStringLiteral("3"),
+        QStringLiteral("03-10-2202"),
+        QStringLiteral("04-10-2202"),
+        QStringLiteral("Malattia") });
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.startsWith(QStringLiteral("Attenzione: La data 03-10-2202 è lontana dall'anno di lavoro ")),
+        qPrintable(r.err));
+    QCOMPARE(absence({ QStringLiteral("delete"), QStringLiteral("3"), QStringLiteral("03-10-2202") }).code, 0);
 
     struct Refused
     {

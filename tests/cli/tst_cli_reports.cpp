@@ -139,6 +139,7 @@ void TestCliReports::initTestCase()
                      u"card_history"_s,
                      u"lmh_year"_s,
                      u"lmh_every"_s,
+                     u"card_sequence"_s,
                      u"schema_version"_s }) {
                 // Statements of the schema cannot be prepared: run as plain text, names fixed above.
                 QSqlQuery q(db->sql());

@@ -83,6 +83,8 @@ void TestCliSetup::initCreatesAdministratorAndPointsStation()
     auto options = db.value()->selectAll(QStringLiteral("gmemory")).value();
     QCOMPARE(options.size(), 1);
     QCOMPARE(options.first().text(QStringLiteral("orga")), QStringLiteral("Clinica Uno"));
+    // The base is named for its calendars once, as it is made.
+    QCOMPARE(options.first().trimmed(QStringLiteral("baseid")).size(), 32);
 
     auto station = Database::openStation(home.path());
     QVERIFY(station.ok());

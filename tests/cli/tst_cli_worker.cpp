@@ -209,7 +209,8 @@ void TestCliWorker::runsTheCommand_data()
                    u"DTSTART;TZID=Europe/Rome:20260407T210000"_s,
                    u"DTEND;TZID=Europe/Rome:20260408T070000"_s,
                    u"TZID:Europe/Rome"_s,
-                   u"SEQUENCE:3"_s }
+                   u"SEQUENCE:3"_s,
+                   u"UID:20260406-A-MG-"_s }
             << QStringList { u"BIANCHI"_s };
         row("the month's calendar holds every worker")
             << QStringList { u"export"_s, u"ical"_s, u"2026"_s, u"4"_s, u"--output"_s, u"{out}"_s } << u"all.ics"_s << 0

@@ -1,7 +1,10 @@
 #include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 
+#include "archives/HolidayYears.h"
+#include "infobase/BaseIdentity.h"
 #include "infobase/Migrations.h"
+#include "roster/CardStore.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -11,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +34,8 @@ private slots:
     void fixtureIsReadByEveryCommand();
     void upgradedFixtureHasWhatANewBaseHas_data() { backends_data(); }
     void upgradedFixtureHasWhatANewBaseHas();
+    void upgradeKeepsWhatTheSiteDid_data() { backends_data(); }
+    void upgradeKeepsWhatTheSiteDid();
     void everyTableOfANewBaseTravelsWithIt_data() { backends_data(); }
     void everyTableOfANewBaseTravelsWithIt();
     void laterStepUpgradesOnceAndKeepsACopy_data() { backends_data(); }
@@ -199,6 +205,50 @@ void TestUpgrade::upgradedFixtureHasWhatANewBaseHas()
     auto made = fresh->connect();
     QVERIFY(upgraded && made);
     QCOMPARE(storedColumns(*upgraded), storedColumns(*made));
+}
+
+void TestUpgrade::upgradeKeepsWhatTheSiteDid()
+{
+    // The fixture as a site left it: Liberation Day deleted by hand, a November card saved four
+    // times and deleted.
+    QFETCH(QString, backend);
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath(u"INFOBASE.sqlite"_s);
+    QVERIFY(QFile::copy(kFixture, file));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"site"_s);
+        c.setDatabaseName(file);
+        QVERIFY(c.open());
+        QSqlQuery q(c);
+        QVERIFY(q.exec(u"UPDATE lmh SET deleted = 1 WHERE hdate = '2026-04-25'"_s));
+        QVERIFY(q.exec(u"INSERT INTO monthcrd (anno, mese, howmany, deleted) VALUES (2026, 11, 4, 1)"_s));
+        q.finish();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(u"site"_s);
+    BRIVO_FETCH_EMPTY_INFOBASE(ib, backend);
+    QString why;
+    QVERIFY2(ib->loadFrom(file, &why), qPrintable(why));
+    auto db = ib->connect();
+    QVERIFY(db);
+
+    // 2026 has a card: its holidays are the site's, and filling the year gives none back.
+    QCOMPARE(HolidayYears::isFilled(*db, 2026).value(), true);
+    QCOMPARE(HolidayYears::fillYear(*db, 2026).value(), 0);
+    auto liberation = db->scalar(u"SELECT COUNT(*) FROM lmh WHERE deleted = 0 AND hdate = ?"_s,
+        { db->toStorage(FieldType::Date, QDate(2026, 4, 25)) });
+    QCOMPARE(liberation.value().toInt(), 0);
+    QCOMPARE(HolidayYears::isFilled(*db, 2027).value(), false);
+    // A November card made again goes on from the deleted one's four saves.
+    QCOMPARE(CardStore::sequence(*db, 2026, 11, 1).value(), 5);
+    QCOMPARE(CardStore::sequence(*db, 2026, 12, 1).value(), 1);
+    // The base has its own name, the same for every station.
+    const QString id = BaseIdentity::of(*db).value();
+    QCOMPARE(id.size(), 32);
+    auto other = ib->connect(u"other"_s);
+    QVERIFY(other);
+    QCOMPARE(BaseIdentity::of(*other).value(), id);
 }
 
 void TestUpgrade::laterStepUpgradesOnceAndKeepsACopy()

@@ -589,9 +589,9 @@ void TestReliability::killedBackups()
     auto usable = [](const QString& folder, const QString& table) {
         return InfoBaseCheck::checkFile(QDir(folder).filePath(table + QStringLiteral(".sqlite"))).consistent;
     };
-    const QStringList tables
-        = QStringLiteral("USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every")
-              .split(u' ');
+    const QStringList tables = QStringLiteral(
+        "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
+                                   .split(u' ');
     for (int round = 0; round < 4 * rounds(); ++round) {
         std::vector<Station> stations;
         runStations(stations,

@@ -98,7 +98,7 @@ void TestCalendarExport::eventsAreReadBackByAnotherParser()
     times.set(2, ShiftTimes::Kind::Afternoon, QTime(13, 30), QTime(19, 30));
     const auto shifts = WorkerShifts::shifts(march(), u"Clinica Sole"_s, QString());
     const auto calendar = CalendarExport::build(
-        shifts, times, u"Turni Marzo 2026"_s, 4, QDateTime(QDate(2026, 2, 20), QTime(9, 0), QTimeZone::utc()));
+        shifts, times, u"Turni Marzo 2026"_s, u"base1"_s, QDateTime(QDate(2026, 2, 20), QTime(9, 0), QTimeZone::utc()));
     QCOMPARE(calendar.events, 3);
     QString why;
     const QJsonObject read = readBack(calendar.ics, why);
@@ -148,22 +148,27 @@ void TestCalendarExport::uidsStayAcrossExportsAndWorkers()
     QStringList allUids, mineUids;
     for (const auto& s : all) {
         if (WorkerShifts::sameWorker(s.worker, u"Rossi Mario"_s))
-            allUids << CalendarExport::uid(s);
+            allUids << CalendarExport::uid(s, u"base1"_s);
     }
     for (const auto& s : mine)
-        mineUids << CalendarExport::uid(s);
+        mineUids << CalendarExport::uid(s, u"base1"_s);
     QCOMPARE(mineUids, allUids);
-    QCOMPARE(mineUids.at(0), u"20260301-A-MG@brivo"_s);
+    QCOMPARE(mineUids.at(0), u"20260301-A-MG-base1@brivo"_s);
     QVERIFY(mineUids.at(0) != mineUids.at(1));
     // A slot given to another worker stays the same event: a calendar that imports the month again
     // moves it to the new worker instead of keeping the old one beside it.
     WorkerShifts::Shift given = mine.at(0);
     given.worker = u"BIANCHI LAURA"_s;
-    QCOMPARE(CalendarExport::uid(given), mineUids.at(0));
+    QCOMPARE(CalendarExport::uid(given, u"base1"_s), mineUids.at(0));
+    // Another site's base names the same slot of its own roster apart.
+    QVERIFY(CalendarExport::uid(given, u"base2"_s) != mineUids.at(0));
 
     const QDateTime first(QDate(2026, 2, 1), QTime(8, 0), QTimeZone::utc());
-    const auto a = CalendarExport::build(mine, times, {}, 1, first);
-    const auto b = CalendarExport::build(mine, times, {}, 2, first.addDays(3));
+    auto saved = mine;
+    for (auto& s : saved)
+        s.sequence = 2;
+    const auto a = CalendarExport::build(mine, times, {}, u"base1"_s, first);
+    const auto b = CalendarExport::build(saved, times, {}, u"base1"_s, first.addDays(3));
     QVERIFY(a.ics != b.ics);
     for (const QString& uid : mineUids) {
         QVERIFY(a.ics.contains("UID:" + uid.toUtf8()));

@@ -2,12 +2,15 @@
 
 #include "archives/AbsenceArchive.h"
 #include "archives/WeeklyPattern.h"
+#include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "infobase/EditScope.h"
 #include "infobase/Schema.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
+#include "roster/RosterCheck.h"
 #include "roster/Workcard.h"
+#include "roster/WorkerShifts.h"
 
 #include <QTest>
 
@@ -90,6 +93,12 @@ private slots:
     void refusalsAndFallbacksShowTheCardAsItIs();
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop_data() { backends(); }
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
+    void absentWorkersLeaveTheirDaysAway_data() { backends(); }
+    void absentWorkersLeaveTheirDaysAway();
+    void theCheckReadsTheCardOfTheMonthBefore_data() { backends(); }
+    void theCheckReadsTheCardOfTheMonthBefore();
+    void calendarSequenceNeverGoesBack_data() { backends(); }
+    void calendarSequenceNeverGoesBack();
     void theCardDropsOnlyItsOwnEdit_data();
     void theCardDropsOnlyItsOwnEdit();
 
@@ -639,6 +648,145 @@ void TestWorkcard::aConflictReloadsTheStoredCardWithOwnChangesOnTop()
     QCOMPARE(one.card.reloadAndReapply().kind(), ErrorKind::NotFound);
     QCOMPARE(one.wt.text(9, 1), QStringLiteral("ANCORA"));
     QCOMPARE(one.card.mode(), Workcard::Mode::Editing);
+}
+
+void TestWorkcard::absentWorkersLeaveTheirDaysAway()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    // ROSSI the Monday morning guard, VERDI the Monday night guard; January 2025 made from them.
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))));
+    QVERIFY(s.db->insert(workerRecord(2, QStringLiteral("VERDI"), QStringLiteral("Notte Guardia"))));
+    QVERIFY(s.db->insert(Record(&Schema::gmemory())));
+    QVERIFY(s.card.load());
+    QVERIFY(s.card.beginNew(QDate(2025, 1, 1)));
+    QVERIFY(s.card.generateIntoArrays());
+    QVERIFY(s.card.confirm(kNow));
+    // ROSSI sick on Monday 3 and Tuesday 4 February; VERDI on call on Monday 10, a duty, not an absence.
+    Cursor absence(*s.db, QStringLiteral("absence"));
+    QVERIFY(absence.open(QStringLiteral("v1")));
+    QVERIFY(
+        AbsenceArchive::save(absence, { 0, 1, QDate(2025, 2, 3), QDate(2025, 2, 4), QStringLiteral("Malattia"), {} }));
+    QVERIFY(AbsenceArchive::save(
+        absence, { 0, 2, QDate(2025, 2, 10), QDate(2025, 2, 10), QStringLiteral("Turno di Reperibilità"), {} }));
+    const auto mondays = [&](int column) {
+        QStringList out;
+        for (int day : { 3, 10, 17, 24 })
+            out << s.wt.text(day, column).trimmed();
+        return out;
+    };
+
+    // The copy of January leaves ROSSI out of his sick Monday and VERDI on his night.
+    QVERIFY(s.card.beginNew(QDate(2025, 2, 1)));
+    QVERIFY(s.card.copyPrevious());
+    QCOMPARE(mondays(1),
+        (QStringList {
+            QString(), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome") }));
+    QCOMPARE(mondays(3), QStringList(4, QStringLiteral("VERDI Nome")));
+    QCOMPARE(s.card.absenceOf(10, QStringLiteral("VERDI Nome")), QString());
+    const auto verdiAway = [&] {
+        auto l = WorkerShifts::listing(
+            *s.db, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("VERDI Nome"), 2025, 2);
+        return l ? int(l.value().absences.size()) : -1;
+    };
+    QCOMPARE(verdiAway(), 0); // nor does his month's print call him away
+    // Typed by hand on his days away, he leaves them at the next generation.
+    QVERIFY(s.card.setCell('A', 3, 1, QStringLiteral("ROSSI Nome")));
+    QVERIFY(s.card.setCell('B', 4, 2, QStringLiteral("rossi nome")));
+    QVERIFY(s.card.confirm(kNow));
+    QVERIFY(s.card.makeTurn(kNow));
+    QCOMPARE(mondays(1),
+        (QStringList {
+            QString(), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome"), QStringLiteral("ROSSI Nome") }));
+    QCOMPARE(s.wtk.text(4, 2).trimmed(), QString());
+
+    // Counted as days away by the options, the on-call day takes VERDI off his night.
+    QStringList counted = AbsenceArchive::defaultAwayKinds();
+    counted << QStringLiteral("Turno di Reperibilità");
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE gmemory SET assenze = ?"), { AbsenceArchive::awayKindsText(counted) }));
+    QVERIFY(s.card.makeTurn(kNow));
+    QCOMPARE(mondays(3),
+        (QStringList {
+            QStringLiteral("VERDI Nome"), QString(), QStringLiteral("VERDI Nome"), QStringLiteral("VERDI Nome") }));
+    QCOMPARE(verdiAway(), 1);
+}
+
+void TestWorkcard::theCheckReadsTheCardOfTheMonthBefore()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    // A night on New Year's Eve at A, the morning of 1 January at B.
+    Record december = cardRecord(2018, 12);
+    DayArray night;
+    night.setText(31, 3, QStringLiteral("ROSSI Mario"));
+    december.setValue(Schema::dayField(QLatin1Char('g'), 31), CardStore::encodeDay(night, 31));
+    QVERIFY(s.db->insert(december));
+    Record january = cardRecord(2019, 1);
+    DayArray morning;
+    morning.setText(1, 1, QStringLiteral("ROSSI Mario"));
+    january.setValue(Schema::dayField(QLatin1Char('k'), 1), CardStore::encodeDay(morning, 1));
+    QVERIFY(s.db->insert(january));
+    QVERIFY(s.monthcrd.requery());
+    QVERIFY(s.card.load());
+    QStringList found;
+    for (int month : { 12, 1 }) {
+        QVERIFY(s.card.goToCard(month == 12 ? 2018 : 2019, month));
+        s.card.GetData();
+        s.card.ShowMonth();
+        for (const RosterProblem& p : RosterCheck::check(s.card, Record())) {
+            if (!p.worker.isEmpty())
+                found << QStringLiteral("%1/%2 %3").arg(p.day).arg(month).arg(p.problem);
+        }
+    }
+    QCOMPARE(found,
+        QStringList { QStringLiteral("1/1 18 ore di servizio di fila dopo Notte Guardia di A del 31-12: meno di 11 ore "
+                                     "di riposo nelle 24 ore") });
+}
+
+void TestWorkcard::calendarSequenceNeverGoesBack()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(s.card.load());
+    const auto sequence = [&](int month) {
+        auto card = WorkerShifts::readMonth(*s.db, 2019, month);
+        return card ? card.value().sequence : -1;
+    };
+    const auto save = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            QVERIFY(s.card.beginModify());
+            QVERIFY(s.card.setCell('A', 1, 1, QStringLiteral("ROSSI %1").arg(i)));
+            QVERIFY(s.card.confirm(kNow));
+        }
+    };
+    QVERIFY(s.card.beginNew(QDate(2019, 9, 1)));
+    QVERIFY(s.card.confirm(kNow));
+    save(3);
+    QCOMPARE(sequence(9), 4);
+    // Deleted and made again: the month's events go on above what calendars have seen.
+    QVERIFY(s.card.deleteCurrent());
+    QVERIFY(s.card.beginNew(QDate(2019, 9, 1)));
+    QVERIFY(s.card.confirm(kNow));
+    QCOMPARE(sequence(9), 5);
+    // Moved to October: a September card made after it goes on from it too.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(s.card.setMonth(10));
+    QVERIFY(s.card.confirm(kNow));
+    QVERIFY(s.card.beginNew(QDate(2019, 9, 1)));
+    QVERIFY(s.card.confirm(kNow));
+    QCOMPARE(sequence(9), 6);
+    QCOMPARE(sequence(10), 2);
+
+    // Each base names itself once, for good, and no two bases alike.
+    BRIVO_FETCH_INFOBASE(other, backend);
+    auto otherDb = other->connect();
+    const QString id = BaseIdentity::of(*s.db).value();
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(BaseIdentity::of(*ib->connect(QStringLiteral("again"))).value(), id);
+    QVERIFY(BaseIdentity::of(*otherDb).value() != id);
 }
 
 void TestWorkcard::theCardDropsOnlyItsOwnEdit_data()

@@ -133,7 +133,8 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
     auto report = EndWork::mirror(*s);
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
     QCOMPARE(report.copied,
-        QStringLiteral("USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every")
+        QStringLiteral(
+            "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
             .split(QLatin1Char(' ')));
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 9);
     QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 3);
@@ -164,7 +165,7 @@ void TestMirroring::oneTableFailingLeavesTheOthersCopied()
     QVERIFY(s);
     const auto report = EndWork::mirror(*s);
     QCOMPARE(report.copied,
-        QStringLiteral("USERS gmemory monthcrd employee absence rotation card_history lmh_year lmh_every")
+        QStringLiteral("USERS gmemory monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
             .split(QLatin1Char(' ')));
     QCOMPARE(report.failed.size(), 1);
     QVERIFY(report.failed.first().startsWith(QLatin1String("lmh: ")));

@@ -1,12 +1,12 @@
 #include "archives/forms/AbsencePage.h"
 
+#include "archives/forms/StrictDateBox.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,15 +16,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-const QString kFormat = QStringLiteral("dd-MM-yyyy");
+#include <tuple>
 
-QDateEdit* dateBox(QWidget* parent, const QString& name)
+namespace {
+StrictDateBox* dateBox(QWidget* parent, const QString& name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new StrictDateBox(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(kFormat);
-    d->setCalendarPopup(true);
     d->setDate(Clock::today());
     return d;
 }
@@ -58,8 +56,9 @@ AbsencePage::AbsencePage(Database& db, QWidget* parent)
     m_note->setObjectName(QStringLiteral("nota"));
     m_note->setMaxLength(80);
     // The start moves the end along when the end would come first: a one-day period is one change.
-    connect(m_from, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (m_to->date() < d)
+    connect(m_from, &QLineEdit::editingFinished, this, [this] {
+        const QDate d = m_from->date();
+        if (d.isValid() && (!m_to->date().isValid() || m_to->date() < d))
             m_to->setDate(d);
     });
 
@@ -172,12 +171,29 @@ void AbsencePage::enableCommands()
     m_delete->setEnabled(worker && chosen);
 }
 
-Absence AbsencePage::typed() const
+void AbsencePage::setWorkYear(int year) { m_workYear = year; }
+
+std::optional<Absence> AbsencePage::typed()
 {
     Absence a;
     a.codice = m_codice;
-    a.from = m_from->date();
-    a.to = m_to->date();
+    for (const auto& [box, what, into] : { std::tuple { m_from, QStringLiteral("Data di inizio"), &a.from },
+             std::tuple { m_to, QStringLiteral("Data di fine"), &a.to } }) {
+        auto d = box->typed(what);
+        if (!d) {
+            Messages::stop(this, d.error());
+            box->setFocus();
+            return std::nullopt;
+        }
+        *into = d.value();
+    }
+    const int year = m_workYear > 0 ? m_workYear : Clock::today().year();
+    if (const QDate far = AbsenceArchive::farEnd(a, year); far.isValid()) {
+        const QString question
+            = AbsenceArchive::farText(far, year) + QStringLiteral("\nRegistrare comunque l'assenza?");
+        if (DecisionDialog::ask(this, question) != Answer::Success)
+            return std::nullopt;
+    }
     a.kind = m_kind->currentText();
     a.note = m_note->text();
     return a;
@@ -187,7 +203,10 @@ void AbsencePage::addAbsence()
 {
     if (m_codice <= 0 || !m_browsing || !m_mayAdd)
         return;
-    auto saved = AbsenceArchive::save(m_absence, typed());
+    const std::optional<Absence> period = typed();
+    if (!period)
+        return;
+    auto saved = AbsenceArchive::save(m_absence, *period);
     if (!saved) {
         Messages::stop(this, saved.error());
         return;
@@ -200,7 +219,10 @@ void AbsencePage::changeAbsence()
     const QTreeWidgetItem* item = m_list->currentItem();
     if (m_codice <= 0 || !m_browsing || !m_mayChange || !item)
         return;
-    Absence a = typed();
+    const std::optional<Absence> period = typed();
+    if (!period)
+        return;
+    Absence a = *period;
     a.id = item->data(0, Qt::UserRole).toLongLong();
     auto saved = AbsenceArchive::save(m_absence, a);
     if (!saved) {

@@ -7,9 +7,11 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
+
 class Database;
 class QComboBox;
-class QDateEdit;
+class StrictDateBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -26,6 +28,9 @@ public:
     // The worker whose absences show (0: none) and what the user may do; reloads the list.
     void showWorker(qint64 codice, bool browsing, bool mayAdd, bool mayChange, bool mayDelete);
     const QVector<Absence>& absences() const { return m_absences; }
+    // The year a period is expected near (the session's work year); beyond two years either way the
+    // page asks before storing it.
+    void setWorkYear(int year);
 
     void addAbsence();
     void changeAbsence();
@@ -35,10 +40,13 @@ private:
     void reload(qint64 select = 0);
     void rowChosen();
     void enableCommands();
-    Absence typed() const; // the period in the entry boxes, for the worker on display
+    // The period in the entry boxes, for the worker on display; nothing, once the user was told why,
+    // when a date is no date or the user does not confirm a far one.
+    std::optional<Absence> typed();
 
     Cursor m_absence;
     qint64 m_codice = 0;
+    int m_workYear = 0;
     bool m_browsing = false;
     bool m_mayAdd = false;
     bool m_mayChange = false;
@@ -46,8 +54,8 @@ private:
     QVector<Absence> m_absences;
 
     QTreeWidget* m_list = nullptr;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
+    StrictDateBox* m_from = nullptr;
+    StrictDateBox* m_to = nullptr;
     QComboBox* m_kind = nullptr;
     QLineEdit* m_note = nullptr;
     QPushButton* m_add = nullptr;

@@ -331,6 +331,7 @@ void EmployeeForm::buildForm()
     c->addLayout(pattern);
     m_pages->addTab(card, QStringLiteral("Scheda"));
     m_absences = new AbsencePage(*m_session.infoBase(), m_pages);
+    m_absences->setWorkYear(m_session.gs_anno);
     m_pages->addTab(m_absences, QStringLiteral("Assenze"));
     m_pages->setTabToolTip(1, QStringLiteral("Ferie, malattie e altre assenze del turnista (Ctrl+Tab)"));
 

@@ -1,5 +1,6 @@
 #include "archives/forms/GlobalOptionsForm.h"
 
+#include "archives/AbsenceArchive.h"
 #include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "common/forms/CommandButton.h"
@@ -7,6 +8,7 @@
 #include "roster/RosterCheck.h"
 #include "shell/Session.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -154,6 +156,31 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     nightsRow->addWidget(nights);
     nightsRow->addStretch();
 
+    // Which kinds of absence keep a worker off the card; the others are duties beside it.
+    auto* away = new QGroupBox(QStringLiteral(" ASSENZE: tipi che tengono il turnista fuori dalla scheda "), this);
+    away->setObjectName(AbsenceArchive::awayKindsField());
+    auto* awayGrid = new QGridLayout(away);
+    const QStringList kinds = AbsenceArchive::kinds();
+    const QStringList counted = AbsenceArchive::awayKinds(m_options.record());
+    QVector<QCheckBox*> boxes;
+    for (int i = 0; i < kinds.size(); ++i) {
+        auto* box = new QCheckBox(kinds.at(i), away);
+        box->setObjectName(QStringLiteral("assenza%1").arg(i + 2));
+        box->setChecked(counted.contains(kinds.at(i)));
+        awayGrid->addWidget(box, i / 3, i % 3);
+        boxes << box;
+    }
+    for (QCheckBox* box : std::as_const(boxes)) {
+        connect(box, &QCheckBox::toggled, this, [this, boxes] {
+            QStringList chosen;
+            for (const QCheckBox* b : boxes) {
+                if (b->isChecked())
+                    chosen << b->text();
+            }
+            m_options.set(AbsenceArchive::awayKindsField(), AbsenceArchive::awayKindsText(chosen));
+        });
+    }
+
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     auto* close
@@ -171,6 +198,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     layout->addLayout(hours);
     layout->addWidget(hoursNote);
     layout->addLayout(nightsRow);
+    layout->addWidget(away);
     layout->addLayout(bottom);
     setFixedSize(sizeHint());
 }

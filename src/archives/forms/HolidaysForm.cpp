@@ -298,13 +298,27 @@ void HolidaysForm::deleteEntity()
     }
     if (DecisionDialog::ask(this, question.value()) == Answer::Success) {
         const QDate date = m_archive.current().date(kHdate);
-        if (auto r = m_archive.removeCurrent(); !r)
+        // A holiday that comes back every year never stops doing so unasked; going on is the answer
+        // that needs no confirm.
+        HolidayArchive::Recurrence recurrence = HolidayArchive::Recurrence::MovesOn;
+        if (m_everyYear.contains(date)) {
+            const QDate next = HolidayYears::nextYearsDay(date);
+            const QString ask = QStringLiteral("La festività del %1 torna ogni anno.\nTerminare qui la ripetizione?\n"
+                                               "(Altrimenti la ripetizione passa al %2.)")
+                                    .arg(HolidayArchive::dateText(date), HolidayArchive::dateText(next));
+            if (DecisionDialog::ask(this, ask) == Answer::Success)
+                recurrence = HolidayArchive::Recurrence::Ends;
+        }
+        if (auto r = m_archive.removeCurrent(recurrence); !r) {
             failed(this,
                 r.error(),
                 QStringLiteral("Eliminazione momentaneamente non possibile."),
                 QStringLiteral("Messaggio"));
-        else
-            m_everyYear.remove(date); // the mark went with it
+        } else {
+            m_everyYear.remove(date);
+            if (r.value().isValid())
+                m_everyYear.insert(r.value());
+        }
     }
     m_archive.first();
     redraw();

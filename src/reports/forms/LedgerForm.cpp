@@ -9,10 +9,10 @@
 #include "shell/Session.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHorizontalBarSeries>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -187,41 +187,49 @@ void LedgerForm::showChart()
     auto* holidays = new QBarSet(QStringLiteral("Festività"));
     QStringList workers;
     int top = 0;
+    // Bars run from the bottom up: the rows go in reversed, so the first worker reads at the top.
+    QVector<const YearLedger::Row*> rows;
     for (const auto& row : ledger.rows) {
-        if (row.oac.trimmed() != org)
-            continue;
-        workers << row.turnista.trimmed();
-        const int weekend = row.onDays(YearLedger::Saturday) + row.onDays(YearLedger::Sunday);
-        const int holiday = row.onDays(YearLedger::Holiday);
-        *nights << row.nights();
+        if (row.oac.trimmed() == org)
+            rows.prepend(&row);
+    }
+    for (const YearLedger::Row* row : std::as_const(rows)) {
+        workers << row->turnista.trimmed();
+        const int weekend = row->onDays(YearLedger::Saturday) + row->onDays(YearLedger::Sunday);
+        const int holiday = row->onDays(YearLedger::Holiday);
+        *nights << row->nights();
         *weekends << weekend;
         *holidays << holiday;
-        top = std::max({ top, row.nights(), weekend, holiday });
+        top = std::max({ top, row->nights(), weekend, holiday });
     }
-    auto* series = new QBarSeries;
+    // Horizontal bars with each name beside its own: however many workers, every name has a line.
+    auto* series = new QHorizontalBarSeries;
     series->setObjectName(QStringLiteral("Turni"));
+    series->setBarWidth(0.8);
     series->append(nights);
     series->append(weekends);
     series->append(holidays);
     chart->addSeries(series);
     auto* names = new QBarCategoryAxis;
     names->append(workers);
-    // Whole names, slanted when side by side they would be cut short.
     names->setTruncateLabels(false);
-    if (workers.size() > 6)
-        names->setLabelsAngle(-40);
-    chart->addAxis(names, Qt::AlignBottom);
+    chart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
+    // The scale ends on a tick at or past the highest bar.
+    const int step = std::max(1, (top + 9) / 10);
     auto* counts = new QValueAxis;
-    counts->setRange(0, std::max(1, top));
+    counts->setRange(0, std::max(1, (top + step - 1) / step) * step);
     counts->setTickType(QValueAxis::TicksDynamic);
-    counts->setTickInterval(std::max(1, (top + 9) / 10));
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
     counts->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(counts, Qt::AlignLeft);
+    chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
     chart->setTitle(workers.isEmpty()
             ? QStringLiteral("Nessun turno nelle schede dell'anno %1").arg(ledger.year)
             : QStringLiteral("Notti e turni festivi per turnista: %1, anno %2").arg(org).arg(ledger.year));
+    // Room for three bars a worker beside a legible name; past that the table below gives way.
+    m_chartView->setMinimumHeight(std::clamp(100 + 24 * int(workers.size()), 260, 640));
     QChart* old = m_chartView->chart();
     m_chartView->setChart(chart);
     delete old; // the view lets go of the chart it showed without deleting it

@@ -1,5 +1,6 @@
 #include "reports/forms/WorkerShiftsForm.h"
 
+#include "infobase/BaseIdentity.h"
 #include "common/Clock.h"
 #include "common/Collation.h"
 #include "common/forms/CommandButton.h"
@@ -264,8 +265,17 @@ void WorkerShiftsForm::exportCalendar()
         return;
     const QString name = QStringLiteral("Turni %1 - %2")
                              .arg(ReportLayouts::listingPeriod(m_listing.year, m_listing.month), m_listing.worker);
-    const auto calendar = CalendarExport::build(
-        m_listing.shifts, ShiftTimes::fromOptions(options()), name, m_listing.sequence, Clock::now());
+    auto base = BaseIdentity::of(*m_session.infoBase());
+    if (!base) {
+        Messages::failure(this,
+            base.error(),
+            Messages::Icon::Exclamation,
+            kUserTitle,
+            { QStringLiteral("Il calendario non è stato scritto."), base.message() });
+        return;
+    }
+    const auto calendar
+        = CalendarExport::build(m_listing.shifts, ShiftTimes::fromOptions(options()), name, base.value(), Clock::now());
     if (auto r = CalendarExport::save(calendar, path); !r) {
         Messages::failure(this,
             r.error(),

@@ -9,10 +9,12 @@
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
+#include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
 #include "reports/ReportLayouts.h"
 #include "reports/forms/ReportForms.h"
+#include "roster/CardStore.h"
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/ShiftTimes.h"
@@ -990,12 +992,24 @@ void WorkcardForm::onExportCalendar()
     month.found = true;
     month.wt = m_card.days('A');
     month.wtk = m_card.days('B');
+    Database& db = *m_session.infoBase();
+    auto sequence = CardStore::sequence(db, month.year, month.month, m_card.card().integer(Field::howmany));
+    auto base = sequence ? BaseIdentity::of(db) : Result<QString>(sequence.error());
+    if (!base) {
+        Messages::failure(this,
+            base.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Il calendario non è stato scritto."), base.message() });
+        return;
+    }
+    month.sequence = sequence.value();
     Cursor* g = m_session.table(Table::gmemory);
     const Record options = g ? g->record() : Record();
     const auto shifts
         = WorkerShifts::shifts(month, options.trimmed(Field::orga), options.trimmed(Field::orga01), worker);
-    const auto calendar = CalendarExport::build(
-        shifts, ShiftTimes::fromOptions(options), name, m_card.card().integer(Field::howmany), Clock::now());
+    const auto calendar
+        = CalendarExport::build(shifts, ShiftTimes::fromOptions(options), name, base.value(), Clock::now());
     if (auto r = CalendarExport::save(calendar, path); !r) {
         Messages::failure(this,
             r.error(),

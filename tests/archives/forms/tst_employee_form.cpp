@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/forms/StrictDateBox.h"
 #include "archives/forms/EmployeeForm.h"
 #include "common/Vocabulary.h"
 #include "shell/EndWork.h"
@@ -46,6 +47,7 @@ private slots:
     void endOfWorkSavesTheWorkerBeingAdded();
     void rotationIsEditedWeekByWeek();
     void absencesPageAddsChangesAndDeletes();
+    void absenceDatesAreDaysOfTheCalendar();
 };
 
 void TestEmployeeForm::newSaveBrowse()
@@ -356,8 +358,8 @@ void TestEmployeeForm::absencesPageAddsChangesAndDeletes()
     form.show();
     child<QTabWidget>(form, "Pagine")->setCurrentIndex(1);
     auto* list = child<QTreeWidget>(form, "AbsenceList");
-    auto* from = child<QDateEdit>(form, "dal");
-    auto* to = child<QDateEdit>(form, "al");
+    auto* from = child<StrictDateBox>(form, "dal");
+    auto* to = child<StrictDateBox>(form, "al");
     auto* kind = child<QComboBox>(form, "tipo");
     auto* note = child<QLineEdit>(form, "nota");
 
@@ -411,6 +413,65 @@ void TestEmployeeForm::absencesPageAddsChangesAndDeletes()
     QVERIFY(!child<QPushButton>(form, "AddAbsence")->isEnabled());
     click(form, "NextEntity");
     QVERIFY(child<QPushButton>(form, "AddAbsence")->isEnabled());
+}
+
+void TestEmployeeForm::absenceDatesAreDaysOfTheCalendar()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Maria")));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    f.session->gs_anno = 2027;
+    DecisionDialog::clearTestState();
+    EmployeeForm form(*f.session);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    child<QTabWidget>(form, "Pagine")->setCurrentIndex(1);
+    auto* from = child<StrictDateBox>(form, "dal");
+    auto* to = child<StrictDateBox>(form, "al");
+    auto* kind = child<QComboBox>(form, "tipo");
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Malattia")));
+    // One click anywhere in a box, then the digits: the whole date is typed anew.
+    const auto type = [&](StrictDateBox* box, const QString& digits) {
+        child<QLineEdit>(form, "nota")->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, box->height() / 2));
+        QTest::keyClicks(box, digits);
+    };
+
+    // 31 February is no day: told, nothing stored.
+    type(from, QStringLiteral("31022027"));
+    QCOMPARE(from->text(), QStringLiteral("31-02-2027"));
+    type(to, QStringLiteral("03032027"));
+    click(form, "AddAbsence");
+    QCOMPARE(f.takeMessages(),
+        QStringList { QStringLiteral("Data di inizio non valida: 31-02-2027 non è un giorno del calendario.") });
+    type(from, QStringLiteral("0102"));
+    click(form, "AddAbsence");
+    QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Informazioni incomplete.") });
+    QCOMPARE(AbsenceArchive::list(f.db(), 1)->size(), 0);
+
+    // Far from the work year the page asks first; declined, nothing is stored.
+    type(from, QStringLiteral("03102202"));
+    type(to, QStringLiteral("04102202"));
+    DecisionDialog::setNextAnswers({ Answer::Fail });
+    click(form, "AddAbsence");
+    QCOMPARE(DecisionDialog::askedQuestions(),
+        QStringList { QStringLiteral("La data 03-10-2202 è lontana dall'anno di lavoro 2027.\nRegistrare comunque "
+                                     "l'assenza?") });
+    QCOMPARE(AbsenceArchive::list(f.db(), 1)->size(), 0);
+    DecisionDialog::clearTestState();
+    DecisionDialog::setNextAnswers({});
+    type(from, QStringLiteral("26022027"));
+    type(to, QStringLiteral("02032027"));
+    click(form, "AddAbsence");
+    QCOMPARE(f.takeMessages(), QStringList());
+    QCOMPARE(DecisionDialog::askedQuestions(), QStringList());
+    const auto stored = AbsenceArchive::list(f.db(), 1).value();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().from, QDate(2027, 2, 26));
+    QCOMPARE(stored.first().to, QDate(2027, 3, 2));
+    lookAt(form, QStringLiteral("ucm_employee-assenze-date"));
 }
 
 QTEST_MAIN(TestEmployeeForm)

@@ -1,8 +1,10 @@
 #include "ArchiveFixture.h"
 
 #include "archives/forms/EmployeeFinder.h"
+#include "archives/AbsenceArchive.h"
 #include "archives/forms/GlobalOptionsForm.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -151,6 +153,11 @@ void TestFinderOptionsForms::optionsShowAndSave()
         auto* nights = child<QSpinBox>(form, "maxnotti");
         QCOMPARE(nights->value(), 3); // the usual limit until set
         nights->setValue(4);
+        // Every kind of absence keeps a worker off the card but the on-call and the monitoring duties.
+        QVERIFY(child<QCheckBox>(form, "assenza7")->isChecked()); // Malattia
+        QVERIFY(!child<QCheckBox>(form, "assenza6")->isChecked()); // Turno di Reperibilità
+        QVERIFY(!child<QCheckBox>(form, "assenza9")->isChecked()); // Turno di Monitoraggio
+        child<QCheckBox>(form, "assenza12")->setChecked(false); // Sciopero
         lookAt(form, QStringLiteral("gsets"));
         // The close box saves as CloseExit does.
         form.close();
@@ -164,6 +171,10 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(rows->first().trimmed(QStringLiteral("ti_mat")), QString());
     QCOMPARE(ShiftTimes::fromOptions(rows->first()).end(2, ShiftTimes::Kind::Night), QTime(7, 0));
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 4);
+    QStringList counted = AbsenceArchive::defaultAwayKinds();
+    counted.removeAll(QStringLiteral("Sciopero"));
+    QCOMPARE(AbsenceArchive::awayKinds(rows->first()), counted);
+    QCOMPARE(AbsenceArchive::awayKinds(f.db()).value(), counted);
 
     // Another station changed the options meanwhile: the save fails with its message and the form closes.
     {

@@ -319,12 +319,31 @@ void TestHolidaysForm::everyYearAndNationalHolidays()
     QVERIFY(rows.contains(QStringLiteral("21-05-2027|SAN ZENO")));
     lookAt(form, QStringLiteral("usm_lmh-national"));
 
-    // Deleting the marked holiday takes its mark away.
+    // Deleting the marked holiday asks what becomes of its mark: unless ended, it passes to next year.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
     QCOMPARE(child<QLineEdit>(form, "hdate")->text(), QStringLiteral("21-05-2026"));
-    DecisionDialog::setNextAnswers({ Answer::Success });
+    DecisionDialog::clearTestState();
+    DecisionDialog::setNextAnswers({ Answer::Success, Answer::Fail });
+    QTest::mouseClick(child<QPushButton>(form, "DeleteEntity"), Qt::LeftButton);
+    QCOMPARE(DecisionDialog::askedQuestions().value(1),
+        QStringLiteral("La festività del 21-05-2026 torna ogni anno.\nTerminare qui la ripetizione?\n(Altrimenti la "
+                       "ripetizione passa al 21-05-2027.)"));
+    {
+        DecisionDialog question(DecisionDialog::askedQuestions().value(1));
+        question.show();
+        lookAt(question, QStringLiteral("usm_lmh-every-year-question"));
+    }
+    QCOMPARE(HolidayYears::everyYearDates(f.db()).value(), QSet<QDate> { QDate(2027, 5, 21) });
+    // Ended, it goes for good.
+    const int row = int(listed(form).indexOf(QStringLiteral("21-05-2027|SAN ZENO")));
+    QVERIFY(row >= 0);
+    QCOMPARE(list->model()->index(row, 2).data().toString(), QStringLiteral("Sì"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
+    QCOMPARE(child<QLineEdit>(form, "hdate")->text(), QStringLiteral("21-05-2027"));
+    DecisionDialog::setNextAnswers({ Answer::Success, Answer::Success });
     QTest::mouseClick(child<QPushButton>(form, "DeleteEntity"), Qt::LeftButton);
     QVERIFY(HolidayYears::everyYearDates(f.db()).value().isEmpty());
+    QVERIFY(!listed(form).join(u' ').contains(QStringLiteral("21-05-2027")));
 }
 
 QTEST_MAIN(TestHolidaysForm)

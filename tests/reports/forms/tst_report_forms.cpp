@@ -17,7 +17,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QBarCategoryAxis>
-#include <QBarSeries>
+#include <QAbstractBarSeries>
+#include <QValueAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
@@ -122,6 +123,8 @@ private slots:
     void synopsisAndCardGoToSpreadsheets();
     void ledgerShowsTheYearWithItsChart_data() { addBackends(); }
     void ledgerShowsTheYearWithItsChart();
+    void ledgerChartNamesEveryWorker_data() { addBackends(); }
+    void ledgerChartNamesEveryWorker();
 
 private:
     QList<Shown> m_reports;
@@ -445,14 +448,14 @@ void TestReportForms::ledgerShowsTheYearWithItsChart()
         const auto series = form.chart()->series();
         if (series.size() != 1)
             return QStringList { u"series: %1"_s.arg(series.size()) };
-        auto* bar = qobject_cast<QBarSeries*>(series.first());
+        auto* bar = qobject_cast<QAbstractBarSeries*>(series.first());
         for (QBarSet* set : bar->barSets()) {
             QStringList values;
             for (int i = 0; i < set->count(); ++i)
                 values << QString::number(set->at(i));
             out << set->label() + u' ' + values.join(u',');
         }
-        auto* axis = qobject_cast<QBarCategoryAxis*>(form.chart()->axes(Qt::Horizontal).value(0));
+        auto* axis = qobject_cast<QBarCategoryAxis*>(form.chart()->axes(Qt::Vertical).value(0));
         out << (axis ? axis->categories().join(u',') : u"no axis"_s);
         return out;
     };
@@ -484,6 +487,71 @@ void TestReportForms::ledgerShowsTheYearWithItsChart()
     QCOMPARE(grid->model()->rowCount(), 0);
     QCOMPARE(organisation->count(), 0);
     QVERIFY(form.chart()->title().contains(u"2023"_s));
+}
+
+void TestReportForms::ledgerChartNamesEveryWorker()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    // Thirteen workers of March 2024 at A, one night each but the last, who has fourteen.
+    static const char* const surnames[] = { "ABATE",
+        "BARONE",
+        "CARUSO",
+        "DE LUCA",
+        "ESPOSITO",
+        "FERRARI",
+        "GALLO",
+        "LOMBARDI",
+        "MANCINI",
+        "NERI",
+        "ORLANDO",
+        "PELLEGRINI VALENTINI",
+        "RIZZO" };
+    DayArray wt, wtk;
+    QStringList workers;
+    for (const char* surname : surnames)
+        workers << QString::fromLatin1(surname) + u" Maria Grazia"_s;
+    for (int n = 0; n < 12; ++n)
+        wt.setText(15 + n, 3, workers.at(n));
+    for (int d = 1; d <= 14; ++d)
+        wt.setText(d, 3, workers.last());
+    Cursor* cards = s->table(u"monthcrd"_s);
+    cards->append();
+    cards->setValue(u"anno"_s, 2024);
+    cards->setValue(u"mese"_s, 3);
+    CardStore::RecordData(*cards, wt, wtk);
+    QVERIFY(cards->commit().ok());
+    QVERIFY(cards->requery().ok());
+
+    LedgerForm form(*s, 2024);
+    QVERIFY(form.compute(2024).ok());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    look(form, u"s02_ledger-13"_s);
+    auto* names = qobject_cast<QBarCategoryAxis*>(form.chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(names);
+    QStringList shown = names->categories();
+    std::reverse(shown.begin(), shown.end()); // bars run upwards: the first worker is on top
+    QCOMPARE(shown, workers);
+    // The names stand beside the bars, whole: the plot begins after the longest of them.
+    int longest = 0;
+    for (const QString& n : std::as_const(shown))
+        longest = std::max(longest, QFontMetrics(names->labelsFont()).horizontalAdvance(n));
+    QVERIFY2(form.chart()->plotArea().left() >= longest,
+        qPrintable(u"plot at %1, name %2 wide"_s.arg(form.chart()->plotArea().left()).arg(longest)));
+    // The scale reaches the longest bar.
+    auto* counts = qobject_cast<QValueAxis*>(form.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(counts);
+    double highest = 0;
+    for (QBarSet* set : qobject_cast<QAbstractBarSeries*>(form.chart()->series().first())->barSets()) {
+        for (int i = 0; i < set->count(); ++i)
+            highest = std::max(highest, set->at(i));
+    }
+    QVERIFY(highest >= 10);
+    QVERIFY2(counts->max() >= highest, qPrintable(u"axis to %1, bar %2"_s.arg(counts->max()).arg(highest)));
 }
 
 QTEST_MAIN(TestReportForms)

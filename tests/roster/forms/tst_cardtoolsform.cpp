@@ -109,7 +109,7 @@ void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
 
 void TestCardToolsForm::aNewCardCopiesThePreviousMonth()
 {
-    // Guarded: the form that follows may be made where this one was freed.
+    // Watched, not compared by address: the reopened form may be made where the closed one was.
     QPointer<WorkcardForm> f = form();
     const QString tuesday = f->card().days('A').text(3, 1).trimmed(); // 3 September 2019
     const QString sunday = f->card().days('B').text(29, 3).trimmed(); // 29 September 2019

@@ -584,8 +584,8 @@ void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
     watch.stop();
     qInstallMessageHandler(previous);
     QVERIFY(allShown);
-    QCOMPARE(progressShown.first(), QStringLiteral("Tabelle completate: 0 di 10"));
-    QCOMPARE(progressShown.last(), QStringLiteral("Tabelle completate: 10 di 10"));
+    QCOMPARE(progressShown.first(), QStringLiteral("Tabelle completate: 0 di 11"));
+    QCOMPARE(progressShown.last(), QStringLiteral("Tabelle completate: 11 di 11"));
     QCOMPARE(g_foreignConnection.load(), 0);
     QVERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(),
         QApplication::topLevelWidgets().cend(),
@@ -593,7 +593,8 @@ void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
     // The same copy as ever.
     QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
     QCOMPARE(report.copied,
-        QStringLiteral("USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every")
+        QStringLiteral(
+            "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
             .split(QLatin1Char(' ')));
     QCOMPARE(Mirroring::generations(backup), QStringList { report.generation });
     for (const QString& t : std::as_const(report.copied))
@@ -624,7 +625,7 @@ void TestShellForms::failedCopyIsToldAndTheSessionEnds()
         QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
     QCOMPARE(m_messages.first().lines.at(1),
         QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, "
-                       "lmh_year, lmh_every."));
+                       "lmh_year, lmh_every, card_sequence."));
     QCOMPARE(m_messages.first().lines.last(), QStringLiteral("La sessione di lavoro termina."));
 }
 
@@ -670,7 +671,7 @@ void TestShellForms::checkRunsWhileTheWindowKeepsPainting()
     qInstallMessageHandler(previous);
     QVERIFY(released);
     QVERIFY2(
-        progressShown.contains(QStringLiteral("Tabelle completate: 1 di 21")), qPrintable(progressShown.join(u'|')));
+        progressShown.contains(QStringLiteral("Tabelle completate: 1 di 23")), qPrintable(progressShown.join(u'|')));
     QCOMPARE(g_foreignConnection.load(), 0);
     // The same check as ever: nothing to report, the copy of the base beside it, every table open.
     QVERIFY2(m_session->em_number == 0, qPrintable(m_session->em_msg));
