@@ -7,6 +7,9 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/EditScope.h"
+#include "common/Log.h"
+
+#include <QSysInfo>
 
 namespace Authentication {
 
@@ -71,6 +74,34 @@ void checkInto(LoginDecision& d, const QString& typed, bool external)
         return;
     }
     d.mustRenew = Passwords::isLegacy(d.user);
+    d.mustChange = Passwords::mustChange(d.user);
+}
+
+QString reasonOf(LoginDecision::Outcome outcome)
+{
+    switch (outcome) {
+    case LoginDecision::Outcome::EmptyPassword:
+        return QStringLiteral("password vuota");
+    case LoginDecision::Outcome::UnknownUser:
+        return QStringLiteral("codice sconosciuto");
+    case LoginDecision::Outcome::Inactive:
+        return QStringLiteral("fuori dal periodo di validità");
+    case LoginDecision::Outcome::Throttled:
+        return QStringLiteral("sospeso per troppi tentativi errati");
+    case LoginDecision::Outcome::WrongPassword:
+        return QStringLiteral("password errata");
+    case LoginDecision::Outcome::Accepted:
+        break;
+    }
+    return {};
+}
+
+LoginDecision logged(LoginDecision d, const QString& code, bool external)
+{
+    if (d.outcome != LoginDecision::Outcome::Accepted)
+        Authentication::logRefusal(
+            code, reasonOf(d.outcome) + (external ? QString() : QStringLiteral(" (conferma nella gestione utenti)")));
+    return d;
 }
 
 LoginDecision login(Database& db,
@@ -84,25 +115,35 @@ LoginDecision login(Database& db,
     const QDate today = now.date();
     LoginDecision d = beforePassword(users, code, typed, external ? &today : nullptr);
     if (d.outcome != LoginDecision::Outcome::Accepted)
-        return d;
+        return logged(d, code, external);
     if (PasswordHash::key(typed).isEmpty()) {
         d.outcome = LoginDecision::Outcome::WrongPassword; // never anybody's, and no guess to count
-        return d;
+        return logged(d, code, external);
     }
     const QString uname = d.user.trimmed(Field::uname);
-    auto wait = LoginThrottle::secondsToWait(db, uname, now);
-    if (!wait || wait.value() > 0) {
+    const LoginThrottle::Attempt a
+        = LoginThrottle::guardedCheck(db, uname, now, [&] { return Passwords::check(d.user, typed); });
+    switch (a.outcome) {
+    case LoginThrottle::Attempt::Outcome::Held:
         d.outcome = LoginDecision::Outcome::Throttled;
-        d.message = wait ? LoginThrottle::waitMessage(wait.value())
-                         : QStringLiteral("Base di informazioni momentaneamente occupata. Riprovare più tardi ...");
-        return d;
+        d.message = LoginThrottle::waitMessage(a.wait);
+        return logged(d, code, external);
+    case LoginThrottle::Attempt::Outcome::Busy:
+        d.outcome = LoginDecision::Outcome::Throttled;
+        d.message = QStringLiteral("Base di informazioni momentaneamente occupata. Riprovare più tardi ...");
+        qCWarning(lcAccess).noquote() << QStringLiteral("Conteggio degli accessi non disponibile: %1").arg(a.cause);
+        return logged(d, code, external);
+    case LoginThrottle::Attempt::Outcome::Checked:
+        break;
     }
-    checkInto(d, typed, external);
-    // A count that cannot be written changes nothing of this login's answer.
-    if (d.outcome == LoginDecision::Outcome::WrongPassword)
-        (void)LoginThrottle::recordFailure(db, uname, now);
-    else
-        (void)LoginThrottle::clear(db, uname);
+    if (!a.right) {
+        d.outcome = LoginDecision::Outcome::WrongPassword;
+        if (external)
+            d.message = QStringLiteral("Chiave di Accesso Errata !!!");
+        return logged(d, code, external);
+    }
+    d.mustRenew = Passwords::isLegacy(d.user);
+    d.mustChange = Passwords::mustChange(d.user);
     return d;
 }
 
@@ -145,6 +186,18 @@ LoginDecision loginInternal(Database& db,
     return login(db, users, code, password, now, false);
 }
 
+void logRefusal(const QString& code, const QString& reason)
+{
+    // The code as typed, cut to its box's width and on one line: it is outside input.
+    QString shown = code.trimmed().toUpper().left(20);
+    for (QChar& c : shown) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    qCWarning(lcAccess).noquote() << QStringLiteral("Accesso rifiutato: utente \"%1\", stazione %2, motivo: %3")
+                                         .arg(shown, QSysInfo::machineHostName(), reason);
+}
+
 LoginResult resultOf(const LoginDecision& decision, const QString& typedCode)
 {
     LoginResult r;
@@ -176,7 +229,7 @@ Result<void> upgradeStoredPassword(Cursor& users, qint64 id, const QString& type
 {
     if (!users.goTo(id))
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
-    if (!Passwords::needsUpgrade(users.record()))
+    if (!Passwords::needsUpgrade(users.record()) || Passwords::mustChange(users.record()))
         return {};
     EditScope edit(users);
     if (!Passwords::write(users, typed, now)) {

@@ -2,47 +2,124 @@
 
 #include "infobase/Database.h"
 
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
 
 namespace {
 
-const QLatin1String kStamp("yyyy-MM-ddTHH:mm:ss");
-
 QString key(const QString& code) { return code.trimmed().toUpper(); }
 
-// A rebuilt or older base may not have the table yet: then nobody has failed so far.
+const QString kBusy = QStringLiteral("Base di informazioni momentaneamente occupata.");
+
+// A rebuilt or older base may not have the table, or its hold column, yet: then nobody is held back
+// so far, and the first failure makes what is missing.
 Result<bool> tableExists(Database& db)
 {
     auto n = db.isPostgres()
-        ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
-                                   "WHERE table_schema = current_schema() AND table_name = ?"),
-            { Schema::loginAttempts().name() })
-        : db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-            { Schema::loginAttempts().name() });
+        ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema() AND table_name = ? AND column_name = ?"),
+            { Schema::loginAttempts().name(), Field::holdutc })
+        : db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+            { Schema::loginAttempts().name(), Field::holdutc });
     if (!n)
         return n.error();
     return n.value().toLongLong() > 0;
 }
 
-// The table made when missing and, on PostgreSQL, held against the other stations' counts.
-Result<void> beginCount(Database& db)
+// The number PostgreSQL's transaction lock of a code is taken under: the same on every station.
+qint64 lockKey(const QString& code)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArrayLiteral("brivo-login:") + key(code).toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+// The write that holds the code's count: on SQLite the file's write lock (BEGIN IMMEDIATE), on
+// PostgreSQL a transaction lock keyed by the code, so other codes' logins do not wait.
+Result<void> beginCount(Database& db, const QString& code)
 {
     if (auto r = db.beginWrite(); !r)
         return r;
-    if (auto r = db.ensureTable(Schema::loginAttempts()); !r) {
-        db.rollbackWrite();
-        return r;
-    }
     if (db.isPostgres()) {
-        // Not a statement PostgreSQL prepares: run as plain text, the name fixed here.
         QSqlQuery lock(db.sql());
-        if (!lock.exec(QStringLiteral("LOCK TABLE login_attempt IN EXCLUSIVE MODE"))) {
+        lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+        lock.addBindValue(lockKey(code));
+        if (!lock.exec()) {
             const QString cause = lock.lastError().text();
             db.rollbackWrite();
-            return makeError(ErrorKind::Busy, QStringLiteral("Base di informazioni momentaneamente occupata."), cause);
+            return makeError(ErrorKind::Busy, kBusy, cause);
         }
+        lock.finish();
     }
+    return {};
+}
+
+struct Count
+{
+    bool tablePresent = false;
+    bool known = false; // a row for the code is there
+    int failures = 0;
+    qint64 holdUtc = 0; // 0: no hold
+};
+
+Result<Count> readCount(Database& db, const QString& code)
+{
+    Count c;
+    auto exists = tableExists(db);
+    if (!exists)
+        return exists.error();
+    c.tablePresent = exists.value();
+    if (!c.tablePresent)
+        return c;
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT failures, holdutc FROM login_attempt WHERE uname = ? AND deleted = 0"));
+    q.addBindValue(key(code));
+    if (!q.exec())
+        return makeError(ErrorKind::Database, QStringLiteral("Lettura non riuscita."), q.lastError().text());
+    if (q.next()) {
+        c.known = true;
+        c.failures = int(q.value(0).toLongLong());
+        c.holdUtc = q.value(1).toLongLong();
+    }
+    q.finish();
+    return c;
+}
+
+// Seconds left of a hold at `nowUtc`, never more than the longest wait (a hold set by a wrong
+// clock, or written by hand, cannot lock a code out for longer).
+qint64 left(const Count& c, qint64 nowUtc)
+{
+    if (c.holdUtc <= nowUtc)
+        return 0;
+    return qMin(c.holdUtc - nowUtc, LoginThrottle::kLongestWaitSeconds);
+}
+
+// One more failure at `nowUtc`, inside the caller's write.
+Result<void> writeFailure(Database& db, const QString& code, Count c, qint64 nowUtc)
+{
+    if (!c.tablePresent) {
+        if (auto r = db.ensureTable(Schema::loginAttempts()); !r)
+            return r;
+        // An older table keeps its rows: the count goes on from them.
+        auto again = readCount(db, code);
+        if (!again)
+            return again.error();
+        c = again.value();
+    }
+    const int count = c.failures + 1;
+    const qint64 wait = LoginThrottle::waitAfter(count);
+    const qint64 hold = wait > 0 ? nowUtc + wait : 0;
+    auto written = c.known
+        ? db.exec(QStringLiteral("UPDATE login_attempt SET failures = ?, holdutc = ?, "
+                                 "rowversion = rowversion + 1 WHERE uname = ? AND deleted = 0"),
+            { count, hold, key(code) })
+        : db.exec(QStringLiteral("INSERT INTO login_attempt (uname, failures, holdutc) VALUES (?, ?, ?)"),
+            { key(code), count, hold });
+    if (!written)
+        return written.error();
     return {};
 }
 
@@ -60,58 +137,96 @@ qint64 waitAfter(int failures)
     return qMin(wait, kLongestWaitSeconds);
 }
 
+Attempt guardedCheck(Database& db, const QString& code, const QDateTime& now, const std::function<bool()>& check)
+{
+    Attempt a;
+    const qint64 nowUtc = now.toSecsSinceEpoch();
+    if (auto r = beginCount(db, code); !r) {
+        a.cause = r.error().cause;
+        return a;
+    }
+    auto count = readCount(db, code);
+    if (!count) {
+        db.rollbackWrite();
+        a.cause = count.error().cause;
+        return a;
+    }
+    if (const qint64 wait = left(count.value(), nowUtc); wait > 0) {
+        // A hold further ahead than the longest wait is brought back to it, so that it ends.
+        if (count.value().holdUtc - nowUtc > kLongestWaitSeconds) {
+            if (db.exec(QStringLiteral("UPDATE login_attempt SET holdutc = ? WHERE uname = ?"),
+                      { nowUtc + kLongestWaitSeconds, key(code) })
+                    .ok())
+                (void)db.commitWrite();
+        }
+        db.rollbackWrite();
+        a.outcome = Attempt::Outcome::Held;
+        a.wait = wait;
+        return a;
+    }
+    a.right = check();
+    Result<void> written;
+    if (!a.right)
+        written = writeFailure(db, code, count.value(), nowUtc);
+    else if (count.value().known)
+        written = db.exec(QStringLiteral("DELETE FROM login_attempt WHERE uname = ?"), { key(code) }).ok()
+            ? Result<void>()
+            : Result<void>(makeError(ErrorKind::Database, kBusy));
+    if (!written) {
+        db.rollbackWrite();
+        // A wrong password that could not be counted must not come back as a free guess; a right
+        // one whose old count stays is still right.
+        if (!a.right) {
+            a.outcome = Attempt::Outcome::Busy;
+            a.cause = written.error().cause;
+        } else {
+            a.outcome = Attempt::Outcome::Checked;
+        }
+        return a;
+    }
+    if (!a.right || count.value().known) {
+        if (auto r = db.commitWrite(); !r && !a.right) {
+            a.outcome = Attempt::Outcome::Busy;
+            a.cause = r.error().cause;
+            return a;
+        }
+    } else {
+        db.rollbackWrite(); // nothing was written
+    }
+    a.outcome = Attempt::Outcome::Checked;
+    return a;
+}
+
 Result<qint64> secondsToWait(Database& db, const QString& code, const QDateTime& now)
 {
-    // Asked first: inside a PostgreSQL transaction a failed read would end it.
-    auto exists = tableExists(db);
-    if (!exists)
-        return exists.error();
-    if (!exists.value())
-        return qint64(0);
-    auto blocked
-        = db.scalar(QStringLiteral("SELECT blocked FROM login_attempt WHERE uname = ? AND deleted = 0"), { key(code) });
-    if (!blocked)
-        return blocked.error();
-    const QDateTime until = QDateTime::fromString(blocked.value().toString(), kStamp);
-    if (!until.isValid() || until <= now)
-        return qint64(0);
-    return now.secsTo(until);
+    auto count = readCount(db, code);
+    if (!count)
+        return count.error();
+    return left(count.value(), now.toSecsSinceEpoch());
 }
 
 Result<void> recordFailure(Database& db, const QString& code, const QDateTime& now)
 {
-    if (auto r = beginCount(db); !r)
+    if (auto r = beginCount(db, code); !r)
         return r;
-    auto failures = db.scalar(
-        QStringLiteral("SELECT failures FROM login_attempt WHERE uname = ? AND deleted = 0"), { key(code) });
-    if (!failures) {
+    auto count = readCount(db, code);
+    if (!count) {
         db.rollbackWrite();
-        return failures.error();
+        return count.error();
     }
-    const bool known = failures.value().isValid() && !failures.value().isNull();
-    const int count = int(failures.value().toLongLong()) + 1;
-    const qint64 wait = waitAfter(count);
-    const QVariant until
-        = wait > 0 ? QVariant(now.addSecs(wait).toString(kStamp)) : QVariant(QMetaType(QMetaType::QString));
-    auto written = known
-        ? db.exec(QStringLiteral("UPDATE login_attempt SET failures = ?, blocked = ?, "
-                                 "rowversion = rowversion + 1 WHERE uname = ? AND deleted = 0"),
-            { count, until, key(code) })
-        : db.exec(QStringLiteral("INSERT INTO login_attempt (uname, failures, blocked) VALUES (?, ?, ?)"),
-            { key(code), count, until });
-    if (!written) {
+    if (auto r = writeFailure(db, code, count.value(), now.toSecsSinceEpoch()); !r) {
         db.rollbackWrite();
-        return written.error();
+        return r;
     }
     return db.commitWrite();
 }
 
 Result<void> clear(Database& db, const QString& code)
 {
-    auto exists = tableExists(db);
-    if (!exists)
-        return exists.error();
-    if (!exists.value())
+    auto count = readCount(db, code);
+    if (!count)
+        return count.error();
+    if (!count.value().known)
         return {};
     auto n = db.exec(QStringLiteral("DELETE FROM login_attempt WHERE uname = ?"), { key(code) });
     if (!n)

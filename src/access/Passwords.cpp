@@ -8,12 +8,16 @@ namespace Passwords {
 
 QString timeText(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
-Stamp make(const QString& typed, const QDateTime& now)
-{
-    return Stamp { PasswordHash::hash(typed), now.date(), timeText(now.time()) };
-}
-
 namespace {
+
+const QLatin1Char kChangeMark('!');
+
+// The stored form without the change mark.
+QString storedForm(const Record& user)
+{
+    const QString stored = user.trimmed(Field::upass);
+    return stored.startsWith(kChangeMark) ? stored.mid(1) : stored;
+}
 
 bool isDigest(const QString& stored)
 {
@@ -35,22 +39,35 @@ bool digestMatches(const Record& user, const QString& stored, const QString& typ
 
 } // namespace
 
+Stamp make(const QString& typed, const QDateTime& now, Change change)
+{
+    QString stored = PasswordHash::hash(typed);
+    if (!stored.isEmpty() && change == Change::AtNextLogin)
+        stored.prepend(kChangeMark);
+    return Stamp { stored, now.date(), timeText(now.time()) };
+}
+
 bool check(const Record& user, const QString& typed)
 {
     if (PasswordHash::key(typed).isEmpty())
         return false;
-    const QString stored = user.trimmed(Field::upass);
+    const QString stored = storedForm(user);
     if (PasswordHash::isArgon2(stored))
         return PasswordHash::verify(stored, typed);
     // An older record: only digits are a digest; anything else can match no password.
     return isDigest(stored) && !digestMatches(user, stored, QString()) && digestMatches(user, stored, typed);
 }
 
-bool isLegacy(const Record& user) { return isDigest(user.trimmed(Field::upass)); }
+bool isLegacy(const Record& user) { return isDigest(storedForm(user)); }
+
+bool mustChange(const Record& user)
+{
+    return user.trimmed(Field::upass).startsWith(kChangeMark) && PasswordHash::isArgon2(storedForm(user));
+}
 
 bool hasPassword(const Record& user)
 {
-    const QString stored = user.trimmed(Field::upass);
+    const QString stored = storedForm(user);
     if (PasswordHash::isArgon2(stored))
         return true;
     return isDigest(stored) && !digestMatches(user, stored, QString());
@@ -60,18 +77,20 @@ QString stateText(const Record& user)
 {
     if (!hasPassword(user))
         return QStringLiteral("NON IMPOSTATA");
-    return isLegacy(user) ? QStringLiteral("DA RINNOVARE") : QString();
+    if (isLegacy(user))
+        return QStringLiteral("DA RINNOVARE");
+    return mustChange(user) ? QStringLiteral("DA CAMBIARE") : QString();
 }
 
 bool needsUpgrade(const Record& user)
 {
-    const QString stored = user.trimmed(Field::upass);
+    const QString stored = storedForm(user);
     return PasswordHash::isArgon2(stored) && PasswordHash::needsRehash(stored);
 }
 
-bool write(Cursor& users, const QString& typed, const QDateTime& now)
+bool write(Cursor& users, const QString& typed, const QDateTime& now, Change change)
 {
-    const Stamp s = make(typed, now);
+    const Stamp s = make(typed, now, change);
     if (s.upass.isEmpty())
         return false;
     return users.setValue(Field::upass, s.upass) && users.setValue(Field::udata, s.udata)

@@ -1,5 +1,11 @@
 #include "access/Rights.h"
 
+QString Rights::refusal(const QString& user, int position)
+{
+    return QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")
+        .arg(user, captions().at(qBound(1, position, kCount) - 1));
+}
+
 const QStringList& Rights::captions()
 {
     static const QStringList c { QStringLiteral("Inserimento Dati"),

@@ -21,6 +21,9 @@ public:
     static QString fromFlags(const std::array<bool, kCount>& flags);
     // As kept in a user record: the six flags and eleven blanks.
     static QString stored(const QString& six);
+    // The refusal of an operation to a user without its right, the same in every form and command:
+    // "Operazione non consentita: l'utente ROSSI non ha il diritto "Eliminazione"."
+    static QString refusal(const QString& user, int position);
     // What a session may do before anybody has logged in: add, modify and delete.
     static Rights untilLogin() { return Rights(QStringLiteral("111")); }
 

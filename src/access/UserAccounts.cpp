@@ -94,7 +94,11 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
     }
-    if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now)) {
+    // A password the administrator sets for someone else is his to know: its owner changes it.
+    const Passwords::Change change = administrator && upperTrim(users.record().text(Field::uname)) != kAdministrator
+        ? Passwords::Change::AtNextLogin
+        : Passwords::Change::NotAsked;
+    if (!e.password.trimmed().isEmpty() && !Passwords::write(users, e.password, now, change)) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
@@ -126,6 +130,21 @@ Result<void> setPassword(Cursor& users, qint64 id, const QString& password, cons
         return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
     EditScope edit(users);
     if (!Passwords::write(users, password, now)) {
+        edit.rollback();
+        return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
+    }
+    return commitAll(edit);
+}
+
+Result<void> resetPassword(Cursor& users, qint64 id, const QString& password, const QDateTime& now)
+{
+    if (password.trimmed().isEmpty())
+        return makeError(ErrorKind::Invalid, QStringLiteral("Campo/i della parola chiave non specificato !!!"));
+    if (!moveTo(users, id))
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    const bool own = upperTrim(users.record().text(Field::uname)) == kAdministrator;
+    EditScope edit(users);
+    if (!Passwords::write(users, password, now, own ? Passwords::Change::NotAsked : Passwords::Change::AtNextLogin)) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }

@@ -38,6 +38,9 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
 Result<void> remove(Cursor& users, qint64 id);
 // Sets a new password (digest, day and time in one update).
 Result<void> setPassword(Cursor& users, qint64 id, const QString& password, const QDateTime& now);
+// The administrator sets a user's password (the only renewal of an older digest): the owner must
+// change it at the next login. Refused for an empty password.
+Result<void> resetPassword(Cursor& users, qint64 id, const QString& password, const QDateTime& now);
 
 // The records of the printed list: ordered by role, then code.
 QVector<Record> printList(QVector<Record> rows);

@@ -65,7 +65,7 @@ int listHolidays(CliContext& ctx, Session& session, HolidayArchive& archive)
 int cmdEmployee(CliContext& ctx)
 {
     const QString format = ctx.value(QStringLiteral("--format"), QStringLiteral("text"));
-    auto session = openCliSession(ctx);
+    auto session = openCliSession(ctx, CliUse::ReadsOnly);
     if (!session)
         return ctx.fail(session.error());
 
@@ -128,7 +128,7 @@ int cmdEmployee(CliContext& ctx)
 int cmdHoliday(CliContext& ctx)
 {
     const QString& action = ctx.action;
-    auto opened = openCliSession(ctx);
+    auto opened = openCliSession(ctx, action == QLatin1String("list") ? CliUse::ReadsOnly : CliUse::Writes);
     if (!opened)
         return ctx.fail(opened.error());
     Session& session = *opened.value();
@@ -190,7 +190,7 @@ int cmdHoliday(CliContext& ctx)
 int cmdAbsence(CliContext& ctx)
 {
     const QString& action = ctx.action;
-    auto opened = openCliSession(ctx);
+    auto opened = openCliSession(ctx, action == QLatin1String("list") ? CliUse::ReadsOnly : CliUse::Writes);
     if (!opened)
         return ctx.fail(opened.error());
     Session& session = *opened.value();

@@ -190,7 +190,11 @@ int cmdCard(CliContext& ctx)
         month = ctx.args.at(1).toInt();
     }
 
-    auto session = openCliSession(ctx);
+    const bool reads = action == QLatin1String("list") || action == QLatin1String("show")
+        || action == QLatin1String("history") || action == QLatin1String("check");
+    auto session = action == QLatin1String("list")
+        ? openCliSession(ctx, CliUse::ReadsOnly, QStringList {}) // the summaries come from one query
+        : openCliSession(ctx, reads ? CliUse::ReadsOnly : CliUse::Writes);
     if (!session)
         return ctx.fail(session.error());
 

@@ -27,6 +27,10 @@ struct CommandEntry
 };
 
 constexpr CliLogin kNoLogin = CliLogin::None;
+// What --csv-locale it does to a text that a spreadsheet would run as a formula.
+constexpr const char* kCsvNote
+    = "(--csv-locale it: per i fogli di calcolo italiani; un testo che comincia con =, +, -, @, "
+      "tabulazione o ritorno a capo vi è scritto preceduto da un apostrofo)";
 
 // Every command of brivo-cli; each subsystem keeps its commands in its own file.
 const std::vector<CommandEntry>& commands()
@@ -93,13 +97,13 @@ const std::vector<CommandEntry>& commands()
             { { "",
                 "ANNO MESE",
                 { choice("--format", "text|csv|xlsx"), choice("--csv-locale", "it"), option("--output", "FILE") } } },
-            nullptr },
+            kCsvNote },
         { "ledger",
             cmdLedger,
             { { "",
                 "ANNO",
                 { choice("--format", "text|csv|xlsx"), choice("--csv-locale", "it"), option("--output", "FILE") } } },
-            nullptr },
+            kCsvNote },
         { "print",
             cmdPrint,
             { { "worksheet",
@@ -115,7 +119,10 @@ const std::vector<CommandEntry>& commands()
             cmdExport,
             { { "ical", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.ics")) } } },
             "(un evento per turno, con gli orari delle opzioni globali)" },
-        { "user", cmdUser, { { "list" } }, "(solo AMMINISTRATORE)" },
+        { "user",
+            cmdUser,
+            { { "list" }, { "reset", "UTENTE", { option("--new-password-file", "FILE") } } },
+            "(solo AMMINISTRATORE; reset UTENTE: una chiave nuova, che l'utente cambia al primo accesso)" },
         { "passwd",
             cmdPasswd,
             { { "", "", { option("--new-password-file", "FILE") } } },

@@ -5,16 +5,7 @@
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
 
-namespace {
-const char* const kRightNames[] = { "Inserimento Dati",
-    "Variazione Dati",
-    "Eliminazione",
-    "Stampa Reports",
-    "Visione Dati Riservati",
-    "Ins. Note/Scadenze" };
-}
-
-Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authenticate, bool renewal)
+Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, CliUse use, const std::optional<QStringList>& tables)
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -23,7 +14,7 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
         return r.error();
     if (auto r = session->openInfoBase(); !r)
         return r.error();
-    if (authenticate) {
+    {
         if (code.trimmed().isEmpty())
             return makeError(ErrorKind::Invalid, QStringLiteral("Indicare l'utente con --user CODICE."));
         auto typed = CliInput::loginPassword(passwordFile, ctx.err);
@@ -35,17 +26,22 @@ Result<std::unique_ptr<Session>> openCliSession(CliContext& ctx, bool authentica
             = Authentication::loginExternal(*session->infoBase(), users->rows(), code, password, Clock::now());
         if (d.outcome != LoginDecision::Outcome::Accepted)
             return makeError(ErrorKind::Refused, d.message);
-        if (d.mustRenew && !renewal)
-            return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        if (d.mustRenew)
+            return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
+        if (d.mustChange && use != CliUse::ChangesOwnPassword)
+            return makeError(ErrorKind::Refused, Authentication::kChangeWithPasswd);
         session->applyLogin(Authentication::resultOf(d, d.user.trimmed(Field::uname)));
         // A command that may write counts as a live station while it runs, so that a check on another
-        // station leaves the base alone meanwhile (its row goes when the session ends).
-        if (auto r = session->registerLive(); !r)
-            return r.error();
+        // station leaves the base alone meanwhile (its row goes when the session ends). A reader needs
+        // no row: during a repair it reads the old or the new file, never half of one.
+        if (use != CliUse::ReadsOnly) {
+            if (auto r = session->registerLive(); !r)
+                return r.error();
+        }
         // A hash of older costs is made again now; a failed write leaves it for next time.
         (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
     }
-    if (auto r = session->openAllTables(); !r)
+    if (auto r = tables ? session->openTables(*tables) : session->openAllTables(); !r)
         return r.error();
     return session;
 }
@@ -54,9 +50,7 @@ Result<void> requireRight(const Session& session, int position)
 {
     if (session.rights.has(position))
         return {};
-    return makeError(ErrorKind::Refused,
-        QStringLiteral("Operazione non consentita: l'utente %1 non ha il diritto \"%2\".")
-            .arg(session.gs_username, QString::fromUtf8(kRightNames[qBound(1, position, 6) - 1])));
+    return makeError(ErrorKind::Refused, Rights::refusal(session.gs_username, position));
 }
 
 Result<void> requireAdministrator(const Session& session)

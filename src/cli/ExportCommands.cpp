@@ -27,7 +27,7 @@ int cmdExport(CliContext& ctx)
                 QStringLiteral("Codice del turnista non valido: %1").arg(ctx.take(QStringLiteral("--worker"))));
     }
 
-    auto opened = openCliSession(ctx);
+    auto opened = openCliSession(ctx, CliUse::ReadsOnly, QStringList {}); // it reads through queries
     if (!opened)
         return ctx.fail(opened.error());
     Session& session = *opened.value();

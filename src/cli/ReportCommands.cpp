@@ -122,7 +122,7 @@ int cmdStats(CliContext& ctx)
     const int year = ctx.args.at(0).toInt(); // checked with the command line
     const int month = ctx.args.at(1).toInt();
 
-    auto session = openCliSession(ctx);
+    auto session = openCliSession(ctx, CliUse::ReadsOnly);
     if (!session)
         return ctx.fail(session.error());
     auto card = loadCard(*session.value(), year, month);
@@ -146,7 +146,7 @@ int cmdLedger(CliContext& ctx)
         return code;
     const int year = ctx.args.at(0).toInt(); // checked with the command line
 
-    auto session = openCliSession(ctx);
+    auto session = openCliSession(ctx, CliUse::ReadsOnly, QStringList {}); // it reads through queries
     if (!session)
         return ctx.fail(session.error());
     auto ledger = YearLedger::compute(*session.value()->infoBase(), year, options(*session.value()));
@@ -180,7 +180,7 @@ int cmdPrint(CliContext& ctx)
             return ctx.usage(QStringLiteral("Codice del turnista non valido: %1").arg(ctx.args.at(0)));
     }
 
-    auto opened = openCliSession(ctx);
+    auto opened = openCliSession(ctx, CliUse::ReadsOnly);
     if (!opened)
         return ctx.fail(opened.error());
     Session& session = *opened.value();

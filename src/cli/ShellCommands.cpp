@@ -4,6 +4,7 @@
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
 #include "common/Clock.h"
+#include "common/OutputTarget.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "shell/InfoBaseCheck.h"
@@ -30,10 +31,35 @@ Result<QVector<Record>> readableUsers(const Location& loc)
     return db.value()->selectAll(Table::USERS);
 }
 
-// `counted` names the base whose failed attempts the login counts; empty for users read from a copy.
+// Where the failed attempts are counted when the base itself cannot take them (a damaged file is left
+// exactly as it was found, and a copy is never written to): a small file of their own in `folder`,
+// keyed by the code like the base's table, so that a damaged base or a copy gives no free guesses.
+const char* const kCountFile = "ACCESSI.sqlite";
+
+Result<std::unique_ptr<Database>> openCountFile(const QString& folder)
+{
+    Location loc;
+    loc.folder = Location::folderPath(folder);
+    loc.file = QDir(loc.folder).filePath(QLatin1String(kCountFile));
+    loc.display = QDir::toNativeSeparators(loc.file);
+    auto db = Database::open(loc,
+        {},
+        QFileInfo::exists(loc.file) ? Database::Open::Existing : Database::Open::Create,
+        QStringLiteral("count"));
+    if (!db)
+        return makeError(ErrorKind::Refused,
+            QStringLiteral("I tentativi di accesso non possono essere contati in %1: accesso non consentito.")
+                .arg(loc.display),
+            db.error().message + QLatin1Char(' ') + db.error().cause);
+    return db;
+}
+
+// `counted` names the base whose failed attempts the login counts; `countIn` the folders (first that
+// can take them) where they are counted otherwise, for users read from a copy.
 Result<void> authenticateAdministrator(CliContext& ctx,
     const std::function<Result<QVector<Record>>()>& readUsers,
-    const QString& counted = {})
+    const QString& counted = {},
+    const QStringList& countIn = {})
 {
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString passwordFile = ctx.take(QStringLiteral("--password-file"));
@@ -53,12 +79,23 @@ Result<void> authenticateAdministrator(CliContext& ctx,
             opened)
             db = std::move(opened.value());
     }
-    const LoginDecision d = db ? Authentication::loginExternal(*db, users.value(), code, password, Clock::now())
-                               : Authentication::decideExternal(users.value(), code, password, Clock::today());
+    Error notCounted = makeError(
+        ErrorKind::Refused, QStringLiteral("Accesso non consentito: i tentativi non possono essere contati."));
+    for (const QString& folder : countIn) {
+        if (db)
+            break;
+        if (auto opened = openCountFile(folder); opened)
+            db = std::move(opened.value());
+        else
+            notCounted = opened.error();
+    }
+    if (!db)
+        return notCounted; // never a check that nothing counts
+    const LoginDecision d = Authentication::loginExternal(*db, users.value(), code, password, Clock::now());
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
     if (d.mustRenew)
-        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     return requireAdministrator(probe);
@@ -144,8 +181,7 @@ Result<void> authenticateForRepair(CliContext& ctx,
     bool force)
 {
     if (loc.isPostgres())
-        return authenticateAdministrator(
-            ctx, [&] { return readableUsers(loc); }, ibpath);
+        return authenticateAdministrator(ctx, [&] { return readableUsers(loc); }, ibpath, {});
     const UserSource source = usersForRepair(loc, backupFolder);
     if (source.users.isEmpty()) {
         // No record of the administrator can be read anywhere: the rights on the folder are the gate.
@@ -178,13 +214,19 @@ Result<void> authenticateForRepair(CliContext& ctx,
         if (auto opened = Database::openInfoBase(loc, Database::Open::Existing, QStringLiteral("login")); opened)
             db = std::move(opened.value());
     }
-    const LoginDecision d = db ? Authentication::loginExternal(*db, source.users, code, typed.value(), Clock::now())
-                               : Authentication::decideExternal(source.users, code, typed.value(), Clock::today());
+    if (!db) {
+        // The damaged base, or the copy the users were read from: the count goes beside the base.
+        auto opened = openCountFile(loc.folder);
+        if (!opened)
+            return opened.error();
+        db = std::move(opened.value());
+    }
+    const LoginDecision d = Authentication::loginExternal(*db, source.users, code, typed.value(), Clock::now());
     db.reset();
     if (d.outcome != LoginDecision::Outcome::Accepted)
         return makeError(ErrorKind::Refused, d.message);
     if (d.mustRenew)
-        return makeError(ErrorKind::Refused, Authentication::kRenewWithPasswd);
+        return makeError(ErrorKind::Refused, Authentication::kRenewByAdministrator);
     Session probe(ctx.programFolder);
     probe.gs_username = d.user.trimmed(Field::uname).toUpper();
     if (auto r = requireAdministrator(probe); !r)
@@ -294,6 +336,11 @@ int cmdBackup(CliContext& ctx)
         return ctx.fail(session.error());
     Session& s = *session.value();
     const QString destination = to.trimmed().isEmpty() ? Mirroring::destinationFolder(s) : to.trimmed();
+    // The copy's files go beside its generations, never into a kept generation or over the base.
+    if (const QString why
+        = OutputTarget::refusal(QDir(Location::folderPath(destination)).filePath(QStringLiteral("USERS.sqlite")));
+        !why.isEmpty())
+        return ctx.fail(makeError(ErrorKind::Refused, why));
     ctx.out << QStringLiteral("Duplica su %1 in corso ...").arg(destination) << Qt::endl;
     Mirroring::Report report;
     PH_InfoBaseMirroring(s, Mirroring::sourceFolder(s), destination, {}, &report);
@@ -335,7 +382,12 @@ int cmdRestore(CliContext& ctx)
         return ctx.fail(QStringLiteral("La copia non è utilizzabile: nulla è stato ripristinato.") + hint);
     }
     // The copy's own administrator restores it: the new base holds that copy's users.
-    if (auto r = authenticateAdministrator(ctx, [&] { return Restore::copyUsers(Location::folderPath(from)); }); !r)
+    // Counted beside the copy, or (a copy on a medium that cannot be written) in the new base's folder.
+    if (auto r = authenticateAdministrator(ctx,
+            [&] { return Restore::copyUsers(Location::folderPath(from)); },
+            {},
+            { Location::folderPath(from), Location::folderPath(target) });
+        !r)
         return ctx.fail(r.error());
     auto done = Restore::restore(from, target);
     if (!done)

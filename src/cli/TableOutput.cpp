@@ -1,5 +1,6 @@
 #include "cli/TableOutput.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ int TableOutput::write(CliContext& ctx,
     const std::function<QVector<Spreadsheet::Sheet>()>& sheets,
     const QString& written) const
 {
+    if (const QString why = OutputTarget::refusal(output); !why.isEmpty())
+        return ctx.fail(makeError(ErrorKind::Refused, why));
     if (xlsx()) {
         if (auto r = Spreadsheet::writeXlsx(sheets(), output); !r)
             return ctx.fail(r.error());

@@ -14,7 +14,7 @@ QString day(const Record& r, const char* field) { return shownDate(r.date(QStrin
 
 int userList(CliContext& ctx)
 {
-    auto session = openCliSession(ctx);
+    auto session = openCliSession(ctx, CliUse::ReadsOnly);
     if (!session)
         return ctx.fail(session.error());
     if (auto r = requireAdministrator(*session.value()); !r)
@@ -72,12 +72,47 @@ bool newPassword(CliContext& ctx, const QString& file, QString& first, QString& 
     return true;
 }
 
+// The administrator gives a user a new password, which the user changes at the next login: the way
+// back for a record that still holds the older digest, or a forgotten password.
+int userReset(CliContext& ctx)
+{
+    const QString target = ctx.args.value(0).trimmed().toUpper();
+    const QString newFile = ctx.take(QStringLiteral("--new-password-file"));
+    auto session = openCliSession(ctx);
+    if (!session)
+        return ctx.fail(session.error());
+    if (auto r = requireAdministrator(*session.value()); !r)
+        return ctx.fail(r.error());
+    QString first, second;
+    if (!newPassword(ctx, newFile, first, second))
+        return 1;
+    if (first.trimmed().isEmpty() || second.trimmed().isEmpty())
+        return ctx.fail(QStringLiteral("Campo/i della parola chiave non specificato !!!"));
+    if (first.trimmed() != second.trimmed())
+        return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
+    Cursor* users = session.value()->table(Table::USERS);
+    (void)users->setOrder({}); // the record the login tries: the first of that code in table order
+    const QVector<Record> rows = users->rows();
+    const int i = Authentication::findUser(rows, target);
+    if (i < 0)
+        return ctx.fail(QStringLiteral("Utente Autorizzato non presente !"));
+    if (auto r = UserAccounts::resetPassword(*users, rows.at(i).id(), first, Clock::now()); !r)
+        return ctx.fail(
+            r.kind() == ErrorKind::Invalid ? r.message() : UserAccounts::commitFailureLines().join(QLatin1Char(' ')));
+    ctx.out << QStringLiteral("Chiave di Accesso impostata per l'utente %1: va cambiata al primo accesso.")
+                   .arg(rows.at(i).trimmed(Field::uname))
+            << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int cmdUser(CliContext& ctx)
 {
     if (ctx.action == QLatin1String("list"))
         return userList(ctx);
+    if (ctx.action == QLatin1String("reset"))
+        return userReset(ctx);
     return ctx.usage(QStringLiteral("Operazione sconosciuta: %1").arg(ctx.action));
 }
 
@@ -86,7 +121,7 @@ int cmdPasswd(CliContext& ctx)
     const QString code = ctx.take(QStringLiteral("--user"));
     const QString newFile = ctx.take(QStringLiteral("--new-password-file"));
     // The one command a user accepted by the older digest may run: it gives him a new password.
-    auto session = openCliSession(ctx, true, true);
+    auto session = openCliSession(ctx, CliUse::ChangesOwnPassword);
     if (!session)
         return ctx.fail(session.error());
     QString first, second;

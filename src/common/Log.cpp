@@ -1,5 +1,7 @@
 #include "common/Log.h"
 
+#include "common/FileModes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -73,9 +75,18 @@ bool openFile(LogFile& s)
     if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     // The causes name tables and folders of the station: the owner and the stations' group only.
-    if (fresh)
-        f->setPermissions(
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    constexpr QFileDevice::Permissions others
+        = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (fresh) {
+        FileModes::shareWithGroup(s.path);
+    } else if (f->permissions() & others) {
+        // Said in the file itself: a message from here would come back to this handler.
+        if (f->setPermissions(f->permissions() & ~others))
+            f->write(QStringLiteral("%1 warning brivo.shell: %2 era aperto anche agli altri utenti: permessi "
+                                    "ristretti al proprietario e al gruppo.\n")
+                         .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), s.path)
+                         .toUtf8());
+    }
     s.file = std::move(f);
     return true;
 }

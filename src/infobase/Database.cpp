@@ -1,5 +1,6 @@
 #include "infobase/Database.h"
 
+#include "common/FileModes.h"
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
@@ -142,6 +143,8 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
                 return makeError(ErrorKind::Io,
                     QStringLiteral("Impossibile creare la cartella %1").arg(QDir::toNativeSeparators(location.folder)));
         }
+        if (mode == Open::Existing)
+            FileModes::tighten(location.file);
         const QFileInfo fi(mode == Open::Existing ? location.file : location.folder);
         if (!fi.isWritable())
             return makeError(ErrorKind::Io,
@@ -208,6 +211,9 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
                 QFile::remove(location.file);
             return r.error();
         }
+        // Its journal takes the same mode from it, so the group's stations can write as well.
+        if (!pg)
+            FileModes::shareWithGroup(location.file);
     } else if (auto r = result->checkSchema(); !r) {
         return r.error();
     }

@@ -25,9 +25,16 @@ namespace {
 const QString kNoPassword = QStringLiteral("La password del server non va scritta nel percorso: va nel file .pgpass "
                                            "dell'utente.");
 
+// Parameters that carry a secret, or name the file that holds them: libpq's own files
+// (~/.pgpass, PGPASSFILE) keep them per user, never the address the stations share.
 bool isPasswordKey(const QString& key)
 {
-    return key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    const QString k = key.trimmed();
+    for (const char* secret : { "password", "sslpassword", "passfile" }) {
+        if (k.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 // A value that libpq's "key=value" list takes as it stands: no blanks, quotes, backslashes or ';'.
@@ -110,6 +117,11 @@ Result<Location> Location::fromIbpath(const QString& ibpath, const QString& prog
         // Checked before anything else, and never with the text in the message or its cause.
         if (containsPassword(trimmed))
             return makeError(ErrorKind::Invalid, kNoPassword);
+        // A fragment means nothing to libpq, and what follows it could hide anything.
+        if (trimmed.contains(QLatin1Char('#')))
+            return makeError(ErrorKind::Invalid,
+                QStringLiteral("Indirizzo PostgreSQL non valido: il carattere # non è ammesso "
+                               "(postgresql://utente@host:porta/base)."));
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid() || url.path().size() < 2)
             return makeError(ErrorKind::Invalid,

@@ -62,6 +62,12 @@ QVector<Step> programSteps()
             QStringLiteral("numero massimo di notti di fila nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
+        // A hold written before as local time is not carried over: it lasted 15 minutes at most,
+        // and the count that made it stays, so the next wrong password holds the code again.
+        { 8,
+            QStringLiteral("sospensione degli accessi in secondi UTC"),
+            [](Database& db) { return db.ensureTable(Schema::loginAttempts()); },
+            {} },
         { 9,
             QStringLiteral("identificativo della base, tipi di assenza, sequenze dei calendari e anni già "
                            "avviati delle festività"),

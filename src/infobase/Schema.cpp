@@ -105,7 +105,7 @@ const TableDef& users()
 const TableDef& loginAttempts()
 {
     static const TableDef def(QStringLiteral("login_attempt"),
-        { text("uname", 20), integer("failures"), dateTime("blocked") },
+        { text("uname", 20), integer("failures"), dateTime("blocked"), integer("holdutc") },
         { { QStringLiteral("uname"), { QStringLiteral("uname") }, [](const Record& r) {
                return upperTrim(r, "uname");
            } } });

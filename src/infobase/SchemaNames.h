@@ -51,6 +51,7 @@ inline const QString h_pomg = QStringLiteral("h_pomg");
 inline const QString h_poms = QStringLiteral("h_poms");
 inline const QString hdate = QStringLiteral("hdate");
 inline const QString hdesc = QStringLiteral("hdesc");
+inline const QString holdutc = QStringLiteral("holdutc");
 inline const QString howmany = QStringLiteral("howmany");
 inline const QString ibbackup = QStringLiteral("ibbackup");
 inline const QString ibbkgen = QStringLiteral("ibbkgen");

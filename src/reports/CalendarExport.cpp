@@ -1,5 +1,6 @@
 #include "reports/CalendarExport.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 
 #include <QDir>
@@ -158,6 +159,8 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
 
 Result<void> save(const Calendar& calendar, const QString& path)
 {
+    if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
+        return makeError(ErrorKind::Refused, why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(calendar.ics) != calendar.ics.size() || !SavedFile::commit(file))
         return makeError(ErrorKind::Io,

@@ -1,5 +1,6 @@
 #include "reports/ReportPainter.h"
 #include "common/Dates.h"
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 
 #include <QDir>
@@ -444,6 +445,8 @@ Result<int> paint(const Report& original, QPagedPaintDevice& device)
 
 Result<int> writePdf(const Report& report, const QString& path)
 {
+    if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
+        return makeError(ErrorKind::Refused, why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return makeError(ErrorKind::Io,

@@ -1,11 +1,13 @@
 #include "reports/Spreadsheet.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 #include "common/Vocabulary.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -106,6 +108,8 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
 {
     // The library writes through its own file calls: it gets a scratch folder of ours, and the
     // finished file goes to its place in one step, so a failure never leaves half a workbook there.
+    if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
+        return makeError(ErrorKind::Refused, why);
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return writeFailure(path, scratch.errorString());
@@ -190,8 +194,26 @@ CsvLocale csvLocale(const QString& name)
 
 QChar csvSeparator(CsvLocale locale) { return locale == CsvLocale::Italian ? QLatin1Char(';') : QLatin1Char(','); }
 
-QString csvField(const QString& s, CsvLocale locale)
+namespace {
+// A text a spreadsheet would run as a formula: it begins with =, +, -, @, a tab or a carriage
+// return. A number ("-1,50") stays a number.
+bool startsAsFormula(const QString& s)
 {
+    if (s.isEmpty())
+        return false;
+    const QChar c = s.front();
+    if (c != QLatin1Char('=') && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('@')
+        && c != QLatin1Char('\t') && c != QLatin1Char('\r'))
+        return false;
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+    return !number.match(s).hasMatch();
+}
+} // namespace
+
+QString csvField(const QString& text, CsvLocale locale)
+{
+    // The file made for a spreadsheet never carries a formula in from a worker's name or a note.
+    const QString s = locale == CsvLocale::Italian && startsAsFormula(text) ? QLatin1Char('\'') + text : text;
     if (s.contains(csvSeparator(locale)) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n'))
         || s != s.trimmed()) {
         QString q = s;

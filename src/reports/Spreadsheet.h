@@ -36,7 +36,9 @@ enum class CsvLocale {
 // "it" for Italian; anything else plain.
 CsvLocale csvLocale(const QString& name);
 QChar csvSeparator(CsvLocale locale);
-// A field quoted when it holds the separator, a quote or a line break, or surrounding blanks.
+// A field quoted when it holds the separator, a quote or a line break, or surrounding blanks. For the
+// Italian spreadsheets a text that begins with =, +, -, @, a tab or a carriage return gets a leading
+// apostrophe, so that it is never run as a formula; the plain CSV is written as it stands.
 QString csvField(const QString& text, CsvLocale locale);
 // A line of fields with its line end.
 QString csvLine(const QStringList& cells, CsvLocale locale);

@@ -1,11 +1,9 @@
 #include "shell/ProgramFolder.h"
 
+#include "common/FileModes.h"
+
 #include <QDir>
 #include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace ProgramFolder {
 
@@ -49,13 +47,6 @@ QString developerFolder(const QString& programFolder)
     return QDir(programFolder).filePath(QStringLiteral("developer"));
 }
 
-void restrictNewFiles()
-{
-#ifdef Q_OS_UNIX
-    // Also covers what SQLite and QSaveFile create on their own (journals, temporary files).
-    const mode_t current = ::umask(0);
-    ::umask(current | S_IRWXO);
-#endif
-}
+void restrictNewFiles() { FileModes::restrictNewFiles(); }
 
 } // namespace ProgramFolder

@@ -1,6 +1,8 @@
 #include "shell/Session.h"
 
+#include "common/OutputTarget.h"
 #include "infobase/Location.h"
+#include "shell/Mirroring.h"
 #include "shell/StationSessions.h"
 
 #include <QDir>
@@ -106,6 +108,9 @@ Result<void> Session::openStation()
     gs_anno = int(memory().record().integer(Field::gsanno));
     gs_ruolo = memory().trimmed(Field::ruolo).toUpper();
     computeInfoPath();
+    // No output the user names may replace this station's files or its kept copies.
+    OutputTarget::guardFolder(m_programFolder);
+    OutputTarget::guardTree(Mirroring::generationsFolder(Mirroring::destinationFolder(*this)));
     return {};
 }
 
@@ -130,6 +135,10 @@ Result<void> Session::openInfoBase()
         return db.error();
     closeInfoBase();
     m_infoBase = std::move(db.value());
+    if (!loc->isPostgres()) {
+        OutputTarget::guardFolder(loc->folder);
+        OutputTarget::guardTree(QDir(loc->folder).filePath(QStringLiteral("copie")));
+    }
     for (const char* t : { "USERS", "gmemory" }) {
         if (auto r = openCursor(*m_infoBase, QString::fromLatin1(t)); !r) {
             closeInfoBase();
@@ -141,6 +150,11 @@ Result<void> Session::openInfoBase()
 }
 
 Result<void> Session::openAllTables()
+{
+    return openTables({ Table::lmh, Table::monthcrd, Table::employee, Table::absence, Table::rotation });
+}
+
+Result<void> Session::openTables(const QStringList& names)
 {
     if (!m_infoBase) {
         if (auto r = openInfoBase(); !r)
@@ -157,6 +171,9 @@ Result<void> Session::openAllTables()
         { "absence", "v1" },
         { "rotation", "v1" } };
     for (const auto& [name, tag] : tables) {
+        const QString table = QString::fromLatin1(name);
+        if (table != Table::USERS && table != Table::gmemory && !names.contains(table))
+            continue;
         if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
             return r;
     }

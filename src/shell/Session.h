@@ -31,6 +31,8 @@ public:
     void computeInfoPath(); // gs_infopath from ibpath; the program folder when empty
     Result<void> openInfoBase(); // the container, USERS and gmemory
     Result<void> openAllTables(); // lmh, monthcrd, employee too (after the login)
+    // The station table and only these tables beside USERS and gmemory (a command that reads a few).
+    Result<void> openTables(const QStringList& names);
     void allocateDayArrays(); // dd, wt, wtk to their start values
     void closeInfoBase();
     // The accepted user of a login, as both programs take it: code, role, short sign, list text,

@@ -9,6 +9,7 @@
 #include "archives/HolidayArchive.h"
 #include "archives/HolidayYears.h"
 #include "common/Clock.h"
+#include "common/Log.h"
 #include "common/Vocabulary.h"
 #include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSysInfo>
 
 namespace {
 
@@ -178,13 +180,8 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
                        .arg(day(current.date(Field::vdal)), day(current.date(Field::val)));
         if (!Passwords::hasPassword(current))
             why << QStringLiteral("nessuna Chiave di Accesso");
-        auto wait = LoginThrottle::secondsToWait(db, UserAccounts::kAdministrator, now);
-        if (!wait) {
-            db.rollbackWrite();
-            return wait.error();
-        }
-        if (wait.value() > 0)
-            why << QStringLiteral("accesso sospeso per troppi tentativi errati");
+        // A hold after wrong guesses is no reason: it ends by itself, and a reset would hand the
+        // account to whoever guessed.
         if (why.isEmpty()) {
             db.rollbackWrite();
             return makeError(ErrorKind::Refused,
@@ -212,9 +209,16 @@ Result<QStringList> addAdministrator(const QString& programFolder, const InitOpt
                     .arg(UserAccounts::kAdministrator, why.join(QStringLiteral("; ")))
              << QStringLiteral("  Chiave di Accesso: quella nuova")
              << QStringLiteral("  validità: dal %1 al %2")
-                    .arg(day(admin.value().date(Field::vdal)), day(admin.value().date(Field::val)));
-        if (wait.value() > 0)
-            done << QStringLiteral("  tentativi errati azzerati");
+                    .arg(day(admin.value().date(Field::vdal)), day(admin.value().date(Field::val)))
+             << QStringLiteral("Nota: chiunque possa scrivere nella cartella della base di informazioni (o abbia il "
+                               "ruolo del database) può eseguire questo ripristino; l'operazione è registrata nel "
+                               "log.");
+        qCWarning(lcAccess).noquote() << QStringLiteral(
+            "Utente %1 ripristinato con init --admin-only da %2 sulla stazione %3 (%4)")
+                                             .arg(UserAccounts::kAdministrator,
+                                                 qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")),
+                                                 QSysInfo::machineHostName(),
+                                                 why.join(QStringLiteral("; ")));
     }
     if (auto r = db.commitWrite(); !r)
         return r.error();

@@ -1,6 +1,7 @@
 #include "shell/SqliteFiles.h"
 
 #include "common/Clock.h"
+#include "common/FileModes.h"
 #include "common/SavedFile.h"
 #include "infobase/Database.h"
 
@@ -103,6 +104,8 @@ createStandalone(const QString& file, const QVector<const TableDef*>& tables, co
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
         QFile::remove(file);
+    } else {
+        FileModes::shareWithGroup(file); // a copy opens for the group's stations as the base does
     }
     return result;
 }

@@ -29,6 +29,15 @@ struct Shell
     QString problem; // why the recovery cannot run
 };
 
+#if defined(BRIVO_DBPAGE_DIR) && defined(BRIVO_BUILD_ROOT)
+bool runsFromBuildTree()
+{
+    const QString root = QFileInfo(QStringLiteral(BRIVO_BUILD_ROOT)).canonicalFilePath();
+    const QString here = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    return !root.isEmpty() && (here == root || here.startsWith(root + QLatin1Char('/')));
+}
+#endif
+
 QString extensionFile()
 {
     QStringList folders { QCoreApplication::applicationDirPath() };
@@ -42,8 +51,11 @@ QString extensionFile()
 #ifdef BRIVO_DBPAGE_INSTALL_DIR
     folders << QStringLiteral(BRIVO_DBPAGE_INSTALL_DIR);
 #endif
-#ifdef BRIVO_DBPAGE_DIR
-    folders << QStringLiteral(BRIVO_DBPAGE_DIR);
+#if defined(BRIVO_DBPAGE_DIR) && defined(BRIVO_BUILD_ROOT)
+    // The build tree's copy only for a program that runs from that tree (the tests): an installed
+    // program never loads code from a path compiled in, which may be anybody's folder where it runs.
+    if (runsFromBuildTree())
+        folders << QStringLiteral(BRIVO_DBPAGE_DIR);
 #endif
     for (const QString& folder : std::as_const(folders)) {
         for (const char* suffix : { ".so", ".dll", ".dylib" }) {

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 const QDateTime kNow(QDate(2011, 10, 8), QTime(14, 35, 27));
@@ -56,6 +57,8 @@ private slots:
     void cases();
     void waitDoublesAndIsSharedByTheStations_data();
     void waitDoublesAndIsSharedByTheStations();
+    void holdIsTheSameInEveryTimeZone_data();
+    void holdIsTheSameInEveryTimeZone();
 };
 
 void TestLogin::cases_data()
@@ -188,6 +191,53 @@ void TestLogin::waitDoublesAndIsSharedByTheStations()
     for (int i = 0; i < 5; ++i)
         QVERIFY(LoginThrottle::recordFailure(*two, code, kNow));
     QCOMPARE(LoginThrottle::secondsToWait(*one, code, kNow).value(), 30);
+}
+
+void TestLogin::holdIsTheSameInEveryTimeZone_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QByteArray>("failedIn"); // the time zone of the station that failed
+    QTest::addColumn<QByteArray>("triedIn"); // the time zone of the station that tries next
+    for (const QString& b : TestInfoBase::backends()) {
+        QTest::addRow("%s: made ahead of UTC, tried behind it", qPrintable(b))
+            << b << QByteArray("Pacific/Auckland") << QByteArray("America/Los_Angeles");
+        QTest::addRow("%s: made behind UTC, tried ahead of it", qPrintable(b))
+            << b << QByteArray("America/Los_Angeles") << QByteArray("Pacific/Auckland");
+    }
+}
+
+void TestLogin::holdIsTheSameInEveryTimeZone()
+{
+    QFETCH(QString, backend);
+    QFETCH(QByteArray, failedIn);
+    QFETCH(QByteArray, triedIn);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto one = ib->connect(QStringLiteral("one"));
+    auto two = ib->connect(QStringLiteral("two"));
+    QVERIFY(one && two);
+    const QString code = QStringLiteral("ROSSI");
+    QVERIFY(one->insert(user(code, QStringLiteral("hash:SEGRETA"), kNow.date().addDays(30))));
+    const QDateTime failed(kNow.date(), kNow.time(), QTimeZone(failedIn));
+    for (int i = 0; i < 5; ++i)
+        (void)Authentication::loginExternal(*one, rows(*one), code, QStringLiteral("X"), failed);
+    const auto at = [&](int seconds) { return failed.addSecs(seconds).toTimeZone(QTimeZone(triedIn)); };
+    // Ten seconds later, wherever the clock hangs, twenty are left; thirty seconds later it is over.
+    const LoginDecision held = Authentication::loginExternal(*two, rows(*two), code, QStringLiteral("SEGRETA"), at(10));
+    QCOMPARE(held.outcome, Outcome::Throttled);
+    QVERIFY2(held.message.contains(QLatin1String("fra 20 secondi")), qPrintable(held.message));
+    QCOMPARE(Authentication::loginExternal(*two, rows(*two), code, QStringLiteral("SEGRETA"), at(30)).outcome,
+        Outcome::Accepted);
+
+    // A hold set far ahead (a station whose clock ran ten hours fast) lasts the longest wait at most.
+    for (int i = 0; i < 5; ++i)
+        (void)Authentication::loginExternal(*one, rows(*one), code, QStringLiteral("X"), failed);
+    QVERIFY(one->exec(QStringLiteral("UPDATE login_attempt SET holdutc = ?"), { failed.toSecsSinceEpoch() + 36000 }));
+    QCOMPARE(LoginThrottle::secondsToWait(*two, code, at(0)).value(), LoginThrottle::kLongestWaitSeconds);
+    const LoginDecision capped
+        = Authentication::loginExternal(*two, rows(*two), code, QStringLiteral("SEGRETA"), at(0));
+    QVERIFY2(capped.message.contains(QLatin1String("fra 15 minuti")), qPrintable(capped.message));
+    QCOMPARE(Authentication::loginExternal(*one, rows(*one), code, QStringLiteral("SEGRETA"), at(900)).outcome,
+        Outcome::Accepted);
 }
 
 QTEST_GUILESS_MAIN(TestLogin)

@@ -287,6 +287,9 @@ void TestUserAccounts::modify()
         QVERIFY(Passwords::check(r, password));
         QCOMPARE(r.date(QStringLiteral("udata")), kNow.date());
         QCOMPARE(r.text(QStringLiteral("utime")), QStringLiteral("14:35:27"));
+        // A password the administrator sets for another user is changed by its owner at the next
+        // login; one a user sets for himself is his.
+        QCOMPARE(Passwords::mustChange(r), administrator);
     }
     if (administrator) {
         QCOMPARE(r.text(QStringLiteral("urights")), QStringLiteral("111111           "));

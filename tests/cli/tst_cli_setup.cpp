@@ -351,8 +351,9 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored_data()
                                                         << "nessuna Chiave di Accesso";
         QTest::addRow("%s: a digest of the empty key", qPrintable(b)) << b << "emptydigest"
                                                                       << "nessuna Chiave di Accesso";
-        QTest::addRow("%s: held back by failed attempts", qPrintable(b)) << b << "locked"
-                                                                         << "troppi tentativi errati";
+        // The hold ends by itself: a reset would hand the account to whoever made it.
+        QTest::addRow("%s: held back by failed attempts is left alone", qPrintable(b)) << b << "locked"
+                                                                                       << "";
         QTest::addRow("%s: one who can log in is left alone", qPrintable(b)) << b << "fine"
                                                                              << "";
     }
@@ -407,6 +408,19 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("può accedere")), qPrintable(r.err));
         QCOMPARE(users.first().text(QStringLiteral("upass")), admin.text(QStringLiteral("upass")));
+        if (state == QLatin1String("locked")) {
+            const QString old = writeFile(home, QStringLiteral("old.txt"), "vecchia\n");
+            QCOMPARE(
+                cli(base + QStringList { QStringLiteral("station"), QStringLiteral("--infobase"), ib->ibpath() }).code,
+                0);
+            const Run held = cli(base + login + QStringList { old });
+            QCOMPARE(held.code, 1);
+            QVERIFY2(held.err.contains(QLatin1String("Troppi tentativi errati")), qPrintable(held.err));
+            // Half a minute later (the hold moved back instead of waiting): the old password opens.
+            QVERIFY(db->exec(QStringLiteral("UPDATE login_attempt SET holdutc = holdutc - 31")));
+            const Run after = cli(base + login + QStringList { old });
+            QVERIFY2(after.code == 0, qPrintable(after.err));
+        }
         return;
     }
     QVERIFY2(r.code == 0, qPrintable(r.err));

@@ -20,7 +20,7 @@ private slots:
     void commands();
     void passwdChangesThePassword_data();
     void passwdChangesThePassword();
-    void olderDigestIsRenewedWithPasswd();
+    void olderDigestIsRenewedOnlyByTheAdministrator();
     void theLogHoldsNoSecret();
 
 private:
@@ -125,9 +125,9 @@ void TestCliUsers::commands_data()
         << QStringLiteral("user list --user amministratore --password-file @admin.txt") << QByteArray() << 0
         << "DA RINNOVARE"
         << "";
-    QTest::newRow("a user with the older digest must renew it first")
+    QTest::newRow("a user with the older digest is sent to the administrator")
         << QStringLiteral("card list --user VERDI --password-file @verdi.txt") << QByteArray() << 1 << ""
-        << "La Chiave di Accesso va rinnovata: usare brivo-cli passwd";
+        << "La Chiave di Accesso va rinnovata dall'amministratore.";
     QTest::newRow("a password file that never ends is refused")
         << QStringLiteral("user list --user AMMINISTRATORE --password-file /dev/zero") << QByteArray() << 1 << ""
         << "troppo lungo";
@@ -212,36 +212,69 @@ void TestCliUsers::passwdChangesThePassword()
     QVERIFY2(fresh.err.contains(QLatin1String("Operazione riservata")), qPrintable(fresh.err));
 }
 
-void TestCliUsers::olderDigestIsRenewedWithPasswd()
+void TestCliUsers::olderDigestIsRenewedOnlyByTheAdministrator()
 {
     const QString verdi = QDir(m_home->path()).filePath(QStringLiteral("verdi.txt"));
-    const QStringList cardList {
-        QStringLiteral("card"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("VERDI")
+    const QString admin = QDir(m_home->path()).filePath(QStringLiteral("admin.txt"));
+    const QStringList asVerdi { QStringLiteral("--user"), QStringLiteral("VERDI"), QStringLiteral("--password-file") };
+    const QStringList cardList { QStringLiteral("card"), QStringLiteral("list") };
+    const QString nuova = file(QStringLiteral("nuova.txt"), "nuova chiave\n");
+    const QString temporary = file(QStringLiteral("temp.txt"), "provvisoria\n");
+    auto verdiRecord = [&] {
+        auto db = Database::openInfoBase(
+            Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());
+        const QVector<Record> rows = db.value()->selectAll(QStringLiteral("USERS")).value();
+        for (const Record& r : rows) {
+            if (r.trimmed(QStringLiteral("uname")) == QLatin1String("VERDI"))
+                return r;
+        }
+        return Record();
     };
-    // A text that only collides with the digest (it differs after the tenth character) is the old password too,
-    // but it never becomes the new one: passwd asks for that.
+    // A text that only collides with the digest (found in a tenth of a second) and the old password
+    // itself are alike: neither may choose the new password.
     const QString collision = file(QStringLiteral("collision.txt"), "VECCHIA123 e poi altro\n");
-    const CliRun renewed = cli({ QStringLiteral("passwd"),
-        QStringLiteral("--user"),
-        QStringLiteral("VERDI"),
-        QStringLiteral("--password-file"),
-        collision,
-        QStringLiteral("--new-password-file"),
-        file(QStringLiteral("nuova.txt"), "nuova chiave\n") });
-    QVERIFY2(renewed.code == 0, qPrintable(renewed.err));
-    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), verdi }).code, 1);
-    QCOMPARE(cli(cardList + QStringList { QStringLiteral("--password-file"), collision }).code, 1);
-    const CliRun fresh = cli(
-        cardList + QStringList { QStringLiteral("--password-file"), file(QStringLiteral("n.txt"), "nuova chiave") });
-    QVERIFY2(fresh.code == 0, qPrintable(fresh.err));
-    auto db = Database::openInfoBase(
-        Location::fromIbpath(QDir(m_home->path()).filePath(QStringLiteral("ib")), m_home->path()).value());
-    QVERIFY(db);
-    const QVector<Record> users = db.value()->selectAll(QStringLiteral("USERS")).value();
-    for (const Record& r : users) {
-        if (r.trimmed(QStringLiteral("uname")) == QLatin1String("VERDI"))
-            QVERIFY(!Passwords::isLegacy(r) && Passwords::hasPassword(r));
+    for (const QString& typed : { collision, verdi }) {
+        const CliRun renewed = cli(QStringList { QStringLiteral("passwd") } + asVerdi
+            + QStringList { typed, QStringLiteral("--new-password-file"), nuova });
+        QCOMPARE(renewed.code, 1);
+        QVERIFY2(renewed.err.contains(QStringLiteral("La Chiave di Accesso va rinnovata dall'amministratore.")),
+            qPrintable(renewed.err));
     }
+    QVERIFY(Passwords::isLegacy(verdiRecord()));
+
+    // Only the administrator may set one; another user is refused.
+    const QStringList reset { QStringLiteral("user"),
+        QStringLiteral("reset"),
+        QStringLiteral("verdi"),
+        QStringLiteral("--new-password-file"),
+        temporary,
+        QStringLiteral("--user") };
+    const CliRun byRossi = cli(reset
+        + QStringList { QStringLiteral("ROSSI"),
+            QStringLiteral("--password-file"),
+            QDir(m_home->path()).filePath(QStringLiteral("rossi.txt")) });
+    QCOMPARE(byRossi.code, 1);
+    QVERIFY2(byRossi.err.contains(QLatin1String("Operazione riservata")), qPrintable(byRossi.err));
+    const CliRun byAdmin
+        = cli(reset + QStringList { QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), admin });
+    QVERIFY2(byAdmin.code == 0, qPrintable(byAdmin.err));
+    QVERIFY(Passwords::mustChange(verdiRecord()));
+    QCOMPARE(Passwords::stateText(verdiRecord()), QStringLiteral("DA CAMBIARE"));
+
+    // The administrator's password opens nothing but the change of it; after the change the old
+    // digest's texts and the administrator's password are gone.
+    const CliRun held = cli(cardList + asVerdi + QStringList { temporary });
+    QCOMPARE(held.code, 1);
+    QVERIFY2(held.err.contains(QLatin1String("usare brivo-cli passwd")), qPrintable(held.err));
+    const CliRun changed = cli(QStringList { QStringLiteral("passwd") } + asVerdi
+        + QStringList { temporary, QStringLiteral("--new-password-file"), nuova });
+    QVERIFY2(changed.code == 0, qPrintable(changed.err));
+    for (const QString& typed : { collision, verdi, temporary })
+        QCOMPARE(cli(cardList + asVerdi + QStringList { typed }).code, 1);
+    const CliRun fresh = cli(cardList + asVerdi + QStringList { nuova });
+    QVERIFY2(fresh.code == 0, qPrintable(fresh.err));
+    const Record after = verdiRecord();
+    QVERIFY(!Passwords::isLegacy(after) && !Passwords::mustChange(after) && Passwords::hasPassword(after));
 }
 
 void TestCliUsers::theLogHoldsNoSecret()

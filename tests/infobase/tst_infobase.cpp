@@ -433,6 +433,10 @@ void TestInfoBaseLayer::addressesWithAPassword_data()
                                    << "postgresql://u@db/brivo";
     QTest::newRow("percent-encoded") << "postgresql://u@db/brivo?%70assword=secret"
                                      << "postgresql://u@db/brivo";
+    QTest::newRow("the key's password") << "postgresql://u@db/brivo?sslmode=require&sslpassword=secret"
+                                        << "postgresql://u@db/brivo?sslmode=require";
+    QTest::newRow("a password file named in the address") << "postgresql://u@db/brivo?passfile=/srv/ib/secret"
+                                                          << "postgresql://u@db/brivo";
     QTest::newRow("half typed") << "postgresql://u:secre"
                                 << "";
 }
@@ -455,6 +459,10 @@ void TestInfoBaseLayer::addressesWithAPassword()
     QCOMPARE(Location::shown(address), shown);
     QVERIFY(!Location::containsPassword(QStringLiteral("postgresql://u@db:5432/brivo?application_name=x")));
     QVERIFY(!Location::containsPassword(QStringLiteral("/srv/u:secret@x/")));
+    // A fragment is no part of an address libpq reads: refused, never passed on.
+    const auto fragment = Location::fromIbpath(QStringLiteral("postgresql://u@db/brivo#secret"), QString());
+    QVERIFY(!fragment.ok());
+    QVERIFY(!fragment.message().contains(QLatin1String("secret")));
 }
 
 void TestInfoBaseLayer::uriParametersReachTheConnection()

@@ -171,10 +171,14 @@ void TestSpreadsheet::csvLines_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("line");
-    QTest::newRow("plain: commas, a decimal point, a comma inside quotes")
-        << u""_s << u"ROSSI Mario,\"BIANCHI, Luca\",BIANCHI; Luca,3,42.75,-0.50\n"_s;
-    QTest::newRow("Italian: semicolons, a decimal comma, a semicolon inside quotes")
-        << u"it"_s << u"ROSSI Mario;BIANCHI, Luca;\"BIANCHI; Luca\";3;42,75;-0,50\n"_s;
+    // The texts that begin as a formula stay as they are in the plain CSV, and get an apostrophe in
+    // the one made for spreadsheets; a negative number stays a number in both.
+    QTest::newRow("plain: commas, a decimal point, a comma inside quotes, formulas as they are")
+        << u""_s
+        << u"ROSSI Mario,\"BIANCHI, Luca\",BIANCHI; Luca,3,42.75,-0.50,=1+2,@SUM(A1),+39 333,-rosso,\"\tTAB\"\n"_s;
+    QTest::newRow("Italian: semicolons, a decimal comma, a semicolon inside quotes, no formula")
+        << u"it"_s
+        << u"ROSSI Mario;BIANCHI, Luca;\"BIANCHI; Luca\";3;42,75;-0,50;'=1+2;'@SUM(A1);'+39 333;'-rosso;'\tTAB\n"_s;
 }
 
 void TestSpreadsheet::csvLines()
@@ -183,7 +187,17 @@ void TestSpreadsheet::csvLines()
     QFETCH(QString, line);
     const auto l = Spreadsheet::csvLocale(locale);
     Spreadsheet::Sheet sheet;
-    sheet.rows << QVector<QVariant> { u"ROSSI Mario"_s, u"BIANCHI, Luca"_s, u"BIANCHI; Luca"_s, 3, 42.75, -0.5 };
+    sheet.rows << QVector<QVariant> { u"ROSSI Mario"_s,
+        u"BIANCHI, Luca"_s,
+        u"BIANCHI; Luca"_s,
+        3,
+        42.75,
+        -0.5,
+        u"=1+2"_s,
+        u"@SUM(A1)"_s,
+        u"+39 333"_s,
+        u"-rosso"_s,
+        u"\tTAB"_s };
     QCOMPARE(Spreadsheet::csv(sheet, l), u"\n"_s + line);
 }
 

@@ -106,6 +106,18 @@ void LoginForm::confirm()
         confirmInternal();
 }
 
+namespace {
+// A refusal after the lookup: the code and the check flag stay, nothing else.
+LoginResult refusedAs(const LoginResult& accepted)
+{
+    LoginResult refused;
+    refused.code = accepted.code;
+    refused.checkFlag = accepted.checkFlag;
+    refused.outcome = ResultOutcome::Refused;
+    return refused;
+}
+} // namespace
+
 void LoginForm::confirmExternal()
 {
     Cursor* users = m_session.table(Table::USERS);
@@ -123,22 +135,25 @@ void LoginForm::confirmExternal()
         done(QDialog::Rejected);
         return;
     }
-    (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
     if (d.mustRenew) {
-        // The older digest accepts texts that merely collide with the password: a new one is chosen
-        // now, and without it the session does not start.
+        // The older digest accepts texts that merely collide with the password: it proves nothing
+        // beyond that the user may ask the administrator for a new one.
+        Authentication::logRefusal(code, QStringLiteral("chiave nel formato precedente, da rinnovare"));
+        stop(Authentication::kRenewByAdministrator);
+        m_result = refusedAs(m_result);
+        done(QDialog::Rejected);
+        return;
+    }
+    (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
+    if (d.mustChange) {
+        // A password the administrator set (and so knows): the owner chooses his own before working.
         Messages::show(this,
             Messages::Icon::Information,
             QStringLiteral("ATTENZIONE !!!"),
-            { QStringLiteral("La Chiave di Accesso va rinnovata: sceglierne una nuova.") });
+            { QStringLiteral("La Chiave di Accesso è stata impostata dall'amministratore: sceglierne una nuova.") });
         m_changePA->setChecked(false);
-        if (!changePassword(d.user.id())) {
-            LoginResult refused;
-            refused.code = m_result.code;
-            refused.checkFlag = m_result.checkFlag;
-            refused.outcome = ResultOutcome::Refused;
-            m_result = refused;
-        }
+        if (!changePassword(d.user.id()))
+            m_result = refusedAs(m_result);
         done(QDialog::Accepted);
         return;
     }
@@ -186,6 +201,17 @@ void LoginForm::confirmInternal()
         users->goTo(d.user.id());
     if (d.outcome == LoginDecision::Outcome::Throttled)
         stop(d.message); // the one thing said here: without it the refusal would make no sense
+    if (d.outcome == LoginDecision::Outcome::Accepted && d.mustRenew) {
+        // A colliding text must not open the record for a change of its own password.
+        Authentication::logRefusal(code, QStringLiteral("chiave nel formato precedente, da rinnovare"));
+        stop(Authentication::kRenewByAdministrator);
+        LoginResult refused;
+        refused.code = code.toUpper();
+        refused.outcome = ResultOutcome::Refused;
+        m_result = refused;
+        done(QDialog::Rejected);
+        return;
+    }
     if (d.outcome == LoginDecision::Outcome::Accepted)
         (void)Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now());
     m_result = Authentication::resultOf(d, code);

@@ -1,5 +1,6 @@
 #include "archives/forms/GlobalOptionsForm.h"
 
+#include "access/Rights.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
@@ -13,6 +14,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QAbstractSpinBox>
 #include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,7 +194,22 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     bottom->addStretch();
     bottom->addWidget(close);
 
+    // Without the right to modify, as brivo-cli: the options are shown, never changed.
+    QLabel* readOnly = nullptr;
+    if (!session.gs_modify()) {
+        for (QLineEdit* e : findChildren<QLineEdit*>())
+            e->setReadOnly(true);
+        for (QAbstractSpinBox* s : findChildren<QAbstractSpinBox*>())
+            s->setReadOnly(true);
+        readOnly = new QLabel(
+            QStringLiteral("Sola consultazione. ") + Rights::refusal(session.gs_username, Rights::Modify), this);
+        readOnly->setObjectName(QStringLiteral("ReadOnly"));
+        readOnly->setWordWrap(true);
+    }
+
     auto* layout = new QVBoxLayout(this);
+    if (readOnly)
+        layout->addWidget(readOnly);
     layout->addLayout(names);
     layout->addLayout(values);
     layout->addLayout(hours);

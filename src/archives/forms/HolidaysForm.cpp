@@ -1,6 +1,7 @@
 #include "archives/forms/HolidaysForm.h"
 
 #include "archives/HolidayArchive.h"
+#include "access/Rights.h"
 #include "archives/HolidayYears.h"
 #include "common/Clock.h"
 #include "common/Log.h"
@@ -208,7 +209,6 @@ void HolidaysForm::setMode()
     m_date->setEnabled(!looking);
     m_desc->setEnabled(!looking);
     m_every->setEnabled(!looking);
-    m_national->setEnabled(m_session.gs_new());
     m_list->setEnabled(looking);
 }
 
@@ -266,8 +266,19 @@ bool HolidaysForm::enteredDate(QDate& date)
     return true;
 }
 
+bool HolidaysForm::allowed(int position)
+{
+    // The same rights as brivo-cli's holiday commands: without one the form only shows.
+    if (m_session.rights.has(position))
+        return true;
+    Messages::stop(this, Rights::refusal(m_session.gs_username, position));
+    return false;
+}
+
 void HolidaysForm::addEntity()
 {
+    if (!allowed(Rights::Insert))
+        return;
     m_archive.startAdding();
     setMode();
     m_date->clear();
@@ -279,6 +290,8 @@ void HolidaysForm::addEntity()
 
 void HolidaysForm::modifyEntity()
 {
+    if (!allowed(Rights::Modify))
+        return;
     if (auto r = m_archive.startEditing(); !r) {
         Messages::stop(this, r.message());
         return;
@@ -291,6 +304,8 @@ void HolidaysForm::modifyEntity()
 
 void HolidaysForm::deleteEntity()
 {
+    if (!allowed(Rights::Delete))
+        return;
     auto question = m_archive.deleteQuestion();
     if (!question) {
         Messages::stop(this, question.message());
@@ -359,7 +374,7 @@ void HolidaysForm::confirm()
 
 void HolidaysForm::addNational()
 {
-    if (m_archive.hasUnsavedWork())
+    if (m_archive.hasUnsavedWork() || !allowed(Rights::Insert))
         return;
     const QDate shown = m_archive.current().date(kHdate);
     const int year = shown.isValid() ? shown.year() : m_session.gs_anno > 0 ? m_session.gs_anno : Clock::today().year();

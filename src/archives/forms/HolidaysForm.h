@@ -41,6 +41,7 @@ private:
     void orderBy(const QString& tag);
     void rowChosen(const QModelIndex& index);
 
+    bool allowed(int position); // the session's right, or its refusal shown
     void addEntity();
     void modifyEntity();
     void deleteEntity();

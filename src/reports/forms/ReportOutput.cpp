@@ -1,6 +1,7 @@
 #include "reports/forms/ReportOutput.h"
 
 #include "common/Log.h"
+#include "common/OutputTarget.h"
 
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
@@ -48,6 +49,11 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
         preview.setWindowFlag(Qt::WindowStaysOnTopHint);
         QString error;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+            // Printed to a file from the preview's own print dialog: never over the base.
+            if (const QString why = OutputTarget::refusal(p->outputFileName()); !why.isEmpty()) {
+                error = why;
+                return;
+            }
             if (auto r = ReportPainter::paint(report, *p); !r) {
                 logFailure(r.error(), lcReports());
                 error = r.message();
@@ -65,6 +71,10 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
     dialog.setWindowTitle(QStringLiteral("Stampa - %1").arg(report.title));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (const QString why = OutputTarget::refusal(printer.outputFileName()); !why.isEmpty()) {
+        failed(parent, why);
+        return false;
+    }
     Result<int> painted = 0;
     {
         InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), vrelease, parent);

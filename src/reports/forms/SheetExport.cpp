@@ -1,5 +1,6 @@
 #include "reports/forms/SheetExport.h"
 
+#include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
@@ -34,7 +35,9 @@ bool run(QWidget* parent,
         file += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
 
     Result<void> written;
-    if (csv) {
+    if (const QString why = OutputTarget::refusal(file); !why.isEmpty())
+        written = makeError(ErrorKind::Refused, why);
+    else if (csv) {
         const auto locale = chosen == plainCsv ? Spreadsheet::CsvLocale::Plain : Spreadsheet::CsvLocale::Italian;
         QSaveFile out(file);
         const QByteArray bytes = Spreadsheet::csvFileStart(locale)

@@ -98,8 +98,8 @@ private slots:
     void checkBoxesFollowLoginAndStationType();
     void informationBaseCheckFlag();
     void passwordChangeFromTheLogin();
-    void olderDigestIsRenewedBeforeTheSession_data();
-    void olderDigestIsRenewedBeforeTheSession();
+    void olderDigestIsRenewedOnlyByTheAdministrator_data();
+    void olderDigestIsRenewedOnlyByTheAdministrator();
     void cancelEndsAndWindowCloseLeavesNoOutcome();
     void administratorManagesUsers();
     void otherUserModifiesOnlyOwnRecordAfterPassword();
@@ -330,14 +330,14 @@ void TestAccessForms::passwordChangeFromTheLogin()
     QCOMPARE(admin.text(QStringLiteral("utime")), QStringLiteral("10:00:00"));
 }
 
-void TestAccessForms::olderDigestIsRenewedBeforeTheSession_data()
+void TestAccessForms::olderDigestIsRenewedOnlyByTheAdministrator_data()
 {
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("a new password is chosen: the session starts") << true;
-    QTest::newRow("the change is cancelled: back to the login, nothing stored") << false;
+    QTest::newRow("the user chooses his own password: the session starts") << true;
+    QTest::newRow("the change is cancelled: back to the login, the mark stays") << false;
 }
 
-void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
+void TestAccessForms::olderDigestIsRenewedOnlyByTheAdministrator()
 {
     QFETCH(bool, confirmed);
     const qint64 id
@@ -352,19 +352,57 @@ void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
         UsersForm users(*m_session, QStringLiteral("AMMINISTRATORE"));
         QAbstractItemModel* model = child<QTableView>(&users, "UserList")->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, 1).data().toString() == QLatin1String("VERDI"))
+            if (model->index(row, 1).data().toString() == QLatin1String("VERDI")) {
+                users.show();
+                look(&users, QStringLiteral("users-") + model->index(row, 6).data().toString().replace(u' ', u'_'));
                 return model->index(row, 6).data().toString();
+            }
         }
         return QStringLiteral("?");
     };
     QVERIFY(m_session->openAllTables());
     QCOMPARE(keyState(), QStringLiteral("DA RINNOVARE"));
 
-    LoginForm form(*m_session, QStringLiteral("t"), LoginKind::External, 2, QStringLiteral("VERDI"));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    type(&form, "upass", QStringLiteral("VECCHIA123 E ALTRO")); // collides with the digest
+    // A text that collides with the digest opens no change of the password: it is refused.
     bool seen = false;
+    whenShown(QStringLiteral("keychange"), [&](QWidget* k) {
+        seen = true;
+        click(k, "Annulla");
+    });
+    {
+        LoginForm form(*m_session, QStringLiteral("t"), LoginKind::External, 2, QStringLiteral("VERDI"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        type(&form, "upass", QStringLiteral("VECCHIA123 E ALTRO"));
+        click(&form, "Conferma");
+        QVERIFY(!seen);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(
+            m_shown.at(0).lines.join(u' '), QStringLiteral("La Chiave di Accesso va rinnovata dall'amministratore."));
+        QCOMPARE(form.result().outcome, ResultOutcome::Refused);
+        QVERIFY(form.result().role.isEmpty());
+        QCOMPARE(m_session->infoBase()->readRow(Schema::users(), id).value().text(QStringLiteral("upass")), digest);
+    }
+
+    // Nor does it open the record in the users form, where its owner could set a password himself.
+    m_shown.clear();
+    {
+        LoginForm form(*m_session, QStringLiteral("t"), LoginKind::Internal, 2, QStringLiteral("VERDI"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        type(&form, "upass", QStringLiteral("VECCHIA123 E ALTRO"));
+        click(&form, "Conferma");
+        QCOMPARE(form.result().outcome, ResultOutcome::Refused);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(
+            m_shown.at(0).lines.join(u' '), QStringLiteral("La Chiave di Accesso va rinnovata dall'amministratore."));
+    }
+
+    // The administrator sets a password; its owner must choose his own at the next login.
+    QVERIFY(UserAccounts::resetPassword(
+        *m_session->table(QStringLiteral("USERS")), id, QStringLiteral("provvisoria"), QDateTime::currentDateTime()));
+    QCOMPARE(keyState(), QStringLiteral("DA CAMBIARE"));
+    m_shown.clear();
     whenShown(QStringLiteral("keychange"), [&](QWidget* k) {
         seen = true;
         if (!confirmed) {
@@ -375,22 +413,26 @@ void TestAccessForms::olderDigestIsRenewedBeforeTheSession()
         type(k, "upass2", QStringLiteral("nuova"));
         click(k, "Conferma");
     });
+    LoginForm form(*m_session, QStringLiteral("t"), LoginKind::External, 2, QStringLiteral("VERDI"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    type(&form, "upass", QStringLiteral("provvisoria"));
     click(&form, "Conferma");
     QVERIFY(seen);
     QCOMPARE(m_shown.size(), 1);
-    QVERIFY(m_shown.at(0).lines.join(u' ').contains(QLatin1String("va rinnovata")));
+    QVERIFY(m_shown.at(0).lines.join(u' ').contains(QLatin1String("impostata dall'amministratore")));
     QCOMPARE(form.result().outcome, confirmed ? ResultOutcome::Confirmed : ResultOutcome::Refused);
     QCOMPARE(form.result().code, QStringLiteral("VERDI"));
     const Record stored = m_session->infoBase()->readRow(Schema::users(), id).value();
     if (confirmed) {
-        QVERIFY(!Passwords::isLegacy(stored));
+        QVERIFY(!Passwords::mustChange(stored));
         QVERIFY(Passwords::check(stored, QStringLiteral("NUOVA")));
-        QVERIFY(!Passwords::check(stored, QStringLiteral("VECCHIA123 E ALTRO")));
+        QVERIFY(!Passwords::check(stored, QStringLiteral("PROVVISORIA")));
         QCOMPARE(form.result().role, QStringLiteral("UTENTE OPERATIVO"));
         (void)m_session->table(QStringLiteral("USERS"))->requery();
         QCOMPARE(keyState(), QString());
     } else {
-        QCOMPARE(stored.text(QStringLiteral("upass")), digest);
+        QVERIFY(Passwords::mustChange(stored));
         QVERIFY(form.result().role.isEmpty());
     }
 }

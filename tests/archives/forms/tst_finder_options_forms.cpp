@@ -1,3 +1,4 @@
+#include "access/Rights.h"
 #include "ArchiveFixture.h"
 
 #include "archives/forms/EmployeeFinder.h"
@@ -5,6 +6,7 @@
 #include "archives/forms/GlobalOptionsForm.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,6 +28,7 @@ private slots:
     void finderKeys();
     void finderShowsItsWholeTitleAndTheStartingWorker();
     void optionsShowAndSave();
+    void optionsWithoutTheRightAreOnlyShown();
 };
 
 void TestFinderOptionsForms::finderKeys_data()
@@ -194,6 +197,35 @@ void TestFinderOptionsForms::optionsShowAndSave()
         (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
             QStringLiteral("Riprovare più tardi ...") }));
     QCOMPARE(f.session->transactionLevel(), 0);
+}
+
+void TestFinderOptionsForms::optionsWithoutTheRightAreOnlyShown()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    f.session->gs_username = QStringLiteral("ROSSI");
+    f.session->rights = Rights(QStringLiteral("101"));
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY2(child<QLabel>(form, "ReadOnly")
+                     ->text()
+                     .contains(QStringLiteral(
+                         "Operazione non consentita: l'utente ROSSI non ha il diritto \"Variazione Dati\".")),
+            qPrintable(child<QLabel>(form, "ReadOnly")->text()));
+        auto* orga = child<QLineEdit>(form, "orga");
+        orga->setFocus();
+        QTest::keyClicks(orga, QStringLiteral("ALTRA"));
+        auto* nights = child<QSpinBox>(form, "maxnotti");
+        nights->setFocus();
+        QTest::keyClick(nights, Qt::Key_Up);
+        lookAt(form, QStringLiteral("gsets_readonly"));
+        form.close();
+    }
+    const auto rows = f.db().selectAll(QStringLiteral("gmemory"));
+    QCOMPARE(rows->first().trimmed(QStringLiteral("orga")), QStringLiteral("Organizzazione A"));
+    QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 0);
 }
 
 QTEST_MAIN(TestFinderOptionsForms)

@@ -1,3 +1,4 @@
+#include "access/Rights.h"
 #include "ArchiveFixture.h"
 
 #include "archives/HolidayYears.h"
@@ -53,6 +54,8 @@ private slots:
     void refusals_data();
     void refusals();
     void deleteAsksAndOrdersByHeader();
+    void rightsAsTheCommandsHaveThem_data();
+    void rightsAsTheCommandsHaveThem();
     void endOfWorkStoresTheHolidayTyped();
     void everyYearAndNationalHolidays();
 };
@@ -199,6 +202,47 @@ void TestHolidaysForm::refusals()
     QCOMPARE(f.takeMessages(), QStringList { message });
     QCOMPARE(int(form.mode()), mode);
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(withHoliday ? 1 : 0));
+}
+
+void TestHolidaysForm::rightsAsTheCommandsHaveThem_data()
+{
+    QTest::addColumn<QString>("rights"); // the user's rights string
+    QTest::addColumn<char>("key"); // pressed with Alt
+    QTest::addColumn<QString>("right"); // the one refused
+    QTest::newRow("without insert, Alt+I is refused") << "011" << 'i' << "Inserimento Dati";
+    QTest::newRow("without insert, the national holidays are refused") << "011" << 'n' << "Inserimento Dati";
+    QTest::newRow("without modify, Alt+M is refused") << "101" << 'm' << "Variazione Dati";
+    QTest::newRow("without delete, Alt+E is refused") << "110" << 'e' << "Eliminazione";
+}
+
+void TestHolidaysForm::rightsAsTheCommandsHaveThem()
+{
+    QFETCH(QString, rights);
+    QFETCH(char, key);
+    QFETCH(QString, right);
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    Record r(&Schema::lmh());
+    r.setValue(QStringLiteral("hdate"), QDate(2024, 12, 8));
+    r.setValue(QStringLiteral("hdesc"), QStringLiteral("IMMACOLATA"));
+    QVERIFY(f.db().insert(r));
+    QVERIFY(f.table("lmh").requery());
+    f.session->gs_username = QStringLiteral("ROSSI");
+    f.session->rights = Rights(rights);
+    HolidaysForm form(*f.session);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    QTest::keyClick(&form, key, Qt::AltModifier);
+    QTRY_VERIFY(!f.shown.isEmpty()); // an access key clicks its button a moment later
+    // The message of brivo-cli, and nothing changed or begun.
+    QCOMPARE(f.takeMessages(),
+        QStringList {
+            QStringLiteral("Operazione non consentita: l'utente ROSSI non ha il diritto \"%1\".").arg(right) });
+    QCOMPARE(form.mode(), HolidaysForm::Mode::Looking);
+    const auto rows = f.db().selectAll(QStringLiteral("lmh"));
+    QCOMPARE(rows->size(), 1);
+    QCOMPARE(rows->first().trimmed(QStringLiteral("hdesc")), QStringLiteral("IMMACOLATA"));
 }
 
 void TestHolidaysForm::deleteAsksAndOrdersByHeader()

@@ -1,0 +1,126 @@
+#include "common/OutputTarget.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
+
+namespace {
+
+struct Guarded
+{
+    QMutex mutex;
+    QStringList folders; // as they were given: resolved at each question (a link may come later)
+    QStringList trees;
+};
+
+Guarded& guarded()
+{
+    static Guarded g;
+    return g;
+}
+
+const char* const kGuardedNames[] = { "INFOBASE.sqlite",
+    "INFOBASE.sqlite-journal",
+    "INFOBASE.sqlite-wal",
+    "INFOBASE.sqlite-shm",
+    "IBBK.sqlite",
+    "IBBK.sqlite-journal",
+    "MEMORY.sqlite",
+    "MEMORY.sqlite-journal",
+    "ACCESSI.sqlite",
+    "brivo.log" };
+
+// The path a write would reach: the file behind every link, or, for a file not there yet, the
+// folder behind every link with the name added.
+QString resolved(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    const QString folder = fi.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : QDir(folder).filePath(fi.fileName());
+}
+
+QString canonicalFolder(const QString& folder)
+{
+    const QString c = QFileInfo(folder).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+} // namespace
+
+namespace OutputTarget {
+
+void guardFolder(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return;
+    QMutexLocker lock(&guarded().mutex);
+    if (!guarded().folders.contains(folder))
+        guarded().folders << folder;
+}
+
+void guardTree(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return;
+    QMutexLocker lock(&guarded().mutex);
+    if (!guarded().trees.contains(folder))
+        guarded().trees << folder;
+}
+
+void reset()
+{
+    QMutexLocker lock(&guarded().mutex);
+    guarded().folders.clear();
+    guarded().trees.clear();
+}
+
+QString refusal(const QString& path)
+{
+    if (path.isEmpty())
+        return {}; // standard output
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo(path).isSymLink())
+        return QStringLiteral("Il file %1 è un collegamento simbolico: indicare il file stesso, non un collegamento.")
+            .arg(shown);
+    const QString target = resolved(path);
+    QStringList folders, trees;
+    {
+        QMutexLocker lock(&guarded().mutex);
+        folders = guarded().folders;
+        trees = guarded().trees;
+    }
+    const QString refused = QStringLiteral("Il file %1 è un file della base di informazioni o della stazione (%2): "
+                                           "non può essere sovrascritto. Indicare un altro file.");
+    for (const QString& folder : std::as_const(folders)) {
+        const QDir dir(canonicalFolder(folder));
+        for (const char* name : kGuardedNames) {
+            const QString guardedFile = dir.filePath(QLatin1String(name));
+            if (samePath(target, guardedFile) || samePath(target, resolved(guardedFile)))
+                return refused.arg(shown, QDir::toNativeSeparators(guardedFile));
+        }
+        // brivo.log.1 and the other turns of the log.
+        if (samePath(QFileInfo(target).absolutePath(), dir.path())
+            && QFileInfo(target).fileName().startsWith(QLatin1String("brivo.log.")))
+            return refused.arg(shown, QDir::toNativeSeparators(target));
+    }
+    for (const QString& tree : std::as_const(trees)) {
+        const QString root = canonicalFolder(tree);
+        if (samePath(target, root) || samePath(target.left(root.size() + 1), root + QLatin1Char('/')))
+            return refused.arg(shown, QDir::toNativeSeparators(root));
+    }
+    return {};
+}
+
+} // namespace OutputTarget
