@@ -410,15 +410,16 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
         QCOMPARE(users.first().text(QStringLiteral("upass")), admin.text(QStringLiteral("upass")));
         if (state == QLatin1String("locked")) {
             const QString old = writeFile(home, QStringLiteral("old.txt"), "vecchia\n");
-            QCOMPARE(
-                cli(base + QStringList { QStringLiteral("station"), QStringLiteral("--infobase"), ib->ibpath() }).code,
+            QCOMPARE(runCliProgram(
+                         base + QStringList { QStringLiteral("station"), QStringLiteral("--infobase"), ib->ibpath() })
+                         .code,
                 0);
-            const Run held = cli(base + login + QStringList { old });
+            const CliRun held = runCliProgram(base + login + QStringList { old });
             QCOMPARE(held.code, 1);
             QVERIFY2(held.err.contains(QLatin1String("Troppi tentativi errati")), qPrintable(held.err));
             // Half a minute later (the hold moved back instead of waiting): the old password opens.
             QVERIFY(db->exec(QStringLiteral("UPDATE login_attempt SET holdutc = holdutc - 31")));
-            const Run after = cli(base + login + QStringList { old });
+            const CliRun after = runCliProgram(base + login + QStringList { old });
             QVERIFY2(after.code == 0, qPrintable(after.err));
         }
         return;
