@@ -1,3 +1,4 @@
+#include "common/Clock.h"
 #include "shell/ProgramFolder.h"
 #include "shell/ProgramInfo.h"
 #include "shell/Resources.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ProgramFolder::restrictNewFiles();
+    Clock::readZoneOnce();
     // Qt's own dialogs (the folder choice) take dates from the system locale: Italian ones, whatever
     // the station's settings, unless the user chose otherwise for every category.
     if (qEnvironmentVariableIsEmpty("LC_ALL") && !qEnvironmentVariable("LC_TIME").startsWith(QLatin1String("it")))

@@ -127,12 +127,38 @@ bool hasAdministrator(const QVector<Record>& users)
 }
 
 // The station's settings as far as MEMORY.sqlite can be read, without creating it; empty when absent.
-Record stationRecord(const QString& programFolder)
+// `readable` is false when the file is there but no record of it could be read.
+Record stationRecord(const QString& programFolder, bool* readable = nullptr)
 {
     const Location station = Location::station(programFolder);
     const auto rows = toRecords(
         Schema::memory(), InfoBaseCheck::recoveredRows(station.file, Schema::stationTables(), Schema::memory()));
+    if (readable)
+        *readable = !rows.isEmpty() || !QFileInfo::exists(station.file);
     return rows.isEmpty() ? Record(&Schema::memory()) : rows.first();
+}
+
+// After the repair of a station file that had lost where the base lies: the record says it again,
+// so that the station works at once instead of asking for another check.
+Result<void> restoreStationPath(const QString& programFolder, const QString& ibpath)
+{
+    auto station = Database::openStation(programFolder, QStringLiteral("check-station"));
+    if (!station)
+        return station.error();
+    auto rows = station.value()->selectAll(Table::MEMORY);
+    if (!rows)
+        return rows.error();
+    if (rows.value().isEmpty())
+        return makeError(ErrorKind::Database, QStringLiteral("MEMORY.sqlite senza registrazione."));
+    const Record& r = rows.value().first();
+    if (!r.trimmed(Field::ibpath).isEmpty())
+        return {};
+    auto n = station.value()->exec(QStringLiteral("UPDATE %1 SET ibpath = ?, rowversion = rowversion + 1 WHERE id = ?")
+                                       .arg(Database::quoted(Table::MEMORY)),
+        { ibpath, r.id() });
+    if (!n)
+        return n.error();
+    return {};
 }
 
 // The end-of-work copies of USERS, newest first: the one beside the generations, then each generation.
@@ -252,11 +278,19 @@ int cmdCheck(CliContext& ctx)
         return ctx.usage(QStringLiteral("Indicare l'utente con --user CODICE (la riparazione è riservata "
                                         "all'utente AMMINISTRATORE)."));
 
+    const QString given = ctx.take(QStringLiteral("--infobase")).trimmed();
     // The station's settings are read, never made: a check creates nothing.
-    const Record station = stationRecord(ctx.programFolder);
+    bool readable = true;
+    const Record station = stationRecord(ctx.programFolder, &readable);
     Session settings(ctx.programFolder);
     const QString typedPath = station.trimmed(Field::ibpath);
-    const QString ibpath = typedPath.isEmpty() ? settings.gs_lrp : typedPath;
+    QString ibpath = !given.isEmpty() ? given : typedPath.isEmpty() ? settings.gs_lrp : typedPath;
+    // A station file so damaged that it no longer says where the base lies: the base beside it, or
+    // the one named on the command line.
+    const bool pathLost = !readable && given.isEmpty();
+    if (pathLost && !QFileInfo::exists(QDir(ctx.programFolder).filePath(QLatin1String(kInfoBaseFile))))
+        return ctx.fail(QStringLiteral("MEMORY.sqlite è danneggiato e non dice più dove si trova la base di "
+                                       "informazioni: indicarla con brivo-cli check --infobase CARTELLA|URI."));
     auto loc = Location::fromIbpath(ibpath, ctx.programFolder);
     if (!loc)
         return ctx.fail(loc.error());
@@ -275,6 +309,16 @@ int cmdCheck(CliContext& ctx)
     options.verifyOnly = verifyOnly;
     options.progress = [&](const QString& line) { ctx.out << line << Qt::endl; };
     const InfoBaseCheck::Report report = InfoBaseCheck::run(ctx.programFolder, ibpath, options);
+    if (!verifyOnly && !readable && !given.isEmpty()) {
+        if (auto r = restoreStationPath(ctx.programFolder, given); !r)
+            ctx.err
+                << QStringLiteral("La posizione della base non è stata scritta in MEMORY.sqlite: %1").arg(r.message())
+                << Qt::endl;
+        else
+            ctx.out << QStringLiteral("MEMORY.sqlite: la base di informazioni è di nuovo in %1.")
+                           .arg(QDir::toNativeSeparators(given))
+                    << Qt::endl;
+    }
     if (verbose && !report.detail.isEmpty()) {
         ctx.out << QStringLiteral("Dettagli di SQLite:") << Qt::endl;
         for (const QString& d : report.detail)

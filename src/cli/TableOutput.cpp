@@ -39,9 +39,11 @@ int TableOutput::write(CliContext& ctx,
     } else {
         QSaveFile file(output);
         const QByteArray bytes = (csv() ? Spreadsheet::csvFileStart(locale) : QByteArray()) + text().toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !SavedFile::commit(file))
+        if (!file.open(QIODevice::WriteOnly) || !SavedFile::write(file, bytes) || !SavedFile::commit(file))
             return ctx.fail(makeError(ErrorKind::Io,
-                QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(output)),
+                SavedFile::failure(file,
+                    output,
+                    QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(output))),
                 file.errorString()));
     }
     ctx.out << written.arg(QDir::toNativeSeparators(output)) << Qt::endl;

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "common/Clock.h"
 #include "shell/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,12 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -37,11 +44,31 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
         g_defaultHandler(type, context, message);
 }
 
+// The command's output went to a file on a disk with no room left: a lost output is then said as
+// a full disk, not left without a word.
+bool outputDiskFull()
+{
+#ifdef Q_OS_UNIX
+    struct stat st
+    {
+    };
+    struct statvfs fs
+    {
+    };
+    if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || fstatvfs(STDOUT_FILENO, &fs) != 0)
+        return false;
+    return quint64(fs.f_bavail) * quint64(fs.f_frsize) < 64 * 1024;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ProgramFolder::restrictNewFiles();
+    Clock::readZoneOnce();
 #ifdef SIGPIPE
     // A reader that stops early (| head) must not kill the command before it ends its session,
     // or the station would count as live for minutes: the writes fail instead, and the exit code
@@ -68,5 +95,10 @@ int main(int argc, char** argv)
     out.flush();
     err.flush();
     const bool outputLost = out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (outputLost && outputDiskFull()) {
+        err << QStringLiteral("Spazio su disco esaurito: l'uscita del comando non è stata scritta per intero.")
+            << Qt::endl;
+        err.flush();
+    }
     return rc == 0 && outputLost ? 1 : rc;
 }

@@ -1,5 +1,10 @@
 #include "common/Clock.h"
 
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <ctime>
+
 namespace {
 QDateTime& fixedMoment()
 {
@@ -15,3 +20,14 @@ QDateTime Clock::now()
 }
 
 void Clock::setFixed(const QDateTime& moment) { fixedMoment() = moment; }
+
+void Clock::readZoneOnce()
+{
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    // The same zone, the file read only once; Qt takes this value for the system's own zone too.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
+}

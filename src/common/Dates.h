@@ -21,3 +21,8 @@ const WorkingEnvironment& workingEnvironment();
 QString shownDate(const QDate& date);
 QString shownTime(const QTime& time);
 QString shownStamp(const QDateTime& stamp);
+
+// A stored stamp "yyyy-MM-ddTHH:mm:ss" read field by field, with no look-up of the time zone (a
+// parse through QDateTime asks the C library for the zone, which re-reads it at every call when TZ
+// is unset). False when the text is not a valid stamp of exactly that form.
+bool readStoredStamp(QStringView text, QDate& date, QTime& time);

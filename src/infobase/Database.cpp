@@ -1,6 +1,8 @@
 #include "infobase/Database.h"
 
+#include "common/Dates.h"
 #include "common/FileModes.h"
+#include "common/SavedFile.h"
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
@@ -15,11 +17,30 @@
 #include <QUuid>
 
 #include <algorithm>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 #include <cmath>
+#include <optional>
 
 namespace {
 
 const QLatin1String kDateTimeFormat("yyyy-MM-ddTHH:mm:ss");
+// Added to the name of the copy before an upgrade while it is being written.
+constexpr char kUpgradeCopyPart[] = ".parziale";
+
+// The bytes of a file on the disk before it takes its final name.
+bool durable(QFile& file)
+{
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
 
 QString columnType(FieldType type, bool pg)
 {
@@ -95,8 +116,49 @@ Error Database::lastSqlError(const QString& what, const QString& cause) const
     return makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), cause);
 }
 
-static Error sqlError(const QString& message, const QSqlError& e)
+// What failed under the base rather than in it, said as such whatever the statement was: a full
+// disk, a PostgreSQL server that cannot be reached.
+static std::optional<Error> groundFailure(const QSqlError& e, const Location& where)
 {
+    const QString code = e.nativeErrorCode();
+    if (!where.isPostgres()) {
+        if (code == QLatin1String("13")) // SQLITE_FULL: the base or its journal
+            return makeError(ErrorKind::Io, SavedFile::diskFullMessage(where.file), e.text());
+        return std::nullopt;
+    }
+    if (code == QLatin1String("53100"))
+        return makeError(ErrorKind::Io,
+            SavedFile::diskFullMessage(QStringLiteral("server PostgreSQL (%1)").arg(where.display)),
+            e.text());
+    // Class 08 and the server shutting down; a connection lost mid-statement brings no code at all.
+    static const QStringList lostWords { QStringLiteral("server closed the connection"),
+        QStringLiteral("no connection to the server"),
+        QStringLiteral("could not connect"),
+        QStringLiteral("terminating connection"),
+        QStringLiteral("could not send data"),
+        QStringLiteral("could not receive data"),
+        QStringLiteral("connection to server") };
+    // Once the driver has seen the connection drop it closes it, and says so as a connection error.
+    bool lost = e.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+    for (const QString& w : lostWords)
+        lost = lost || (code.isEmpty() && e.text().contains(w, Qt::CaseInsensitive));
+    if (lost)
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(where.display),
+            e.text());
+    return std::nullopt;
+}
+
+Error Database::sqlError(const QString& message, const QSqlError& e) const
+{
+    if (auto ground = groundFailure(e, m_location))
+        return *ground;
+    // A statement on a connection the driver closed when the server dropped it brings no error.
+    if (isPostgres() && !sql().isOpen())
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(m_location.display),
+            e.text());
     ErrorKind kind = ErrorKind::Database;
     if (isBusy(e))
         kind = ErrorKind::Busy;
@@ -204,6 +266,8 @@ Result<std::unique_ptr<Database>> Database::open(const Location& location,
     }
 
     std::unique_ptr<Database> result(new Database(location, tables, name));
+    if (!pg && mode == Open::Existing)
+        result->removeLeftUpgradeCopies();
     if (mode == Open::Create) {
         if (auto r = result->createSchema(); !r) {
             result.reset();
@@ -270,11 +334,14 @@ Result<int> Database::readSchemaVersion() const
 {
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT version FROM schema_version")))
+    if (!q.exec(QStringLiteral("SELECT version FROM schema_version"))) {
+        if (auto ground = groundFailure(q.lastError(), m_location); ground || (isPostgres() && !sql().isOpen()))
+            return sqlError(QString(), q.lastError());
         return makeError(ErrorKind::Invalid,
             QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
                 .arg(m_location.display),
             q.lastError().text());
+    }
     int version = 0;
     if (q.next())
         version = q.value(0).toInt();
@@ -302,11 +369,16 @@ Result<void> Database::checkSchema()
             return r;
     }
     QSqlQuery q(sql());
+    // Proved by preparing a reading of the table, which reads no row: the opening costs the same
+    // whatever the size of the base.
     for (const TableDef* t : m_tables) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name()))))
+        if (!q.exec(QStringLiteral("SELECT id FROM %1 LIMIT 0").arg(quoted(t->name())))) {
+            if (auto ground = groundFailure(q.lastError(), m_location); ground || (isPostgres() && !sql().isOpen()))
+                return sqlError(QString(), q.lastError());
             return makeError(ErrorKind::Invalid,
                 QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
                 q.lastError().text());
+        }
         q.finish();
     }
     if (m_tables.contains(&Schema::memory()) && !isPostgres()) {
@@ -331,6 +403,28 @@ Result<void> Database::checkSchema()
     return {};
 }
 
+void Database::removeLeftUpgradeCopies()
+{
+    const QFileInfo file(m_location.file);
+    const QStringList left = file.dir().entryList(
+        { file.completeBaseName() + QStringLiteral(".v*.sqlite") + QLatin1String(kUpgradeCopyPart) + QLatin1Char('*') },
+        QDir::Files);
+    if (left.isEmpty())
+        return;
+    // Only an upgrade writes one, and only while it holds the write lock: with the lock in hand,
+    // every one there was left by an upgrade that did not finish.
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    const bool locked = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (locked) {
+        for (const QString& name : left)
+            QFile::remove(file.dir().filePath(name));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    q.finish();
+}
+
 QString Database::upgradeCopyName(int fromVersion) const
 {
     const QFileInfo file(m_location.file);
@@ -347,6 +441,10 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
     // A second connection reads the file while ours holds the write lock: nobody can change it in
     // between, so the copy is the base exactly as it was before the upgrade.
     const QString target = upgradeCopyName(fromVersion);
+    // Written under a name of its own and renamed once whole: a copy cut short by a kill or a
+    // full disk never stands under the copy's name.
+    const QString temp = target + QLatin1String(kUpgradeCopyPart);
+    QFile::remove(temp);
     const QString name = m_connection + QStringLiteral("-copy");
     QString cause;
     {
@@ -359,7 +457,7 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
             QSqlQuery q(db);
             if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
                 cause = q.lastError().text();
-            q.addBindValue(QDir::toNativeSeparators(target));
+            q.addBindValue(QDir::toNativeSeparators(temp));
             if (cause.isEmpty() && !q.exec())
                 cause = q.lastError().text();
             q.finish();
@@ -367,8 +465,16 @@ Result<QString> Database::keepUpgradeCopy(int fromVersion) const
         }
     }
     QSqlDatabase::removeDatabase(name);
+    if (cause.isEmpty()) {
+        QFile copy(temp);
+        if (!copy.open(QIODevice::ReadWrite) || !durable(copy))
+            cause = copy.errorString();
+        copy.close();
+        if (cause.isEmpty() && !QFile::rename(temp, target))
+            cause = QStringLiteral("rename %1: %2").arg(temp, copy.errorString());
+    }
     if (!cause.isEmpty()) {
-        QFile::remove(target);
+        QFile::remove(temp);
         return makeError(ErrorKind::Io,
             QStringLiteral("Copia della base di informazioni prima dell'aggiornamento non riuscita: "
                            "la base resta com'era."),
@@ -674,7 +780,14 @@ QVariant Database::fromStorage(FieldType type, const QVariant& stored)
     }
     case FieldType::DateTime: {
         const QString s = stored.toString();
-        return s.isEmpty() ? QDateTime() : QDateTime::fromString(s.left(19), kDateTimeFormat);
+        QDate d;
+        QTime t;
+        if (!readStoredStamp(QStringView(s).left(19), d, t))
+            return QDateTime();
+        // An hour that the clocks skip here (written by a station elsewhere) is no local time: it is
+        // kept as written, so that it shows and is stored again as the same text.
+        const QDateTime local(d, t);
+        return local.isValid() ? local : QDateTime(d, t, Qt::UTC);
     }
     }
     return stored;

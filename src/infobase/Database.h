@@ -118,7 +118,11 @@ private:
     QSqlQuery* prepared(const QString& statement, QSqlError* error) const;
     void dropPrepared(const QString& statement) const { m_prepared.remove(statement); }
     Result<void> upgradeSchema();
+    // A failed statement as the user is told it: the full disk and the unreachable server said as such.
+    Error sqlError(const QString& message, const QSqlError& e) const;
     QString upgradeCopyName(int fromVersion) const;
+    // Removes what an upgrade killed while copying the base left beside it.
+    void removeLeftUpgradeCopies();
     Result<QString> keepUpgradeCopy(int fromVersion) const;
 
     Location m_location;

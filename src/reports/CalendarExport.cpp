@@ -162,9 +162,10 @@ Result<void> save(const Calendar& calendar, const QString& path)
     if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
         return makeError(ErrorKind::Refused, why);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(calendar.ics) != calendar.ics.size() || !SavedFile::commit(file))
+    if (!file.open(QIODevice::WriteOnly) || !SavedFile::write(file, calendar.ics) || !SavedFile::commit(file))
         return makeError(ErrorKind::Io,
-            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+            SavedFile::failure(
+                file, path, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path))),
             file.errorString());
     return {};
 }

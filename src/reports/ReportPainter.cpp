@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -453,8 +454,12 @@ Result<int> writePdf(const Report& report, const QString& path)
             QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
             file.errorString());
     int pages = 0;
+    // The PDF writer takes a short write for a whole one: the document is made in memory and
+    // written out by a writer that notices.
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&made);
         writer.setPageLayout(pageLayout(report));
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("Brivo"));
@@ -465,9 +470,10 @@ Result<int> writePdf(const Report& report, const QString& path)
         }
         pages = r.value();
     }
-    if (!SavedFile::commit(file))
+    if (!SavedFile::write(file, made.data()) || !SavedFile::commit(file))
         return makeError(ErrorKind::Io,
-            QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+            SavedFile::failure(
+                file, path, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path))),
             file.errorString());
     return pages;
 }

@@ -182,8 +182,11 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
     if (!made.open(QIODevice::ReadOnly))
         return writeFailure(path, made.errorString());
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(made.readAll()) < 0 || !SavedFile::commit(out))
+    if (!out.open(QIODevice::WriteOnly) || !SavedFile::write(out, made.readAll()) || !SavedFile::commit(out)) {
+        if (SavedFile::diskFull(out))
+            return makeError(ErrorKind::Io, SavedFile::diskFullMessage(path), out.errorString());
         return writeFailure(path, out.errorString());
+    }
     return {};
 }
 

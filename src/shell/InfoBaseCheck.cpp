@@ -1,6 +1,7 @@
 #include "shell/InfoBaseCheck.h"
 
 #include "common/Clock.h"
+#include "common/Dates.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "roster/CardStore.h"
@@ -16,12 +17,15 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QUuid>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -102,8 +106,23 @@ bool isDayField(const QString& name)
     return day.match(name).hasMatch();
 }
 
+// Printable ASCII only (with tabs and line ends in a memo): most stored texts, and clean without
+// decoding them.
+bool plainAscii(const QByteArray& bytes, bool memo)
+{
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f)
+            continue;
+        if (memo && (c == '\n' || c == '\r' || c == '\t'))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // A day text is empty (a card never saved) or 254 characters with blanks between its slots.
-bool validDayText(const QString& s)
+template <typename Text> bool validDayText(const Text& s)
 {
     if (s.isEmpty())
         return true;
@@ -121,18 +140,35 @@ bool validDayText(const QString& s)
 }
 
 // Why one stored value breaks the schema; empty when it does not.
-QString badValue(const TableDef& def, const FieldDef& f, const QString& type, const QVariant& v)
+// One stored value as SQLite holds it: its storage class, the bytes of a text, the number.
+struct Cell
+{
+    int type = SQLITE_NULL;
+    QByteArray bytes; // a text's UTF-8 bytes as stored, not decoded
+    qint64 integer = 0;
+};
+
+QString badValue(const TableDef& def, const FieldDef& f, bool dayText, const Cell& v)
 {
     switch (f.type) {
     case FieldType::Text:
     case FieldType::Memo: {
-        if (type != QLatin1String("text"))
+        if (v.type != SQLITE_TEXT)
             return QStringLiteral("%1 non è un testo").arg(f.name);
+        const QByteArray& bytes = v.bytes;
+        const bool memo = f.type == FieldType::Memo;
+        if (plainAscii(bytes, memo)) {
+            // Clean already; of the rules below only the day text's needs the characters.
+            if (dayText && !validDayText(QLatin1StringView(bytes)))
+                return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
+            if (def.name() != Table::USERS)
+                return {};
+        }
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString s = utf8.decode(v.toByteArray());
-        if (utf8.hasError() || !cleanText(s, f.type == FieldType::Memo))
+        const QString s = utf8.decode(bytes);
+        if (utf8.hasError() || !cleanText(s, memo))
             return QStringLiteral("%1 contiene caratteri non validi").arg(f.name);
-        if (def.name() == Table::monthcrd && isDayField(f.name) && !validDayText(s))
+        if (dayText && !validDayText(s))
             return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
         if (def.name() == Table::USERS && f.name == Field::urights) {
             static const QRegularExpression rights(QStringLiteral("^[01]{6}"));
@@ -145,9 +181,9 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
         return {};
     }
     case FieldType::Int: {
-        if (type != QLatin1String("integer"))
+        if (v.type != SQLITE_INTEGER)
             return QStringLiteral("%1 non è un numero intero").arg(f.name);
-        const qint64 n = v.toLongLong();
+        const qint64 n = v.integer;
         if (def.name() == Table::monthcrd && f.name == Field::mese && (n < 1 || n > 12))
             return QStringLiteral("mese %1 fuori da 1-12").arg(n);
         if (def.name() == Table::monthcrd && f.name == Field::anno && (n < 1 || n > 9999))
@@ -159,76 +195,101 @@ QString badValue(const TableDef& def, const FieldDef& f, const QString& type, co
         return {};
     }
     case FieldType::Num:
-        if (type != QLatin1String("integer") && type != QLatin1String("real"))
+        if (v.type != SQLITE_INTEGER && v.type != SQLITE_FLOAT)
             return QStringLiteral("%1 non è un numero").arg(f.name);
         return {};
     case FieldType::Date:
-        if (type == QLatin1String("null"))
+        if (v.type == SQLITE_NULL)
             return {};
-        if (type != QLatin1String("text") || v.toString().size() != 10
-            || !QDate::fromString(v.toString(), Qt::ISODate).isValid())
+        if (v.type != SQLITE_TEXT || v.bytes.size() != 10
+            || !QDate::fromString(QString::fromUtf8(v.bytes), Qt::ISODate).isValid())
             return QStringLiteral("%1 non è una data valida").arg(f.name);
         return {};
     case FieldType::DateTime:
-        if (type == QLatin1String("null"))
+        if (v.type == SQLITE_NULL)
             return {};
-        if (type != QLatin1String("text") || v.toString().size() != 19
-            || !QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid())
-            return QStringLiteral("%1 non è una data e ora valida").arg(f.name);
-        return {};
+        {
+            QDate d;
+            QTime t;
+            if (v.type != SQLITE_TEXT || !readStoredStamp(QString::fromUtf8(v.bytes), d, t))
+                return QStringLiteral("%1 non è una data e ora valida").arg(f.name);
+            return {};
+        }
     }
     return {};
 }
 
 constexpr int kBadRowsShown = 50;
 
+// Every row of one table against the schema, read through SQLite's own interface on the
+// connection's handle: a row costs what SQLite's reading of it costs, with no value converted
+// that the rules do not look at.
 void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint64& badCount)
 {
-    QStringList cols { QStringLiteral("id"),
-        QStringLiteral("typeof(id)"),
-        QStringLiteral("rowversion"),
-        QStringLiteral("typeof(rowversion)"),
-        QStringLiteral("deleted"),
-        QStringLiteral("typeof(deleted)") };
-    // Texts are read as their stored bytes: SQLite itself reads a broken UTF-8 sequence as other
-    // characters, so only the bytes show it.
+    QStringList cols { QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted") };
+    QVector<bool> dayText;
     for (const FieldDef& f : def.fields()) {
-        const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
-        cols << QStringLiteral("typeof(%1)").arg(Database::quoted(f.name))
-             << (text ? QStringLiteral("CAST(%1 AS BLOB)").arg(Database::quoted(f.name)) : Database::quoted(f.name));
+        cols << Database::quoted(f.name);
+        dayText << (def.name() == Table::monthcrd && isDayField(f.name));
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(
-            QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name())))) {
+    const QVariant handle = db.driver()->handle();
+    sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.data())
+        : nullptr;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2")
+                               .arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name()))
+                               .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (!h || sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
         ++badCount;
         bad << QStringLiteral("%1: tabella illeggibile").arg(def.name());
         return;
     }
-    while (q.next()) {
+    const int n = int(def.fields().size());
+    Cell cell;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         QStringList why;
-        if (q.value(1).toString() != QLatin1String("integer") || q.value(0).toLongLong() <= 0)
+        // A value's storage class is read before anything converts it.
+        const bool ids[3] = { sqlite3_column_type(st, 0) == SQLITE_INTEGER,
+            sqlite3_column_type(st, 1) == SQLITE_INTEGER,
+            sqlite3_column_type(st, 2) == SQLITE_INTEGER };
+        if (!ids[0] || sqlite3_column_int64(st, 0) <= 0)
             why << QStringLiteral("numero di registrazione non valido");
-        if (q.value(3).toString() != QLatin1String("integer") || q.value(2).toLongLong() < 0)
+        if (!ids[1] || sqlite3_column_int64(st, 1) < 0)
             why << QStringLiteral("rowversion non valido");
-        if (q.value(5).toString() != QLatin1String("integer") || (q.value(4).toInt() != 0 && q.value(4).toInt() != 1))
+        if (const qint64 d = sqlite3_column_int64(st, 2); !ids[2] || (d != 0 && d != 1))
             why << QStringLiteral("deleted non valido");
-        for (int i = 0; i < def.fields().size(); ++i) {
-            const QString w = badValue(def, def.field(i), q.value(6 + 2 * i).toString(), q.value(7 + 2 * i));
+        for (int i = 0; i < n; ++i) {
+            const int col = 3 + i;
+            cell.type = sqlite3_column_type(st, col);
+            cell.integer = cell.type == SQLITE_INTEGER ? sqlite3_column_int64(st, col) : 0;
+            if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+                // The stored bytes, borrowed until the next step.
+                const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, col));
+                cell.bytes = QByteArray::fromRawData(bytes ? bytes : "", sqlite3_column_bytes(st, col));
+            } else {
+                cell.bytes = QByteArray();
+            }
+            const QString w = badValue(def, def.field(i), dayText.at(i), cell);
             if (!w.isEmpty())
                 why << w;
         }
         if (!why.isEmpty()) {
             if (++badCount <= kBadRowsShown)
                 bad << QStringLiteral("%1 n. %2: %3")
-                           .arg(def.name(), q.value(0).toString(), why.join(QStringLiteral(", ")));
+                           .arg(def.name(),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                               why.join(QStringLiteral(", ")));
         }
     }
-    if (q.lastError().isValid()) {
+    cell.bytes = QByteArray();
+    if (rc != SQLITE_DONE) {
         ++badCount;
-        bad << QStringLiteral("%1: lettura interrotta (%2)").arg(def.name(), q.lastError().text());
+        bad << QStringLiteral("%1: lettura interrotta (%2)").arg(def.name(), QString::fromUtf8(sqlite3_errmsg(h)));
     }
-    q.finish();
+    sqlite3_finalize(st);
 }
 
 // The integrity check and the schema of one readable SQLite file.
@@ -808,13 +869,20 @@ struct Run
         } else {
             const QString conn = uniqueName("ibbk");
             made = SqliteFiles::createStandalone(temp, Schema::infoBaseTables(), conn);
-            if (made) {
+            // Every table as it stood at one moment.
+            QSqlQuery snapshot(db.sql());
+            if (made && !snapshot.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+                made = makeError(ErrorKind::Database,
+                    QStringLiteral("Lettura della base non riuscita."),
+                    snapshot.lastError().text());
+            else if (made) {
                 for (const TableDef* t : Schema::infoBaseTables()) {
                     if (auto r = SqliteFiles::copyRows(db, *t, conn); !r) {
                         made = r.error();
                         break;
                     }
                 }
+                snapshot.exec(QStringLiteral("COMMIT"));
             }
             QSqlDatabase::database(conn, false).close();
             QSqlDatabase::removeDatabase(conn);
@@ -877,12 +945,21 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
             run.fail(db.error());
             return report;
         }
+        // Every row read once, none kept: the memory stays the same whatever the size of the base.
         for (const TableDef* t : Schema::infoBaseTables()) {
-            if (auto rows = db.value()->selectAll(t->name()); !rows) {
+            QSqlQuery q(db.value()->sql());
+            q.setForwardOnly(true);
+            bool read = q.exec(
+                QStringLiteral("SELECT %1 FROM %2")
+                    .arg(SqliteFiles::storedColumns(*t).join(QStringLiteral(", ")), Database::quoted(t->name())));
+            while (read && q.next()) { }
+            read = read && !q.lastError().isValid();
+            if (!read) {
                 report.damaged = true;
                 run.fail(ErrorKind::Database,
-                    QStringLiteral("Tabella %1 illeggibile (%2).").arg(t->name(), rows.error().cause));
+                    QStringLiteral("Tabella %1 illeggibile (%2).").arg(t->name(), q.lastError().text()));
             }
+            q.finish();
         }
         if (!report.damaged)
             run.line(QStringLiteral("INFOBASE: integro."));

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
@@ -206,60 +208,143 @@ Report copy(const Plan& plan, const Hook& hook)
     for (const QString& t : plan.tables)
         files << fileOf(t);
     WorkFolder::sweep(folder, files);
+    // What a copy killed while pruning left of a generation, renamed aside there.
+    WorkFolder::sweep(generationsFolder(folder));
     WorkFolder work(folder);
     if (!work.isValid()) {
         failAll(QStringLiteral("impossibile scrivere nella cartella %1").arg(QDir::toNativeSeparators(folder)));
         return report;
     }
 
+    // A failure in the work folder is said of the backup folder the user knows.
+    auto failHere = [&](const QString& table, const QString& message) {
+        fail(table, QString(message).replace(QDir::toNativeSeparators(work.path()), QDir::toNativeSeparators(folder)));
+    };
     // Every table into the work folder, on connections of this copy only.
     QStringList complete;
-    {
-        std::unique_ptr<Database> infoBase;
-        std::unique_ptr<Database> station;
-        for (int i = 0; i < total; ++i) {
-            const QString& table = plan.tables.at(i);
-            if (hook)
-                hook({ table, i, total, 0 });
-            const TableDef* def = Schema::find(table);
-            if (!def) {
-                fail(table, QStringLiteral("tabella sconosciuta"));
-                continue;
-            }
-            std::unique_ptr<Database>& source = def == &Schema::memory() ? station : infoBase;
-            if (!source) {
-                auto opened = def == &Schema::memory()
-                    ? Database::open(Location::station(plan.programFolder),
-                        Schema::stationTables(),
-                        Database::Open::Existing,
-                        uniqueName("mirror-station"))
-                    : Database::openInfoBase(plan.source, Database::Open::Existing, uniqueName("mirror-source"));
-                if (!opened) {
-                    fail(table, opened.message());
-                    continue;
-                }
-                source = std::move(opened.value());
-            }
-            const QString conn = uniqueName("mirror");
-            Result<void> done = SqliteFiles::createStandalone(work.filePath(fileOf(table)), { def }, conn);
-            if (done) {
-                auto rows = SqliteFiles::copyRows(source->sql(), *def, conn, [&](qint64 written) {
-                    if (hook)
-                        hook({ table, i, total, written });
-                });
-                if (!rows)
-                    done = rows.error();
+    auto copyOne = [&](int i, const std::function<Result<qint64>(const TableDef&, const QString&)>& fill) {
+        const QString& table = plan.tables.at(i);
+        const TableDef* def = Schema::find(table);
+        if (hook)
+            hook({ table, i, total, 0 });
+        const QString conn = uniqueName("mirror");
+        Result<void> done = SqliteFiles::createStandalone(work.filePath(fileOf(table)), { def }, conn);
+        if (done) {
+            auto rows = fill(*def, conn);
+            if (!rows)
+                done = rows.error();
+            else if (hook)
+                hook({ table, i, total, rows.value() });
+            QSqlDatabase::database(conn, false).close();
+            QSqlDatabase::removeDatabase(conn);
+        }
+        if (done)
+            complete << table;
+        else
+            failHere(table,
+                done.message()
+                    + (done.error().cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(done.error().cause)));
+    };
+    QVector<int> ofBase;
+    int station = -1;
+    for (int i = 0; i < total; ++i) {
+        const TableDef* def = Schema::find(plan.tables.at(i));
+        if (!def)
+            fail(plan.tables.at(i), QStringLiteral("tabella sconosciuta"));
+        else if (def == &Schema::memory())
+            station = i;
+        else
+            ofBase << i;
+    }
+    auto failBase = [&](const QString& message) {
+        for (int i : std::as_const(ofBase))
+            failHere(plan.tables.at(i), message);
+    };
+    if (!ofBase.isEmpty()) {
+        // Every table of the base as it stood at one moment: a card with its history, a holiday
+        // with its every-year mark. SQLite: copied inside SQLite under one reading of the base;
+        // PostgreSQL: one REPEATABLE READ snapshot for all the tables.
+        auto opened = Database::openInfoBase(plan.source, Database::Open::Existing, uniqueName("mirror-source"));
+        if (!opened) {
+            failBase(opened.message()
+                + (opened.error().cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(opened.error().cause)));
+        } else if (!opened.value()->isPostgres()) {
+            const QString file = opened.value()->location().file;
+            opened.value().reset();
+            QVector<const TableDef*> defs;
+            QStringList targets;
+            QVector<int> made;
+            for (int i : std::as_const(ofBase)) {
+                const QString& table = plan.tables.at(i);
+                const QString conn = uniqueName("mirror");
+                auto r = SqliteFiles::createStandalone(work.filePath(fileOf(table)), { Schema::find(table) }, conn);
                 QSqlDatabase::database(conn, false).close();
                 QSqlDatabase::removeDatabase(conn);
+                if (!r) {
+                    failHere(table, r.message());
+                    continue;
+                }
+                defs << Schema::find(table);
+                targets << work.filePath(fileOf(table));
+                made << i;
             }
-            if (done)
-                complete << table;
-            else
-                fail(table,
-                    done.message()
-                        + (done.error().cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(done.error().cause)));
+            if (!made.isEmpty()) {
+                if (hook)
+                    hook({ plan.tables.at(made.first()), made.first(), total, 0 });
+                auto rows = SqliteFiles::copyTablesFromFile(file, defs, targets, [&](int done) {
+                    if (hook && done < made.size())
+                        hook({ plan.tables.at(made.at(done)), made.at(done), total, 0 });
+                });
+                for (int k = 0; k < made.size(); ++k) {
+                    const QString& table = plan.tables.at(made.at(k));
+                    if (!rows) {
+                        failHere(table,
+                            rows.message()
+                                + (rows.error().cause.isEmpty() ? QString()
+                                                                : QStringLiteral(" (%1)").arg(rows.error().cause)));
+                        continue;
+                    }
+                    complete << table;
+                    if (hook)
+                        hook({ table, made.at(k), total, rows.value().at(k) });
+                }
+            }
+        } else {
+            Database& source = *opened.value();
+            QSqlQuery begin(source.sql());
+            if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+                failBase(QStringLiteral("lettura della base non riuscita (%1)").arg(begin.lastError().text()));
+            } else {
+                for (int i : std::as_const(ofBase))
+                    copyOne(i, [&](const TableDef& def, const QString& conn) {
+                        return SqliteFiles::copyRows(source.sql(), def, conn, [&](qint64 written) {
+                            if (hook)
+                                hook({ def.name(), i, total, written });
+                        });
+                    });
+                QSqlQuery(source.sql()).exec(QStringLiteral("COMMIT"));
+            }
         }
-    } // the source connections close here, before anything else is touched
+    }
+    if (station >= 0) {
+        auto opened = Database::open(Location::station(plan.programFolder),
+            Schema::stationTables(),
+            Database::Open::Existing,
+            uniqueName("mirror-station"));
+        if (!opened) {
+            fail(plan.tables.at(station), opened.message());
+        } else {
+            const QString file = opened.value()->location().file;
+            opened.value().reset();
+            copyOne(station, [&](const TableDef& def, const QString& conn) {
+                return SqliteFiles::copyRowsFromFile(file, def, conn);
+            });
+        }
+    }
+    // Tables in the order of the plan.
+    std::sort(complete.begin(), complete.end(), [&](const QString& x, const QString& y) {
+        return plan.tables.indexOf(x) < plan.tables.indexOf(y);
+    });
 
     // A complete set becomes the newest generation in one rename.
     QString from = work.path();

@@ -12,9 +12,16 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace {
-Error sqlFail(const QString& message, const QSqlError& e) { return makeError(ErrorKind::Database, message, e.text()); }
+// SQLITE_FULL said as a full disk, naming the file (or folder) that could not grow.
+Error sqlFail(const QString& message, const QSqlError& e, const QString& file = {})
+{
+    if (e.nativeErrorCode() == QLatin1String("13") && !file.isEmpty())
+        return makeError(ErrorKind::Io, SavedFile::diskFullMessage(file), e.text());
+    return makeError(ErrorKind::Database, message, e.text());
+}
 } // namespace
 
 namespace SqliteFiles {
@@ -37,11 +44,13 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
     qint64 written = 0;
     QByteArray chunk;
     while (!(chunk = in.read(64 * 1024)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return makeError(ErrorKind::Io,
-                QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+        if (!SavedFile::write(out, chunk)) {
+            const Error e = makeError(ErrorKind::Io,
+                SavedFile::failure(
+                    out, target, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target))),
                 out.errorString());
+            out.cancelWriting();
+            return e;
         }
         written += chunk.size();
         if (hook)
@@ -55,7 +64,8 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
     }
     if (!SavedFile::commit(out))
         return makeError(ErrorKind::Io,
-            QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target)),
+            SavedFile::failure(
+                out, target, QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(target))),
             out.errorString());
     return {};
 }
@@ -79,7 +89,8 @@ createStandalone(const QString& file, const QVector<const TableDef*>& tables, co
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file);
         if (!db.open())
-            return sqlFail(QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError());
+            return sqlFail(
+                QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), db.lastError(), file);
         QStringList statements { QStringLiteral("PRAGMA journal_mode=DELETE"),
             QStringLiteral("PRAGMA synchronous=FULL"),
             QStringLiteral("BEGIN"),
@@ -92,7 +103,7 @@ createStandalone(const QString& file, const QVector<const TableDef*>& tables, co
         for (const QString& s : std::as_const(statements)) {
             if (!q.exec(s)) {
                 result = sqlFail(
-                    QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError());
+                    QStringLiteral("Impossibile creare %1").arg(QDir::toNativeSeparators(file)), q.lastError(), file);
                 break;
             }
         }
@@ -119,14 +130,17 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
         marks << QStringLiteral("?");
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN")))
-        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), q.lastError());
+        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()),
+            q.lastError(),
+            db.databaseName());
     if (!q.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(
                     Database::quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
         const QSqlError e = q.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+        return sqlFail(
+            QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e, db.databaseName());
     }
     for (const QVariantList& row : rows) {
         for (int i = 0; i < cols.size(); ++i)
@@ -135,7 +149,8 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
             const QSqlError e = q.lastError();
             q.finish();
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+            return sqlFail(
+                QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e, db.databaseName());
         }
     }
     q.finish();
@@ -143,7 +158,8 @@ Result<void> insertRows(const QString& connection, const TableDef& def, const QV
     if (!commit.exec(QStringLiteral("COMMIT"))) {
         const QSqlError e = commit.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return sqlFail(QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e);
+        return sqlFail(
+            QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name()), e, db.databaseName());
     }
     return {};
 }
@@ -167,10 +183,10 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
     const QString readFailed = QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name());
     QSqlQuery begin(target);
     if (!begin.exec(QStringLiteral("BEGIN")))
-        return sqlFail(writeFailed, begin.lastError());
+        return sqlFail(writeFailed, begin.lastError(), target.databaseName());
     auto abandon = [&](const QString& message, const QSqlError& e) -> Error {
         QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
-        return sqlFail(message, e);
+        return sqlFail(message, e, target.databaseName());
     };
     qint64 rows = 0;
     {
@@ -210,6 +226,143 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
     if (!commit.exec(QStringLiteral("COMMIT")))
         return abandon(writeFailed, commit.lastError());
     return rows;
+}
+
+Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, const QString& targetConnection)
+{
+    QSqlDatabase target = QSqlDatabase::database(targetConnection, false);
+    const QString writeFailed = QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(def.name());
+    const QString readFailed = QStringLiteral("Lettura della tabella %1 non riuscita.").arg(def.name());
+    QSqlQuery q(target);
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS source"));
+    q.addBindValue(sourceFile);
+    if (!q.exec())
+        return sqlFail(readFailed, q.lastError(), target.databaseName());
+    q.finish();
+    const QString cols = storedColumns(def).join(QStringLiteral(", "));
+    Result<qint64> result = qint64(0);
+    if (!q.exec(QStringLiteral("BEGIN"))) {
+        result = sqlFail(writeFailed, q.lastError(), target.databaseName());
+    } else if (!q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 WHERE deleted = 0 ORDER BY id")
+                           .arg(Database::quoted(def.name()), cols))) {
+        result = sqlFail(writeFailed, q.lastError(), target.databaseName());
+        QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
+    } else {
+        result = qint64(q.numRowsAffected());
+        q.finish();
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            result = sqlFail(writeFailed, q.lastError(), target.databaseName());
+            QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    q.finish();
+    QSqlQuery(target).exec(QStringLiteral("DETACH DATABASE source"));
+    return result;
+}
+
+namespace {
+// SQLite attaches at most 10 files to a connection: the source and the targets after the first.
+constexpr int kTablesAtOnce = 10;
+
+Result<QVector<qint64>>
+copyGroup(const QString& sourceFile, const QVector<const TableDef*>& defs, const QStringList& targets)
+{
+    const QString readFailed
+        = QStringLiteral("Lettura della base %1 non riuscita.").arg(QDir::toNativeSeparators(sourceFile));
+    const QString name = QStringLiteral("brivo-tables-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Result<QVector<qint64>> result = QVector<qint64>();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // The first target is the main file of the connection, where SQLite keeps the journal that
+        // commits every target together; the source is attached and only read.
+        db.setDatabaseName(targets.first());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        QSqlQuery q(db);
+        auto sqlStep = [&](const QString& statement, const QVariantList& binds, const QString& message) {
+            q.prepare(statement);
+            for (const QVariant& b : binds)
+                q.addBindValue(b);
+            if (q.exec())
+                return true;
+            result = sqlFail(message, q.lastError(), QFileInfo(targets.first()).path());
+            return false;
+        };
+        QStringList schemas { QStringLiteral("main") };
+        bool ok = db.open();
+        if (!ok)
+            result = sqlFail(readFailed, db.lastError(), QFileInfo(targets.first()).path());
+        ok = ok && sqlStep(QStringLiteral("ATTACH DATABASE ? AS source"), { sourceFile }, readFailed);
+        for (int i = 1; ok && i < targets.size(); ++i) {
+            schemas << QStringLiteral("t%1").arg(i);
+            ok = sqlStep(QStringLiteral("ATTACH DATABASE ? AS %1").arg(schemas.last()),
+                { targets.at(i) },
+                QStringLiteral("Scrittura di %1 non riuscita.").arg(QDir::toNativeSeparators(targets.at(i))));
+        }
+        ok = ok && sqlStep(QStringLiteral("BEGIN"), {}, readFailed);
+        QVector<qint64> rows;
+        for (int i = 0; ok && i < defs.size(); ++i) {
+            const QString cols = storedColumns(*defs.at(i)).join(QStringLiteral(", "));
+            ok = sqlStep(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM source.%2 WHERE deleted = 0 ORDER BY id")
+                             .arg(schemas.at(i), Database::quoted(defs.at(i)->name()), cols),
+                {},
+                QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(defs.at(i)->name()));
+            if (ok)
+                rows << q.numRowsAffected();
+        }
+        ok = ok && sqlStep(QStringLiteral("COMMIT"), {}, QStringLiteral("Scrittura delle tabelle non riuscita."));
+        q.finish();
+        if (ok)
+            result = rows;
+        else
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+} // namespace
+
+Result<QVector<qint64>> copyTablesFromFile(const QString& sourceFile,
+    const QVector<const TableDef*>& defs,
+    const QStringList& targets,
+    const std::function<void(int tablesDone)>& between)
+{
+    Q_ASSERT(defs.size() == targets.size() && !defs.isEmpty());
+    // A reading held open on the source for the whole copy: no station can commit meanwhile, so
+    // every group of tables reads the same moment; this program's other connections share the lock.
+    const QString name = QStringLiteral("brivo-moment-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Result<QVector<qint64>> result = QVector<qint64>();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(sourceFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        QSqlQuery hold(db);
+        if (!db.open() || !hold.exec(QStringLiteral("BEGIN"))
+            || !hold.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !hold.next()) {
+            result = sqlFail(
+                QStringLiteral("Lettura della base %1 non riuscita.").arg(QDir::toNativeSeparators(sourceFile)),
+                hold.lastError().isValid() ? hold.lastError() : db.lastError());
+        } else {
+            hold.finish();
+            QVector<qint64> rows;
+            for (int from = 0; from < defs.size() && result; from += kTablesAtOnce) {
+                auto group = copyGroup(sourceFile, defs.mid(from, kTablesAtOnce), targets.mid(from, kTablesAtOnce));
+                if (group)
+                    rows << group.value();
+                else
+                    result = group.error();
+                if (result && between)
+                    between(int(rows.size()));
+            }
+            if (result)
+                result = rows;
+        }
+        hold.finish();
+        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
 }
 
 QString asideName(const QString& file, const QString& what)

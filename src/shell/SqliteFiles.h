@@ -38,6 +38,17 @@ Result<qint64> copyRows(const Database& source, const TableDef& def, const QStri
 using RowHook = std::function<void(qint64 rows)>;
 Result<qint64>
 copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetConnection, const RowHook& hook = {});
+// The same inside SQLite: the rows not marked deleted of `def` in the SQLite file `sourceFile`
+// (attached to the target's connection for one statement), without passing through this program.
+Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, const QString& targetConnection);
+// Several tables of the SQLite file `sourceFile`, each into its own file made by createStandalone
+// (`targets`, in the order of `defs`), inside SQLite, under one reading of the source held for the
+// whole copy: every table as it stood at one moment. Rows written per table; `between` is told the
+// tables done after each group that SQLite copies at once.
+Result<QVector<qint64>> copyTablesFromFile(const QString& sourceFile,
+    const QVector<const TableDef*>& defs,
+    const QStringList& targets,
+    const std::function<void(int tablesDone)>& between = {});
 Result<void> insertRows(const QString& connection, const TableDef& def, const QVector<QVariantList>& rows);
 
 // A name for the file kept aside beside `file`, dated, never an existing one.

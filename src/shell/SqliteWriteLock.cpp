@@ -67,8 +67,12 @@ QStringList SqliteWriteLock::liveStations(const QString& since, qint64 ownId) co
     sqlite3_bind_text(st, 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, ownId);
     auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out << QStringLiteral("stazione %1 (%2, utente %3)").arg(text(0), text(1), text(2));
+    // A station with two programs at work is one station.
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString station = QStringLiteral("stazione %1 (%2, utente %3)").arg(text(0), text(1), text(2));
+        if (!out.contains(station))
+            out << station;
+    }
     sqlite3_finalize(st);
     return out;
 }

@@ -94,8 +94,11 @@ QVector<Entry> liveOthersInFile(const QString& file)
 QString describe(const QVector<Entry>& entries)
 {
     QStringList parts;
-    for (const Entry& e : entries)
-        parts << QStringLiteral("stazione %1 (%2, utente %3)").arg(e.station, e.host, e.username);
+    for (const Entry& e : entries) {
+        const QString station = QStringLiteral("stazione %1 (%2, utente %3)").arg(e.station, e.host, e.username);
+        if (!parts.contains(station)) // two programs of one station
+            parts << station;
+    }
     return parts.join(QStringLiteral("; "));
 }
 

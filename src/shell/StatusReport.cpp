@@ -92,10 +92,10 @@ Result<QString> write(const Session& session)
         return makeError(ErrorKind::Io,
             QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
             out.errorString());
-    out.write(text(session).toUtf8());
-    if (!SavedFile::commit(out))
+    if (!SavedFile::write(out, text(session).toUtf8()) || !SavedFile::commit(out))
         return makeError(ErrorKind::Io,
-            QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file)),
+            SavedFile::failure(
+                out, file, QStringLiteral("Impossibile scrivere %1").arg(QDir::toNativeSeparators(file))),
             out.errorString());
     return QDir::toNativeSeparators(file);
 }

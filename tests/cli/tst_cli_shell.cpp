@@ -141,6 +141,7 @@ private slots:
     void checkWithoutABaseCreatesNothing();
     void unreadableUsersFallsBackToACopyOrToForce_data();
     void unreadableUsersFallsBackToACopyOrToForce();
+    void damagedStationFileIsNamedAndRepaired_data();
     void damagedStationFileIsNamedAndRepaired();
     void repairWhileStationsAddLosesNoAddition();
     void aReaderThatStopsEarlyLeavesNoLiveStation();
@@ -501,13 +502,24 @@ void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
     QVERIFY(InfoBaseCheck::checkFile(file).consistent);
 }
 
+void TestCliShell::damagedStationFileIsNamedAndRepaired_data()
+{
+    QTest::addColumn<QString>("page"); // the b-tree whose page is overwritten
+    QTest::addColumn<bool>("settingsLost");
+    QTest::newRow("the settings can still be read") << QStringLiteral("schema_version") << false;
+    QTest::newRow("the settings' own page is lost") << QStringLiteral("MEMORY") << true;
+}
+
+// The station's base lies in a folder of its own, as on every station of a shared set-up.
 void TestCliShell::damagedStationFileIsNamedAndRepaired()
 {
+    QFETCH(QString, page);
+    QFETCH(bool, settingsLost);
     QTemporaryDir dir;
     QString pw;
     QVERIFY(!prepare(dir, &pw).isEmpty());
     const QString station = QDir(dir.path()).filePath(QStringLiteral("MEMORY.sqlite"));
-    const QList<int> pages = pagesOf(station, QStringLiteral("schema_version"));
+    const QList<int> pages = pagesOf(station, page);
     QVERIFY(!pages.isEmpty());
     QVERIFY(overwritePage(station, pages.first()));
     const QStringList login {
@@ -520,10 +532,25 @@ void TestCliShell::damagedStationFileIsNamedAndRepaired()
     QVERIFY2(other.err.contains(QStringLiteral("MEMORY.sqlite danneggiato: eseguire brivo-cli check")),
         qPrintable(other.err));
 
-    const CliRun check = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
-    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
-    QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
-    // The settings were readable and are kept: the station still finds its base.
+    if (settingsLost) {
+        // Where the base lies is asked for, nothing is touched meanwhile.
+        const QByteArray damaged = bytes(station);
+        const CliRun asked = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
+        QCOMPARE(asked.code, 1);
+        QVERIFY2(asked.err.contains(QStringLiteral("brivo-cli check --infobase")), qPrintable(asked.err));
+        QCOMPARE(bytes(station), damaged);
+        const CliRun check = runCliAt(
+            dir.path(), QStringList { QStringLiteral("check"), QStringLiteral("--infobase"), ibFolder(dir) } + login);
+        QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
+        QVERIFY2(check.out.contains(QStringLiteral("INFOBASE: integro")), qPrintable(check.out));
+        // The record itself was lost: said, with the exit code of a loss.
+        QCOMPARE(check.code, 1);
+    } else {
+        const CliRun check = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
+        QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+        QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
+    }
+    // The station finds its base again, with no further check.
     const CliRun after
         = runCliAt(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
     QVERIFY2(after.code == 0, qPrintable(after.out + after.err));

@@ -9,8 +9,11 @@
 #include <QProcess>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
 
 namespace {
 
@@ -51,6 +54,9 @@ private slots:
     void codeAssignment();
     void storageConventions_data() { backends_data(); }
     void storageConventions();
+    void dateTimesReadBackAcrossZones_data();
+    void dateTimesReadBackAcrossZones();
+    void serverLostIsSaidAsSuch();
     void badLocations_data();
     void badLocations();
     void olderStationFileGainsNewSettings();
@@ -333,6 +339,88 @@ void TestInfoBaseLayer::storageConventions()
     QVERIFY(h.commit().ok());
     QCOMPARE(db->scalar(QStringLiteral("SELECT hdate FROM lmh")).value().toString(), QStringLiteral("2030-08-15"));
     QCOMPARE(db->scalar(QStringLiteral("SELECT hdesc FROM lmh")).value().toString(), QString(QLatin1String("")));
+}
+
+void TestInfoBaseLayer::dateTimesReadBackAcrossZones_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QByteArray>("zone"); // empty: TZ unset
+    for (const QString& b : TestInfoBase::backends()) {
+        for (const QByteArray& zone : { QByteArray(),
+                 QByteArray("Europe/Rome"),
+                 QByteArray("America/New_York"),
+                 QByteArray("UTC"),
+                 QByteArray(":/etc/localtime") })
+            QTest::newRow(qPrintable(
+                b + QLatin1Char(' ') + (zone.isEmpty() ? QStringLiteral("unset") : QString::fromLatin1(zone))))
+                << b << zone;
+    }
+}
+
+// A stamp is the text stored, read back as that local date and time whatever the zone of the
+// station that reads it: the night the clocks go forward and the hour they go back included.
+void TestInfoBaseLayer::dateTimesReadBackAcrossZones()
+{
+    QFETCH(QString, backend);
+    QFETCH(QByteArray, zone);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    const QByteArray before = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    const QStringList stamps { QStringLiteral("2024-03-31T02:30:00"), // no such hour in Rome
+        QStringLiteral("2024-10-27T02:30:00"), // twice in Rome
+        QStringLiteral("2024-03-10T02:15:00"), // no such hour in New York
+        QStringLiteral("1999-12-31T23:59:59"),
+        QStringLiteral("2030-01-02T13:04:05") };
+    auto db = ib->connect();
+    for (const QString& s : stamps)
+        QVERIFY(db->exec(QStringLiteral("INSERT INTO monthcrd (anno, mese, created) VALUES (2030, 1, ?)"), { s }).ok());
+    Cursor c(*db, QStringLiteral("monthcrd"));
+    QVERIFY(c.open().ok());
+    QStringList read;
+    for (c.first(); !c.eof(); c.skip())
+        read << c.record().dateTime(QStringLiteral("created")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    QCOMPARE(read, stamps);
+    // Written back unchanged.
+    c.first();
+    c.setValue(QStringLiteral("howmany"), 1);
+    QVERIFY(c.commit().ok());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT created FROM monthcrd WHERE howmany = 1")).value().toString(),
+        stamps.first());
+}
+
+// A connection the server dropped: every reading and writing says that the server cannot be
+// reached, in Italian, whatever it was doing.
+void TestInfoBaseLayer::serverLostIsSaidAsSuch()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("postgres"));
+    auto db = ib->connect(QStringLiteral("dropped"));
+    QVERIFY(db);
+    const qint64 pid = db->scalar(QStringLiteral("SELECT pg_backend_pid()")).value().toLongLong();
+    QVERIFY(pid > 0);
+    {
+        auto admin = ib->connect(QStringLiteral("admin"));
+        QVERIFY(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), { pid }).ok());
+    }
+    const QString expected
+        = QStringLiteral("Connessione al server PostgreSQL non riuscita (%1).").arg(ib->location().display);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM employee")).message(), expected);
+    QCOMPARE(db->selectAll(QStringLiteral("employee")).message(), expected);
+    QCOMPARE(db->readRow(Schema::employee(), 1).message(), expected);
+    QCOMPARE(db->exec(QStringLiteral("DELETE FROM lmh WHERE id = ?"), { 1 }).message(), expected);
+    QCOMPARE(db->insert(Record(&Schema::lmh())).message(), expected);
+    QCOMPARE(db->readSchemaVersion().message(), expected);
 }
 
 void TestInfoBaseLayer::badLocations_data()

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -46,6 +47,7 @@ private slots:
     void newerBaseIsRefused();
     void stationsOpeningTogetherUpgradeOnce_data() { backends_data(); }
     void stationsOpeningTogetherUpgradeOnce();
+    void upgradeKilledWhileCopyingLeavesNoCutCopy();
 };
 
 namespace {
@@ -407,6 +409,75 @@ void TestUpgrade::stationsOpeningTogetherUpgradeOnce()
     QCOMPARE(scalar(*db, u"SELECT COUNT(*) FROM probe"_s).toInt(), 1);
     if (backend == u"sqlite")
         QCOMPARE(upgradeCopies(*ib).size(), 1);
+}
+
+// A station killed while it copies the base before upgrading it leaves no cut file under the copy's
+// name, and what it did leave is gone at the next opening, which upgrades and copies whole.
+void TestUpgrade::upgradeKilledWhileCopyingLeavesNoCutCopy()
+{
+    BRIVO_FETCH_FIXTURE(ib, u"sqlite"_s);
+    const QString folder = ib->location().folder;
+    {
+        // Weight, so that the copy takes long enough to be cut.
+        const QString conn = u"weight"_s;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(u"QSQLITE"_s, conn);
+            c.setDatabaseName(ib->location().file);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            QVERIFY(q.exec(u"CREATE TABLE zavorra (b BLOB)"_s));
+            QVERIFY(q.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO zavorra SELECT randomblob(40000) FROM n"_s));
+            q.finish();
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    QProcess station;
+    station.start(QDir(QCoreApplication::applicationDirPath()).filePath(u"helper_upgrade"_s), { ib->ibpath() });
+    QVERIFY(station.waitForStarted());
+    // Killed as soon as the copy has begun to be written.
+    const QStringList copyNames { u"INFOBASE.v1-*"_s };
+    bool begun = false;
+    for (int i = 0; i < 200000 && !begun && station.state() == QProcess::Running; ++i) {
+        for (const QFileInfo& fi : QDir(folder).entryInfoList(copyNames, QDir::Files))
+            begun = begun || fi.size() > 0;
+    }
+    QVERIFY(begun);
+    station.kill();
+    QVERIFY(station.waitForFinished());
+    // Whatever stands under a copy's name is the whole base as it was.
+    auto copiesAreWhole = [&] {
+        for (const QString& name : upgradeCopies(*ib)) {
+            bool whole = false;
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"left"_s);
+                c.setDatabaseName(QDir(folder).filePath(name));
+                QSqlQuery q(c);
+                whole = c.open() && q.exec(u"PRAGMA integrity_check"_s) && q.next() && q.value(0).toString() == u"ok"_s
+                    && q.exec(u"SELECT COUNT(*) FROM zavorra"_s) && q.next() && q.value(0).toInt() == 3000;
+                q.finish();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(u"left"_s);
+            if (!whole) {
+                qWarning() << "cut copy" << name;
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(copiesAreWhole());
+    {
+        auto db = ib->connect();
+        QVERIFY(db);
+        QCOMPARE(db->readSchemaVersion().value(), Schema::version());
+    }
+    QVERIFY(copiesAreWhole());
+    const QStringList left = QDir(folder).entryList({ u"INFOBASE.v1-*"_s }, QDir::Files);
+    QVERIFY(!left.isEmpty());
+    for (const QString& name : left)
+        QVERIFY2(name.endsWith(u".sqlite"_s), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

@@ -1,5 +1,6 @@
 // Another process making the end-of-work copy of the information base of a program folder; it
-// stops dead in the middle of writing the named table's file, so a test can kill it there.
+// stops dead once it has written rows of the named table into its work folder, before the copy
+// takes its place, so a test can kill it there.
 #include "shell/Mirroring.h"
 #include "shell/Session.h"
 

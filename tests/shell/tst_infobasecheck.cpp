@@ -117,11 +117,14 @@ private slots:
     void aStationOpenDuringTheRepairWritesIntoTheRepairedBase();
     void startupCheckRecordsTheRepairWithItsCounts();
     void verifyOnlyReportsDamageAndChangesNothing();
+    void verifyNamesEveryRowThatBreaksTheSchema_data();
+    void verifyNamesEveryRowThatBreaksTheSchema();
     void unreadableFileIsLeftAsItIs();
     void rebuildPurgesDeletedRowsAndLeavesACopy_data();
     void rebuildPurgesDeletedRowsAndLeavesACopy();
     void tablesOfAnotherLiveStationAreSkipped_data();
     void tablesOfAnotherLiveStationAreSkipped();
+    void repairRefusedNamesEachLiveStationOnce();
 };
 
 void TestInfoBaseCheck::damagedFileIsRepairedKeepingEveryReadableRow_data()
@@ -414,6 +417,99 @@ void TestInfoBaseCheck::verifyOnlyReportsDamageAndChangesNothing()
     QVERIFY(!QFileInfo::exists(QDir(ib->location().folder).filePath(QStringLiteral("IBBK.sqlite"))));
 }
 
+void TestInfoBaseCheck::verifyNamesEveryRowThatBreaksTheSchema_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("assignment"); // SET clause applied to the first rows of the table
+    QTest::addColumn<QString>("reason"); // as the verify names it; empty: the rows are sound
+    QTest::newRow("impossible day") << "monthcrd"
+                                    << "created = '2024-02-30T10:00:00'"
+                                    << "created non è una data e ora valida";
+    QTest::newRow("blank for T") << "monthcrd"
+                                 << "created = '2024-01-01 10:00:00'"
+                                 << "created non è una data e ora valida";
+    QTest::newRow("hour 24") << "monthcrd"
+                             << "modify = '2024-01-01T24:00:00'"
+                             << "modify non è una data e ora valida";
+    QTest::newRow("stamp as number") << "monthcrd"
+                                     << "created = 20240101"
+                                     << "created non è una data e ora valida";
+    QTest::newRow("stamp with a fraction") << "monthcrd"
+                                           << "created = '2024-01-01T10:00:00.5'"
+                                           << "created non è una data e ora valida";
+    QTest::newRow("hour the clocks skip") << "monthcrd"
+                                          << "created = '2024-03-31T02:30:00'"
+                                          << "";
+    QTest::newRow("month 13") << "monthcrd"
+                              << "mese = 13"
+                              << "mese 13 fuori da 1-12";
+    QTest::newRow("short day text") << "monthcrd"
+                                    << "g01 = 'X'"
+                                    << "g01 non è un testo del giorno di 254 caratteri";
+    QTest::newRow("accented day text") << "monthcrd"
+                                       << "g02 = 'è' || substr(g02, 2)"
+                                       << "";
+    QTest::newRow("C1 control in a memo") << "monthcrd"
+                                          << "annota = CAST(X'41C28542' AS TEXT)"
+                                          << "annota contiene caratteri non validi";
+    QTest::newRow("line ends in a memo") << "employee"
+                                         << "annota = 'uno' || char(10) || 'due'"
+                                         << "";
+    QTest::newRow("broken UTF-8") << "employee"
+                                  << "tcognome = CAST(X'FF41' AS TEXT)"
+                                  << "tcognome contiene caratteri non validi";
+    QTest::newRow("tab in a name") << "employee"
+                                   << "tnome = 'a' || char(9)"
+                                   << "tnome contiene caratteri non validi";
+    QTest::newRow("accented name") << "employee"
+                                   << "tcognome = 'Nicolò'"
+                                   << "";
+    QTest::newRow("number for text") << "employee"
+                                     << "tnome = X'41'"
+                                     << "tnome non è un testo";
+    QTest::newRow("escludi 2") << "employee"
+                               << "escludi = 2"
+                               << "escludi vale 2 invece di 0 o 1";
+    QTest::newRow("bad date") << "lmh"
+                              << "hdate = '2024-13-01'"
+                              << "hdate non è una data valida";
+    QTest::newRow("deleted 5") << "lmh"
+                               << "deleted = 5"
+                               << "deleted non valido";
+    QTest::newRow("short rights") << "USERS"
+                                  << "urights = '1'"
+                                  << "urights non è un testo dei diritti di 17 caratteri";
+}
+
+// Every bad row is named with its number and reason, and a sound value is never taken for one.
+void TestInfoBaseCheck::verifyNamesEveryRowThatBreaksTheSchema()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, assignment);
+    QFETCH(QString, reason);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 20, 6));
+    }
+    QVERIFY(rawExec(file,
+        { QStringLiteral("UPDATE %1 SET %2 WHERE id IN (SELECT id FROM %1 ORDER BY id LIMIT 3)")
+                .arg(Database::quoted(table), assignment) }));
+    const InfoBaseCheck::FileCheck fc = InfoBaseCheck::checkFile(file, Schema::infoBaseTables());
+    if (reason.isEmpty()) {
+        QVERIFY2(fc.consistent, qPrintable(fc.badRows.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY(!fc.consistent);
+    QCOMPARE(fc.badCount, 3);
+    const auto ids = ShellFixture::rawRows(file, *Schema::find(table));
+    QStringList expected;
+    for (auto it = ids.begin(); it != ids.end() && expected.size() < 3; ++it)
+        expected << QStringLiteral("%1 n. %2: %3").arg(table).arg(it->first).arg(reason);
+    QCOMPARE(fc.badRows, expected);
+}
+
 void TestInfoBaseCheck::unreadableFileIsLeftAsItIs()
 {
     BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
@@ -498,6 +594,8 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
         QVERIFY(ShellFixture::fill(*other, 10, 2));
         QVERIFY(ShellFixture::markDeleted(*other, QStringLiteral("employee"), { 3 }));
         Clock::setFixed(now.addSecs(-heartbeatAgeSeconds));
+        // The program and a command of that station, both at work.
+        QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
         QVERIFY(StationSessions::registerSession(*other, QStringLiteral("7"), QStringLiteral("ALTRO")).ok());
     }
     Clock::setFixed(now);
@@ -528,6 +626,7 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
         QCOMPARE(report.skipped.size(), Schema::infoBaseTables().size());
         QVERIFY2(report.skipped.first().startsWith(QStringLiteral("USERS: in uso da stazione 7")),
             qPrintable(report.skipped.first()));
+        QCOMPARE(report.skipped.first().count(QStringLiteral("stazione")), 1);
         QCOMPARE(readAll(ibbk), QByteArray("copia precedente"));
         QVERIFY(!report.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Copia della base ricostruita")));
     } else {
@@ -539,6 +638,29 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
     }
     // The session works on after the check either way.
     QCOMPARE(session.table(QStringLiteral("employee"))->count(), 9);
+}
+
+void TestInfoBaseCheck::repairRefusedNamesEachLiveStationOnce()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto other = ib->connect();
+        QVERIFY(ShellFixture::fill(*other, 200, 4));
+        for (const char* station : { "7", "7", "8" })
+            QVERIFY(
+                StationSessions::registerSession(*other, QString::fromLatin1(station), QStringLiteral("ALTRO")).ok());
+    }
+    const QList<int> workers = pagesOf(file, QStringLiteral("employee"), QStringLiteral("leaf"));
+    QVERIFY(!workers.isEmpty());
+    QVERIFY(overwrite(file, qint64(workers.at(workers.size() / 2) - 1) * 4096 + 100, 3000));
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY(!report.repaired);
+    QVERIFY(!report.ok());
+    const QString refusal = report.errors.last().message;
+    QVERIFY2(refusal.contains(QStringLiteral("riparazione non eseguita")), qPrintable(refusal));
+    QCOMPARE(refusal.count(QStringLiteral("stazione 7 ")), 1);
+    QCOMPARE(refusal.count(QStringLiteral("stazione 8 ")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestInfoBaseCheck)

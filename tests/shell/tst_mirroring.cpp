@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +98,9 @@ class TestMirroring : public QObject
 private slots:
     void everyTableIsCopiedWithoutDeletedRows_data();
     void everyTableIsCopiedWithoutDeletedRows();
+    void aGenerationIsTheBaseAtOneMoment_data();
+    void aGenerationIsTheBaseAtOneMoment();
+    void pruningKilledHalfWayLeavesNoHalfGeneration();
     void oneTableFailingLeavesTheOthersCopied();
     void copyNeverReplacesTheStationFile();
     void unwritableDestinationKeepsTheEarlierBackup();
@@ -149,6 +153,108 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
     report = EndWork::mirror(*s);
     QVERIFY(report.ok());
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 7);
+}
+
+void TestMirroring::aGenerationIsTheBaseAtOneMoment_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : TestInfoBase::backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+// Rows written by another station while the copy runs are either in every table of the generation
+// or in none: a holiday never without its every-year mark. What is copied is the base's rows as stored.
+void TestMirroring::aGenerationIsTheBaseAtOneMoment()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 4));
+        QVERIFY(ShellFixture::markDeleted(*db, QStringLiteral("employee"), { 4, 7 }));
+    }
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    auto s = openSession(*ib, backup);
+    QVERIFY(s);
+
+    // Without other writers: every table of the generation holds exactly the base's rows not deleted.
+    auto report = Mirroring::copy(Mirroring::plan(*s, backup, Mirroring::tablesToCopy(*s)));
+    QVERIFY2(report.ok() && !report.generation.isEmpty(), qPrintable(report.failed.join(QLatin1Char('\n'))));
+    auto reader = ib->connect(QStringLiteral("reader"));
+    for (const TableDef* def : Schema::infoBaseTables()) {
+        const auto copied
+            = ShellFixture::rawRows(QDir(report.generation).filePath(def->name() + QStringLiteral(".sqlite")), *def);
+        auto stored = reader->selectAll(def->name());
+        QVERIFY(stored);
+        QCOMPARE(qint64(copied.size()), qint64(stored.value().size()));
+        for (const Record& r : stored.value()) {
+            QVERIFY2(copied.count(r.id()), qPrintable(def->name()));
+            const QVariantList& row = copied.at(r.id());
+            QCOMPARE(row.at(1).toLongLong(), r.rowVersion());
+            for (int i = 0; i < def->fields().size(); ++i)
+                QCOMPARE(Database::fromStorage(def->field(i).type, row.at(3 + i)), r.value(i));
+        }
+    }
+
+    // Another station stores, in one write, a holiday with its every-year mark and a card's number,
+    // at every step of the copy; a write that has to wait for the copy gives up soon.
+    auto other = ib->connect(QStringLiteral("other"));
+    if (backend == QLatin1String("sqlite"))
+        QVERIFY(other->exec(QStringLiteral("PRAGMA busy_timeout = 300")).ok());
+    int added = 0;
+    auto addPair = [&] {
+        const QDate day = QDate(2040, 1, 1).addDays(added++);
+        if (!other->beginWrite())
+            return;
+        Record h(&Schema::lmh());
+        h.setValue(QStringLiteral("hdate"), day);
+        h.setValue(QStringLiteral("hdesc"), QStringLiteral("Ogni anno"));
+        Record e(&Schema::everyYearHolidays());
+        e.setValue(QStringLiteral("hdate"), day);
+        Record n(&Schema::cardSequence());
+        n.setValue(QStringLiteral("anno"), 2040);
+        n.setValue(QStringLiteral("mese"), day.dayOfYear());
+        if (!other->insertRow(h) || !other->insertRow(e) || !other->insertRow(n) || !other->commitWrite())
+            other->rollbackWrite();
+    };
+    report = Mirroring::copy(
+        Mirroring::plan(*s, backup, Mirroring::tablesToCopy(*s)), [&](const Mirroring::Step&) { addPair(); });
+    QVERIFY2(report.ok(), qPrintable(report.failed.join(QLatin1Char('\n'))));
+    QVERIFY(added > 2);
+    auto stored = [&](const TableDef& def) {
+        QSet<int> out;
+        for (const auto& [id, row] :
+            ShellFixture::rawRows(QDir(report.generation).filePath(def.name() + QStringLiteral(".sqlite")), def)) {
+            if (&def == &Schema::cardSequence()) {
+                if (row.at(3).toInt() == 2040)
+                    out.insert(row.at(4).toInt());
+            } else if (const QDate d = QDate::fromString(row.at(3).toString(), Qt::ISODate); d.year() >= 2040) {
+                out.insert(d.dayOfYear());
+            }
+        }
+        return out;
+    };
+    QCOMPARE(stored(Schema::lmh()), stored(Schema::everyYearHolidays()));
+    QCOMPARE(stored(Schema::lmh()), stored(Schema::cardSequence()));
+}
+
+// A copy killed while it removes an old generation leaves it renamed aside, never half of it under
+// its name; the next copy clears it away.
+void TestMirroring::pruningKilledHalfWayLeavesNoHalfGeneration()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString backup = QDir(ib->programFolder()).filePath(QStringLiteral("riserva"));
+    auto s = openSession(*ib, backup);
+    QVERIFY(s);
+    QVERIFY(EndWork::mirror(*s).ok());
+    // What the kill leaves: the generation renamed to a work folder, half of its files removed.
+    const QString copies = Mirroring::generationsFolder(backup);
+    const QString aside = QDir(copies).filePath(QStringLiteral(".brivo-lavoro-interrotta"));
+    QVERIFY(QDir().rename(Mirroring::generations(backup).first(), aside));
+    QVERIFY(QFile::remove(QDir(aside).filePath(QStringLiteral("USERS.sqlite"))));
+    QVERIFY(EndWork::mirror(*s).ok());
+    QVERIFY(!QFileInfo::exists(aside));
+    QCOMPARE(Mirroring::generations(backup).size(), 1);
 }
 
 void TestMirroring::oneTableFailingLeavesTheOthersCopied()

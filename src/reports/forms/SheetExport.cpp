@@ -42,9 +42,10 @@ bool run(QWidget* parent,
         QSaveFile out(file);
         const QByteArray bytes = Spreadsheet::csvFileStart(locale)
             + Spreadsheet::csv(sheets.isEmpty() ? Spreadsheet::Sheet() : sheets.first(), locale).toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !SavedFile::commit(out))
+        if (!out.open(QIODevice::WriteOnly) || !SavedFile::write(out, bytes) || !SavedFile::commit(out))
             written = makeError(ErrorKind::Io,
-                QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(file)),
+                SavedFile::failure(
+                    out, file, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(file))),
                 out.errorString());
     } else {
         written = Spreadsheet::writeXlsx(sheets, file);
