@@ -118,6 +118,53 @@ Result<QVector<Entry>> read(const Database& db, int anno, int mese)
     return out;
 }
 
+Result<std::optional<Entry>> latest(const Database& db, int anno, int mese)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento FROM card_history WHERE deleted = 0 AND anno = ? "
+                             "AND mese = ? ORDER BY quando DESC, id DESC"));
+    q.addBindValue(qlonglong(anno));
+    q.addBindValue(qlonglong(mese));
+    if (!q.exec())
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Lettura della storia della scheda non riuscita."),
+            q.lastError().text());
+    std::optional<Entry> out;
+    if (q.next()) {
+        Entry e;
+        e.quando = Database::fromStorage(FieldType::DateTime, q.value(0)).toDateTime();
+        e.utente = q.value(1).toString();
+        e.stazione = q.value(2).toString();
+        e.change.evento = q.value(3).toString();
+        out = e;
+    }
+    q.finish();
+    return out;
+}
+
+QVector<Entry> replacedFrom(const QVector<Entry>& history, const QString& station, const QDateTime& since)
+{
+    QVector<Entry> out;
+    const auto sameCell = [](const Change& a, const Change& b) {
+        return a.orga == b.orga && a.giorno == b.giorno && a.colonna == b.colonna;
+    };
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        const Entry& merged = history.at(i);
+        if (merged.change.evento != kMerged || merged.stazione == station || merged.quando < since)
+            continue;
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            const Entry& earlier = history.at(j);
+            if (!sameCell(earlier.change, merged.change))
+                continue;
+            if (earlier.stazione == station && slot(earlier.change.dopo) == slot(merged.change.prima))
+                out.push_back(merged);
+            break;
+        }
+    }
+    return out;
+}
+
 QString columnName(int colonna)
 {
     switch (colonna) {
