@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace CardHistory {
 
 namespace {
@@ -185,6 +187,45 @@ QString columnName(int colonna)
     default:
         return QStringLiteral("Scheda");
     }
+}
+
+namespace {
+bool isDuty(int colonna)
+{
+    return colonna >= DayArray::MorningGuard && colonna <= DayArray::AfternoonService && colonna != DayArray::Note
+        && colonna != DayArray::Holiday;
+}
+} // namespace
+
+bool matches(const Entry& entry, const Filter& filter)
+{
+    const Change& c = entry.change;
+    if (!filter.creation && c.evento == kCreated)
+        return false;
+    if (filter.giorno > 0 && c.giorno != filter.giorno)
+        return false;
+    if (filter.worker.trimmed().isEmpty())
+        return true;
+    const auto same
+        = [&](const QString& v) { return v.trimmed().compare(filter.worker.trimmed(), Qt::CaseInsensitive) == 0; };
+    return isDuty(c.colonna) && (same(c.prima) || same(c.dopo));
+}
+
+QStringList workersNamed(const QVector<Entry>& entries)
+{
+    QStringList names;
+    for (const Entry& e : entries) {
+        if (!isDuty(e.change.colonna))
+            continue;
+        for (const QString& v : { e.change.prima.trimmed(), e.change.dopo.trimmed() }) {
+            if (!v.isEmpty() && !names.contains(v, Qt::CaseInsensitive))
+                names << v;
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
+    return names;
 }
 
 QStringList headings()

@@ -71,6 +71,20 @@ Result<std::optional<Entry>> latest(const Database& db, int anno, int mese);
 // `station` had stored: the cell's row before each of them is that station's and left that value.
 QVector<Entry> replacedFrom(const QVector<Entry>& history, const QString& station, const QDateTime& since);
 
+// What the Storia view shows: one day (0: every day), one worker (empty: everyone), and the rows
+// the card's creation wrote only when asked (a new card writes one per filled cell).
+struct Filter
+{
+    int giorno = 0;
+    QString worker;
+    bool creation = false;
+};
+// Whether a row passes the filter. A worker's rows are those of a duty slot that named him before
+// or after the change (names compared trimmed, without case).
+bool matches(const Entry& entry, const Filter& filter);
+// The workers the duty rows name, before or after, in alphabetical order.
+QStringList workersNamed(const QVector<Entry>& entries);
+
 // "Mattino Guardia", ..., "Nota del giorno", "Nota della scheda", "Scheda".
 QString columnName(int colonna);
 

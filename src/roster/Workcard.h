@@ -100,6 +100,7 @@ public:
     // The day rows of organisation A ('A') or B, as the arrays hold them now.
     const DayArray& days(char page) const { return page == 'A' ? m_wt : m_wtk; }
     Cursor& monthcrd() const { return m_monthcrd; }
+    Database& database() const { return m_db; }
     Cursor& employee() const { return m_employee; }
 
     // Moving in Looking. Previous goes to newer months, Next to older ones. The result says which

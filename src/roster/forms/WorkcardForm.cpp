@@ -2,6 +2,7 @@
 
 #include "archives/forms/ArchiveForms.h"
 #include "common/Clock.h"
+#include "common/FileNames.h"
 #include "common/Dates.h"
 #include "common/Vocabulary.h"
 #include "common/forms/DecisionDialog.h"
@@ -1066,9 +1067,23 @@ void WorkcardForm::findNext()
     }
 }
 
+bool WorkcardForm::saidNoCard()
+{
+    // An empty base has no month to read: said, instead of a window or a file without shifts.
+    if (!m_card.monthcrd().eof())
+        return false;
+    Messages::show(this,
+        Messages::Icon::Information,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Nessuna scheda in visione.") });
+    return true;
+}
+
 void WorkcardForm::onWorkerShifts()
 {
     const Command running(*this);
+    if (saidNoCard())
+        return;
     QString worker = foundWorker();
     if (worker.isEmpty()) {
         // The worker of the cell the user stands on, when it names one.
@@ -1082,17 +1097,13 @@ void WorkcardForm::onWorkerShifts()
 void WorkcardForm::onExportCalendar()
 {
     const Command running(*this);
-    if (m_card.mode() != Workcard::Mode::Looking)
+    if (m_card.mode() != Workcard::Mode::Looking || saidNoCard())
         return;
     const QString worker = foundWorker();
     const QString period = ReportLayouts::period(m_card.year(), m_card.month());
     const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
                                           : QStringLiteral("Turni %1 - %2").arg(period, worker);
-    QString stem = name;
-    for (QChar& c : stem) {
-        if (!c.isLetterOrNumber())
-            c = QLatin1Char('_');
-    }
+    const QString stem = FileNames::month(QStringLiteral("Turni"), m_card.year(), m_card.month(), worker);
     const QString path = withSuffix(FileChoice::save(this,
                                         worker.isEmpty() ? QStringLiteral("Esporta i turni della scheda (iCal)")
                                                          : QStringLiteral("Esporta i turni di %1 (iCal)").arg(worker),

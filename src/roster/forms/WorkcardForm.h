@@ -86,6 +86,7 @@ private:
     void findNext();
     QString foundWorker() const;
     void onWorkerShifts();
+    bool saidNoCard(); // true, and said, when no card is on display
     void onExportCalendar();
     // The card check on display marked on both grids; the list opened on Alt+V.
     void checkCard();
