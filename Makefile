@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DBRIVO_WERROR=ON
 endif
 
-.PHONY: all deps build test run bench reliability package help format clean
+.PHONY: all deps build test run bench reliability package help format clean sanitize sanitize-build fuzz
 
 all: build
 
@@ -47,6 +47,33 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench $(BENCH_ARGS)
 
+# The tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of
+# their own (Debug at -O1, so Q_ASSERT is on too), with the libFuzzer targets; a finding aborts its test.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
+  -DBRIVO_SANITIZE=ON -DBRIVO_BUILD_FUZZ=ON -DBRIVO_BUILD_TESTS=ON $(filter -DBRIVO_WERROR=ON,$(CMAKE_FLAGS))
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) $(SANITIZE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+sanitize: sanitize-build
+	@uri=$$(bash scripts/test-postgres.sh) && \
+	cd $(SANITIZE_BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 \
+	ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target FUZZ_SECONDS long from its corpus in tests/fuzz/corpus/<name>. New inputs go to
+# $(SANITIZE_BUILD)/fuzz/<name> (fold them in with -merge=1), a failing one to $(SANITIZE_BUILD)/fuzz/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = cli_syntax day_text
+fuzz: sanitize-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(SANITIZE_BUILD)/fuzz/$$t && \
+	  ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1 \
+	  $(SANITIZE_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(SANITIZE_BUILD)/fuzz/ $(SANITIZE_BUILD)/fuzz/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
 package: build
 	cmake --build $(BUILD) --target package   # $(BUILD)/brivo_<version>_amd64.deb
 
@@ -57,4 +84,4 @@ format:
 	cmake --build $(BUILD) --target format
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench $(SANITIZE_BUILD)

@@ -13,6 +13,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/${BRIVO_APP_ID}.desktop
 configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/${BRIVO_APP_ID}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/desktop/${BRIVO_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${BRIVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence, Apache-2.0, in the machine-readable copyright file every Debian package carries.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brivo)
 
 # The icon, drawn once at 64 pixels, written at every size the icon theme asks for.
 add_executable(icon_sizes ${CMAKE_SOURCE_DIR}/tools/icon_sizes.cpp)
@@ -48,7 +50,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brivo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR fendra)
-set(CPACK_PACKAGE_CONTACT "fendra <brivo@fendra.it>")
+# Whoever builds the package signs it: a name, and an address only when one is given.
+set(BRIVO_PACKAGE_MAINTAINER "Brivo" CACHE STRING "Maintainer of the Debian package: \"Name <address>\" or a name")
+set(CPACK_PACKAGE_CONTACT "${BRIVO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRIVO_PACKAGE_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ruolo mensile dei turnisti di due organizzazioni")
 set(CPACK_PACKAGE_DESCRIPTION "Brivo pianifica i turni del mese di un gruppo di turnisti al servizio di due organizzazioni,
 con schede mensili, schema settimanale dei turnisti, festività, statistiche e stampe.

@@ -6,7 +6,8 @@ packages=(cmake g++ make pkg-config git
   libsodium-dev libical-dev libbenchmark-dev sqlite3 libsqlite3-dev python3-icalendar
   libxlsxwriter-dev coinor-libcbc-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl python3-dbf zlib1g-dev
   postgresql poppler-utils fonts-dejavu-core
-  dpkg-dev file desktop-file-utils appstream clang-format python3-dateutil)
+  dpkg-dev file desktop-file-utils appstream clang-format python3-dateutil
+  clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -228,3 +228,17 @@ int runCli(QStringList args, QTextStream& out, QTextStream& err)
     printUsage(err);
     return 2;
 }
+
+bool checkCommandLine(const QStringList& args, CliParsed& parsed, QString& error)
+{
+    if (args.isEmpty()) {
+        error = QStringLiteral("Indicare il comando.");
+        return false;
+    }
+    for (const CommandEntry& c : commands()) {
+        if (args.first() == QLatin1String(c.name))
+            return CliSyntax::check(c.name, c.forms, args.mid(1), parsed, error);
+    }
+    error = QStringLiteral("Comando sconosciuto: %1").arg(args.first());
+    return false;
+}

@@ -234,8 +234,8 @@ bool check(const char* command,
         QString v = value;
         if (o->choice) {
             const QStringList allowed = text(o->value).split(QLatin1Char('|'));
-            const auto it = std::find_if(allowed.cbegin(), allowed.cend(), [&](const QString& c) {
-                return c.compare(value, Qt::CaseInsensitive) == 0;
+            const auto it = std::find_if(allowed.cbegin(), allowed.cend(), [&wanted = value](const QString& c) {
+                return c.compare(wanted, Qt::CaseInsensitive) == 0;
             });
             if (it == allowed.cend()) {
                 error = QStringLiteral("Valore non valido per %1: %2 (valori ammessi: %3).")

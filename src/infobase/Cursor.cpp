@@ -234,7 +234,8 @@ bool Cursor::setValues(std::initializer_list<std::pair<QString, QVariant>> value
 bool Cursor::setValue(const QString& field, const QVariant& v)
 {
     const int f = m_def->fieldIndex(field);
-    Q_ASSERT_X(f >= 0, "Cursor::setValue", qPrintable(m_def->name() + QLatin1Char('.') + field));
+    if (f < 0)
+        unknownField("Cursor::setValue", *m_def, field);
     if (f < 0 || eof())
         return false;
     const qint64 id = m_order.at(m_index).id;

@@ -1,5 +1,19 @@
 #include "infobase/Record.h"
 
+#include "common/Log.h"
+
+void unknownField(const char* where, const TableDef& table, const QString& field)
+{
+#ifdef QT_NO_DEBUG
+    static const bool fatal = qEnvironmentVariableIntValue("BRIVO_STRICT_NAMES") != 0;
+#else
+    const bool fatal = true;
+#endif
+    if (fatal)
+        qFatal("%s: %s.%s is not a field", where, qPrintable(table.name()), qPrintable(field));
+    qCCritical(lcInfobase) << where << table.name() + QLatin1Char('.') + field << "is not a field";
+}
+
 Record::Record(const TableDef* def)
     : m_def(def)
 {
@@ -13,9 +27,11 @@ QVariant Record::value(const QString& field) const
     if (!m_def)
         return {};
     const int i = m_def->fieldIndex(field);
-    // A name outside the table is a slip of the code, never of the data: the names are Field's.
-    Q_ASSERT_X(i >= 0, "Record::value", qPrintable(m_def->name() + QLatin1Char('.') + field));
-    return i < 0 ? QVariant() : m_values.at(i);
+    if (i < 0) {
+        unknownField("Record::value", *m_def, field);
+        return {};
+    }
+    return m_values.at(i);
 }
 
 bool Record::setValue(const QString& field, const QVariant& v)
@@ -23,9 +39,10 @@ bool Record::setValue(const QString& field, const QVariant& v)
     if (!m_def)
         return false;
     const int i = m_def->fieldIndex(field);
-    Q_ASSERT_X(i >= 0, "Record::setValue", qPrintable(m_def->name() + QLatin1Char('.') + field));
-    if (i < 0)
+    if (i < 0) {
+        unknownField("Record::setValue", *m_def, field);
         return false;
+    }
     m_values[i] = v;
     return true;
 }

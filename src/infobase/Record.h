@@ -11,6 +11,10 @@
 #include <initializer_list>
 #include <utility>
 
+// A field name outside its table is a slip of the code, never of the data: it is logged, and it
+// stops the program in a debug build and wherever BRIVO_STRICT_NAMES is set (every test run).
+void unknownField(const char* where, const TableDef& table, const QString& field);
+
 // One row of a table as the program sees it: values in field order, already converted from storage
 // (texts as QString, numbers as qlonglong/double, dates as QDate/QDateTime, invalid when empty).
 class Record

@@ -31,12 +31,25 @@ int slotStart(int column)
     }
 }
 
+namespace {
+// A slot cut out of a longer text without half a character of two UTF-16 units at either end:
+// the base keeps UTF-8, where half a character would come back as a replacement character.
+QString wholeCharacters(QString slot)
+{
+    if (!slot.isEmpty() && slot.front().isLowSurrogate())
+        slot.remove(0, 1);
+    if (!slot.isEmpty() && slot.back().isHighSurrogate())
+        slot.chop(1);
+    return slot;
+}
+} // namespace
+
 QString encodeDay(const DayArray& days, int day)
 {
     QString text(DayTextLength, QLatin1Char(' '));
     for (int column : DayArray::TextColumns) {
-        const QString value
-            = days.text(day, column).trimmed().left(SlotWidth).leftJustified(SlotWidth, QLatin1Char(' '));
+        const QString value = wholeCharacters(days.text(day, column).trimmed().left(SlotWidth))
+                                  .leftJustified(SlotWidth, QLatin1Char(' '));
         text.replace(slotStart(column) - 1, SlotWidth, value);
     }
     return text;
@@ -45,7 +58,7 @@ QString encodeDay(const DayArray& days, int day)
 void decodeDay(const QString& text, DayArray& days, int day)
 {
     for (int column : DayArray::TextColumns)
-        days.setText(day, column, text.mid(slotStart(column) - 1, SlotWidth));
+        days.setText(day, column, wholeCharacters(text.mid(slotStart(column) - 1, SlotWidth)));
 }
 
 namespace {

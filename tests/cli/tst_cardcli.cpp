@@ -1,4 +1,5 @@
 #include "access/PasswordHash.h"
+#include "common/CliRun.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "infobase/Schema.h"
@@ -21,33 +22,23 @@ private slots:
     void theListShowsEachStampAsStored();
 
 private:
-    struct Run
-    {
-        int code;
-        QString out;
-        QString err;
-    };
-    Run run(const QStringList& args,
+    CliRun run(const QStringList& args,
         const QString& passwordFile,
         const QString& user = QStringLiteral("AMMINISTRATORE"),
         const QString& tz = QStringLiteral("-"))
     {
-        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (tz != QLatin1String("-")) { // "-": as this process has it
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             if (tz.isEmpty())
                 env.remove(QStringLiteral("TZ"));
             else
                 env.insert(QStringLiteral("TZ"), tz);
-            p.setProcessEnvironment(env);
         }
-        p.start(QStringLiteral(BRIVO_CLI_PATH),
+        return runProgram(QStringLiteral(BRIVO_CLI_PATH),
             QStringList { QStringLiteral("--home"), m_home.path() } + args
-                + QStringList { QStringLiteral("--user"), user, QStringLiteral("--password-file"), passwordFile });
-        p.waitForFinished(60000);
-        return {
-            p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())
-        };
+                + QStringList { QStringLiteral("--user"), user, QStringLiteral("--password-file"), passwordFile },
+            {},
+            env);
     }
     QTemporaryDir m_home;
     QString m_adminPw;
@@ -56,12 +47,9 @@ private:
 
 void TestCardCli::initTestCase()
 {
-    QProcess demo;
-    demo.start(QStringLiteral(BRIVO_CLI_PATH), { QStringLiteral("--home"), m_home.path(), QStringLiteral("demo") });
-    QVERIFY(demo.waitForFinished(60000));
-    QCOMPARE(demo.exitCode(), 0);
-    const auto m
-        = QRegularExpression(QStringLiteral("Password: (\\S+)")).match(QString::fromUtf8(demo.readAllStandardOutput()));
+    const CliRun demo = runCliAt(m_home.path(), { QStringLiteral("demo") });
+    QCOMPARE(demo.code, 0);
+    const auto m = QRegularExpression(QStringLiteral("Password: (\\S+)")).match(demo.out);
     QVERIFY(m.hasMatch());
     m_adminPw = m_home.filePath(QStringLiteral("admin.pw"));
     m_readerPw = m_home.filePath(QStringLiteral("reader.pw"));
@@ -199,7 +187,7 @@ void TestCardCli::commands()
     };
     for (const Step& s : steps) {
         const QStringList args = QString::fromLatin1(s.args).split(QLatin1Char(' '));
-        const Run r = run(args,
+        const CliRun r = run(args,
             s.reader ? m_readerPw : m_adminPw,
             s.reader ? QStringLiteral("LETTORE") : QStringLiteral("AMMINISTRATORE"));
         const QByteArray what = QByteArray(s.sentence) + ": " + r.out.toUtf8() + r.err.toUtf8();
@@ -207,7 +195,7 @@ void TestCardCli::commands()
         QVERIFY2(r.out.contains(QString::fromUtf8(s.out)), what.constData());
         QVERIFY2(r.err.contains(QString::fromUtf8(s.err)), what.constData());
     }
-    const Run list = run({ QStringLiteral("card"), QStringLiteral("list") }, m_adminPw);
+    const CliRun list = run({ QStringLiteral("card"), QStringLiteral("list") }, m_adminPw);
     QVERIFY(list.out.contains(QStringLiteral("09 - 2019\tmodificata da AMMINISTRATORE")));
     // A line names the month, the author and time of the latest save, and the number of saves.
     const QRegularExpression line(QStringLiteral("^09 - 2019\tmodificata da AMMINISTRATORE il "
@@ -234,7 +222,7 @@ void TestCardCli::aNoteOfSeveralLinesIsOneLineOfHistory()
     QVERIFY(card.setNote(QStringLiteral("riga uno\nriga\tdue")));
     QVERIFY(card.confirm(QDateTime(QDate(2021, 5, 1), QTime(8, 0))));
 
-    const Run r = run(
+    const CliRun r = run(
         { QStringLiteral("card"), QStringLiteral("history"), QStringLiteral("2021"), QStringLiteral("5") }, m_adminPw);
     QCOMPARE(r.code, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -289,7 +277,7 @@ void TestCardCli::theListShowsEachStampAsStored()
         QVERIFY(db.value()->exec(
             QStringLiteral("UPDATE monthcrd SET modify = ? WHERE anno = 2022 AND mese = 3"), { stored }));
     }
-    const Run list
+    const CliRun list
         = run({ QStringLiteral("card"), QStringLiteral("list") }, m_adminPw, QStringLiteral("AMMINISTRATORE"), tz);
     QCOMPARE(list.code, 0);
     const QString line = QStringLiteral("03 - 2022\tmodificata da AMMINISTRATORE il %1\t").arg(shown);

@@ -1,4 +1,5 @@
 #include "access/Passwords.h"
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 #include "infobase/Location.h"
 
@@ -67,13 +68,10 @@ QStringList cardList(const QString& home, const QString& passwordFile)
 
 int runOnce(const QStringList& args, QString* err = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), args);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
+    const CliRun r = runCliProgram(args);
     if (err)
-        *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
+        *err = r.err;
+    return r.code;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "access/PasswordHash.h"
+#include "common/CliRun.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "common/Vocabulary.h"
@@ -12,12 +13,6 @@
 #include <memory>
 
 namespace {
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
 } // namespace
 
 class TestCliArchives : public QObject
@@ -34,23 +29,19 @@ private slots:
     void employeeList();
 
 private:
-    Run cli(const QStringList& args, const QString& user = QStringLiteral("AMMINISTRATORE"));
+    CliRun cli(const QStringList& args, const QString& user = QStringLiteral("AMMINISTRATORE"));
     std::unique_ptr<Database> base();
 
     std::unique_ptr<QTemporaryDir> m_home;
     QString m_password;
 };
 
-Run TestCliArchives::cli(const QStringList& args, const QString& user)
+CliRun TestCliArchives::cli(const QStringList& args, const QString& user)
 {
-    QProcess p;
-    QStringList all { QStringLiteral("--home"), m_home->path() };
-    all << args;
+    QStringList all = args;
     if (!user.isEmpty())
         all << QStringLiteral("--user") << user << QStringLiteral("--password-file") << m_password;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), all);
-    p.waitForFinished(60000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return runCliAt(m_home->path(), all);
 }
 
 std::unique_ptr<Database> TestCliArchives::base()
@@ -68,11 +59,11 @@ void TestCliArchives::init()
     QVERIFY(pw.open(QIODevice::WriteOnly));
     pw.write("segreta\n");
     pw.close();
-    const Run made = cli({ QStringLiteral("init"),
-                             QStringLiteral("--infobase"),
-                             m_home->filePath(QStringLiteral("ib")),
-                             QStringLiteral("--admin-password-file"),
-                             m_password },
+    const CliRun made = cli({ QStringLiteral("init"),
+                                QStringLiteral("--infobase"),
+                                m_home->filePath(QStringLiteral("ib")),
+                                QStringLiteral("--admin-password-file"),
+                                m_password },
         QString());
     QVERIFY2(made.code == 0, qPrintable(made.err));
 
@@ -91,7 +82,7 @@ void TestCliArchives::init()
 
 void TestCliArchives::holidayCommands()
 {
-    Run r = cli({ QStringLiteral("holiday"),
+    CliRun r = cli({ QStringLiteral("holiday"),
         QStringLiteral("add"),
         QStringLiteral("16-08-2024"),
         QStringLiteral("san rocco") });
@@ -169,7 +160,7 @@ void TestCliArchives::absenceCommands()
         words.prepend(QStringLiteral("absence"));
         return cli(words, user);
     };
-    Run r = absence({ QStringLiteral("add"),
+    CliRun r = absence({ QStringLiteral("add"),
         QStringLiteral("3"),
         QStringLiteral("03-02-2025"),
         QStringLiteral("2025-02-07"),
@@ -280,12 +271,12 @@ void TestCliArchives::absenceCommands()
 void TestCliArchives::holidaysOfEveryYear()
 {
     auto run = [this](const QStringList& args, const QString& user = QStringLiteral("AMMINISTRATORE")) {
-        const Run r = cli(args, user);
+        const CliRun r = cli(args, user);
         if (r.code != 0)
             qWarning() << args << r.err;
         return r;
     };
-    Run r = run({ QStringLiteral("holiday"), QStringLiteral("national"), QStringLiteral("2026") });
+    CliRun r = run({ QStringLiteral("holiday"), QStringLiteral("national"), QStringLiteral("2026") });
     QCOMPARE(r.out, QStringLiteral("Festività nazionali del 2026: 9 aggiunte.\n"));
     r = run({ QStringLiteral("holiday"),
         QStringLiteral("add"),
@@ -396,7 +387,7 @@ void TestCliArchives::refusals()
     QFETCH(QString, user);
     QFETCH(int, code);
     QFETCH(QString, err);
-    const Run r = cli(args, user);
+    const CliRun r = cli(args, user);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
@@ -445,7 +436,7 @@ void TestCliArchives::employeeList()
         }
         QVERIFY(db->insert(r));
     }
-    const Run r = cli({ QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), format },
+    const CliRun r = cli({ QStringLiteral("employee"), QStringLiteral("list"), QStringLiteral("--format"), format },
         QStringLiteral("LETTORE"));
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, expected);

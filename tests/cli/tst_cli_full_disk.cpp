@@ -1,3 +1,4 @@
+#include "common/CliRun.h"
 #include "common/FullDisk.h"
 
 #include "shell/InfoBaseCheck.h"
@@ -38,13 +39,10 @@ private:
 namespace {
 int cli(const QString& home, const QStringList& args, QString* err = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, home } + args);
-    if (!p.waitForFinished(120000))
-        return -1;
+    const CliRun r = runCliAt(home, args);
     if (err)
-        *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
+        *err = r.err;
+    return r.code;
 }
 
 QString year() { return QString::number(QDate::currentDate().year()); }

@@ -1,3 +1,5 @@
+#include "common/CliRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,20 +17,13 @@ private slots:
     void runs();
 
 private:
-    struct Run
-    {
-        int code;
-        QString out;
-        QString err;
-    };
-    Run headless(const QByteArray& password);
+    CliRun headless(const QByteArray& password);
     QTemporaryDir m_home;
     QString m_password; // the demo's administrator password
 };
 
-TestCliHeadless::Run TestCliHeadless::headless(const QByteArray& password)
+CliRun TestCliHeadless::headless(const QByteArray& password)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!password.isEmpty()) {
         QFile f(m_home.filePath(QStringLiteral("pw.txt")));
@@ -36,19 +31,15 @@ TestCliHeadless::Run TestCliHeadless::headless(const QByteArray& password)
             f.write(password + '\n');
         env.insert(QStringLiteral("BRIVO_PASSWORD_FILE"), f.fileName());
     }
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
     const QString script = QDir::cleanPath(QStringLiteral(BRIVO_TEST_DATA "/../../scripts/headless-run.sh"));
     const QString build = QFileInfo(QStringLiteral(BRIVO_CLI_PATH)).dir().filePath(QStringLiteral(".."));
-    p.start(QStringLiteral("bash"), { script, build, m_home.filePath(QStringLiteral("home")) });
-    p.waitForFinished(120000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return runProgram(QStringLiteral("bash"), { script, build, m_home.filePath(QStringLiteral("home")) }, {}, env);
 }
 
 void TestCliHeadless::initTestCase()
 {
     // The first run makes the demo base and prints everything.
-    const Run first = headless({});
+    const CliRun first = headless({});
     QVERIFY2(first.code == 0, qPrintable(first.out + first.err));
     const QRegularExpression re(QStringLiteral("Password: ([A-Z0-9]{10})"));
     const auto m = re.match(first.out);
@@ -77,7 +68,7 @@ void TestCliHeadless::runs()
     QFETCH(QString, message);
     if (password == "{demo}")
         password = m_password.toUtf8();
-    const Run r = headless(password);
+    const CliRun r = headless(password);
     if (succeeds) {
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
         QVERIFY2(r.out.contains(message), qPrintable(r.out));

@@ -1,4 +1,5 @@
 #include "access/PasswordHash.h"
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 #include "common/XlsxReadBack.h"
 #include "infobase/Cursor.h"
@@ -23,26 +24,6 @@ struct Fixture
     QString home;
     QString why;
 };
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QString& home, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, home } + args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 bool writeFile(const QString& path, const QString& text)
 {
@@ -171,7 +152,7 @@ void TestCliReports::initTestCase()
         QVERIFY(writeFile(QDir(f.home).filePath(u"admin.pw"_s), u"chiave1\n"_s));
         QVERIFY(writeFile(QDir(f.home).filePath(u"user.pw"_s), u"segreto\n"_s));
         QVERIFY(writeFile(QDir(f.home).filePath(u"wrong.pw"_s), u"sbagliata\n"_s));
-        const Run init = cli(f.home,
+        const CliRun init = runCliAt(f.home,
             { u"init"_s,
                 u"--infobase"_s,
                 ibpath,
@@ -181,7 +162,7 @@ void TestCliReports::initTestCase()
                 u"Clinica Sole"_s,
                 u"--orga01"_s,
                 u"Ospedale Civile"_s });
-        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+        QVERIFY2(init.code == 0, qPrintable(init.err));
         auto loc = Location::fromIbpath(ibpath, f.home);
         QVERIFY(loc.ok());
         auto db = Database::openInfoBase(loc.value());
@@ -427,8 +408,8 @@ void TestCliReports::runsTheCommand()
         else
             expanded << a;
     }
-    const Run r = cli(f.home, expanded);
-    QVERIFY2(r.exitCode == exitCode, qPrintable(u"exit %1: %2%3"_s.arg(r.exitCode).arg(r.out, r.err)));
+    const CliRun r = runCliAt(f.home, expanded);
+    QVERIFY2(r.code == exitCode, qPrintable(u"exit %1: %2%3"_s.arg(r.code).arg(r.out, r.err)));
     QString text = exitCode == 0 ? r.out : r.err;
     if (exitCode != 0) {
         QVERIFY(!r.err.trimmed().isEmpty());

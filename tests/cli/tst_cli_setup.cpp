@@ -1,6 +1,7 @@
 #include "access/LoginThrottle.h"
 #include "access/Passwords.h"
 #include "access/Sac.h"
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 
 #include <QDir>
@@ -11,22 +12,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), args);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
-}
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
@@ -70,7 +55,7 @@ void TestCliSetup::initCreatesAdministratorAndPointsStation()
     const QString target = ib->ibpath();
     QTemporaryDir home;
     const QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\r\nsecond line\n");
-    const Run r = cli({ QStringLiteral("--home"),
+    const CliRun r = runCliProgram({ QStringLiteral("--home"),
         home.path(),
         QStringLiteral("init"),
         QStringLiteral("--infobase"),
@@ -111,13 +96,13 @@ void TestCliSetup::initCreatesAdministratorAndPointsStation()
     else
         QCOMPARE(ibpath, target);
     // A second init on the same place is refused.
-    QCOMPARE(cli({ QStringLiteral("--home"),
-                     home.path(),
-                     QStringLiteral("init"),
-                     QStringLiteral("--infobase"),
-                     target,
-                     QStringLiteral("--admin-password-file"),
-                     pw })
+    QCOMPARE(runCliProgram({ QStringLiteral("--home"),
+                               home.path(),
+                               QStringLiteral("init"),
+                               QStringLiteral("--infobase"),
+                               target,
+                               QStringLiteral("--admin-password-file"),
+                               pw })
                  .code,
         1);
 }
@@ -143,13 +128,13 @@ void TestCliSetup::initRefuses()
     QString pw = writeFile(home, QStringLiteral("pw.txt"), "segreta\n");
     QByteArray before;
     if (situation == QLatin1String("existing")) {
-        QCOMPARE(cli({ QStringLiteral("--home"),
-                         home.path(),
-                         QStringLiteral("init"),
-                         QStringLiteral("--infobase"),
-                         target,
-                         QStringLiteral("--admin-password-file"),
-                         pw })
+        QCOMPARE(runCliProgram({ QStringLiteral("--home"),
+                                   home.path(),
+                                   QStringLiteral("init"),
+                                   QStringLiteral("--infobase"),
+                                   target,
+                                   QStringLiteral("--admin-password-file"),
+                                   pw })
                      .code,
             0);
         QFile f(QDir(target).filePath(QLatin1String(kInfoBaseFile)));
@@ -168,7 +153,7 @@ void TestCliSetup::initRefuses()
     if (situation != QLatin1String("usage"))
         args << QStringLiteral("--infobase") << target;
     args << QStringLiteral("--admin-password-file") << pw;
-    const Run r = cli(args);
+    const CliRun r = runCliProgram(args);
     QCOMPARE(r.code, code);
     QVERIFY(!r.err.trimmed().isEmpty());
     QVERIFY(r.out.isEmpty());
@@ -184,7 +169,7 @@ void TestCliSetup::initRefuses()
 void TestCliSetup::demoPrintsPasswordOnce()
 {
     QTemporaryDir home;
-    const Run r = cli({ QStringLiteral("--home"), home.path(), QStringLiteral("demo") });
+    const CliRun r = runCliProgram({ QStringLiteral("--home"), home.path(), QStringLiteral("demo") });
     QCOMPARE(r.code, 0);
     const QRegularExpression re(QStringLiteral("Password: ([A-Z0-9]{10})"));
     const auto m = re.match(r.out);
@@ -197,7 +182,7 @@ void TestCliSetup::demoPrintsPasswordOnce()
     QVERIFY(!options.first().trimmed(QStringLiteral("orga")).isEmpty());
     QVERIFY(!options.first().trimmed(QStringLiteral("orga01")).isEmpty());
     // A second demo over the same folder is refused and keeps the first.
-    QCOMPARE(cli({ QStringLiteral("--home"), home.path(), QStringLiteral("demo") }).code, 1);
+    QCOMPARE(runCliProgram({ QStringLiteral("--home"), home.path(), QStringLiteral("demo") }).code, 1);
     QVERIFY(db.value()->count(QStringLiteral("employee")).value() >= 10);
 }
 
@@ -208,7 +193,7 @@ void TestCliSetup::baseWithoutAdministratorGetsOneBack()
     const QString pw = writeFile(home, QStringLiteral("pw.txt"), "vecchia\n");
     const QString newPw = writeFile(home, QStringLiteral("new.txt"), "nuova\n");
     const QStringList base { QStringLiteral("--home"), home.path() };
-    QCOMPARE(cli(base
+    QCOMPARE(runCliProgram(base
                  + QStringList { QStringLiteral("init"),
                      QStringLiteral("--infobase"),
                      target,
@@ -224,8 +209,8 @@ void TestCliSetup::baseWithoutAdministratorGetsOneBack()
     const QStringList login {
         QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
     };
-    QCOMPARE(cli(base + QStringList { QStringLiteral("card"), QStringLiteral("list") } + login).code, 1);
-    const Run refused = cli(base
+    QCOMPARE(runCliProgram(base + QStringList { QStringLiteral("card"), QStringLiteral("list") } + login).code, 1);
+    const CliRun refused = runCliProgram(base
         + QStringList { QStringLiteral("init"),
             QStringLiteral("--infobase"),
             target,
@@ -240,13 +225,13 @@ void TestCliSetup::baseWithoutAdministratorGetsOneBack()
         QStringLiteral("--admin-password-file"),
         newPw,
         QStringLiteral("--admin-only") };
-    QCOMPARE(cli(base + addAdmin).code, 0);
+    QCOMPARE(runCliProgram(base + addAdmin).code, 0);
     const QStringList newLogin {
         QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), newPw
     };
-    QCOMPARE(cli(base + QStringList { QStringLiteral("card"), QStringLiteral("list") } + newLogin).code, 0);
+    QCOMPARE(runCliProgram(base + QStringList { QStringLiteral("card"), QStringLiteral("list") } + newLogin).code, 0);
     // A second one is refused.
-    QCOMPARE(cli(base + addAdmin).code, 1);
+    QCOMPARE(runCliProgram(base + addAdmin).code, 1);
 }
 
 void TestCliSetup::stationUsesAnExistingBase_data()
@@ -289,7 +274,7 @@ void TestCliSetup::stationUsesAnExistingBase()
         target = QStringLiteral("postgresql://brivo:segreta@localhost:5432/brivo");
 
     QTemporaryDir home; // the second station's program folder
-    const Run r = cli(
+    const CliRun r = runCliProgram(
         { QStringLiteral("--home"), home.path(), QStringLiteral("station"), QStringLiteral("--infobase"), target });
     QVERIFY2(r.code == code, qPrintable(r.out + r.err));
     QVERIFY2((code == 0 ? r.out : r.err).contains(message), qPrintable(r.out + r.err));
@@ -324,7 +309,7 @@ void TestCliSetup::addressWithAPasswordIsRefusedAtEveryEntry()
                                                 QStringLiteral("--admin-password-file"),
                                                 pw },
                  QStringList { QStringLiteral("demo"), QStringLiteral("--infobase"), address } }) {
-            const Run r = cli(base + command);
+            const CliRun r = runCliProgram(base + command);
             QCOMPARE(r.code, 1);
             QVERIFY2(r.err.contains(QLatin1String(".pgpass")), qPrintable(r.err));
             QVERIFY2(!(r.out + r.err).contains(QLatin1String("secret")), qPrintable(r.out + r.err));
@@ -342,7 +327,7 @@ void TestCliSetup::addressWithAPasswordIsRefusedAtEveryEntry()
         QVERIFY(station.ok());
         QVERIFY(station.value()->exec(QStringLiteral("UPDATE \"MEMORY\" SET ibpath = ?"), { addresses.first() }).ok());
     }
-    const Run r = cli(base
+    const CliRun r = runCliProgram(base
         + QStringList { QStringLiteral("card"),
             QStringLiteral("list"),
             QStringLiteral("--user"),
@@ -404,7 +389,7 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
     QTemporaryDir home;
     const QString pw = writeFile(home, QStringLiteral("new.txt"), "nuova\n");
     const QStringList base { QStringLiteral("--home"), home.path() };
-    const Run r = cli(base
+    const CliRun r = runCliProgram(base
         + QStringList { QStringLiteral("init"),
             QStringLiteral("--infobase"),
             ib->ibpath(),
@@ -425,15 +410,16 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
         QCOMPARE(users.first().text(QStringLiteral("upass")), admin.text(QStringLiteral("upass")));
         if (state == QLatin1String("locked")) {
             const QString old = writeFile(home, QStringLiteral("old.txt"), "vecchia\n");
-            QCOMPARE(
-                cli(base + QStringList { QStringLiteral("station"), QStringLiteral("--infobase"), ib->ibpath() }).code,
+            QCOMPARE(runCliProgram(
+                         base + QStringList { QStringLiteral("station"), QStringLiteral("--infobase"), ib->ibpath() })
+                         .code,
                 0);
-            const Run held = cli(base + login + QStringList { old });
+            const CliRun held = runCliProgram(base + login + QStringList { old });
             QCOMPARE(held.code, 1);
             QVERIFY2(held.err.contains(QLatin1String("Troppi tentativi errati")), qPrintable(held.err));
             // Half a minute later (the hold moved back instead of waiting): the old password opens.
             QVERIFY(db->exec(QStringLiteral("UPDATE login_attempt SET holdutc = holdutc - 31")));
-            const Run after = cli(base + login + QStringList { old });
+            const CliRun after = runCliProgram(base + login + QStringList { old });
             QVERIFY2(after.code == 0, qPrintable(after.err));
         }
         return;
@@ -444,7 +430,7 @@ void TestCliSetup::administratorWhoCannotLogInIsRestored()
         r.out.contains(QStringLiteral("dal %1 al 31-12-2099").arg(now.date().toString(QStringLiteral("dd-MM-yyyy")))),
         qPrintable(r.out));
     QCOMPARE(users.first().date(QStringLiteral("val")), QDate(2099, 12, 31));
-    const Run in = cli(base + login + QStringList { pw });
+    const CliRun in = runCliProgram(base + login + QStringList { pw });
     QVERIFY2(in.code == 0, qPrintable(in.err));
 }
 

@@ -1,5 +1,6 @@
 #include "../shell/ShellFixture.h"
 
+#include "common/CliRun.h"
 #include "infobase/Location.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Mirroring.h"
@@ -25,22 +26,6 @@
 #endif
 
 namespace {
-struct Run
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const QString& home, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
-}
-
 QByteArray bytes(const QString& file)
 {
     QFile f(file);
@@ -56,7 +41,7 @@ QString prepare(const QTemporaryDir& dir, QString* passwordFile)
     pw.write("SEGRETA1\n");
     pw.close();
     const QString ib = dir.filePath(QStringLiteral("ib"));
-    if (cli(dir.path(),
+    if (runCliAt(dir.path(),
             { QStringLiteral("init"),
                 QStringLiteral("--infobase"),
                 ib,
@@ -171,15 +156,15 @@ void TestCliShell::checkFindsRepairsAndConfirms()
     damage(file);
     const QByteArray damaged = bytes(file);
 
-    const Run verify
-        = cli(dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--verbose") });
+    const CliRun verify = runCliAt(
+        dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only"), QStringLiteral("--verbose") });
     QCOMPARE(verify.code, 1);
     QVERIFY2(verify.out.contains(QStringLiteral("Dettagli di SQLite:")), qPrintable(verify.out));
     QVERIFY2(verify.err.contains(QStringLiteral("danneggiata")), qPrintable(verify.err));
     QVERIFY(verify.out.contains(QStringLiteral("DANNEGGIATO")));
     QCOMPARE(bytes(file), damaged);
 
-    const Run repair = cli(dir.path(),
+    const CliRun repair = runCliAt(dir.path(),
         { QStringLiteral("check"),
             QStringLiteral("--user"),
             QStringLiteral("AMMINISTRATORE"),
@@ -196,7 +181,7 @@ void TestCliShell::checkFindsRepairsAndConfirms()
     }
     QVERIFY2(!repair.out.contains(QStringLiteral("Tree ")), "SQLite's own messages only with --verbose");
 
-    const Run again = cli(dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
+    const CliRun again = runCliAt(dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
     QVERIFY2(again.code == 0, qPrintable(again.out + again.err));
     QVERIFY(again.out.contains(QStringLiteral("integra")));
 }
@@ -233,7 +218,7 @@ void TestCliShell::repairNeedsTheAdministrator()
     w.write("SBAGLIATA\n");
     w.close();
     login.replaceInStrings(QStringLiteral("@wrong"), wrong);
-    const Run r = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
+    const CliRun r = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
     QCOMPARE(r.code, code);
     QVERIFY(!r.err.trimmed().isEmpty());
     if (!message.isEmpty())
@@ -250,7 +235,8 @@ void TestCliShell::backupCopiesOrSaysWhyNot()
         QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
     };
     const QString to = dir.filePath(QStringLiteral("copia"));
-    const Run done = cli(dir.path(), QStringList { QStringLiteral("backup"), QStringLiteral("--to"), to } + login);
+    const CliRun done
+        = runCliAt(dir.path(), QStringList { QStringLiteral("backup"), QStringLiteral("--to"), to } + login);
     QVERIFY2(done.code == 0, qPrintable(done.out + done.err));
     for (const char* t : { "USERS", "gmemory", "lmh", "monthcrd", "employee" })
         QVERIFY(InfoBaseCheck::checkFile(QDir(to).filePath(QLatin1String(t) + QStringLiteral(".sqlite"))).consistent);
@@ -259,13 +245,13 @@ void TestCliShell::backupCopiesOrSaysWhyNot()
     QFile plain(dir.filePath(QStringLiteral("file")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
-    const Run failed = cli(dir.path(),
+    const CliRun failed = runCliAt(dir.path(),
         QStringList { QStringLiteral("backup"), QStringLiteral("--to"), dir.filePath(QStringLiteral("file/copia")) }
             + login);
     QCOMPARE(failed.code, 1);
     QVERIFY2(failed.err.contains(QStringLiteral("Copia incompleta")), qPrintable(failed.err));
 
-    const Run noLogin = cli(dir.path(), { QStringLiteral("backup"), QStringLiteral("--to"), to });
+    const CliRun noLogin = runCliAt(dir.path(), { QStringLiteral("backup"), QStringLiteral("--to"), to });
     QCOMPARE(noLogin.code, 2); // a missing --user is wrong usage
 }
 
@@ -282,9 +268,9 @@ void TestCliShell::madeFilesStayClosedToOthers()
     const QStringList login {
         QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
     };
-    const Run check = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
+    const CliRun check = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
     QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
-    const Run backup = cli(dir.path(), QStringList { QStringLiteral("backup") } + login);
+    const CliRun backup = runCliAt(dir.path(), QStringList { QStringLiteral("backup") } + login);
     QVERIFY2(backup.code == 0, qPrintable(backup.out + backup.err));
     ::umask(before);
 
@@ -314,17 +300,18 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
         QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
     };
     const QString copy = dir.filePath(QStringLiteral("copia"));
-    QCOMPARE(cli(dir.path(), QStringList { QStringLiteral("backup"), QStringLiteral("--to"), copy } + login).code, 0);
+    QCOMPARE(
+        runCliAt(dir.path(), QStringList { QStringLiteral("backup"), QStringLiteral("--to"), copy } + login).code, 0);
     const QStringList generations = Mirroring::generations(copy);
     QCOMPARE(generations.size(), 1);
     auto restore = [&](const QString& from, const QString& to, const QStringList& who) {
-        return cli(dir.path(),
+        return runCliAt(dir.path(),
             QStringList { QStringLiteral("restore"), QStringLiteral("--from"), from, QStringLiteral("--infobase"), to }
                 + who);
     };
 
     const QString fresh = dir.filePath(QStringLiteral("nuova"));
-    const Run done = restore(copy, fresh, login);
+    const CliRun done = restore(copy, fresh, login);
     QVERIFY2(done.code == 0, qPrintable(done.out + done.err));
     const QString restored = QDir(fresh).filePath(QStringLiteral("INFOBASE.sqlite"));
     QVERIFY(InfoBaseCheck::checkFile(restored).consistent);
@@ -333,15 +320,16 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
     QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("INFOBASE.sqlite") });
     // The restored base works as any other: its administrator logs in and reads it.
-    QCOMPARE(cli(dir.path(), { QStringLiteral("station"), QStringLiteral("--infobase"), fresh }).code, 0);
-    const Run listed = cli(dir.path(), QStringList { QStringLiteral("employee"), QStringLiteral("list") } + login);
+    QCOMPARE(runCliAt(dir.path(), { QStringLiteral("station"), QStringLiteral("--infobase"), fresh }).code, 0);
+    const CliRun listed
+        = runCliAt(dir.path(), QStringList { QStringLiteral("employee"), QStringLiteral("list") } + login);
     QVERIFY2(
         listed.code == 0 && listed.out.contains(QStringLiteral("Cognome200")), qPrintable(listed.out + listed.err));
 
     // Never over a base, the one in use included.
     const QByteArray live = bytes(base);
     for (const QString& occupied : { fresh, QFileInfo(base).path() }) {
-        const Run refused = restore(copy, occupied, login);
+        const CliRun refused = restore(copy, occupied, login);
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("c'è già una base di informazioni")), qPrintable(refused.err));
     }
@@ -365,12 +353,12 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
 
     // A damaged copy is refused and the complete generation is named; that one restores.
     damage(QDir(copy).filePath(QStringLiteral("employee.sqlite")));
-    const Run damaged = restore(copy, other, login);
+    const CliRun damaged = restore(copy, other, login);
     QCOMPARE(damaged.code, 1);
     QVERIFY2(damaged.err.contains(QStringLiteral("employee: file danneggiato")), qPrintable(damaged.err));
     QVERIFY2(damaged.err.contains(QDir::toNativeSeparators(generations.first())), qPrintable(damaged.err));
     QVERIFY(!QFileInfo::exists(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite"))));
-    const Run fromGeneration = restore(generations.first(), other, login);
+    const CliRun fromGeneration = restore(generations.first(), other, login);
     QVERIFY2(fromGeneration.code == 0, qPrintable(fromGeneration.out + fromGeneration.err));
     QVERIFY(ShellFixture::rawRows(QDir(other).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
         == ShellFixture::rawRows(base, Schema::employee()));
@@ -381,7 +369,7 @@ void TestCliShell::restoreChecksTheCopyAndMakesANewBase()
             QVERIFY(QFile::remove(QDir(generations.first()).filePath(t->name() + QStringLiteral(".sqlite"))));
     }
     const QString older = dir.filePath(QStringLiteral("precedente"));
-    const Run fromOlder = restore(generations.first(), older, login);
+    const CliRun fromOlder = restore(generations.first(), older, login);
     QVERIFY2(fromOlder.code == 0, qPrintable(fromOlder.out + fromOlder.err));
     QVERIFY(ShellFixture::rawRows(QDir(older).filePath(QStringLiteral("INFOBASE.sqlite")), Schema::employee())
         == ShellFixture::rawRows(base, Schema::employee()));
@@ -433,7 +421,7 @@ void TestCliShell::verifyOnlyTellsDamageFromAnInterruptedWrite()
     }
     const QByteArray before = bytes(file);
     // The options of the usage line are accepted, though a verification needs no login.
-    const Run r = cli(dir.path(),
+    const CliRun r = runCliAt(dir.path(),
         { QStringLiteral("check"),
             QStringLiteral("--verify-only"),
             QStringLiteral("--user"),
@@ -458,14 +446,14 @@ void TestCliShell::checkWithoutABaseCreatesNothing()
                  QStringLiteral("AMMINISTRATORE"),
                  QStringLiteral("--password-file"),
                  pw } }) {
-        const Run r = cli(dir.path(), args);
+        const CliRun r = runCliAt(dir.path(), args);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Nessuna base di informazioni")), qPrintable(r.err));
         QVERIFY(QDir(ib).entryList(QDir::Files).isEmpty());
     }
     // A program folder that never had a station: no MEMORY.sqlite appears either.
     QTemporaryDir bare;
-    const Run r = cli(bare.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
+    const CliRun r = runCliAt(bare.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
     QCOMPARE(r.code, 1);
     QVERIFY(QDir(bare.path()).entryList(QDir::Files).isEmpty());
 }
@@ -491,15 +479,15 @@ void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
         QStringLiteral("--password-file"),
         pw };
     if (copyFirst == QLatin1String("check"))
-        QCOMPARE(cli(dir.path(), login).code, 0); // a rebuild leaves IBBK.sqlite
+        QCOMPARE(runCliAt(dir.path(), login).code, 0); // a rebuild leaves IBBK.sqlite
     if (copyFirst == QLatin1String("backup"))
-        QCOMPARE(cli(dir.path(), QStringList { QStringLiteral("backup") } + login.mid(1)).code, 0);
+        QCOMPARE(runCliAt(dir.path(), QStringList { QStringLiteral("backup") } + login.mid(1)).code, 0);
     const QList<int> pages = pagesOf(file, QStringLiteral("USERS"));
     QVERIFY(!pages.isEmpty());
     for (int p : pages)
         QVERIFY(overwritePage(file, p));
 
-    const Run r = cli(dir.path(), login);
+    const CliRun r = runCliAt(dir.path(), login);
     if (!copyFirst.isEmpty()) {
         QVERIFY2(r.out.contains(QStringLiteral("amministratore riconosciuto con la copia")), qPrintable(r.out + r.err));
         QVERIFY2(r.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(r.out + r.err));
@@ -509,14 +497,14 @@ void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
         const QString dated = QStringLiteral("ripresi dalla copia del %1")
                                   .arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
         QVERIFY2(r.out.contains(dated), qPrintable(r.out));
-        const Run after
-            = cli(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login.mid(1));
+        const CliRun after
+            = runCliAt(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login.mid(1));
         QVERIFY2(after.code == 0, qPrintable(after.out + after.err));
         return;
     }
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
-    const Run forced = cli(dir.path(), { QStringLiteral("check"), QStringLiteral("--force") });
+    const CliRun forced = runCliAt(dir.path(), { QStringLiteral("check"), QStringLiteral("--force") });
     QVERIFY2(forced.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(forced.out + forced.err));
     QVERIFY(InfoBaseCheck::checkFile(file).consistent);
 }
@@ -545,7 +533,8 @@ void TestCliShell::damagedStationFileIsNamedAndRepaired()
         QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), pw
     };
 
-    const Run other = cli(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
+    const CliRun other
+        = runCliAt(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
     QCOMPARE(other.code, 1);
     QVERIFY2(other.err.contains(QStringLiteral("MEMORY.sqlite danneggiato: eseguire brivo-cli check")),
         qPrintable(other.err));
@@ -553,23 +542,24 @@ void TestCliShell::damagedStationFileIsNamedAndRepaired()
     if (settingsLost) {
         // Where the base lies is asked for, nothing is touched meanwhile.
         const QByteArray damaged = bytes(station);
-        const Run asked = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
+        const CliRun asked = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
         QCOMPARE(asked.code, 1);
         QVERIFY2(asked.err.contains(QStringLiteral("brivo-cli check --infobase")), qPrintable(asked.err));
         QCOMPARE(bytes(station), damaged);
-        const Run check = cli(
+        const CliRun check = runCliAt(
             dir.path(), QStringList { QStringLiteral("check"), QStringLiteral("--infobase"), ibFolder(dir) } + login);
         QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
         QVERIFY2(check.out.contains(QStringLiteral("INFOBASE: integro")), qPrintable(check.out));
         // The record itself was lost: said, with the exit code of a loss.
         QCOMPARE(check.code, 1);
     } else {
-        const Run check = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
+        const CliRun check = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
         QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
         QVERIFY2(check.out.contains(QStringLiteral("MEMORY riparato")), qPrintable(check.out));
     }
     // The station finds its base again, with no further check.
-    const Run after = cli(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
+    const CliRun after
+        = runCliAt(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login);
     QVERIFY2(after.code == 0, qPrintable(after.out + after.err));
 }
 
@@ -744,7 +734,7 @@ void TestCliShell::aReaderThatStopsEarlyLeavesNoLiveStation()
     QCOMPARE(list.exitStatus(), QProcess::NormalExit);
     QCOMPARE(list.exitCode(), 1); // the list did not reach its reader
     // Its session ended with it: a repair right after is not held back by a station that is gone.
-    const Run check = cli(dir.path(), QStringList { QStringLiteral("check") } + login);
+    const CliRun check = runCliAt(dir.path(), QStringList { QStringLiteral("check") } + login);
     QVERIFY2(!check.out.contains(QStringLiteral("in uso da stazione")), qPrintable(check.out));
     QCOMPARE(check.code, 0);
 }

@@ -1,3 +1,4 @@
+#include "common/CliRun.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 
@@ -29,17 +30,13 @@ void TestCliUsage::initTestCase()
     QVERIFY(pw.open(QIODevice::WriteOnly));
     pw.write("segreta\n");
     pw.close();
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH),
-        { QStringLiteral("--home"),
-            m_home.path(),
-            QStringLiteral("init"),
+    const CliRun init = runCliAt(m_home.path(),
+        { QStringLiteral("init"),
             QStringLiteral("--infobase"),
             m_home.filePath(QStringLiteral("ib")),
             QStringLiteral("--admin-password-file"),
             m_password });
-    QVERIFY(p.waitForFinished(60000));
-    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QVERIFY2(init.code == 0, qPrintable(init.err));
 }
 
 void TestCliUsage::commandLines_data()

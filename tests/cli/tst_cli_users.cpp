@@ -1,5 +1,6 @@
 #include "access/Passwords.h"
 #include "access/Sac.h"
+#include "common/CliRun.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 
@@ -23,13 +24,7 @@ private slots:
     void theLogHoldsNoSecret();
 
 private:
-    struct Run
-    {
-        int exit;
-        QString out;
-        QString err;
-    };
-    Run cli(const QStringList& args, const QByteArray& input = {});
+    CliRun cli(const QStringList& args, const QByteArray& input = {});
     QString file(const QString& name, const QByteArray& content);
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -43,27 +38,21 @@ QString TestCliUsers::file(const QString& name, const QByteArray& content)
     return path;
 }
 
-TestCliUsers::Run TestCliUsers::cli(const QStringList& args, const QByteArray& input)
+CliRun TestCliUsers::cli(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), m_home->path() } + args);
-    p.waitForStarted();
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return runCliAt(m_home->path(), args, input);
 }
 
 void TestCliUsers::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     const QString ib = QDir(m_home->path()).filePath(QStringLiteral("ib"));
-    const Run made = cli({ QStringLiteral("init"),
+    const CliRun made = cli({ QStringLiteral("init"),
         QStringLiteral("--infobase"),
         ib,
         QStringLiteral("--admin-password-file"),
         file(QStringLiteral("admin.txt"), "segreta\n") });
-    QCOMPARE(made.exit, 0);
+    QCOMPARE(made.code, 0);
 
     // An ordinary user, written straight into the information base.
     auto loc = Location::fromIbpath(ib, m_home->path());
@@ -178,8 +167,8 @@ void TestCliUsers::commands()
         if (a.startsWith(QLatin1Char('@')))
             a = QDir(m_home->path()).filePath(a.mid(1));
     }
-    const Run r = cli(args, input);
-    QCOMPARE(r.exit, exit);
+    const CliRun r = cli(args, input);
+    QCOMPARE(r.code, exit);
     QVERIFY2(r.out.contains(out), qPrintable(r.out));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     // Nothing shows a password or its stored form.
@@ -207,17 +196,17 @@ void TestCliUsers::passwdChangesThePassword()
     if (!newFile.isEmpty())
         args << QStringLiteral("--password-file") << QDir(m_home->path()).filePath(QStringLiteral("rossi.txt"))
              << QStringLiteral("--new-password-file") << file(QStringLiteral("new.txt"), newFile);
-    const Run changed = cli(args, input);
-    QCOMPARE(changed.exit, 0);
+    const CliRun changed = cli(args, input);
+    QCOMPARE(changed.code, 0);
     QVERIFY(!changed.out.contains(QLatin1String("NUOVA")));
 
     // The old password no longer opens a session; the new one does (admin's list refuses ROSSI
     // only after the login, with the rights message).
-    const Run old
+    const CliRun old
         = cli({ QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI") },
             "rossi1\n");
     QVERIFY2(old.err.contains(QLatin1String("Chiave di Accesso Errata !!!")), qPrintable(old.err));
-    const Run fresh
+    const CliRun fresh
         = cli({ QStringLiteral("user"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("ROSSI") },
             "NUOVA\n");
     QVERIFY2(fresh.err.contains(QLatin1String("Operazione riservata")), qPrintable(fresh.err));
@@ -245,9 +234,9 @@ void TestCliUsers::olderDigestIsRenewedOnlyByTheAdministrator()
     // itself are alike: neither may choose the new password.
     const QString collision = file(QStringLiteral("collision.txt"), "VECCHIA123 e poi altro\n");
     for (const QString& typed : { collision, verdi }) {
-        const Run renewed = cli(QStringList { QStringLiteral("passwd") } + asVerdi
+        const CliRun renewed = cli(QStringList { QStringLiteral("passwd") } + asVerdi
             + QStringList { typed, QStringLiteral("--new-password-file"), nuova });
-        QCOMPARE(renewed.exit, 1);
+        QCOMPARE(renewed.code, 1);
         QVERIFY2(renewed.err.contains(QStringLiteral("La Chiave di Accesso va rinnovata dall'amministratore.")),
             qPrintable(renewed.err));
     }
@@ -260,30 +249,30 @@ void TestCliUsers::olderDigestIsRenewedOnlyByTheAdministrator()
         QStringLiteral("--new-password-file"),
         temporary,
         QStringLiteral("--user") };
-    const Run byRossi = cli(reset
+    const CliRun byRossi = cli(reset
         + QStringList { QStringLiteral("ROSSI"),
             QStringLiteral("--password-file"),
             QDir(m_home->path()).filePath(QStringLiteral("rossi.txt")) });
-    QCOMPARE(byRossi.exit, 1);
+    QCOMPARE(byRossi.code, 1);
     QVERIFY2(byRossi.err.contains(QLatin1String("Operazione riservata")), qPrintable(byRossi.err));
-    const Run byAdmin
+    const CliRun byAdmin
         = cli(reset + QStringList { QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), admin });
-    QVERIFY2(byAdmin.exit == 0, qPrintable(byAdmin.err));
+    QVERIFY2(byAdmin.code == 0, qPrintable(byAdmin.err));
     QVERIFY(Passwords::mustChange(verdiRecord()));
     QCOMPARE(Passwords::stateText(verdiRecord()), QStringLiteral("DA CAMBIARE"));
 
     // The administrator's password opens nothing but the change of it; after the change the old
     // digest's texts and the administrator's password are gone.
-    const Run held = cli(cardList + asVerdi + QStringList { temporary });
-    QCOMPARE(held.exit, 1);
+    const CliRun held = cli(cardList + asVerdi + QStringList { temporary });
+    QCOMPARE(held.code, 1);
     QVERIFY2(held.err.contains(QLatin1String("usare brivo-cli passwd")), qPrintable(held.err));
-    const Run changed = cli(QStringList { QStringLiteral("passwd") } + asVerdi
+    const CliRun changed = cli(QStringList { QStringLiteral("passwd") } + asVerdi
         + QStringList { temporary, QStringLiteral("--new-password-file"), nuova });
-    QVERIFY2(changed.exit == 0, qPrintable(changed.err));
+    QVERIFY2(changed.code == 0, qPrintable(changed.err));
     for (const QString& typed : { collision, verdi, temporary })
-        QCOMPARE(cli(cardList + asVerdi + QStringList { typed }).exit, 1);
-    const Run fresh = cli(cardList + asVerdi + QStringList { nuova });
-    QVERIFY2(fresh.exit == 0, qPrintable(fresh.err));
+        QCOMPARE(cli(cardList + asVerdi + QStringList { typed }).code, 1);
+    const CliRun fresh = cli(cardList + asVerdi + QStringList { nuova });
+    QVERIFY2(fresh.code == 0, qPrintable(fresh.err));
     const Record after = verdiRecord();
     QVERIFY(!Passwords::isLegacy(after) && !Passwords::mustChange(after) && Passwords::hasPassword(after));
 }
@@ -299,28 +288,28 @@ void TestCliUsers::theLogHoldsNoSecret()
                      QStringLiteral("ROSSI"),
                      QStringLiteral("--password-file"),
                      file(QStringLiteral("w.txt"), "ROSSI9\n") })
-                 .exit,
+                 .code,
         1);
     QCOMPARE(cli(passwd
                  + QStringList { QStringLiteral("--password-file"),
                      file(QStringLiteral("r.txt"), "ROSSI1\n"),
                      QStringLiteral("--new-password-file"),
                      file(QStringLiteral("d.txt"), "PRIMA77\nSECONDA88\n") })
-                 .exit,
+                 .code,
         1);
-    const Run done = cli(passwd
+    const CliRun done = cli(passwd
         + QStringList { QStringLiteral("--password-file"),
             file(QStringLiteral("r.txt"), "ROSSI1\n"),
             QStringLiteral("--new-password-file"),
             file(QStringLiteral("n.txt"), "NUOVA55\nNUOVA55\n") });
-    QVERIFY2(done.exit == 0, qPrintable(done.err));
+    QVERIFY2(done.code == 0, qPrintable(done.err));
     QCOMPARE(cli({ QStringLiteral("user"),
                      QStringLiteral("list"),
                      QStringLiteral("--user"),
                      QStringLiteral("VERDI"),
                      QStringLiteral("--password-file"),
                      file(QStringLiteral("v.txt"), "VECCHIA99\n") })
-                 .exit,
+                 .code,
         1);
     QFile log(QDir(m_home->path()).filePath(QStringLiteral("brivo.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));

@@ -1,3 +1,4 @@
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 #include "infobase/Cursor.h"
 #include "roster/CardStore.h"
@@ -22,26 +23,6 @@ struct Fixture
     QString home;
     QString why;
 };
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QString& home, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, home } + args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString pdfText(const QString& file)
 {
@@ -165,7 +146,7 @@ void TestCliWorker::initTestCase()
         QFile pw(QDir(f.home).filePath(u"admin.pw"_s));
         QVERIFY(pw.open(QIODevice::WriteOnly) && pw.write("chiave1\n") > 0);
         pw.close();
-        const Run init = cli(f.home,
+        const CliRun init = runCliAt(f.home,
             { u"init"_s,
                 u"--infobase"_s,
                 ibpath,
@@ -175,7 +156,7 @@ void TestCliWorker::initTestCase()
                 u"Clinica Sole"_s,
                 u"--orga01"_s,
                 u"Ospedale Civile"_s });
-        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+        QVERIFY2(init.code == 0, qPrintable(init.err));
         auto loc = Location::fromIbpath(ibpath, f.home);
         QVERIFY(loc.ok());
         auto db = Database::openInfoBase(loc.value());
@@ -312,8 +293,8 @@ void TestCliWorker::runsTheCommand()
     for (const QString& a : args)
         expanded << (a == u"{out}" ? out : a);
     expanded << u"--user"_s << u"AMMINISTRATORE"_s << u"--password-file"_s << QDir(f->home).filePath(u"admin.pw"_s);
-    const Run r = cli(f->home, expanded);
-    QVERIFY2(r.exitCode == exitCode, qPrintable(u"exit %1: %2%3"_s.arg(r.exitCode).arg(r.out, r.err)));
+    const CliRun r = runCliAt(f->home, expanded);
+    QVERIFY2(r.code == exitCode, qPrintable(u"exit %1: %2%3"_s.arg(r.code).arg(r.out, r.err)));
     QString text = r.err;
     if (exitCode != 0) {
         if (!out.isEmpty())
@@ -345,7 +326,7 @@ void TestCliWorker::reExportKeepsTheUids()
     auto uids = [&](const QStringList& extra) {
         const QString out = dir.filePath(u"x.ics"_s);
         QFile::remove(out);
-        const Run r = cli(f->home,
+        const CliRun r = runCliAt(f->home,
             QStringList { u"export"_s,
                 u"ical"_s,
                 u"2026"_s,

@@ -5,7 +5,9 @@
 #include "infobase/EditScope.h"
 #include "infobase/Schema.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -68,6 +70,8 @@ private slots:
     void addressesWithAPassword_data();
     void addressesWithAPassword();
     void uriParametersReachTheConnection();
+    void aMisspeltFieldStopsATestRun_data();
+    void aMisspeltFieldStopsATestRun();
 };
 
 void TestInfoBaseLayer::backends_data()
@@ -666,6 +670,39 @@ void TestInfoBaseLayer::uriParametersReachTheConnection()
     // Texts that would break libpq's list of parameters never reach it.
     QVERIFY(!Location::fromIbpath(ib->ibpath() + QStringLiteral("?application_name=a%20b"), QString()).ok());
     QVERIFY(!Location::fromIbpath(ib->ibpath() + QStringLiteral("?sslmode=disable%3Bhost%3Dx"), QString()).ok());
+}
+
+void TestInfoBaseLayer::aMisspeltFieldStopsATestRun_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("where the names are checked") << true;
+    QTest::newRow("in the product") << false;
+}
+
+void TestInfoBaseLayer::aMisspeltFieldStopsATestRun()
+{
+    QFETCH(bool, strict);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (strict)
+        env.insert(QStringLiteral("BRIVO_STRICT_NAMES"), QStringLiteral("1"));
+    else
+        env.remove(QStringLiteral("BRIVO_STRICT_NAMES"));
+    p.setProcessEnvironment(env);
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_unknown_field")));
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QLatin1String("employee.ano")), qPrintable(err));
+#ifdef QT_NO_DEBUG
+    if (!strict) {
+        // A build for the stations logs the slip and answers with nothing.
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("null false"));
+        return;
+    }
+#endif
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInfoBaseLayer)

@@ -1,3 +1,4 @@
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 
 #include "archives/HolidayYears.h"
@@ -53,26 +54,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(BRIVO_TEST_DATA "/v1/INFOBASE.sqlite");
 const QString kStationFixture = QStringLiteral(BRIVO_TEST_DATA "/v1/MEMORY.sqlite");
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QString& home, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { u"--home"_s, home } + args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QVariant scalar(Database& db, const QString& sql)
 {
@@ -220,12 +201,12 @@ void TestUpgrade::fixtureIsReadByEveryCommand()
         { { u"card"_s, u"show"_s, u"2027"_s, u"1"_s }, u"ROSSI Mario"_s },
     };
     for (const Case& c : cases) {
-        const Run r = cli(home, c.args + login);
-        QVERIFY2(r.exitCode == 0, qPrintable(c.args.join(u' ') + u": "_s + r.err));
+        const CliRun r = runCliAt(home, c.args + login);
+        QVERIFY2(r.code == 0, qPrintable(c.args.join(u' ') + u": "_s + r.err));
         QVERIFY2(r.out.contains(c.shows), qPrintable(c.args.join(u' ') + u": "_s + r.out));
     }
-    const Run check = cli(home, { u"check"_s, u"--verify-only"_s });
-    QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+    const CliRun check = runCliAt(home, { u"check"_s, u"--verify-only"_s });
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
 
     auto db = ib->connect();
     QVERIFY(db);
@@ -415,8 +396,9 @@ void TestUpgrade::newerBaseIsRefused()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PROVA17\n");
     }
-    const Run r = cli(home, { u"holiday"_s, u"list"_s, u"--user"_s, u"AMMINISTRATORE"_s, u"--password-file"_s, pw });
-    QCOMPARE(r.exitCode, 1);
+    const CliRun r
+        = runCliAt(home, { u"holiday"_s, u"list"_s, u"--user"_s, u"AMMINISTRATORE"_s, u"--password-file"_s, pw });
+    QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
     if (backend == u"sqlite")
         QCOMPARE(upgradeCopies(*ib), copies);

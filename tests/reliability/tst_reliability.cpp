@@ -12,6 +12,7 @@
 //                 station at work (a killed one's transaction not yet undone): kept out of the rest
 #include "../shell/ShellFixture.h"
 #include "common/PageDamage.h"
+#include "common/CliRun.h"
 #include "common/TestInfoBase.h"
 
 #include "infobase/Database.h"
@@ -558,24 +559,18 @@ qint64 rowsLostByRepair(const Rows& before,
     return lost;
 }
 
-struct CliRun
-{
-    int code = -1;
-    QString out;
-};
-
+// A command past its time is said with a code of its own (runCliAt gives -1 for a crash too).
 CliRun cli(const QString& home, const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
     p.closeWriteChannel();
-    // Past its time a command is stopped and says so with a code of its own.
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished(10000);
-        return { -2, QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+        return { -2, QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()), {} };
     }
-    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()), {} };
 }
 
 // A station with a base made by brivo-cli init and filled; the administrator's password file.
@@ -598,7 +593,7 @@ struct CliBase
             QStringLiteral("--user"), QStringLiteral("AMMINISTRATORE"), QStringLiteral("--password-file"), passwordFile
         };
         const QString ib = home.filePath(QStringLiteral("ib"));
-        if (cli(home.path(),
+        if (runCliAt(home.path(),
                 { QStringLiteral("init"),
                     QStringLiteral("--infobase"),
                     ib,

@@ -10,6 +10,7 @@ private slots:
     void dayText_data();
     void dayText();
     void separatorsAreBlankWhateverTheFieldHeld();
+    void aCharacterAcrossTwoSlotsIsNeverHalved();
     void loadingKeepsTrailingBlanksAndHolidayFlags();
     void showMonth_data();
     void showMonth();
@@ -36,6 +37,12 @@ void TestCardStore::dayText_data()
         << 6 << QStringLiteral("BRUNO Elena") << 160 << QStringLiteral("BRUNO Elena");
     QTest::newRow("the afternoon service starts at 200 and ends at 238")
         << 7 << QString(39, QLatin1Char('Z')) << 200 << QString(39, QLatin1Char('Z'));
+    // U+1F600 takes two UTF-16 units: half of it would reach the base as a replacement character.
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("a character of two units at the 39th place does not fit and is left out")
+        << 4 << QString(38, QLatin1Char('n')) + smile << 120 << QString(38, QLatin1Char('n'));
+    QTest::newRow("one that ends at the 39th place fits")
+        << 4 << QString(37, QLatin1Char('n')) + smile << 120 << QString(37, QLatin1Char('n')) + smile;
 }
 
 void TestCardStore::dayText()
@@ -76,6 +83,19 @@ void TestCardStore::separatorsAreBlankWhateverTheFieldHeld()
 
     DayArray blank;
     QCOMPARE(CardStore::encodeDay(blank, 31), QString(254, QLatin1Char(' ')));
+}
+
+void TestCardStore::aCharacterAcrossTwoSlotsIsNeverHalved()
+{
+    // A day text written elsewhere with a character of two units on the line between two slots.
+    QString text(254, QLatin1Char(' '));
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    text.replace(38, 2, smile);
+    DayArray days;
+    CardStore::decodeDay(text, days, 5);
+    const QString stored = CardStore::encodeDay(days, 5);
+    QCOMPARE(QString::fromUtf8(stored.toUtf8()), stored);
+    QCOMPARE(stored, QString(254, QLatin1Char(' ')));
 }
 
 void TestCardStore::loadingKeepsTrailingBlanksAndHolidayFlags()

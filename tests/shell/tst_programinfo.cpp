@@ -1,3 +1,4 @@
+#include "common/CliRun.h"
 #include "infobase/Schema.h"
 #include "shell/ProgramInfo.h"
 
@@ -19,29 +20,6 @@ private slots:
 };
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QString& program,
-    const QStringList& args,
-    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QProcessEnvironment withoutScreen()
 {
@@ -65,8 +43,8 @@ void TestProgramInfo::versionNamesEveryPart()
 {
     QFETCH(QString, program);
     QFETCH(QString, name);
-    const Run r = run(program, { u"--version"_s }, withoutScreen());
-    QCOMPARE(r.exitCode, 0);
+    const CliRun r = runProgram(program, { u"--version"_s }, {}, withoutScreen());
+    QCOMPARE(r.code, 0);
     const QStringList lines = r.out.trimmed().split(u'\n');
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), name + u' ' + ProgramInfo::version());
@@ -80,16 +58,16 @@ void TestProgramInfo::versionNamesEveryPart()
 
 void TestProgramInfo::desktopHelpIsItalian()
 {
-    const Run r = run(QStringLiteral(BRIVO_APP_PATH), { u"--help"_s }, withoutScreen());
-    QCOMPARE(r.exitCode, 0);
+    const CliRun r = runProgram(QStringLiteral(BRIVO_APP_PATH), { u"--help"_s }, {}, withoutScreen());
+    QCOMPARE(r.code, 0);
     QVERIFY2(r.out.startsWith(u"Uso: brivo [--home CARTELLA]"_s), qPrintable(r.out));
     QVERIFY(r.out.contains(u"--version"_s));
 }
 
 void TestProgramInfo::desktopWithoutScreenSaysSoInItalian()
 {
-    const Run r = run(QStringLiteral(BRIVO_APP_PATH), {}, withoutScreen());
-    QCOMPARE(r.exitCode, 1);
+    const CliRun r = runProgram(QStringLiteral(BRIVO_APP_PATH), {}, {}, withoutScreen());
+    QCOMPARE(r.code, 1);
     QVERIFY2(r.err.startsWith(u"brivo: nessuno schermo disponibile"_s), qPrintable(r.err));
     QVERIFY2(!r.err.contains(u"qt.qpa"_s), qPrintable(r.err));
 }

@@ -130,8 +130,9 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
                 box->setWrapping(true);
                 if (column == 1)
                     caption->setBuddy(box);
-                connect(
-                    box, &QTimeEdit::timeChanged, this, [this, field](QTime t) { m_options.setShiftTime(field, t); });
+                connect(box, &QTimeEdit::timeChanged, this, [this, name = field](QTime t) {
+                    m_options.setShiftTime(name, t);
+                });
                 grid->addWidget(box, row, column++);
             }
             ++row;

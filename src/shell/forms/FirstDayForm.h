@@ -34,8 +34,9 @@ class FirstDayBaseDialog : public QDialog
 public:
     enum class Kind { Create, UseExisting, Demo };
     FirstDayBaseDialog(Session& session, Kind kind, QWidget* parent = nullptr);
-    // What was done, to tell the user once the dialog is closed.
+    // What was done, to tell the user once the dialog is closed; QDialog's done(int) still closes it.
     const QStringList& done() const { return m_done; }
+    using QDialog::done;
 
 private:
     void confirm();

@@ -48,6 +48,14 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     menuBar()->hide();
 }
 
+MainWindow::~MainWindow()
+{
+    // The manager form is a child: QWidget deletes it once this window is no longer a MainWindow,
+    // so its end must not reach the main loop any more.
+    if (m_manager)
+        disconnect(m_manager, nullptr, this, nullptr);
+}
+
 void MainWindow::startMainLoop()
 {
     m_session.gs_manager.clear();

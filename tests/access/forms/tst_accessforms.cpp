@@ -33,7 +33,10 @@ const QDateTime kNow(QDate(2011, 10, 8), QTime(10, 0, 0));
 // exec()). Gives up after a few seconds and closes whatever is modal, so a test never hangs.
 void whenShown(const QString& name, std::function<void(QWidget*)> action)
 {
-    auto* timer = new QTimer;
+    // Owned by the application and stopped at the end of each test: a dialog that rightly never came
+    // leaves no timer behind to act, with the test's variables gone, on a later test's dialog.
+    auto* timer = new QTimer(qApp);
+    timer->setObjectName(QStringLiteral("whenShown"));
     auto ticks = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
@@ -136,6 +139,7 @@ void TestAccessForms::init()
 
 void TestAccessForms::cleanup()
 {
+    qDeleteAll(qApp->findChildren<QTimer*>(QStringLiteral("whenShown"), Qt::FindDirectChildrenOnly));
     Messages::setRecorder({});
     DecisionDialog::clearTestState();
     m_session.reset();

@@ -1,4 +1,4 @@
-#include "access/UserAccounts.h"
+#include "common/forms/CardWindow.h"
 #include "common/Clock.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
@@ -16,13 +16,13 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -30,23 +30,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
-void whenModal(const QString& name, std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(20, qApp, [name, step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) {
-            whenModal(name, step);
-            return;
-        }
-        step(w);
-    });
-}
-} // namespace
-
 // The roster form's history view, on the demo's card of September 2019.
-class TestCardToolsForm : public QObject
+class TestCardToolsForm : public CardWindowTest
 {
     Q_OBJECT
 private slots:
@@ -56,64 +41,13 @@ private slots:
     void theHistoryKeyShowsWhoChangedWhat();
     void theHistoryFiltersByDayAndWorker();
     void aNewCardCopiesThePreviousMonth();
-
-private:
-    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
-    QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<KeyFilter> m_keys;
-    QList<Messages::Shown> m_shown;
 };
 
-void TestCardToolsForm::initTestCase()
-{
-    initBrivoResources();
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
-}
+void TestCardToolsForm::initTestCase() { prepareCardTests(); }
 
-void TestCardToolsForm::init()
-{
-    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
-    m_home = std::make_unique<QTemporaryDir>();
-    auto demo = Setup::createDemo(m_home->path());
-    QVERIFY2(demo, qPrintable(demo.message()));
-    m_session = std::make_unique<Session>(m_home->path());
-    QVERIFY(m_session->openStation());
-    QVERIFY(m_session->openInfoBase());
-    QVERIFY(m_session->openAllTables());
-    m_session->gs_username = UserAccounts::kAdministrator;
-    m_window = std::make_unique<MainWindow>(*m_session);
-    m_window->setManagerFactory(Forms::createWorkcard);
-    m_window->setMenuBuilder(Forms::DBMCT);
-    m_keys = std::make_unique<KeyFilter>(*m_session);
-    m_keys->setMainWindow(m_window.get());
-    qApp->installEventFilter(m_keys.get());
-    m_window->resize(1366, 768);
-    m_window->show();
-    m_window->startMainLoop();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QVERIFY(form());
-    m_shown.clear();
-    DecisionDialog::clearTestState();
-}
+void TestCardToolsForm::init() { openDemoWindow(); }
 
-void TestCardToolsForm::cleanup()
-{
-    if (m_keys)
-        qApp->removeEventFilter(m_keys.get());
-    m_keys.reset();
-    if (m_window)
-        m_window->allowClose();
-    m_window.reset();
-    m_session.reset();
-    m_home.reset();
-    Clock::setFixed({});
-}
+void TestCardToolsForm::cleanup() { closeWindow(); }
 
 void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
 {

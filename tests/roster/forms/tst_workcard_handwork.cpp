@@ -1,4 +1,5 @@
 #include "access/UserAccounts.h"
+#include "common/CliRun.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/TestInfoBase.h"
@@ -454,10 +455,8 @@ void TestWorkcardHandWork::aConflictWithAnotherProcessSaysWhoStoredTheCard()
     pw.write(demo.value().toUtf8() + "\n");
     pw.close();
     const auto cli = [&](const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), second.path() } + args);
-        p.waitForFinished(60000);
-        return std::pair { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+        const CliRun r = runCliAt(second.path(), args);
+        return std::pair { r.code, r.out + r.err };
     };
     const QString ibpath = ib->ibpath().isEmpty() ? m_session->infoBase()->location().folder : ib->ibpath();
     auto placed = cli({ QStringLiteral("station"), QStringLiteral("--infobase"), ibpath });

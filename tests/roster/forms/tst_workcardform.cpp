@@ -1,4 +1,5 @@
 #include "access/UserAccounts.h"
+#include "common/forms/CardWindow.h"
 #include "archives/AbsenceArchive.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
@@ -43,22 +44,9 @@
 
 namespace {
 QString caption(QPushButton* b) { return b->text().remove(QLatin1Char('&')); }
-
-// Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
-void whenModal(const QString& name, std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(20, qApp, [name, step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) {
-            whenModal(name, step);
-            return;
-        }
-        step(w);
-    });
-}
 } // namespace
 
-class TestWorkcardForm : public QObject
+class TestWorkcardForm : public CardWindowTest
 {
     Q_OBJECT
 private slots:
@@ -93,8 +81,6 @@ private:
             out << a->objectName();
         return out;
     }
-    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
-    QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QString text(const char* name) const
     {
         if (auto* l = form()->findChild<QLabel*>(QString::fromLatin1(name)))
@@ -167,69 +153,27 @@ private:
         return db ? std::move(db.value()) : nullptr;
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     QString m_folder;
     QString m_ibpath;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<KeyFilter> m_keys;
-    QList<Messages::Shown> m_shown;
 };
 
-void TestWorkcardForm::initTestCase()
-{
-    initBrivoResources();
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
-}
+void TestWorkcardForm::initTestCase() { prepareCardTests(); }
 
 void TestWorkcardForm::init()
 {
-    // The demo holds the workers, the holidays and the generated card of September 2019.
-    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
-    m_home = std::make_unique<QTemporaryDir>();
-    auto demo = Setup::createDemo(m_home->path());
-    QVERIFY2(demo, qPrintable(demo.message()));
-    startSession(m_home->path(), QString());
+    openDemoWindow();
+    m_folder = m_home->path();
+    m_ibpath.clear();
 }
 
 void TestWorkcardForm::startSession(const QString& folder, const QString& ibpath)
 {
     m_folder = folder;
     m_ibpath = ibpath;
-    m_session = std::make_unique<Session>(folder);
-    QVERIFY(m_session->openStation());
-    QVERIFY(m_session->openInfoBase());
-    QVERIFY(m_session->openAllTables());
-    m_session->gs_username = UserAccounts::kAdministrator;
-    m_window = std::make_unique<MainWindow>(*m_session);
-    m_window->setManagerFactory(Forms::createWorkcard);
-    m_window->setMenuBuilder(Forms::DBMCT);
-    m_keys = std::make_unique<KeyFilter>(*m_session);
-    m_keys->setMainWindow(m_window.get());
-    qApp->installEventFilter(m_keys.get());
-    m_window->resize(1366, 768);
-    m_window->show();
-    m_window->startMainLoop();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QVERIFY(form());
-    m_shown.clear();
-    DecisionDialog::clearTestState();
+    openWindow(folder);
 }
 
-void TestWorkcardForm::cleanup()
-{
-    if (m_keys)
-        qApp->removeEventFilter(m_keys.get());
-    m_keys.reset();
-    if (m_window)
-        m_window->allowClose();
-    m_window.reset();
-    m_session.reset();
-    m_home.reset();
-    Clock::setFixed({});
-}
+void TestWorkcardForm::cleanup() { closeWindow(); }
 
 void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
 {
@@ -898,10 +842,15 @@ void TestWorkcardForm::aMorningAfterANightIsMarkedAndListed()
 
 void TestWorkcardForm::look()
 {
+    // The card as its pictures show it, each shot checked first; the pictures are written only
+    // where BRIVO_LOOK_DIR names a folder.
     const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
-    if (dir.isEmpty())
-        QSKIP("BRIVO_LOOK_DIR not set");
-    QDir().mkpath(dir);
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    auto shoot = [&](QWidget* w, const QString& name) {
+        if (!dir.isEmpty())
+            QVERIFY(w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name)));
+    };
     WorkcardForm* f = form();
     auto* pages = f->findChild<QTabWidget*>(QStringLiteral("Pageframe1"));
     m_window->resize(1366, 768);
@@ -909,18 +858,29 @@ void TestWorkcardForm::look()
     for (int page : { 0, 1 }) {
         pages->setCurrentIndex(page);
         QApplication::processEvents();
-        m_window->grab().save(QStringLiteral("%1/ucm_workcard_looking_%2.png").arg(dir).arg(page + 1));
+        QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
+        QVERIFY(f->grid(page == 0 ? 'A' : 'B')->isVisible());
+        // The generated month: the page's days hold the names of the card.
+        const char org = page == 0 ? 'A' : 'B';
+        const QString night = f->grid(org)->dayModel()->index(2, DayModel::NightGuard).data().toString();
+        QCOMPARE(night, f->card().days(org).text(3, DayArray::NightGuard).trimmed());
+        QVERIFY(!night.isEmpty());
+        shoot(m_window.get(), QStringLiteral("ucm_workcard_looking_%1").arg(page + 1));
     }
     button("ModifyEntity")->click();
     for (int page : { 0, 1 }) {
         pages->setCurrentIndex(page);
-        f->grid(page == 0 ? 'A' : 'B')->openCell(9, DayModel::NightGuard);
+        QWidget* editor = f->grid(page == 0 ? 'A' : 'B')->openCell(9, DayModel::NightGuard);
         QApplication::processEvents();
-        m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_%2.png").arg(dir).arg(page + 1));
+        QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+        QVERIFY(editor && editor->isVisible());
+        shoot(m_window.get(), QStringLiteral("ucm_workcard_editing_%1").arg(page + 1));
     }
     pages->setCurrentIndex(2);
     QApplication::processEvents();
-    m_window->grab().save(QStringLiteral("%1/ucm_workcard_editing_note.png").arg(dir));
+    QCOMPARE(pages->tabText(2), QStringLiteral("Note"));
+    QVERIFY(f->findChild<QPlainTextEdit*>(QStringLiteral("annota"))->isVisible());
+    shoot(m_window.get(), QStringLiteral("ucm_workcard_editing_note"));
     button("NextEntity")->click();
     ConflictDialog contested({ { 'B', 5, 3, QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") },
                                  { 'A', 12, 4, QStringLiteral("riunione"), QString() },
@@ -931,7 +891,12 @@ void TestWorkcardForm::look()
         m_window.get());
     contested.show();
     QApplication::processEvents();
-    contested.grab().save(QStringLiteral("%1/contesi.png").arg(dir));
+    auto shown = [&](const QString& name) { return contested.findChild<QLabel*>(name)->text(); };
+    QCOMPARE(shown(QStringLiteral("propria1")), QStringLiteral("GRECO Davide"));
+    QCOMPARE(shown(QStringLiteral("altra2")), QStringLiteral("(vuota)"));
+    QCOMPARE(shown(QStringLiteral("altra3")), QStringLiteral("nota di là"));
+    QCOMPARE(contested.theirs(), (QVector<bool> { false, false, false }));
+    shoot(&contested, QStringLiteral("contesi"));
 }
 
 QTEST_MAIN(TestWorkcardForm)

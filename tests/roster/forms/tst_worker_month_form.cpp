@@ -1,4 +1,4 @@
-#include "access/UserAccounts.h"
+#include "common/forms/CardWindow.h"
 #include "common/Clock.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/FileChoice.h"
@@ -34,19 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
-void whenModal(const QString& name, std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(20, qApp, [name, step] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) {
-            whenModal(name, step);
-            return;
-        }
-        step(w);
-    });
-}
-
 QString readAll(const QString& file)
 {
     QFile f(file);
@@ -73,7 +60,7 @@ void lookAt(QWidget& w, const QString& name)
 
 // The worker's month on the roster: the search that highlights a worker on both pages, the view
 // "Turni del Turnista" and the calendar export, on the demo's card of September 2019.
-class TestWorkerMonthForm : public QObject
+class TestWorkerMonthForm : public CardWindowTest
 {
     Q_OBJECT
 private slots:
@@ -85,7 +72,6 @@ private slots:
     void theRosterExportsTheCardOrTheWorkerFound();
 
 private:
-    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
     template <typename T> T* child(const char* name) const { return form()->findChild<T*>(QString::fromLatin1(name)); }
     // The cells of a page that name the worker, and those highlighted.
     static int count(DayModel* model, const QString& worker, bool highlighted)
@@ -102,60 +88,17 @@ private:
         }
         return n;
     }
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<KeyFilter> m_keys;
-    QList<Messages::Shown> m_shown;
 };
 
-void TestWorkerMonthForm::initTestCase()
-{
-    initBrivoResources();
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
-}
+void TestWorkerMonthForm::initTestCase() { prepareCardTests(); }
 
-void TestWorkerMonthForm::init()
-{
-    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
-    m_home = std::make_unique<QTemporaryDir>();
-    auto demo = Setup::createDemo(m_home->path());
-    QVERIFY2(demo, qPrintable(demo.message()));
-    m_session = std::make_unique<Session>(m_home->path());
-    QVERIFY(m_session->openStation());
-    QVERIFY(m_session->openInfoBase());
-    QVERIFY(m_session->openAllTables());
-    m_session->gs_username = UserAccounts::kAdministrator;
-    m_window = std::make_unique<MainWindow>(*m_session);
-    m_window->setManagerFactory(Forms::createWorkcard);
-    m_window->setMenuBuilder(Forms::DBMCT);
-    m_keys = std::make_unique<KeyFilter>(*m_session);
-    m_keys->setMainWindow(m_window.get());
-    qApp->installEventFilter(m_keys.get());
-    m_window->resize(1366, 768);
-    m_window->show();
-    m_window->startMainLoop();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QVERIFY(form());
-    m_shown.clear();
-}
+void TestWorkerMonthForm::init() { openDemoWindow(); }
 
 void TestWorkerMonthForm::cleanup()
 {
     FileChoice::clearTestState();
     ReportOutput::setRecorder({});
-    if (m_keys)
-        qApp->removeEventFilter(m_keys.get());
-    m_keys.reset();
-    if (m_window)
-        m_window->allowClose();
-    m_window.reset();
-    m_session.reset();
-    m_home.reset();
-    Clock::setFixed({});
+    closeWindow();
 }
 
 void TestWorkerMonthForm::theSearchHighlightsEveryCellOfTheWorkerOnBothPages()

@@ -870,23 +870,36 @@ void TestShellForms::helpIsAlwaysTheProgramsOwnViewer()
 
 void TestShellForms::look()
 {
+    // The shell's windows as their pictures show them: each one whole (no less than it asks for)
+    // and showing what it is for. The pictures are written only where BRIVO_LOOK_DIR names a folder.
     const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR");
-    if (dir.isEmpty())
-        QSKIP("BRIVO_LOOK_DIR not set");
-    QDir().mkpath(dir);
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    auto shoot = [&](QWidget* w, const QString& name) {
+        if (!dir.isEmpty())
+            QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    };
     auto save = [&](QWidget* w, const QString& name) {
         w->show();
         w->adjustSize();
         QTest::qWait(50);
-        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        QVERIFY2(w->isVisible() && w->width() >= w->minimumSizeHint().width()
+                && w->height() >= w->minimumSizeHint().height(),
+            qPrintable(name));
+        shoot(w, name);
     };
     DecisionDialog decision(QStringLiteral("Confermare l'eliminazione del turnista selezionato?"));
     save(&decision, QStringLiteral("decision"));
+    QCOMPARE(decision.findChild<QPlainTextEdit*>(QStringLiteral("message"))->toPlainText().trimmed(),
+        QStringLiteral("Confermare l'eliminazione del turnista selezionato?"));
     InfoMsg info(QStringLiteral("Operazioni in corso ..."), m_session->vrelease);
     save(&info, QStringLiteral("infomsg"));
+    QCOMPARE(info.message(), QStringLiteral("Operazioni in corso ..."));
+    QCOMPARE(info.progress(), QString());
     InfoMsg copying(QStringLiteral("Duplica su /srv/brivo/riserva in corso ..."), m_session->vrelease);
     copying.setProgress(2, 5);
     save(&copying, QStringLiteral("infomsg-progress"));
+    QVERIFY2(copying.progress().contains(QStringLiteral("2 di 5")), qPrintable(copying.progress()));
     SigillumForm sigillum(*m_session);
     save(&sigillum, QStringLiteral("sigillum"));
     m_session->memory().setValue(QStringLiteral("gsanno"), 2011);
@@ -900,7 +913,9 @@ void TestShellForms::look()
     splash.resize(900, 600);
     splash.show();
     QTest::qWait(50);
-    splash.grab().save(QDir(dir).filePath(QStringLiteral("topgate.png")));
+    QVERIFY(splash.isVisible());
+    shoot(&splash, QStringLiteral("topgate"));
+    // The first pad as each role finds it: the administrator's security entry, the operator's tools.
     for (const char* role : { "AMMINISTRATORE", "UTENTE OPERATIVO" }) {
         m_session->gs_ruolo = QString::fromLatin1(role);
         MainWindow window(*m_session);
@@ -911,14 +926,25 @@ void TestShellForms::look()
         window.show();
         QTest::qWait(50);
         QMenu* fendra = window.menuBar()->findChild<QMenu*>(QStringLiteral("fendra"));
+        QVERIFY(fendra);
+        QStringList entries;
+        for (QAction* a : fendra->actions())
+            entries << a->objectName();
+        const bool admin = QLatin1String(role) == QLatin1String("AMMINISTRATORE");
+        QCOMPARE(entries.contains(QStringLiteral("sicurezza")), admin);
+        QCOMPARE(entries.contains(QStringLiteral("calcolatrice")), !admin);
+        QVERIFY(entries.contains(QStringLiteral("fineattivita")));
         fendra->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
         QTest::qWait(50);
-        QPixmap shot = window.grab();
-        QPainter p(&shot);
-        p.drawPixmap(0, window.menuBar()->height(), fendra->grab());
-        p.end();
-        shot.save(QDir(dir).filePath(
-            QStringLiteral("main-%1.png").arg(QString::fromLatin1(role).section(u' ', 0, 0).toLower())));
+        QVERIFY(fendra->isVisible());
+        if (!dir.isEmpty()) {
+            QPixmap shot = window.grab();
+            QPainter p(&shot);
+            p.drawPixmap(0, window.menuBar()->height(), fendra->grab());
+            p.end();
+            QVERIFY(shot.save(QDir(dir).filePath(
+                QStringLiteral("main-%1.png").arg(QString::fromLatin1(role).section(u' ', 0, 0).toLower()))));
+        }
         fendra->close();
     }
 }
