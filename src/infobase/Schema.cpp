@@ -202,7 +202,10 @@ const TableDef& gmemory()
             // empty means every kind but the on-call and the monitoring duties, "-" none.
             text("assenze"),
             // This base's own name in the calendars it exports, made once when the base is made.
-            text("baseid", 40) });
+            text("baseid", 40),
+            // The night window of the month's hours, "HH:mm"; empty means 22:00 to 06:00.
+            text("ti_fnot", 5),
+            text("tf_fnot", 5) });
     return def;
 }
 
