@@ -5,6 +5,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliSyntax.h"
 #include "cli/ExportCommands.h"
+#include "cli/OptionsCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
@@ -134,6 +135,11 @@ const std::vector<CommandEntry>& commands()
             cmdExport,
             { { "ical", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.ics")) } } },
             "(un evento per turno, con gli orari delle opzioni globali)" },
+        { "options",
+            cmdOptions,
+            { { "list", "", { choice("--format", "text|csv") } }, { "set", "CAMPO VALORE..." } },
+            "(i campi del modulo delle opzioni globali; set: con il diritto di modifica, VALORE come il modulo lo "
+            "accetta, i tipi di assenza fra virgole o - per nessuno)" },
         { "user",
             cmdUser,
             { { "list" }, { "reset", "UTENTE", { option("--new-password-file", "FILE") } } },

@@ -97,7 +97,7 @@ const QString kUserFirst = QStringLiteral("Fendra|Sigillum ...,Informazioni sul 
                                           "Configurazione ed Opzioni ...,-,Fine Attività ...");
 const QString kEdit = QStringLiteral("&Modifica|-,Taglia\tCTRL+X,Copia\tCTRL+C,Incolla\tCTRL+V");
 const QString kArchives = QStringLiteral("&Archivi di Base|Festività Locali e Mobili ...,-,Turnisti ...;&Stampe|Elenco "
-                                         "Turnisti ...,&Registro Annuale dei Turni ...");
+                                         "Turnisti ...,&Registro Annuale dei Turni ...,&Ore del Mese ...");
 } // namespace
 
 class TestShellForms : public QObject
