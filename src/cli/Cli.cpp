@@ -126,6 +126,7 @@ const std::vector<CommandEntry>& commands()
                   { required(choice("--org", "A|B")), required(option("--output", "FILE.pdf")) } },
                 { "stats", "ANNO MESE", { required(option("--output", "FILE.pdf")) } },
                 { "hours", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.pdf")) } },
+                { "people", "ANNO MESE", { choice("--paper", "A4|A3"), required(option("--output", "FILE.pdf")) } },
                 { "ledger", "ANNO", { required(option("--output", "FILE.pdf")) } },
                 { "worker", "CODICE ANNO [MESE]", { required(option("--output", "FILE.pdf")) } },
                 { "workers", "", { required(option("--output", "FILE.pdf")) } },

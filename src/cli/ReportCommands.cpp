@@ -7,6 +7,7 @@
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
 #include "reports/MonthHours.h"
+#include "reports/PeopleSheet.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/Spreadsheet.h"
 #include "reports/YearLedger.h"
@@ -204,8 +205,8 @@ int cmdPrint(CliContext& ctx)
     // Words, organisation and output are checked with the command line.
     const QString output = ctx.take(QStringLiteral("--output"));
     const QString& what = ctx.action;
-    const bool monthly
-        = what == QLatin1String("worksheet") || what == QLatin1String("stats") || what == QLatin1String("hours");
+    const bool monthly = what == QLatin1String("worksheet") || what == QLatin1String("stats")
+        || what == QLatin1String("hours") || what == QLatin1String("people");
     const bool yearly = what == QLatin1String("ledger");
     const int year = monthly || yearly ? ctx.args.at(0).toInt() : 0;
     const int month = monthly ? ctx.args.at(1).toInt() : 0;
@@ -252,6 +253,12 @@ int cmdPrint(CliContext& ctx)
             return ctx.fail(list.error());
         const Record o = options(session);
         report = ReportLayouts::workers(list.value(), o.trimmed(Field::orga), o.trimmed(Field::orga01), Clock::now());
+    } else if (what == QLatin1String("people")) {
+        auto month_ = PeopleSheet::compute(*session.infoBase(), year, month, options(session));
+        if (!month_)
+            return ctx.fail(month_.error());
+        const bool a3 = ctx.take(QStringLiteral("--paper")).compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0;
+        report = PeopleSheet::report(month_.value(), a3 ? QPageSize::A3 : QPageSize::A4, Clock::now());
     } else if (what == QLatin1String("hours")) {
         QString worker;
         if (const QString code = ctx.take(QStringLiteral("--worker")); !code.isEmpty()) {

@@ -359,6 +359,25 @@ void TestCliReports::runsTheCommand_data()
                    u"Totale"_s,
                    u"fra le 22:00 e le 06:00"_s }
             << QStringList();
+        row("the sheet by person on A3: the worker's codes at both organisations and the legend")
+            << QStringList { u"print"_s,
+                   u"people"_s,
+                   u"2024"_s,
+                   u"3"_s,
+                   u"--paper"_s,
+                   u"A3"_s,
+                   u"--output"_s,
+                   u"{out}"_s,
+                   u"{user}"_s }
+            << u"prospetto.pdf"_s << 0
+            << QStringList { u"Prospetto per Turnista"_s,
+                   u"Marzo 2024"_s,
+                   u"ROSSI Mario"_s,
+                   u"MGA"_s,
+                   u"NGB"_s,
+                   u"Legenda"_s,
+                   u"A Clinica Sole, B Ospedale Civile"_s }
+            << QStringList();
         row("stats of a month without a card fails with its message")
             << QStringList { u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s } << QString() << 1
             << QStringList { u"Nessuna scheda di lavoro per Aprile 2024."_s } << QStringList();
