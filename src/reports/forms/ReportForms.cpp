@@ -11,6 +11,7 @@
 #include "reports/ReportLayouts.h"
 #include "reports/forms/LedgerForm.h"
 #include "reports/forms/MonthHoursForm.h"
+#include "reports/forms/PeopleSheetForm.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/SheetExport.h"
 #include "reports/forms/StatusForm.h"
@@ -92,7 +93,9 @@ void runYearLedger(Session& session, QWidget* parent)
     form.exec();
 }
 
-void runMonthHours(Session& session, QWidget* parent)
+namespace {
+// The month of the card on display; this month when there is none.
+std::pair<int, int> monthOnDisplay(Session& session)
 {
     const QDate today = Clock::now().date();
     int year = today.year();
@@ -101,8 +104,23 @@ void runMonthHours(Session& session, QWidget* parent)
         year = int(cards->record().integer(Field::anno));
         month = int(cards->record().integer(Field::mese));
     }
-    if (month < 1 || month > 12)
-        month = today.month();
+    if (month < 1 || month > 12 || year < 1900)
+        return { today.year(), today.month() };
+    return { year, month };
+}
+} // namespace
+
+void runPeopleSheet(Session& session, QWidget* parent)
+{
+    const auto [year, month] = monthOnDisplay(session);
+    HiddenWindows hidden;
+    PeopleSheetForm form(session, year, month, parent);
+    form.exec();
+}
+
+void runMonthHours(Session& session, QWidget* parent)
+{
+    const auto [year, month] = monthOnDisplay(session);
     HiddenWindows hidden;
     MonthHoursForm form(session, year, month, parent);
     if (auto r = form.compute(year, month); !r) {

@@ -6,6 +6,7 @@
 #include "common/forms/Messages.h"
 #include "reports/forms/LedgerForm.h"
 #include "reports/forms/MonthHoursForm.h"
+#include "reports/forms/PeopleSheetForm.h"
 #include "reports/forms/ReportForms.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/StatusForm.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QApplication>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -130,6 +132,8 @@ private slots:
     void ledgerChartNamesEveryWorker();
     void monthHoursPrintsSavesAndExports_data() { addBackends(); }
     void monthHoursPrintsSavesAndExports();
+    void peopleSheetPrintsTheChosenPaper_data() { addBackends(); }
+    void peopleSheetPrintsTheChosenPaper();
 
 private:
     QList<Shown> m_reports;
@@ -620,6 +624,43 @@ void TestReportForms::monthHoursPrintsSavesAndExports()
     form.findChild<QSpinBox*>(u"Mese"_s)->setValue(4);
     QCOMPARE(grid->rowCount(), 0);
     QVERIFY(form.findChild<QLabel*>(u"Fascia"_s)->text().contains(u"Nessuna scheda di lavoro per Aprile 2024"_s));
+}
+
+void TestReportForms::peopleSheetPrintsTheChosenPaper()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    QVERIFY(writeCard(*s));
+
+    PeopleSheetForm form(*s, 2024, 3);
+    form.findChild<QComboBox*>(u"Foglio"_s)->setCurrentIndex(1);
+    form.show();
+    look(form, u"p03_prospetto"_s);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.at(0).name, u"r02_prospetto_turnisti"_s);
+    QVERIFY(m_reports.at(0).othersHidden);
+    QVERIFY(m_reports.at(0).texts.contains(u"MGA"_s));
+    QVERIFY(m_reports.at(0).texts.contains(u"NGB"_s));
+
+    QTemporaryDir dir;
+    FileChoice::setNextFiles({ dir.filePath(u"prospetto.pdf"_s) });
+    form.findChild<QPushButton*>(u"SavePdf"_s)->click();
+    QProcess info;
+    info.start(u"pdfinfo"_s, { dir.filePath(u"prospetto.pdf"_s) });
+    QVERIFY(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(u"(A3)"_s) && text.contains(u"Pages:           1"_s), qPrintable(text));
+
+    // A month without a card: the stop message, no report.
+    form.findChild<QSpinBox*>(u"Mese"_s)->setValue(5);
+    m_messages.clear();
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PrintInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.at(0).lines.join(u' ').contains(u"Nessuna scheda di lavoro per Maggio 2024"_s));
 }
 
 QTEST_MAIN(TestReportForms)
