@@ -1,5 +1,5 @@
 # Installation and the Debian package (make package): the two programs, the menu entry, the icon at
-# the hicolor sizes, the AppStream metainfo and the manual pages made from the programs' own --help.
+# the hicolor sizes, the AppStream metainfo and the manual pages.
 include(GNUInstallDirs)
 
 set(BRIVO_APP_ID it.fendra.Brivo)
@@ -29,28 +29,20 @@ add_custom_command(OUTPUT ${icon_outputs}
 add_custom_target(icons ALL DEPENDS ${icon_outputs})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-find_program(HELP2MAN help2man)
-if(HELP2MAN)
-    set(man_outputs)
-    foreach(entry "brivo;ruolo mensile dei turnisti di due organizzazioni"
-                  "brivo-cli;il ruolo dei turnisti dalla riga di comando")
-        list(GET entry 0 program)
-        list(GET entry 1 summary)
-        set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
-        add_custom_command(OUTPUT ${page}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-            COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}>
-                    -DSUMMARY=${summary} -DDATE=${BRIVO_RELEASE_DATE} -DOUTPUT=${page}
-                    -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
-            DEPENDS ${program} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
-            COMMENT "Pagina di manuale ${program}(1)")
-        list(APPEND man_outputs ${page})
-    endforeach()
-    add_custom_target(manpages ALL DEPENDS ${man_outputs})
-    install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-    message(WARNING "help2man non trovato: il pacchetto sarà senza pagine di manuale")
-endif()
+# The manual pages are written by hand (resources/man), one section per command of brivo-cli; the
+# version and the release date are filled in here.
+set(man_outputs)
+foreach(program brivo brivo-cli)
+    set(roff ${CMAKE_BINARY_DIR}/man/${program}.1)
+    configure_file(${CMAKE_SOURCE_DIR}/resources/man/${program}.1.in ${roff} @ONLY)
+    add_custom_command(OUTPUT ${roff}.gz
+        COMMAND gzip -9nkf ${roff}
+        DEPENDS ${roff}
+        COMMENT "Pagina di manuale ${program}(1)")
+    list(APPEND man_outputs ${roff}.gz)
+endforeach()
+add_custom_target(manpages ALL DEPENDS ${man_outputs})
+install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brivo)

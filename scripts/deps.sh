@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config git
   libsodium-dev libical-dev libbenchmark-dev sqlite3 libsqlite3-dev python3-icalendar
   libxlsxwriter-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl
   postgresql poppler-utils fonts-dejavu-core
-  dpkg-dev file help2man desktop-file-utils appstream clang-format python3-dateutil)
+  dpkg-dev file desktop-file-utils appstream clang-format python3-dateutil)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,7 @@
 #include "shell/Session.h"
 #include "shell/Setup.h"
 #include "shell/forms/EndWorkForm.h"
+#include "shell/forms/FirstDayForm.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Menus.h"
 #include "shell/forms/SigillumForm.h"
@@ -138,6 +139,14 @@ int main(int argc, char** argv)
     save(&window, QStringLiteral("scheda"));
     shootMenu(window, QStringLiteral("menu-amministratore"));
 
+    shoot(QStringLiteral("primo-avvio"), [&] {
+        FirstDayForm first(session,
+            Error { ErrorKind::NotFound,
+                QStringLiteral("Nessuna base di informazioni nella cartella /home/turni/.local/share/fendra/brivo"),
+                {} },
+            &window);
+        first.exec();
+    });
     shoot(QStringLiteral("accesso"), [&] { Forms::runSessionStart(session, &window); });
     shoot(QStringLiteral("login"), [&] {
         Forms::runLogin(session,

@@ -31,6 +31,8 @@ bool moveTo(Cursor& users, qint64 id) { return users.recno() == id || users.goTo
 
 namespace UserAccounts {
 
+QDate lastDay(const EditorResult& e) { return e.val.isValid() ? e.val : kOpenEnd; }
+
 bool isAdministrator(const QString& userAtWork) { return upperTrim(userAtWork) == kAdministrator; }
 
 int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QString& role)
@@ -56,7 +58,7 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
             { Field::urights, e.rights },
             { Field::sigla, upperTrim(e.sigla) },
             { Field::vdal, e.vdal },
-            { Field::val, e.val },
+            { Field::val, lastDay(e) },
             { Field::clist, upperTrim(e.clist) } })) {
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
@@ -81,7 +83,7 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
     // The one user who manages the others must never be locked out by his own change.
     if (administrator && upperTrim(users.record().text(Field::uname)) == kAdministrator) {
         Record after = users.record();
-        if (!after.setValues({ { Field::vdal, e.vdal }, { Field::val, e.val } }))
+        if (!after.setValues({ { Field::vdal, e.vdal }, { Field::val, lastDay(e) } }))
             return makeError(ErrorKind::Database, kCommitFailed, kFieldsNotSet);
         if (!Authentication::isValidOn(after, now.date()))
             return makeError(ErrorKind::Refused, kAdministratorValidity);
@@ -104,7 +106,7 @@ Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, boo
     }
     if (administrator
         && !users.setValues({ { Field::vdal, e.vdal },
-            { Field::val, e.val },
+            { Field::val, lastDay(e) },
             { Field::clist, upperTrim(e.clist) },
             { Field::urights, e.rights } })) {
         edit.rollback();

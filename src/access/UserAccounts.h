@@ -5,6 +5,7 @@
 #include "infobase/Record.h"
 
 #include <QDateTime>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,12 +17,16 @@ class Cursor;
 // carries the Italian message to show (commitFailureLines() for a failed commit).
 namespace UserAccounts {
 inline const QString kAdministrator = QStringLiteral("AMMINISTRATORE");
+// The last day of validity a user saved without one gets: an empty one would never let him in.
+inline const QDate kOpenEnd = QDate(2099, 12, 31);
 inline const QString kAdministratorValidity
     = QStringLiteral("Il periodo di validità dell'utente AMMINISTRATORE deve comprendere la data di oggi: "
                      "modifica non registrata.");
 
 bool isAdministrator(const QString& userAtWork);
 // The first row whose code and role (trimmed, upper case) are these; -1 when none.
+// The last day of validity stored for what the editor gave: kOpenEnd when it gave none.
+QDate lastDay(const EditorResult& e);
 int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QString& role);
 
 // A new user from a confirmed editor result. DuplicateKey when code and role exist already. An

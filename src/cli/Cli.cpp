@@ -192,6 +192,9 @@ int runCli(QStringList args, QTextStream& out, QTextStream& err)
         if (command != QLatin1String(c.name))
             continue;
         CliContext ctx { {}, {}, {}, home, usageOf(c), out, err };
+        // The first command of a new site: given bare, it says what it needs, not only its syntax.
+        if (c.run == cmdInit && args.isEmpty())
+            return ctx.usage(initNeeds());
         CliParsed parsed;
         QString error;
         if (!CliSyntax::check(c.name, c.forms, args, parsed, error))

@@ -6,6 +6,21 @@
 
 #include <QDir>
 
+QString initNeeds()
+{
+    return QStringLiteral(
+        "brivo-cli init crea una base di informazioni nuova e vi punta questa stazione. Servono:\n"
+        "  --infobase CARTELLA       la cartella della base (condivisa dalle stazioni), oppure\n"
+        "  --infobase postgresql://utente@host:porta/base   un database vuoto su un server PostgreSQL\n"
+        "                            (la password del server in ~/.pgpass, mai nell'indirizzo)\n"
+        "  la password dell'utente AMMINISTRATORE: chiesta due volte, o la prima riga di\n"
+        "  --admin-password-file FILE\n"
+        "Facoltativi: --orga NOME e --orga01 NOME, i nomi delle due organizzazioni;\n"
+        "  --admin-only ridà l'utente AMMINISTRATORE a una base che già c'è.\n"
+        "Esempio: brivo-cli init --infobase /srv/brivo --orga \"Clinica San Marco\" --orga01 \"Poliambulatorio\"\n"
+        "Per usare una base che c'è già: brivo-cli station --infobase CARTELLA|URI; per provare: brivo-cli demo.");
+}
+
 int cmdInit(CliContext& ctx)
 {
     InitOptions o;

@@ -48,6 +48,7 @@ struct Report
     QString name; // the layout's name
     QString title; // first heading
     QString subtitle; // second heading
+    QString fileStem; // the name a file of it is proposed under, without its ending; the title when empty
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QPageSize::PageSizeId paper = QPageSize::A4;
     QVector<ReportColumn> columns;

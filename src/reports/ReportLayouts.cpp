@@ -1,4 +1,5 @@
 #include "reports/ReportLayouts.h"
+#include "common/FileNames.h"
 
 #include "access/Authentication.h"
 #include "common/Collation.h"
@@ -95,6 +96,7 @@ Report worksheet(const Record& card,
         ? (second ? QStringLiteral("Organizzazione B") : QStringLiteral("Organizzazione A"))
         : orgName.trimmed();
     r.subtitle = QStringLiteral("Foglio di lavoro di %1").arg(period(year, month));
+    r.fileStem = FileNames::month(QStringLiteral("Turni"), year, month);
     r.orientation = QPageLayout::Landscape;
     r.bodyPoints = 10.0;
     r.cellPaddingMm = 0.5;
@@ -204,6 +206,7 @@ Report workers(const QVector<Record>& cListOfT, const QString& orga, const QStri
     Report r;
     r.name = QStringLiteral("r02_turnisti");
     r.title = QStringLiteral("Elenco dei turnisti");
+    r.fileStem = QStringLiteral("Turnisti");
     r.subtitle = cListOfT.size() == 1 ? QStringLiteral("1 turnista, ordinato per cognome e nome")
                                       : QStringLiteral("%1 turnisti, ordinati per cognome e nome").arg(cListOfT.size());
     r.orientation = QPageLayout::Landscape;
@@ -242,6 +245,7 @@ Report users(const QVector<Record>& lUsers, const QDateTime& printedAt)
     Report r;
     r.name = QStringLiteral("r02_listautenti");
     r.title = QStringLiteral("Lista degli utenti autorizzati");
+    r.fileStem = QStringLiteral("Utenti");
     r.subtitle = QStringLiteral("ordinati per ruolo e codice");
     r.orientation = QPageLayout::Landscape;
     r.bodyPoints = 9.5;

@@ -1,4 +1,5 @@
 #include "reports/WorkerShiftsReport.h"
+#include "common/FileNames.h"
 
 #include "common/Dates.h"
 #include "common/Vocabulary.h"
@@ -49,6 +50,7 @@ Report workerShifts(const WorkerShifts::Listing& listing, const ShiftTimes& time
     r.name = QStringLiteral("r02_turnista");
     r.title = QStringLiteral("Turni del Turnista");
     r.subtitle = listing.worker + QStringLiteral(" - ") + listingPeriod(listing.year, listing.month);
+    r.fileStem = FileNames::month(QStringLiteral("Turni"), listing.year, listing.month, listing.worker);
     r.orientation = QPageLayout::Portrait;
     r.bodyPoints = 9.5;
     r.cellPaddingMm = 0.7;

@@ -1,4 +1,5 @@
 #include "reports/YearLedger.h"
+#include "common/FileNames.h"
 
 #include "archives/HolidayArchive.h"
 #include "common/Collation.h"
@@ -350,6 +351,7 @@ Report report(const Ledger& ledger, const QDateTime& printedAt)
     r.name = QStringLiteral("r02_registro_annuale");
     r.title = QStringLiteral("Registro annuale dei turni");
     r.subtitle = QStringLiteral("Anno %1").arg(ledger.year);
+    r.fileStem = FileNames::month(QStringLiteral("Registro"), ledger.year, 0);
     r.orientation = QPageLayout::Landscape;
     r.bodyPoints = 7.5;
     r.cellPaddingMm = 0.6;

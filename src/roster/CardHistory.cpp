@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace CardHistory {
 
 namespace {
@@ -118,6 +120,53 @@ Result<QVector<Entry>> read(const Database& db, int anno, int mese)
     return out;
 }
 
+Result<std::optional<Entry>> latest(const Database& db, int anno, int mese)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT quando, utente, stazione, evento FROM card_history WHERE deleted = 0 AND anno = ? "
+                             "AND mese = ? ORDER BY quando DESC, id DESC"));
+    q.addBindValue(qlonglong(anno));
+    q.addBindValue(qlonglong(mese));
+    if (!q.exec())
+        return makeError(ErrorKind::Database,
+            QStringLiteral("Lettura della storia della scheda non riuscita."),
+            q.lastError().text());
+    std::optional<Entry> out;
+    if (q.next()) {
+        Entry e;
+        e.quando = Database::fromStorage(FieldType::DateTime, q.value(0)).toDateTime();
+        e.utente = q.value(1).toString();
+        e.stazione = q.value(2).toString();
+        e.change.evento = q.value(3).toString();
+        out = e;
+    }
+    q.finish();
+    return out;
+}
+
+QVector<Entry> replacedFrom(const QVector<Entry>& history, const QString& station, const QDateTime& since)
+{
+    QVector<Entry> out;
+    const auto sameCell = [](const Change& a, const Change& b) {
+        return a.orga == b.orga && a.giorno == b.giorno && a.colonna == b.colonna;
+    };
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        const Entry& merged = history.at(i);
+        if (merged.change.evento != kMerged || merged.stazione == station || merged.quando < since)
+            continue;
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            const Entry& earlier = history.at(j);
+            if (!sameCell(earlier.change, merged.change))
+                continue;
+            if (earlier.stazione == station && slot(earlier.change.dopo) == slot(merged.change.prima))
+                out.push_back(merged);
+            break;
+        }
+    }
+    return out;
+}
+
 QString columnName(int colonna)
 {
     switch (colonna) {
@@ -138,6 +187,45 @@ QString columnName(int colonna)
     default:
         return QStringLiteral("Scheda");
     }
+}
+
+namespace {
+bool isDuty(int colonna)
+{
+    return colonna >= DayArray::MorningGuard && colonna <= DayArray::AfternoonService && colonna != DayArray::Note
+        && colonna != DayArray::Holiday;
+}
+} // namespace
+
+bool matches(const Entry& entry, const Filter& filter)
+{
+    const Change& c = entry.change;
+    if (!filter.creation && c.evento == kCreated)
+        return false;
+    if (filter.giorno > 0 && c.giorno != filter.giorno)
+        return false;
+    if (filter.worker.trimmed().isEmpty())
+        return true;
+    const auto same
+        = [&](const QString& v) { return v.trimmed().compare(filter.worker.trimmed(), Qt::CaseInsensitive) == 0; };
+    return isDuty(c.colonna) && (same(c.prima) || same(c.dopo));
+}
+
+QStringList workersNamed(const QVector<Entry>& entries)
+{
+    QStringList names;
+    for (const Entry& e : entries) {
+        if (!isDuty(e.change.colonna))
+            continue;
+        for (const QString& v : { e.change.prima.trimmed(), e.change.dopo.trimmed() }) {
+            if (!v.isEmpty() && !names.contains(v, Qt::CaseInsensitive))
+                names << v;
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
+    return names;
 }
 
 QStringList headings()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class Database;
 
 // Who changed what on the month cards: one row of card_history per changed cell, per change of the
@@ -21,6 +23,9 @@ inline const QString kModified = QStringLiteral("Modifica");
 inline const QString kGenerated = QStringLiteral("Generazione");
 inline const QString kDeleted = QStringLiteral("Eliminazione");
 inline const QString kPeriod = QStringLiteral("Cambio periodo");
+// A cell another station had stored, replaced by this station's own value when it reloaded the card
+// and applied its edit again.
+inline const QString kMerged = QStringLiteral("Riunione");
 
 // Columns of a row besides the day array's 1-4, 6, 7: the card as a whole and its note.
 constexpr int kCardColumn = 0;
@@ -59,6 +64,26 @@ struct Entry
 };
 // Every row of that year and month, oldest first.
 Result<QVector<Entry>> read(const Database& db, int anno, int mese);
+// The latest row of that year and month: who wrote the card last and from where. Empty when none.
+Result<std::optional<Entry>> latest(const Database& db, int anno, int mese);
+
+// The merge rows (kMerged) written by other stations at or after `since` that replaced a value
+// `station` had stored: the cell's row before each of them is that station's and left that value.
+QVector<Entry> replacedFrom(const QVector<Entry>& history, const QString& station, const QDateTime& since);
+
+// What the Storia view shows: one day (0: every day), one worker (empty: everyone), and the rows
+// the card's creation wrote only when asked (a new card writes one per filled cell).
+struct Filter
+{
+    int giorno = 0;
+    QString worker;
+    bool creation = false;
+};
+// Whether a row passes the filter. A worker's rows are those of a duty slot that named him before
+// or after the change (names compared trimmed, without case).
+bool matches(const Entry& entry, const Filter& filter);
+// The workers the duty rows name, before or after, in alphabetical order.
+QStringList workersNamed(const QVector<Entry>& entries);
 
 // "Mattino Guardia", ..., "Nota del giorno", "Nota della scheda", "Scheda".
 QString columnName(int colonna);

@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "common/Vocabulary.h"
+#include "common/Workplace.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "roster/CardCopy.h"
@@ -15,7 +16,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
+
+#include <cstdlib>
 
 namespace {
 const QString kAnno = Field::anno;
@@ -340,6 +342,8 @@ Result<void> Workcard::beginAdding(int year, int month)
     m_monthcrd.setValue(kAnno, year);
     m_monthcrd.setValue(kMese, month);
     m_baseHowmany = 0;
+    m_base = card();
+    m_contested.clear();
     fillHolidays(m_db, year);
     GetData();
     ShowMonth();
@@ -368,6 +372,8 @@ Result<void> Workcard::beginModify()
     m_mode = Mode::Editing;
     m_baseHowmany = card().integer(Field::howmany);
     m_base = card();
+    m_contested.clear();
+    m_editEvent = CardHistory::kModified;
     return {};
 }
 
@@ -499,13 +505,14 @@ Result<void> Workcard::confirm(const QDateTime& now)
         auto before = storedCard();
         if (!before)
             return before.error();
-        return writeHistory(before.value(), CardHistory::kModified, now);
+        return writeHistory(before.value(), m_editEvent.isEmpty() ? CardHistory::kModified : m_editEvent, now);
     };
     if (auto r = m_edit->commit({}, unique); !r) {
         restoreStamps();
         return r;
     }
     m_edit.reset();
+    m_contested.clear();
     if (m_mode == Mode::Adding)
         fillHolidays(m_db, year()); // the year may have been changed since the card was begun
     m_mode = Mode::Looking;
@@ -521,6 +528,7 @@ void Workcard::annul()
     const bool wasAdding = m_mode == Mode::Adding;
     m_edit.reset();
     m_mode = Mode::Looking;
+    m_contested.clear();
     if (wasAdding) {
         m_monthcrd.first();
         syncNavToCard();
@@ -601,6 +609,7 @@ Result<QVector<ContestedCell>> Workcard::reloadAndReapply()
             ErrorKind::NotFound, QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da un'altra stazione."));
     m_base = m_monthcrd.record();
     m_baseHowmany = m_base.integer(Field::howmany);
+    m_contested = contested;
     if (note != m_base.text(kAnnota))
         m_monthcrd.setValue(kAnnota, note);
     if (anno != m_base.integer(kAnno))
@@ -741,7 +750,7 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
 QString Workcard::historyStation() const
 {
     // Set-up and the demo write cards without a session: the machine still says where.
-    return station.isEmpty() ? QSysInfo::machineHostName() : station;
+    return station.isEmpty() ? Workplace::userAtHost() : station;
 }
 
 Result<Record> Workcard::storedCard() const
@@ -772,7 +781,20 @@ Result<void> Workcard::writeHistory(const Record& before, const QString& evento,
     };
     if (moved)
         changes.push_back(move);
+    const qsizetype first = changes.size();
     changes += CardHistory::changes(before, after, evento);
+    // A contested cell stored with this station's value replaces what the other station stored.
+    for (qsizetype i = first; i < changes.size(); ++i) {
+        CardHistory::Change& c = changes[i];
+        for (const ContestedCell& cell : std::as_const(m_contested)) {
+            const bool note = cell.page == 0 && c.colonna == CardHistory::kNoteColumn;
+            const bool same = note
+                || (cell.page != 0 && c.orga == QLatin1Char(cell.page) && c.giorno == cell.day
+                    && c.colonna == cell.column);
+            if (same && slotValue(c.prima) == slotValue(cell.theirs) && slotValue(c.dopo) != slotValue(cell.theirs))
+                c.evento = CardHistory::kMerged;
+        }
+    }
     if (moved) {
         // The month it left says where the card went.
         if (auto r = CardHistory::write(m_db, oldAnno, oldMese, { move }, user, historyStation(), now); !r)
@@ -807,5 +829,87 @@ Result<void> Workcard::createGenerated(Database& db, int year, int month, const 
         card.annul();
         return r;
     }
+    return {};
+}
+
+Result<Workcard::LastSave> Workcard::lastSave() const
+{
+    LastSave out;
+    const qint64 id = m_monthcrd.recno();
+    auto stored = m_db.readRow(m_monthcrd.def(), id);
+    // On view the card shown is what this station last read; in an edit, what the edit began from.
+    const Record& read = m_mode == Mode::Looking || m_base.isNull() ? card() : m_base;
+    int anno = int(read.integer(kAnno)), mese = int(read.integer(kMese));
+    if (!stored) {
+        if (stored.kind() != ErrorKind::NotFound)
+            return stored.error();
+        out.deleted = true;
+    } else {
+        out.user = stored.value().trimmed(Field::modifyby);
+        out.when = stored.value().dateTime(Field::modify);
+        anno = int(stored.value().integer(kAnno));
+        mese = int(stored.value().integer(kMese));
+    }
+    auto last = CardHistory::latest(m_db, anno, mese);
+    if (!last)
+        return last.error();
+    if (const auto& row = last.value(); row) {
+        // A save that changed no cell leaves no row: an older row's station is not this save's.
+        const bool sameSave = out.deleted
+            || (out.when.isValid() && row->quando.isValid() && std::abs(row->quando.msecsTo(out.when)) < 1000);
+        if (sameSave)
+            out.station = row->stazione;
+        if (out.deleted) {
+            out.user = row->utente;
+            out.when = row->quando;
+        }
+    }
+    return out;
+}
+
+bool Workcard::hasChanges() const
+{
+    if (m_mode == Mode::Looking)
+        return false;
+    DayArray baseA, baseB;
+    CardStore::GetData(m_base, baseA, baseB);
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        for (int column : DayArray::TextColumns) {
+            if (slotValue(baseA.text(day, column)) != slotValue(m_wt.text(day, column))
+                || slotValue(baseB.text(day, column)) != slotValue(m_wtk.text(day, column)))
+                return true;
+        }
+    }
+    return card().text(Field::annota) != m_base.text(Field::annota) || card().integer(kAnno) != m_base.integer(kAnno)
+        || card().integer(kMese) != m_base.integer(kMese);
+}
+
+Result<int> Workcard::generationReplaces()
+{
+    const DayArray wt = m_wt, wtk = m_wtk;
+    Result<void> r = generateIntoArrays();
+    int replaced = 0;
+    for (int day = 1; day <= DayArray::Days; ++day) {
+        for (int column : DayArray::TextColumns) {
+            for (const auto& [before, now] : { std::pair { &wt, &m_wt }, std::pair { &wtk, &m_wtk } }) {
+                const QString b = slotValue(before->text(day, column));
+                if (!b.isEmpty() && b != slotValue(now->text(day, column)))
+                    ++replaced;
+                now->setText(day, column, before->text(day, column));
+            }
+        }
+    }
+    if (!r)
+        return r.error();
+    return replaced;
+}
+
+Result<void> Workcard::generateInEdit()
+{
+    if (m_mode != Mode::Editing)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Nessuna scheda in modifica."));
+    if (auto r = generateIntoArrays(); !r)
+        return r;
+    m_editEvent = CardHistory::kGenerated;
     return {};
 }

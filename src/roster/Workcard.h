@@ -100,6 +100,7 @@ public:
     // The day rows of organisation A ('A') or B, as the arrays hold them now.
     const DayArray& days(char page) const { return page == 'A' ? m_wt : m_wtk; }
     Cursor& monthcrd() const { return m_monthcrd; }
+    Database& database() const { return m_db; }
     Cursor& employee() const { return m_employee; }
 
     // Moving in Looking. Previous goes to newer months, Next to older ones. The result says which
@@ -191,6 +192,27 @@ public:
     // The value chosen for a contested cell: the other station's or this station's own.
     bool choose(const ContestedCell& cell, bool theirs);
 
+    // Who stored the card being modified last, for the user whose confirm it made fail: its stamp and
+    // the station its history names; `deleted` when it is no longer stored.
+    struct LastSave
+    {
+        bool deleted = false;
+        QString user;
+        QString station;
+        QDateTime when;
+    };
+    Result<LastSave> lastSave() const;
+
+    // Whether the edit under way changed anything since it began (or since its last reload): a cell,
+    // the card note, the year or the month.
+    bool hasChanges() const;
+    // The filled cells of the card on display that the whole-staff generation would change: the hand
+    // work it would replace. The arrays are left as they are.
+    Result<int> generationReplaces();
+    // The whole-staff generation inside a modification (Editing only), stored by its confirm as a
+    // generation.
+    Result<void> generateInEdit();
+
     static inline const QString kDuplicate = QStringLiteral("Scheda Lavoro Mensile già presente.");
     static inline const QString kBadYear = QStringLiteral("Anno non valido: indicare un anno da 1 a 9999.");
     static inline const QString kBadMonth = QStringLiteral("Mese non valido: indicare un mese da 1 a 12.");
@@ -232,7 +254,9 @@ private:
     int m_navCurrent = 1;
     bool m_navBof = true;
     qint64 m_baseHowmany = 0; // howmany when the edit began: a repeated confirm adds 1 only once
-    Record m_base; // the card as read when the modification began (or last reloaded): what "changed" means
+    Record m_base; // the card as read when the edit began (or last reloaded): what "changed" means
+    QVector<ContestedCell> m_contested; // of the last reload: the other station's values a confirm may replace
+    QString m_editEvent; // what the confirm of a modification records: a modification or a generation
     MonthLabels m_labels {};
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
     std::optional<MonthBefore> m_before;

@@ -70,6 +70,41 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     return card;
 }
 
+Result<Upcoming> upcoming(const Database& db, const QString& worker, const QDate& from)
+{
+    QSqlQuery q(db.sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT DISTINCT anno, mese FROM monthcrd WHERE deleted = 0 AND (anno > ? OR "
+                                  "(anno = ? AND mese >= ?)) ORDER BY anno, mese")))
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
+    q.addBindValue(from.year());
+    q.addBindValue(from.year());
+    q.addBindValue(from.month());
+    if (!q.exec())
+        return makeError(
+            ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
+    QVector<std::pair<int, int>> periods;
+    while (q.next())
+        periods.push_back({ q.value(0).toInt(), q.value(1).toInt() });
+    q.finish();
+    Upcoming out;
+    for (const auto& [year, month] : std::as_const(periods)) {
+        if (!QDate(year, month, 1).isValid())
+            continue;
+        auto card = readMonth(db, year, month);
+        if (!card)
+            return card.error();
+        int count = 0;
+        for (const Shift& s : shifts(card.value(), QString(), QString(), worker))
+            count += s.date >= from ? 1 : 0;
+        if (count > 0)
+            out.months.push_back({ QDate(year, month, 1), count });
+        out.total += count;
+    }
+    return out;
+}
+
 Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker)
 {
     QSqlQuery q(db.sql());

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 class Database;
 
 // Who works when, read off the month cards: the filled slots of a card as a list of shifts, one
@@ -61,6 +63,15 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
 
 // The codes of the workers of the registry (deleted ones too) whom the cards call by that name.
 Result<QVector<qint64>> workerCodes(const Database& db, const QString& worker);
+
+// How many shifts the stored cards give a worker from a day on (that day included): what deleting the
+// worker leaves on the cards under a name nobody has any more. Months without any are left out.
+struct Upcoming
+{
+    int total = 0;
+    QVector<std::pair<QDate, int>> months; // the 1st of each month that has some, with its count
+};
+Result<Upcoming> upcoming(const Database& db, const QString& worker, const QDate& from);
 
 // One worker's shifts over a month, or over a whole year (month 0), read from the stored cards,
 // with the periods the worker is away that touch it (of the kinds that count as days away).

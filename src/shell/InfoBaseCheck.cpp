@@ -972,6 +972,23 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
     return report;
 }
 
+Report runStation(const QString& programFolder, const Options& options)
+{
+    Report report;
+    Run run { report, options };
+    run.total = 1;
+    run.advance(0);
+    const Location station = Location::station(programFolder);
+    if (!options.verifyOnly)
+        WorkFolder::sweep(programFolder, { QStringLiteral("IBBK.sqlite"), QString::fromLatin1(kStationFile) });
+    if (QFileInfo::exists(station.file))
+        run.checkAndRepair(Table::MEMORY, station.file, Schema::stationTables(), {}, true);
+    else
+        run.line(QStringLiteral("MEMORY: non ancora presente in %1.").arg(shown(programFolder)));
+    run.advance(1);
+    return report;
+}
+
 Report runAtStartup(Session& session, const CheckHooks& hooks)
 {
     session.closeInfoBase();

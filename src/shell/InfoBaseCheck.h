@@ -103,6 +103,9 @@ struct Options
 // connection of the caller may be open on the files while it runs.
 Report run(const QString& programFolder, const QString& ibpath, const Options& options);
 
+// The check and repair of the station table alone, for a station that cannot open it: what can be
+// read is kept, and the base, which may lie anywhere, is left alone.
+Report runStation(const QString& programFolder, const Options& options);
 // Error numbers the monitor records.
 int errorNumber(ErrorKind kind);
 // The number recorded with the summary of a repair that lost nothing.

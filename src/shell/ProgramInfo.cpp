@@ -51,6 +51,9 @@ QString desktopHelp()
                           "  --version        mostra le versioni del programma, dello schema, di Qt e di SQLite\n"
                           "  --help           mostra questo aiuto\n"
                           "\n"
+                          "Senza una base di informazioni (al primo avvio) propone di crearne una nuova,\n"
+                          "di usarne una esistente o di creare la base dimostrativa, poi chiede l'accesso.\n"
+                          "\n"
                           "Il programma ha bisogno di uno schermo; senza, usare brivo-cli.\n");
 }
 

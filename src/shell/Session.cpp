@@ -1,12 +1,12 @@
 #include "shell/Session.h"
 
 #include "common/OutputTarget.h"
+#include "common/Workplace.h"
 #include "infobase/Location.h"
 #include "shell/Mirroring.h"
 #include "shell/StationSessions.h"
 
 #include <QDir>
-#include <QSysInfo>
 
 namespace {
 QString withSeparator(const QString& folder)
@@ -226,8 +226,11 @@ Workcard::Parts Session::cardParts()
 
 QString Session::stationName() const
 {
+    // The station's own number, and who works at which machine: two stations on one machine, or one
+    // machine shared by two system users, still read apart in the history.
     const Cursor* m = table(Table::MEMORY);
     const QString number = m && !m->eof() ? m->trimmed(Field::wsname) : QString();
-    const QString host = QSysInfo::machineHostName();
-    return number.isEmpty() || number == QLatin1String("0") ? host : QStringLiteral("%1 (%2)").arg(number, host);
+    const QString where = Workplace::userAtHost();
+    return number.isEmpty() || number == QLatin1String("0") ? where
+                                                            : QStringLiteral("Stazione %1 - %2").arg(number, where);
 }

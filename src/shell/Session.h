@@ -52,6 +52,8 @@ public:
     // The card's tables, day arrays, user and rights (the tables must be open).
     Workcard::Parts cardParts();
     // This station as the card history names it: its number and the machine's name.
+    // Who the card history names: "Stazione 3 - mario@pc-ufficio", or "mario@pc-ufficio" without a
+    // station number.
     QString stationName() const;
     // Session transaction nesting (shown by Ctrl+F8): the information base's logical level.
     int transactionLevel() const;

@@ -71,6 +71,8 @@ private slots:
     void modify();
     void administratorStaysActiveToday_data();
     void administratorStaysActiveToday();
+    void aUserSavedWithoutALastDayCanLogIn_data();
+    void aUserSavedWithoutALastDayCanLogIn();
     void modifyIsAddressedByCodeAndRole_data() { backends_data(); }
     void modifyIsAddressedByCodeAndRole();
     void deleteSparesTheAdministrator_data() { backends_data(); }
@@ -208,7 +210,7 @@ void TestUserAccounts::administratorStaysActiveToday_data()
     const QString admin = QStringLiteral("AMMINISTRATORE");
     QTest::newRow("a period ending yesterday is refused") << admin << QDate(2011, 1, 1) << today.addDays(-1) << false;
     QTest::newRow("a period starting tomorrow is refused") << admin << today.addDays(1) << QDate(2099, 12, 31) << false;
-    QTest::newRow("an empty last day is refused") << admin << QDate(2011, 1, 1) << QDate() << false;
+    QTest::newRow("an empty last day is stored as the open end") << admin << QDate(2011, 1, 1) << QDate() << true;
     QTest::newRow("a period ending today is stored") << admin << QDate() << today << true;
     QTest::newRow("another user may be made inactive")
         << QStringLiteral("ROSSI") << QDate(2011, 1, 1) << today.addDays(-1) << true;
@@ -237,8 +239,41 @@ void TestUserAccounts::administratorStaysActiveToday()
         QCOMPARE(saved.message(), UserAccounts::kAdministratorValidity);
     }
     const Record r = db->readRow(Schema::users(), id.value()).value();
-    QCOMPARE(r.date(QStringLiteral("val")), stored ? val : before.date(QStringLiteral("val")));
+    QCOMPARE(r.date(QStringLiteral("val")),
+        stored ? (val.isValid() ? val : UserAccounts::kOpenEnd) : before.date(QStringLiteral("val")));
     QCOMPARE(db->transactionLevel(), 0);
+}
+
+void TestUserAccounts::aUserSavedWithoutALastDayCanLogIn_data()
+{
+    QTest::addColumn<bool>("added");
+    QTest::newRow("a user added") << true;
+    QTest::newRow("a user modified by the administrator") << false;
+}
+
+void TestUserAccounts::aUserSavedWithoutALastDayCanLogIn()
+{
+    QFETCH(bool, added);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    auto db = ib->connect();
+    auto id = db->insert(user(QStringLiteral("VERDI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("UNO")));
+    QVERIFY(id);
+    auto users = openUsers(*db);
+    QVERIFY(users);
+    EditorResult e = edit(added ? QStringLiteral("BIANCHI") : QStringLiteral("VERDI"),
+        QStringLiteral("UTENTE OPERATIVO"),
+        QStringLiteral("DUE"));
+    e.val = QDate();
+    if (added)
+        QVERIFY(UserAccounts::add(*users, e, kNow));
+    else
+        QVERIFY(UserAccounts::modify(*users, id.value(), e, true, kNow));
+    auto rows = db->selectAll(QStringLiteral("USERS"));
+    QVERIFY(rows);
+    const Record& r = rows->at(added ? 1 : 0);
+    QCOMPARE(r.trimmed(QStringLiteral("uname")), e.code);
+    QCOMPARE(r.date(QStringLiteral("val")), QDate(2099, 12, 31));
+    QVERIFY(Authentication::isValidOn(r, kNow.date()));
 }
 
 void TestUserAccounts::modify_data()

@@ -112,6 +112,10 @@ void TestCliUsage::commandLines_data()
         2,
         "Manca l'opzione --org A|B.");
     row("init without a place is wrong usage", "init --admin-only", 2, "--infobase CARTELLA|URI");
+    row("init given nothing says what it needs",
+        "init",
+        2,
+        "la password dell'utente AMMINISTRATORE: chiesta due volte, o la prima riga di");
     row("init takes no login", "init --infobase altro {login}", 2, "Opzione non riconosciuta: --user");
     row("an unknown command is wrong usage", "purge {login}", 2, "Comando sconosciuto: purge");
     row("a choice is taken without case", "stats 2024 3 --format=CSV {login}", 1, "Nessuna scheda di lavoro");

@@ -71,6 +71,8 @@ private slots:
     void refusedConfirmsLeaveNoRows();
     void aMovedCardIsNamedInBothMonths_data() { backends(); }
     void aMovedCardIsNamedInBothMonths();
+    void aMergeIsToldOnlyToTheStationWhoseValueItReplaced_data();
+    void aMergeIsToldOnlyToTheStationWhoseValueItReplaced();
 
 private:
     void backends()
@@ -172,6 +174,48 @@ void TestCardHistory::aMovedCardIsNamedInBothMonths()
     const QString moved = u"ANNA@1 Cambio periodo -0/0 10-2024->11-2024"_s;
     QCOMPARE(lines(*one.db, 2024, 10).last(), moved);
     QCOMPARE(lines(*one.db, 2024, 11), QStringList { moved });
+}
+
+void TestCardHistory::aMergeIsToldOnlyToTheStationWhoseValueItReplaced_data()
+{
+    // The rows of one cell, oldest first, as "station evento before after minute"; "qui" is the
+    // station asking, whose run began at minute `since`.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("since");
+    QTest::addColumn<int>("told");
+    const QString merge = CardHistory::kMerged;
+    QTest::newRow("a merge over this station's value is told")
+        << QStringList { u"qui Modifica A B 5"_s, u"altra %1 B C 9"_s.arg(merge) } << 0 << 1;
+    QTest::newRow("a merge over a third station's value is not")
+        << QStringList { u"terza Modifica A B 5"_s, u"altra %1 B C 9"_s.arg(merge) } << 0 << 0;
+    QTest::newRow("a value changed again since is no longer this station's")
+        << QStringList { u"qui Modifica A B 5"_s, u"terza Modifica B D 6"_s, u"altra %1 D C 9"_s.arg(merge) } << 0 << 0;
+    QTest::newRow("a merge before the run began is not told again")
+        << QStringList { u"qui Modifica A B 5"_s, u"altra %1 B C 9"_s.arg(merge) } << 10 << 0;
+    QTest::newRow("this station's own merge is not told to it")
+        << QStringList { u"altra Modifica A B 5"_s, u"qui %1 B C 9"_s.arg(merge) } << 0 << 0;
+}
+
+void TestCardHistory::aMergeIsToldOnlyToTheStationWhoseValueItReplaced()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, since);
+    QFETCH(int, told);
+    const QDateTime start(QDate(2019, 9, 7), QTime(9, 0));
+    QVector<CardHistory::Entry> history;
+    // A row of another cell in between never counts.
+    history.push_back({ start, u"U"_s, u"qui"_s, { CardHistory::kModified, QLatin1Char('A'), 5, 3, u"A"_s, u"B"_s } });
+    for (const QString& row : rows) {
+        const QStringList f = row.split(u' ');
+        history.push_back({ start.addSecs(f.at(4).toInt() * 60),
+            u"U"_s,
+            f.at(0),
+            { f.at(1), QLatin1Char('B'), 5, 3, f.at(2), f.at(3) } });
+    }
+    const auto found = CardHistory::replacedFrom(history, u"qui"_s, start.addSecs(since * 60));
+    QCOMPARE(found.size(), told);
+    if (told)
+        QCOMPARE(found.first().change.dopo, u"C"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCardHistory)

@@ -209,6 +209,18 @@ void UsersForm::showFailure(const Error& error)
     }
 }
 
+void UsersForm::noteOpenEnd(const EditorResult& e)
+{
+    if (e.val.isValid())
+        return;
+    Messages::show(this,
+        Messages::Icon::Information,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Nessuna data di fine validità: l'utente %1 vale fino al %2.")
+                .arg(e.code.trimmed().toUpper(), UserAccounts::kOpenEnd.toString(QStringLiteral("dd-MM-yyyy"))),
+            QStringLiteral("La data si cambia con Alt+M.") });
+}
+
 void UsersForm::addUser()
 {
     Cursor* users = m_session.table(Table::USERS);
@@ -229,6 +241,7 @@ void UsersForm::addUser()
         return;
     }
     reload(users->recno());
+    noteOpenEnd(e);
 }
 
 void UsersForm::modifyUser()
@@ -273,13 +286,16 @@ void UsersForm::modifyUser()
     }
     if (e.outcome != ResultOutcome::Confirmed)
         return;
-    if (auto saved = UserAccounts::modify(*users, selected, e, m_administrator, Clock::now()); !saved) {
+    const auto saved = UserAccounts::modify(*users, selected, e, m_administrator, Clock::now());
+    if (!saved) {
         showFailure(saved.error());
         if (saved.kind() != ErrorKind::Conflict && saved.kind() != ErrorKind::Database)
             return;
     }
     m_list->setFocus();
     reload(selected);
+    if (saved && m_administrator)
+        noteOpenEnd(e);
 }
 
 void UsersForm::killUser()

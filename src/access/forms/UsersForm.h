@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/EditorResult.h"
 #include "common/Result.h"
 
 #include <QDialog>
@@ -29,6 +30,8 @@ protected:
 
 private:
     void addUser();
+    // Says that a user saved without a last day of validity got the open end.
+    void noteOpenEnd(const EditorResult& e);
     void modifyUser();
     void killUser();
     void reload(qint64 keepId = 0);

@@ -4,10 +4,15 @@
 #include "archives/forms/AbsencePage.h"
 #include "archives/forms/ArchiveForms.h"
 #include "archives/forms/ArchiveWidgets.h"
+#include "archives/forms/WorkerRemovalDialog.h"
+#include "common/Clock.h"
+#include "common/Dates.h"
+#include "common/Log.h"
 #include "common/Vocabulary.h"
 #include "common/forms/CommandButton.h"
-#include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
+#include "roster/Assignment.h"
+#include "roster/WorkerShifts.h"
 #include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
 
@@ -503,17 +508,71 @@ void EmployeeForm::killEntity()
         return;
     }
     menuContext(m_session, MenuContext::Editing);
-    if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? "))
-        == Answer::Success) {
+    const Record& worker = m_registry.worker();
+    const bool excluded = worker.integer(Field::escludi) != 0;
+    switch (WorkerRemovalDialog::ask(this, removalQuestion(), !excluded && m_registry.mayModify)) {
+    case WorkerRemovalDialog::Choice::Delete:
         if (auto r = m_registry.removeCurrent(); !r) {
             if (r.kind() == ErrorKind::Refused)
                 Messages::stop(this, r.message());
             else
                 failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
         }
+        break;
+    case WorkerRemovalDialog::Choice::Exclude: {
+        // The worker stays in the archive and on the cards; the generations leave him out.
+        Result<void> r = m_registry.beginEditing();
+        if (r)
+            r = m_registry.setValue(Field::escludi, qlonglong(1))
+                ? m_registry.save()
+                : makeError(ErrorKind::Database, QStringLiteral("Aggiornamento momentaneamente non possibile."));
+        if (!r) {
+            if (m_registry.mode() != Mode::Looking)
+                m_registry.cancel();
+            if (r.kind() == ErrorKind::Refused || r.kind() == ErrorKind::Invalid)
+                Messages::stop(this, r.message());
+            else
+                failure(this, r.error(), QStringLiteral("Aggiornamento momentaneamente non possibile."));
+        }
+        break;
+    }
+    case WorkerRemovalDialog::Choice::Keep:
+        break;
     }
     menuContext(m_session, MenuContext::Viewing);
     refresh();
+}
+
+QString EmployeeForm::removalQuestion() const
+{
+    // A deleted worker's name stays on the cards, which store names; say how much of it is still to
+    // come, and that excluding him keeps all of it true.
+    const Record& worker = m_registry.worker();
+    const QString name = Assignment::displayName(worker.text(Field::tcognome), worker.text(Field::tnome)).trimmed();
+    const QDate today = Clock::today();
+    QString shifts;
+    if (auto upcoming = WorkerShifts::upcoming(*m_session.infoBase(), name, today); !upcoming) {
+        logFailure(upcoming.error(), lcArchives());
+        shifts = QStringLiteral("I suoi turni nelle schede non si possono contare ora.");
+    } else if (upcoming.value().total == 0) {
+        shifts = QStringLiteral("Non ha turni nelle schede dal %1 in poi.").arg(shownDate(today));
+    } else {
+        QStringList months;
+        for (const auto& [month, count] : upcoming.value().months)
+            months << QStringLiteral("%1: %2").arg(month.toString(QStringLiteral("MM-yyyy"))).arg(count);
+        const int total = upcoming.value().total;
+        shifts = QStringLiteral("Ha %1 nelle schede dal %2 in poi (%3): restano nelle schede col suo nome.")
+                     .arg(total == 1 ? QStringLiteral("1 turno") : QStringLiteral("%1 turni").arg(total),
+                         shownDate(today),
+                         months.join(QStringLiteral(", ")));
+    }
+    QString text = QStringLiteral("Conferma l'eliminazione del turnista %1 (codice %2)?\n\n%3")
+                       .arg(name)
+                       .arg(worker.integer(Field::codice))
+                       .arg(shifts);
+    if (worker.integer(Field::escludi) == 0 && m_registry.mayModify)
+        text += QStringLiteral("\n\nIn alternativa Escludi lo toglie dalle generazioni e lo lascia nell'archivio.");
+    return text;
 }
 
 void EmployeeForm::previousPressed()

@@ -49,6 +49,7 @@ private:
     void newEntity();
     void modifyEntity();
     void killEntity();
+    QString removalQuestion() const; // names the worker and counts his shifts still to come
     void previousPressed();
     void nextPressed();
     void save();

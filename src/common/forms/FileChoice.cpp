@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -9,6 +10,7 @@ struct TestAnswers
 {
     bool on = false;
     std::deque<QString> answers;
+    QString lastProposed;
 };
 TestAnswers& test()
 {
@@ -22,7 +24,9 @@ namespace FileChoice {
 QString
 save(QWidget* parent, const QString& title, const QString& suggested, const QString& filter, QString* selectedFilter)
 {
+    const QString start = proposed(suggested);
     if (test().on) {
+        test().lastProposed = start;
         if (selectedFilter)
             *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
         if (test().answers.empty())
@@ -31,10 +35,20 @@ save(QWidget* parent, const QString& title, const QString& suggested, const QStr
         test().answers.pop_front();
         return a;
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString start = documents.isEmpty() ? suggested : QDir(documents).filePath(suggested);
     return QFileDialog::getSaveFileName(parent, title, start, filter, selectedFilter);
 }
+
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString proposed(const QString& suggested) { return QDir(startFolder()).filePath(suggested); }
+
+QString lastProposed() { return test().lastProposed; }
 
 void setNextFiles(std::deque<QString> answers)
 {

@@ -17,6 +17,13 @@ QString save(QWidget* parent,
     const QString& suggested,
     const QString& filter,
     QString* selectedFilter = nullptr);
+// Where a save dialog starts: the user's documents folder when it is there, else the home folder;
+// never the current folder, which is the program's own.
+QString startFolder();
+// The path a save dialog proposes for a suggested file name.
+QString proposed(const QString& suggested);
 void setNextFiles(std::deque<QString> answers);
+// Tests: the path the last save dialog would have proposed.
+QString lastProposed();
 void clearTestState();
 } // namespace FileChoice

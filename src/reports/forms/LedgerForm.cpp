@@ -1,4 +1,5 @@
 #include "reports/forms/LedgerForm.h"
+#include "common/FileNames.h"
 
 #include "common/Clock.h"
 #include "common/forms/HiddenWindows.h"
@@ -253,7 +254,7 @@ void LedgerForm::exportSheet()
     const YearLedger::Ledger& ledger = m_model->ledger();
     SheetExport::run(this,
         QStringLiteral("Esporta Registro Annuale"),
-        QStringLiteral("Registro %1").arg(ledger.year),
+        FileNames::month(QStringLiteral("Registro"), ledger.year, 0),
         { YearLedger::sheet(ledger) },
         SheetExport::Kinds::WorkbookOrCsv);
 }

@@ -1,5 +1,6 @@
 // The report entry points of the form registry.
 #include "reports/forms/ReportForms.h"
+#include "common/FileNames.h"
 #include "access/UserAccounts.h"
 
 #include "common/Clock.h"
@@ -57,7 +58,7 @@ void exportCardSheets(Session& session, QWidget* parent)
     const Record options = gmemory ? gmemory->record() : Record();
     SheetExport::run(parent,
         QStringLiteral("Esporta Scheda di Lavoro"),
-        QStringLiteral("Scheda %1").arg(ReportLayouts::period(year, month)),
+        FileNames::month(QStringLiteral("Scheda"), year, month),
         Spreadsheet::card(session.wt,
             session.wtk,
             year,

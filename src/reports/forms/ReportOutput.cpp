@@ -1,4 +1,6 @@
 #include "reports/forms/ReportOutput.h"
+#include "common/FileNames.h"
+#include "common/forms/FileChoice.h"
 
 #include "common/Log.h"
 #include "common/OutputTarget.h"
@@ -11,6 +13,7 @@
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QDir>
 #include <QPrinter>
 
 namespace {
@@ -29,19 +32,40 @@ void failed(QWidget* parent, const QString& why)
 }
 } // namespace
 
+namespace {
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const QString& folder)
+        : m_before(QDir::currentPath())
+    {
+        QDir::setCurrent(folder);
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_before); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_before;
+};
+} // namespace
+
 namespace ReportOutput {
 
 void setRecorder(Recorder r) { recorder() = std::move(r); }
 
 bool show(const Report& report, Target target, QWidget* parent, const QString& vrelease)
 {
+    // Qt's printer dialog proposes its "print to file" under the document's name in the current
+    // folder, which is the program's own: it proposes the month's name in the user's documents.
+    const CurrentFolder documents(FileChoice::startFolder());
     if (recorder()) {
         recorder()(report, target);
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ReportPainter::pageLayout(report));
-    printer.setDocName(report.title);
+    printer.setDocName(report.fileStem.isEmpty() ? FileNames::safe(report.title) : report.fileStem);
     if (target == Target::Preview) {
         QPrintPreviewDialog preview(&printer, parent);
         preview.setObjectName(QStringLiteral("ReportPreview"));

@@ -1,4 +1,5 @@
 #include "reports/forms/StatusForm.h"
+#include "common/FileNames.h"
 
 #include "common/Clock.h"
 #include "common/forms/HiddenWindows.h"
@@ -159,9 +160,14 @@ QString StatusForm::period() const
 void StatusForm::exportSheet()
 {
     const QString when = period();
+    Cursor* cards = m_session.table(Table::monthcrd);
+    const bool card = cards && !cards->eof();
     SheetExport::run(this,
         QStringLiteral("Esporta Sinossi"),
-        QStringLiteral("Sinossi %1").arg(when).trimmed(),
+        card ? FileNames::month(QStringLiteral("Sinossi"),
+            int(cards->record().integer(Field::anno)),
+            int(cards->record().integer(Field::mese)))
+             : QStringLiteral("Sinossi"),
         { Spreadsheet::statistics(m_model->rows(), QStringLiteral("Sinossi %1").arg(when).trimmed()) },
         SheetExport::Kinds::WorkbookOrCsv);
 }

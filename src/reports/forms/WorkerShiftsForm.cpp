@@ -1,4 +1,5 @@
 #include "reports/forms/WorkerShiftsForm.h"
+#include "common/FileNames.h"
 
 #include "infobase/BaseIdentity.h"
 #include "common/Clock.h"
@@ -41,13 +42,7 @@ const QString kUserTitle = QStringLiteral("Messaggio per l'Utente");
 // "ROSSI_Mario_2026_04": a proposed file name without blanks or characters a folder may refuse.
 QString fileStem(const WorkerShifts::Listing& l)
 {
-    QString name;
-    for (const QChar c : l.worker)
-        name += c.isLetterOrNumber() ? c : QLatin1Char('_');
-    name += QStringLiteral("_%1").arg(l.year);
-    if (l.month > 0)
-        name += QStringLiteral("_%1").arg(l.month, 2, 10, QLatin1Char('0'));
-    return name;
+    return FileNames::month(QStringLiteral("Turni"), l.year, l.month, l.worker);
 }
 } // namespace
 

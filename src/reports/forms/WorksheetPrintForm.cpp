@@ -35,7 +35,15 @@ WorksheetPrintForm::WorksheetPrintForm(Session& session, QWidget* parent)
     options->addWidget(m_optionA);
     options->addWidget(m_optionB);
 
+    // Which month goes to paper: the card on display, said before the organisation is chosen.
+    m_period = new QLabel(this);
+    m_period->setObjectName(QStringLiteral("periodo"));
+    QFont bold = m_period->font();
+    bold.setBold(true);
+    m_period->setFont(bold);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_period);
     layout->addWidget(box);
     layout->addWidget(PrintFormParts::versionLabel(this, QStringLiteral("Ver. 005.20111021")));
     layout->addLayout(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
@@ -50,6 +58,11 @@ void WorksheetPrintForm::refreshCaptions()
     const Record options = gmemory ? gmemory->record() : Record();
     m_optionA->setText(QLatin1Char(' ') + options.trimmed(Field::orga));
     m_optionB->setText(QLatin1Char(' ') + options.trimmed(Field::orga01));
+    Cursor* cards = m_session.table(Table::monthcrd);
+    m_period->setText(cards && !cards->eof() ? QStringLiteral("Foglio di lavoro di %1")
+                                                   .arg(ReportLayouts::period(int(cards->record().integer(Field::anno)),
+                                                       int(cards->record().integer(Field::mese))))
+                                             : QStringLiteral("Nessuna scheda in visione."));
 }
 
 bool WorksheetPrintForm::event(QEvent* e)

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QLabel;
 class QRadioButton;
 class Session;
 
@@ -31,5 +32,6 @@ private:
     Session& m_session;
     QButtonGroup* m_choice;
     QRadioButton* m_optionA;
+    QLabel* m_period = nullptr;
     QRadioButton* m_optionB;
 };

@@ -1,11 +1,17 @@
 #include "roster/forms/DayDelegate.h"
 
+#include "infobase/Database.h"
+#include "infobase/Schema.h"
 #include "roster/CardStore.h"
+#include "roster/SlotCandidates.h"
 #include "roster/Workcard.h"
 #include "roster/forms/DayModel.h"
 
+#include <QColor>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyle>
 #include <QValidator>
 
 namespace {
@@ -27,6 +33,44 @@ public:
         return Acceptable;
     }
 };
+// The rows of the worker drop-down: the name, then its mark, in the row's colour.
+class MarkedNameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text += index.data(DayDelegate::MarkRole).toString();
+    }
+};
+
+// The card as the marks read it: its arrays, month and absences, the times and names of the options.
+SlotCandidates::Card candidatesCard(const Workcard& card)
+{
+    SlotCandidates::Card at;
+    at.year = card.year();
+    at.month = card.month();
+    at.wt = &card.days('A');
+    at.wtk = &card.days('B');
+    if (const Workcard::MonthBefore* before = card.monthBefore()) {
+        at.beforeWt = &before->wt;
+        at.beforeWtk = &before->wtk;
+    }
+    auto options = card.database().selectAll(Table::gmemory);
+    if (options && !options->isEmpty()) {
+        const Record& g = options->first();
+        at.times = ShiftTimes::fromOptions(g);
+        for (int i = 0; i < 2; ++i) {
+            const QString name = g.trimmed(i == 0 ? Field::orga : Field::orga01);
+            if (!name.isEmpty())
+                at.organisations[std::size_t(i)] = name;
+        }
+    }
+    return at;
+}
 } // namespace
 
 QWidget* DayDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -38,8 +82,29 @@ QWidget* DayDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& 
     if (DayModel::isDuty(index.column())) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
-        for (const WorkerEntry& w : model->card().workers())
+        combo->setItemDelegate(new MarkedNameDelegate(combo));
+        const Workcard& card = model->card();
+        const int day = index.row() + 1;
+        SlotCandidates::Card at = candidatesCard(card);
+        for (const WorkerEntry& w : card.workers()) {
             combo->addItem(w.cono, w.codice);
+            const int row = combo->count() - 1;
+            combo->setItemData(row, w.cono, NameRole);
+            at.absence = card.absenceOf(day, w.cono);
+            const SlotCandidates::Mark mark = SlotCandidates::of(at, model->page(), day, index.column(), w.cono);
+            if (mark.kind == SlotCandidates::Mark::Kind::Free)
+                continue;
+            combo->setItemData(row, mark.suffix(), MarkRole);
+            combo->setItemData(row, mark.reason, Qt::ToolTipRole);
+            // The orange of the card's absent cells, a quieter grey for the others.
+            combo->setItemData(row,
+                QColor(mark.kind == SlotCandidates::Mark::Kind::Absent ? QColor(0xb3, 0x4d, 0x00)
+                                                                       : QColor(0x70, 0x70, 0x70)),
+                Qt::ForegroundRole);
+        }
+        // The list as wide as its names and marks, whatever the width of the column.
+        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 2 * combo->view()->frameWidth()
+            + combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         editor = combo;
     } else {
         auto* line = new QLineEdit(parent);
@@ -57,7 +122,7 @@ void DayDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
     const QString value = index.data(Qt::EditRole).toString();
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         // A name the list does not hold (a deleted or renamed worker) shows no selection.
-        combo->setCurrentIndex(combo->findText(value.trimmed(), Qt::MatchExactly));
+        combo->setCurrentIndex(combo->findData(value.trimmed(), NameRole, Qt::MatchExactly));
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(value.trimmed());
     }
@@ -67,9 +132,10 @@ void DayDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         // No row chosen: the cell keeps its value.
-        if (combo->currentIndex() < 0 || combo->currentText() == index.data(Qt::EditRole).toString().trimmed())
+        const QString name = combo->currentData(NameRole).toString();
+        if (combo->currentIndex() < 0 || name == index.data(Qt::EditRole).toString().trimmed())
             return;
-        model->setData(index, combo->currentText(), Qt::EditRole);
+        model->setData(index, name, Qt::EditRole);
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         if (line->text() != index.data(Qt::EditRole).toString().trimmed())
             model->setData(index, line->text(), Qt::EditRole);

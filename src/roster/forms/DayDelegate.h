@@ -9,6 +9,11 @@ class DayDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Roles of the drop-down's rows: the worker's name as the card keeps it (the row's text), and the
+    // mark said after it in the list (" (assente)", " (a riposo)", " (già in turno)"), whose reason
+    // is the row's tool tip.
+    static constexpr int NameRole = Qt::UserRole + 1;
+    static constexpr int MarkRole = Qt::UserRole + 2;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

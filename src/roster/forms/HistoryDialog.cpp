@@ -5,9 +5,13 @@
 #include "infobase/Cursor.h"
 #include "shell/Session.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,6 +23,7 @@ HistoryDialog::HistoryDialog(const QVector<CardHistory::Entry>& entries,
     const QString& orgB,
     QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_entries(entries)
 {
     setObjectName(QStringLiteral("storia"));
     const QString period
@@ -52,15 +57,77 @@ HistoryDialog::HistoryDialog(const QVector<CardHistory::Entry>& entries,
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    if (!entries.isEmpty())
-        m_table->selectRow(int(entries.size()) - 1); // the latest change is what one looks for first
+
+    // The rows of one day or one worker, and those of the card's creation only when asked for.
+    m_day = new QComboBox(this);
+    m_day->setObjectName(QStringLiteral("giorno"));
+    m_day->addItem(QStringLiteral("Tutti i giorni"), 0);
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    for (int d = 1; d <= QDate(anno, mese, 1).daysInMonth(); ++d)
+        m_day->addItem(italian.toString(QDate(anno, mese, d), QStringLiteral("ddd d")), d);
+    m_worker = new QComboBox(this);
+    m_worker->setObjectName(QStringLiteral("turnista"));
+    m_worker->addItem(QStringLiteral("Tutti i turnisti"), QString());
+    for (const QString& name : CardHistory::workersNamed(entries))
+        m_worker->addItem(name, name);
+    m_creation = new QCheckBox(QStringLiteral("Mostra la c&reazione della scheda"), this);
+    m_creation->setObjectName(QStringLiteral("creazione"));
+    m_shown = new QLabel(this);
+    m_shown->setObjectName(QStringLiteral("mostrate"));
+    auto* dayLabel = new QLabel(QStringLiteral("&Giorno"), this);
+    dayLabel->setBuddy(m_day);
+    auto* workerLabel = new QLabel(QStringLiteral("&Turnista"), this);
+    workerLabel->setBuddy(m_worker);
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(dayLabel);
+    filters->addWidget(m_day);
+    filters->addSpacing(12);
+    filters->addWidget(workerLabel);
+    filters->addWidget(m_worker);
+    filters->addSpacing(12);
+    filters->addWidget(m_creation);
+    filters->addStretch();
+    filters->addWidget(m_shown);
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(intro);
+    topLayout->addLayout(filters);
+    for (QComboBox* box : { m_day, m_worker })
+        connect(box, &QComboBox::currentIndexChanged, this, &HistoryDialog::applyFilter);
+    connect(m_creation, &QCheckBox::toggled, this, &HistoryDialog::applyFilter);
+    applyFilter();
 
     auto* close = new QPushButton(QStringLiteral("Alt+&C"), this);
     close->setObjectName(QStringLiteral("close"));
     close->setToolTip(QStringLiteral("Chiudi"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    ListDialog::arrange(this, intro, m_table, close);
+    ListDialog::arrange(this, top, m_table, close);
+}
+
+void HistoryDialog::applyFilter()
+{
+    CardHistory::Filter filter;
+    filter.giorno = m_day->currentData().toInt();
+    filter.worker = m_worker->currentData().toString();
+    filter.creation = m_creation->isChecked();
+    int shown = 0;
+    int last = -1;
+    for (int r = 0; r < m_entries.size(); ++r) {
+        const bool passes = CardHistory::matches(m_entries.at(r), filter);
+        m_table->setRowHidden(r, !passes);
+        if (passes) {
+            ++shown;
+            last = r;
+        }
+    }
+    m_shown->setText(QStringLiteral("Righe mostrate: %1 di %2").arg(shown).arg(m_entries.size()));
+    m_table->clearSelection();
+    if (last >= 0) {
+        m_table->selectRow(last); // the latest change is what one looks for first
+        m_table->scrollToItem(m_table->item(last, 0));
+    }
 }
 
 void HistoryDialog::run(Session& session, QWidget* parent, int anno, int mese)

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QTableWidget;
 class Session;
 
@@ -20,9 +23,16 @@ public:
         QWidget* parent = nullptr);
 
     QTableWidget* table() const { return m_table; }
+    // Shows the rows that pass the filter of the boxes above the table.
+    void applyFilter();
     // Reads the month's history and shows it; a failed read is shown as a message instead.
     static void run(Session& session, QWidget* parent, int anno, int mese);
 
 private:
+    QVector<CardHistory::Entry> m_entries;
     QTableWidget* m_table = nullptr;
+    QComboBox* m_day = nullptr;
+    QComboBox* m_worker = nullptr;
+    QCheckBox* m_creation = nullptr;
+    QLabel* m_shown = nullptr;
 };

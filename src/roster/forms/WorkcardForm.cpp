@@ -2,6 +2,7 @@
 
 #include "archives/forms/ArchiveForms.h"
 #include "common/Clock.h"
+#include "common/FileNames.h"
 #include "common/Dates.h"
 #include "common/Vocabulary.h"
 #include "common/forms/DecisionDialog.h"
@@ -15,6 +16,7 @@
 #include "reports/ReportLayouts.h"
 #include "reports/forms/ReportForms.h"
 #include "roster/CardStore.h"
+#include "roster/forms/CardNotices.h"
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/ShiftTimes.h"
@@ -61,9 +63,6 @@ QString withSuffix(const QString& path, const QString& suffix)
 
 const QString kRetry = QStringLiteral("Riprovare più tardi ...");
 const QString kGenerate = QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?");
-const QString kReload = QStringLiteral("Un'altra stazione ha registrato questa scheda dopo l'inizio della modifica.\n"
-                                       "Ricarica e riapplica: caricare la scheda registrata e riapplicarvi le proprie "
-                                       "modifiche?");
 
 QString slotHeading(int column)
 {
@@ -524,9 +523,22 @@ void WorkcardForm::activate()
     setPageCaptions();
     // Only a card on view is reloaded: in the edit modes the arrays hold the work not yet stored,
     // and closing the program's own dialogs must never throw it away.
-    if (m_card.mode() == Workcard::Mode::Looking && m_commands == 0)
+    const bool reload = m_card.mode() == Workcard::Mode::Looking && m_commands == 0;
+    if (reload)
         m_card.reload();
     refresh();
+    if (reload && !m_card.monthcrd().eof()) {
+        // Told after the activation is through, never from inside it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_card.mode() != Workcard::Mode::Looking || m_card.monthcrd().eof())
+                return;
+            const Command running(*this); // the message's closing activates the window again
+            CardNotices::tellMerges(
+                this, *m_session.infoBase(), m_card.year(), m_card.month(), m_session.stationName(), [this](char page) {
+                    return m_pages->tabText(page == 'A' ? 0 : 1);
+                });
+        });
+    }
 }
 
 void WorkcardForm::setPageCaptions()
@@ -589,7 +601,6 @@ void WorkcardForm::refresh()
     }
     m_card.ShowMonth();
     ShowData(!looking);
-    checkCard();
     RefreshData();
     redrawNavigation();
     if (m_findBar->isVisible())
@@ -609,6 +620,9 @@ void WorkcardForm::ShowData(bool editable)
 
 void WorkcardForm::RefreshData()
 {
+    // Every path that redraws the days (a copy, an added worker, a reload, an undo) redraws their
+    // marks from the days as they are now.
+    checkCard();
     m_updating = true;
     m_anno->setValue(m_card.year());
     m_mese->setCurrentIndex(m_card.month() >= 1 && m_card.month() <= 12 ? m_card.month() - 1 : -1);
@@ -665,6 +679,17 @@ void WorkcardForm::startAdding(bool nextMonth)
     const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_new())
         return;
+    // Alt+A annuls an edit and, on view, begins a new card: pressed twice, it would begin one unasked.
+    if (!nextMonth && m_annulSerial == m_commandSerial - 1) {
+        const QDate today = Clock::today();
+        if (DecisionDialog::ask(this,
+                QStringLiteral("La scheda in modifica è stata appena annullata.\n"
+                               "Iniziare una nuova Scheda di Lavoro di %1 %2?")
+                    .arg(Support().yearmonth.value(today.month() - 1).trimmed())
+                    .arg(today.year()))
+            != Answer::Success)
+            return;
+    }
     menus(MenuContext::Editing);
     auto r = nextMonth ? m_card.beginNextMonth() : m_card.beginNew(Clock::today());
     if (!r) {
@@ -723,6 +748,10 @@ void WorkcardForm::onConfirm()
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid) {
             Messages::stop(this, r.error());
+        } else if (!adding && r.kind() == ErrorKind::Conflict) {
+            // Trying again later cannot help once another station stored the card: say who did and
+            // offer its card with this station's changes on top. Declined, the edits stay.
+            offerReload();
         } else {
             Messages::failure(this,
                 r.error(),
@@ -731,10 +760,6 @@ void WorkcardForm::onConfirm()
                 { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
                          : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
                     kRetry });
-            // Trying again later cannot help once another station stored the card: offer its card
-            // with this station's changes on top. Declined, the edits stay for a later confirm.
-            if (!adding && r.kind() == ErrorKind::Conflict)
-                reloadAndReapply();
         }
         refresh();
         return;
@@ -747,9 +772,27 @@ void WorkcardForm::onConfirm()
     refresh();
 }
 
-void WorkcardForm::reloadAndReapply()
+void WorkcardForm::offerReload()
 {
-    if (DecisionDialog::ask(this, kReload) != Answer::Success)
+    auto last = m_card.lastSave();
+    if (!last) {
+        Messages::failure(this,
+            last.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
+        return;
+    }
+    if (last.value().deleted) {
+        Messages::stop(this, CardNotices::deletedMessage(last.value()));
+        return;
+    }
+    reloadAndReapply(CardNotices::conflictQuestion(last.value()));
+}
+
+void WorkcardForm::reloadAndReapply(const QString& question)
+{
+    if (DecisionDialog::ask(this, question) != Answer::Success)
         return;
     auto merged = m_card.reloadAndReapply();
     if (!merged) {
@@ -793,6 +836,16 @@ void WorkcardForm::reloadAndReapply()
 void WorkcardForm::onAnnul()
 {
     const Command running(*this);
+    closeEditors(); // a cell still being typed counts as a change too
+    if (m_card.hasChanges()
+        && DecisionDialog::ask(this,
+               m_card.mode() == Workcard::Mode::Adding
+                   ? QStringLiteral("La nuova scheda non è registrata.\nAnnullarla e perdere quanto inserito?")
+                   : QStringLiteral("La scheda ha modifiche non registrate.\nAnnullarle e tornare alla scheda "
+                                    "registrata?"))
+            != Answer::Success)
+        return;
+    m_annulSerial = m_commandSerial;
     m_card.annul();
     menus(MenuContext::Viewing);
     refresh();
@@ -821,6 +874,15 @@ void WorkcardForm::onMakeTurn()
     const Command running(*this);
     if (m_card.mode() != Workcard::Mode::Looking || !m_session.gs_modify())
         return;
+    auto replaced = m_card.generationReplaces();
+    if (!replaced) {
+        Messages::stop(this, replaced.error());
+        return;
+    }
+    if (replaced.value() > 0) {
+        generateAsEdit(replaced.value());
+        return;
+    }
     if (DecisionDialog::ask(this, kGenerate) == Answer::Success) {
         Result<void> r;
         {
@@ -830,6 +892,8 @@ void WorkcardForm::onMakeTurn()
         }
         if (r.kind() == ErrorKind::Invalid)
             Messages::stop(this, r.error());
+        else if (r.kind() == ErrorKind::Conflict)
+            generationOvertaken();
         else if (!r)
             Messages::failure(this,
                 r.error(),
@@ -838,6 +902,58 @@ void WorkcardForm::onMakeTurn()
                 { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
     }
     refresh();
+}
+
+void WorkcardForm::generationOvertaken()
+{
+    // Another station stored the card since it was shown: show its card, say whose it is; the
+    // generation can be run again over it.
+    auto last = m_card.lastSave();
+    m_card.reload();
+    if (!last || last.value().deleted) {
+        Messages::stop(this,
+            last ? QStringLiteral("La Scheda Lavoro Mensile è stata eliminata da\n%1.")
+                       .arg(CardNotices::whoStored(last.value()))
+                 : QStringLiteral("La scheda è stata cambiata da un'altra stazione."));
+        return;
+    }
+    Messages::show(this,
+        Messages::Icon::Exclamation,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Nel frattempo la scheda è stata registrata da %1.").arg(CardNotices::whoStored(last.value())),
+            QStringLiteral("Ora è mostrata come registrata: la generazione non è stata registrata, ripeterla con "
+                           "Alt+R se serve.") });
+}
+
+void WorkcardForm::generateAsEdit(int replaced)
+{
+    // Hand work is never overwritten unseen: the generation becomes a modification, one undo step,
+    // stored only by its confirm.
+    const QString cells
+        = replaced == 1 ? QStringLiteral("1 casella compilata") : QStringLiteral("%1 caselle compilate").arg(replaced);
+    if (DecisionDialog::ask(this,
+            QStringLiteral("%1\n\nLa generazione sostituisce %2 a mano o diversamente dai turni fissi.\n"
+                           "La scheda resta in modifica: Alt+C registra, Ctrl+Z riporta le caselle, Alt+A "
+                           "annulla.")
+                .arg(kGenerate, cells))
+        != Answer::Success)
+        return;
+    menus(MenuContext::Editing);
+    if (auto r = m_card.beginModify(); !r) {
+        menus(MenuContext::Viewing);
+        Messages::stop(this, r.error());
+        return;
+    }
+    m_undo->clear();
+    Result<void> g;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease, this);
+        recordStep(QStringLiteral("Generazione"), [&] { g = m_card.generateInEdit(); });
+    }
+    if (!g)
+        Messages::stop(this, g.error());
+    refresh();
+    focusFirstSlot();
 }
 
 void WorkcardForm::onAddTurn()
@@ -951,9 +1067,23 @@ void WorkcardForm::findNext()
     }
 }
 
+bool WorkcardForm::saidNoCard()
+{
+    // An empty base has no month to read: said, instead of a window or a file without shifts.
+    if (!m_card.monthcrd().eof())
+        return false;
+    Messages::show(this,
+        Messages::Icon::Information,
+        QStringLiteral("Messaggio per l'Utente"),
+        { QStringLiteral("Nessuna scheda in visione.") });
+    return true;
+}
+
 void WorkcardForm::onWorkerShifts()
 {
     const Command running(*this);
+    if (saidNoCard())
+        return;
     QString worker = foundWorker();
     if (worker.isEmpty()) {
         // The worker of the cell the user stands on, when it names one.
@@ -967,17 +1097,13 @@ void WorkcardForm::onWorkerShifts()
 void WorkcardForm::onExportCalendar()
 {
     const Command running(*this);
-    if (m_card.mode() != Workcard::Mode::Looking)
+    if (m_card.mode() != Workcard::Mode::Looking || saidNoCard())
         return;
     const QString worker = foundWorker();
     const QString period = ReportLayouts::period(m_card.year(), m_card.month());
     const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
                                           : QStringLiteral("Turni %1 - %2").arg(period, worker);
-    QString stem = name;
-    for (QChar& c : stem) {
-        if (!c.isLetterOrNumber())
-            c = QLatin1Char('_');
-    }
+    const QString stem = FileNames::month(QStringLiteral("Turni"), m_card.year(), m_card.month(), worker);
     const QString path = withSuffix(FileChoice::save(this,
                                         worker.isEmpty() ? QStringLiteral("Esporta i turni della scheda (iCal)")
                                                          : QStringLiteral("Esporta i turni di %1 (iCal)").arg(worker),

@@ -69,10 +69,14 @@ private:
     void onModify();
     void onConfirm();
     bool handOverEditors(); // false when the year typed was refused
-    void reloadAndReapply();
+    // After a confirm that another station's save made fail: who saved, and the reload at once.
+    void offerReload();
+    void reloadAndReapply(const QString& question);
     void onAnnul();
     void onKill();
     void onMakeTurn();
+    void generateAsEdit(int replaced); // the generation over hand work, as a modification
+    void generationOvertaken(); // its store refused: another station stored the card meanwhile
     void onAddTurn();
     void runHidden(void (*form)(Session&, QWidget*));
     // The search of one worker (Ctrl+F): every cell naming them highlighted on both pages.
@@ -82,6 +86,7 @@ private:
     void findNext();
     QString foundWorker() const;
     void onWorkerShifts();
+    bool saidNoCard(); // true, and said, when no card is on display
     void onExportCalendar();
     // The card check on display marked on both grids; the list opened on Alt+V.
     void checkCard();
@@ -96,12 +101,16 @@ private:
     // Commands under way: the closing of their own dialogs activates the window, which must not
     // reload the card under them.
     int m_commands = 0;
+    // Every command counts: an Alt+A on view right after the Alt+A of an annul asks first.
+    qint64 m_commandSerial = 0;
+    qint64 m_annulSerial = -1;
     struct Command
     {
         explicit Command(WorkcardForm& f)
             : form(f)
         {
             ++form.m_commands;
+            ++form.m_commandSerial;
         }
         ~Command() { --form.m_commands; }
         WorkcardForm& form;

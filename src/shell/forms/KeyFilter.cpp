@@ -3,6 +3,7 @@
 #include "common/forms/Messages.h"
 #include "shell/Session.h"
 #include "shell/StatusReport.h"
+#include "shell/forms/Help.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QAbstractButton>
@@ -127,6 +128,10 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
     }
     if (mods != Qt::NoModifier)
         return false;
+    if (key->key() == Qt::Key_F1) {
+        Help::showFor(QApplication::focusWidget() ? QApplication::focusWidget() : widget);
+        return true;
+    }
     const int alt = altKeyFor(key->key());
     if (alt == 0)
         return false;

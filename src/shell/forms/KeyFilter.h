@@ -8,7 +8,8 @@ class QAbstractButton;
 class Session;
 class QWidget;
 
-// The session's keys, on whatever window has the focus: F2-F5 and F7-F12 act as their Alt keys
+// The session's keys, on whatever window has the focus: F1 the help at the section of the form in
+// use; F2-F5 and F7-F12 act as their Alt keys
 // (F2 Alt+2 ... F5 Alt+5, F7 Alt+P, F8 Alt+S, F9 Alt+I, F10 Alt+M, F11 Alt+A, F12 Alt+X), and the
 // developer keys Ctrl+F5 (status report infobase.txt), Ctrl+F6 (menu bar of the application off
 // and on), Ctrl+F7 (shows and clears the error record) and Ctrl+F8 (transaction level).

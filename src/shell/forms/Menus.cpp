@@ -79,6 +79,10 @@ void firstMenu(Session& s, MainWindow& w, QMenuBar* menuBar)
 
     bar(m, QStringLiteral("sigillum"), QStringLiteral("Sigillum ..."), [&s, &w] { Forms::runSigillum(s, &w); });
     if (admin) {
+        // The administrator too gets the help, which the other roles have beside Sigillum.
+        bar(m, QStringLiteral("help"), QStringLiteral("Informazioni sul Prodotto/ HELP ..."), [&s, &w] {
+            Forms::openHelp(s, &w);
+        });
         m->addSeparator();
         bar(m, QStringLiteral("sicurezza"), QStringLiteral("Sicurezza/Privatezza ..."), [&s, &w] {
             HiddenWindows::run([&] { Forms::runUserManagement(s, &w, s.gs_username); });

@@ -13,6 +13,7 @@
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 #include "shell/StartupSteps.h"
+#include "shell/forms/FirstDayForm.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Menus.h"
@@ -72,7 +73,7 @@ int runBrivo(QApplication& app, QStringList args)
     // the user sees the program at once. Keys and clicks wait for the forms that take them.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    if (auto r = session.openStation(); !r) {
+    if (auto r = Forms::openStationAtStart(session, &window); !r) {
         Messages::stop(&window, r.error());
         return 1;
     }
@@ -87,17 +88,11 @@ int runBrivo(QApplication& app, QStringList args)
     session.gs_anno = int(session.memory().record().integer(Field::gsanno));
 
     if (!session.table(Table::USERS)) {
-        if (auto r = session.openInfoBase(); !r) {
-            QStringList lines { r.message() };
-            // A base newer than this program opens after the program is updated, not by choosing another.
-            if (r.kind() == ErrorKind::Refused)
-                lines << QStringLiteral("Aggiornare il programma di questa stazione alla versione delle altre.");
-            else
-                lines << QStringLiteral(
-                    "Verificare il percorso in \"Stazione di Lavoro\" o creare la base con brivo-cli init.");
-            Messages::failure(&window, r.error(), Messages::Icon::Stop, QStringLiteral("ATTENZIONE !!!"), lines);
-            return 1;
-        }
+        // A station without its base offers to make one, to use one or the demonstration base.
+        if (const std::optional<int> code = Forms::openInfoBaseAtStart(session, &window))
+            return *code;
+        session.computeInfoPath();
+        session.gs_anno = int(session.memory().record().integer(Field::gsanno));
     }
     session.gs_username.clear();
     session.gs_sigla.clear();

@@ -102,6 +102,7 @@ private slots:
     void olderDigestIsRenewedOnlyByTheAdministrator();
     void cancelEndsAndWindowCloseLeavesNoOutcome();
     void administratorManagesUsers();
+    void aUserWithoutALastDayIsToldTheOpenEnd();
     void otherUserModifiesOnlyOwnRecordAfterPassword();
     void secondStationsChangeMakesTheCommitFail();
 
@@ -673,6 +674,26 @@ void TestAccessForms::secondStationsChangeMakesTheCommitFail()
     QCOMPARE(m_session->infoBase()->readRow(Schema::users(), rossi)->text(QStringLiteral("luname")),
         QStringLiteral("SCRITTO ALTROVE"));
     QCOMPARE(list->model()->data(list->model()->index(1, 5)).toString(), QStringLiteral("SCRITTO ALTROVE"));
+}
+
+void TestAccessForms::aUserWithoutALastDayIsToldTheOpenEnd()
+{
+    QVERIFY(m_session->openAllTables());
+    UsersForm form(*m_session, QStringLiteral("amministratore"));
+    form.show();
+    whenShown(QStringLiteral("logauth"), [](QWidget* e) {
+        type(e, "uname", QStringLiteral("neri"));
+        type(e, "upass", QStringLiteral("uno"));
+        type(e, "upass2", QStringLiteral("uno"));
+        child<QComboBox>(e, "uprofile")->setCurrentIndex(1);
+        type(e, "sigla", QStringLiteral("nr"));
+        click(e, "Conferma");
+    });
+    click(&form, "New");
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().icon, Messages::Icon::Information);
+    QCOMPARE(m_shown.first().lines.first(),
+        QStringLiteral("Nessuna data di fine validità: l'utente NERI vale fino al 31-12-2099."));
 }
 
 QTEST_MAIN(TestAccessForms)

@@ -3,7 +3,9 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/forms/StrictDateBox.h"
 #include "archives/forms/EmployeeForm.h"
+#include "common/Clock.h"
 #include "common/Vocabulary.h"
+#include "roster/CardStore.h"
 #include "shell/EndWork.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 void click(EmployeeForm& form, const char* button)
@@ -31,6 +34,24 @@ void choose(QComboBox* combo, int index)
     combo->setCurrentIndex(index);
     emit combo->activated(index);
 }
+
+// Presses `button` of the deletion question once it is up (the test is inside its exec()) and keeps
+// its text and whether it offered the exclusion.
+void answerRemoval(const char* button, QString* text = nullptr, bool* offered = nullptr)
+{
+    QTimer::singleShot(20, qApp, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QStringLiteral("eliminaturnista")) {
+            answerRemoval(button, text, offered);
+            return;
+        }
+        if (text)
+            *text = w->findChild<QLabel*>(QStringLiteral("message"))->text();
+        if (offered)
+            *offered = w->findChild<QPushButton*>(QStringLiteral("exclude"))->isVisibleTo(w);
+        QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    });
+}
 } // namespace
 
 class TestEmployeeForm : public QObject
@@ -41,6 +62,7 @@ private slots:
     void browseFollowsTextOrder();
     void cancelDiscards();
     void deleteAsks();
+    void deletionCountsTheShiftsToComeAndOffersExclusion();
     void buttonsFollowRights_data();
     void buttonsFollowRights();
     void fitsALaptopScreenWithLongOrganisationNames();
@@ -210,17 +232,72 @@ void TestEmployeeForm::deleteAsks()
     click(form, "NextEntity");
     QCOMPARE(shownCode(form), QStringLiteral("2"));
 
-    DecisionDialog::setNextAnswers({ Answer::Fail, Answer::Success });
+    QString asked;
+    answerRemoval("cancel", &asked);
     click(form, "KillEntity");
+    QVERIFY2(
+        asked.startsWith(QStringLiteral("Conferma l'eliminazione del turnista W2 (codice 2)?")), qPrintable(asked));
     QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(3));
     QCOMPARE(shownCode(form), QStringLiteral("2"));
     QCOMPARE(f.session->transactionLevel(), 0);
+    answerRemoval("confirm");
     click(form, "KillEntity");
-    QCOMPARE(DecisionDialog::askedQuestions(),
-        QStringList(2, QStringLiteral("Conferma l'eliminazione della scheda in visione  ? ")));
     QCOMPARE(f.db().count(QStringLiteral("employee")).value(), qint64(2));
     QCOMPARE(shownCode(form), QStringLiteral("1")); // one back in code order
     QCOMPARE(f.session->transactionLevel(), 0);
+}
+
+void TestEmployeeForm::deletionCountsTheShiftsToComeAndOffersExclusion()
+{
+    // The demo's card of September 2019, seen on Saturday the 7th.
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
+    QTemporaryDir home;
+    QVERIFY(Setup::createDemo(home.path()));
+    Session session(home.path());
+    QVERIFY(session.openStation());
+    QVERIFY(session.openInfoBase());
+    QVERIFY(session.openAllTables());
+    Database& db = *session.infoBase();
+
+    // His shifts from the 7th on, read off the stored card cell by cell.
+    const QString name = QStringLiteral("ROSSI Mario");
+    DayArray wt, wtk;
+    CardStore::GetData(db.selectAll(QStringLiteral("monthcrd")).value().first(), wt, wtk);
+    int expected = 0;
+    for (int day = 7; day <= 30; ++day)
+        for (int column : { 1, 2, 3, 6, 7 })
+            expected += (wt.text(day, column).trimmed() == name) + (wtk.text(day, column).trimmed() == name);
+    QVERIFY(expected > 0);
+
+    const qint64 workers = db.count(QStringLiteral("employee")).value();
+    EmployeeForm form(session);
+    form.show();
+    form.registry().findFrom(QStringLiteral("ROSSI"));
+    form.registry().reread();
+    QCOMPARE(child<QLineEdit>(form, "tcognome")->text(), QStringLiteral("ROSSI"));
+    QString asked;
+    bool offered = false;
+    answerRemoval("exclude", &asked, &offered);
+    click(form, "KillEntity");
+    QVERIFY(offered);
+    QVERIFY2(asked.contains(QStringLiteral("ROSSI Mario")), qPrintable(asked));
+    QVERIFY2(
+        asked.contains(QStringLiteral("Ha %1 turni nelle schede dal 07-09-2019 in poi (09-2019: %1)").arg(expected)),
+        qPrintable(asked));
+    QVERIFY(asked.contains(QStringLiteral("Escludi")));
+
+    // Excluded instead: still in the archive, out of the generations; the question no longer offers it.
+    auto stored
+        = db.scalar(QStringLiteral("SELECT escludi FROM employee WHERE deleted = 0 AND UPPER(tcognome) = 'ROSSI'"));
+    QVERIFY(stored);
+    QCOMPARE(stored.value().toInt(), 1);
+    QCOMPARE(session.transactionLevel(), 0);
+    QVERIFY(child<QCheckBox>(form, "escludi")->isChecked());
+    answerRemoval("cancel", &asked, &offered);
+    click(form, "KillEntity");
+    QVERIFY(!offered);
+    QCOMPARE(db.count(QStringLiteral("employee")).value(), workers);
+    Clock::setFixed({});
 }
 
 void TestEmployeeForm::buttonsFollowRights_data()

@@ -4,6 +4,7 @@
 #include "common/forms/Messages.h"
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
+#include "roster/CardHistory.h"
 #include "roster/forms/HistoryDialog.h"
 #include "roster/forms/WorkcardForm.h"
 #include "shell/Resources.h"
@@ -18,11 +19,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // Runs `step` on the modal window named `name` once it is up (the test is inside its exec()).
@@ -48,6 +54,7 @@ private slots:
     void init();
     void cleanup();
     void theHistoryKeyShowsWhoChangedWhat();
+    void theHistoryFiltersByDayAndWorker();
     void aNewCardCopiesThePreviousMonth();
 
 private:
@@ -171,6 +178,54 @@ void TestCardToolsForm::theHistoryKeyShowsWhoChangedWhat()
             QString(),
             QStringLiteral("prima riga / seconda riga") }));
     QCOMPARE(noteTip, QStringLiteral("prima riga\nseconda riga"));
+}
+
+void TestCardToolsForm::theHistoryFiltersByDayAndWorker()
+{
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    DayModel* model = f->grid('A')->dayModel();
+    const QString before = f->card().days('A').text(5, 1).trimmed();
+    const QString after
+        = before == QLatin1String("GRECO Davide") ? QStringLiteral("RICCI Paolo") : QStringLiteral("GRECO Davide");
+    QVERIFY(model->setData(model->index(4, DayModel::MorningGuard), after));
+    QVERIFY(model->setData(model->index(11, DayModel::NightGuard), after));
+    button("PreviousEntity")->click();
+    QCOMPARE(f->card().mode(), Workcard::Mode::Looking);
+
+    auto entries = CardHistory::read(*m_session->infoBase(), 2019, 9);
+    QVERIFY(entries);
+    HistoryDialog dialog(entries.value(), 2019, 9, QStringLiteral("A"), QStringLiteral("B"));
+    dialog.show();
+    QTableWidget* table = dialog.table();
+    const auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (!table->isRowHidden(r))
+                rows << table->item(r, 3)->text() + u' ' + table->item(r, 5)->text() + u' ' + table->item(r, 8)->text();
+        return rows;
+    };
+    // The demo's card was created with a row per filled cell: hidden until asked for.
+    QCOMPARE(shown(), (QStringList { u"Modifica 05-09-2019 "_s + after, u"Modifica 12-09-2019 "_s + after }));
+    if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty())
+        dialog.grab().save(QStringLiteral("%1/storia-filtri.png").arg(dir));
+    auto* day = dialog.findChild<QComboBox*>(QStringLiteral("giorno"));
+    day->setCurrentIndex(day->findData(12));
+    QCOMPARE(shown(), QStringList { u"Modifica 12-09-2019 "_s + after });
+    dialog.findChild<QCheckBox*>(QStringLiteral("creazione"))->setChecked(true);
+    const QStringList dayTwelve = shown();
+    QVERIFY(dayTwelve.size() > 1);
+    for (const QString& row : dayTwelve)
+        QVERIFY2(row.contains(QLatin1String(" 12-09-2019 ")), qPrintable(row));
+    // One worker: the rows that named him before or after, on every day.
+    day->setCurrentIndex(0);
+    auto* worker = dialog.findChild<QComboBox*>(QStringLiteral("turnista"));
+    QVERIFY(worker->findData(before) > 0);
+    worker->setCurrentIndex(worker->findData(before));
+    dialog.findChild<QCheckBox*>(QStringLiteral("creazione"))->setChecked(false);
+    QCOMPARE(shown(), QStringList { u"Modifica 05-09-2019 "_s + after });
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("mostrate"))->text(),
+        u"Righe mostrate: 1 di %1"_s.arg(entries->size()));
 }
 
 void TestCardToolsForm::aNewCardCopiesThePreviousMonth()

@@ -318,13 +318,15 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
     QVERIFY(f->grid('A')->dayModel()->setData(
         f->grid('A')->dayModel()->index(0, DayModel::MorningGuard), QStringLiteral("VERDI Giuseppe")));
     QCOMPARE(m_session->wt.text(1, 1), QStringLiteral("VERDI Giuseppe"));
+    DecisionDialog::setNextAnswers({ Answer::Success }); // the changes are dropped after a question
     button("NextEntity")->click();
     QCOMPARE(text("LabelStatus"), QStringLiteral("Visione"));
     QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("BIANCHI Laura"));
     QCOMPARE(m_session->transactionLevel(), 0);
 
-    // A second card of October is refused with the duplicate message and stays in Adding.
-    DecisionDialog::setNextAnswers({ Answer::Fail });
+    // A second card of October is refused with the duplicate message and stays in Adding (right after
+    // the annul the new card is asked for first).
+    DecisionDialog::setNextAnswers({ Answer::Success, Answer::Fail });
     button("NewEntity")->click();
     button("PreviousEntity")->click();
     QCOMPARE(m_shown.last().lines, QStringList { QStringLiteral("Scheda Lavoro Mensile già presente.") });
@@ -358,20 +360,18 @@ void TestWorkcardForm::secondStationMakesTheConfirmFailWithoutLosingTheEdits()
     QVERIFY(second.setCell('B', 5, 3, QStringLiteral("ALTRA Stazione")));
     QVERIFY(second.confirm(Clock::now()));
 
-    // Declining the reload keeps the edits as they are, for the annul or a later confirm.
+    // No "try again later": the reload is offered at once. Declining it keeps the edits as they are,
+    // for the annul or a later confirm.
     DecisionDialog::setNextAnswers({ Answer::Fail });
     button("PreviousEntity")->click();
     QCOMPARE(DecisionDialog::askedQuestions().size(), 1);
-    QCOMPARE(m_shown.size(), 1);
-    QCOMPARE(m_shown.first().icon, Messages::Icon::Exclamation);
-    QCOMPARE(m_shown.first().title, QStringLiteral("Messaggio per l'Utente"));
-    QCOMPARE(m_shown.first().lines,
-        (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-            QStringLiteral("Riprovare più tardi ...") }));
+    QVERIFY(DecisionDialog::askedQuestions().first().contains(QStringLiteral("Ricarica e riapplica")));
+    QVERIFY(m_shown.isEmpty());
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("GRECO Davide"));
     QCOMPARE(m_session->transactionLevel(), 1);
 
+    DecisionDialog::setNextAnswers({ Answer::Success });
     button("NextEntity")->click();
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
     QCOMPARE(m_session->transactionLevel(), 0);
@@ -570,6 +570,7 @@ void TestWorkcardForm::activationShowsWhatOtherStationsStored()
     QCOMPARE(cell('B', 7, DayModel::NightGuard), QStringLiteral("GRECO Davide"));
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("ALTRA Stazione"));
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
+    DecisionDialog::setNextAnswers({ Answer::Success });
     button("NextEntity")->click();
     QCOMPARE(cell('B', 5, DayModel::NightGuard), QStringLiteral("TERZA Stazione"));
 }
@@ -596,11 +597,12 @@ void TestWorkcardForm::theFormRefusesWhatTheCardCannotKeep()
     QCOMPARE(note->text(), QString(39, QLatin1Char('x')));
     QTest::keyClick(note, Qt::Key_Return);
     QTRY_COMPARE(cell('A', 1, DayModel::Note), QString(39, QLatin1Char('x')));
+    DecisionDialog::setNextAnswers({ Answer::Success });
     button("NextEntity")->click();
 
     // A second card of September is refused without stamps of a save that never happened.
     m_shown.clear();
-    DecisionDialog::setNextAnswers({ Answer::Fail });
+    DecisionDialog::setNextAnswers({ Answer::Success, Answer::Fail });
     button("NewEntity")->click();
     button("PreviousEntity")->click();
     QCOMPARE(m_shown.size(), 1);
@@ -658,7 +660,15 @@ void TestWorkcardForm::aConflictReloadsTheOtherCardWithTheEditsOnTop()
     });
     DecisionDialog::setNextAnswers({ Answer::Success });
     button("PreviousEntity")->click();
-    QCOMPARE(m_shown.first().lines.last(), QStringLiteral("Riprovare più tardi ..."));
+    // Only the reload's own outcome is shown: no "Riprovare più tardi ..." before the question, which
+    // names who stored the card and when.
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.first().lines.first(),
+        QStringLiteral("Scheda ricaricata come registrata dall'altra stazione, con le proprie modifiche."));
+    QCOMPARE(DecisionDialog::askedQuestions().size(), 1);
+    QVERIFY(DecisionDialog::askedQuestions().first().startsWith(
+        QStringLiteral("Dopo l'inizio di questa modifica la scheda è stata registrata da\nALTRO il %1 (")
+            .arg(shownStamp(Clock::now()))));
     QVERIFY(DecisionDialog::askedQuestions().first().contains(QStringLiteral("Ricarica e riapplica")));
     QCOMPARE(offered, (QStringList { QStringLiteral("GRECO Davide"), QStringLiteral("ALTRA Stazione") }));
     QCOMPARE(text("LabelStatus"), QStringLiteral("Modifica SCHEDA"));
@@ -736,7 +746,8 @@ void TestWorkcardForm::undoAndRedoStepThroughTheEdits()
     redo();
     QCOMPARE(annota->toPlainText(), QStringLiteral("ferie"));
 
-    // The annul still throws everything away, and nothing is left to take back.
+    // The annul still throws everything away, once confirmed, and nothing is left to take back.
+    DecisionDialog::setNextAnswers({ Answer::Success });
     button("NextEntity")->click();
     QCOMPARE(f->undoStack()->count(), 0);
     QCOMPARE(cell('A', 3, DayModel::MorningGuard), stored);
@@ -744,15 +755,16 @@ void TestWorkcardForm::undoAndRedoStepThroughTheEdits()
     undo();
     QCOMPARE(cell('A', 3, DayModel::MorningGuard), stored);
 
-    // A new card's generation is one step.
+    // A new card's generation is one step (right after the annul the new card is asked for first).
     Clock::setFixed(QDateTime(QDate(2019, 10, 15), QTime(11, 0)));
-    DecisionDialog::setNextAnswers({ Answer::Success });
+    DecisionDialog::setNextAnswers({ Answer::Success, Answer::Success });
     button("NewEntity")->click();
     QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("ROSSI Mario"));
     undo();
     QCOMPARE(cell('A', 1, DayModel::MorningGuard), QString());
     redo();
     QCOMPARE(cell('A', 1, DayModel::MorningGuard), QStringLiteral("ROSSI Mario"));
+    DecisionDialog::setNextAnswers({ Answer::Success });
     button("NextEntity")->click();
     QCOMPARE(m_session->transactionLevel(), 0);
 }

@@ -5,11 +5,21 @@
 #include "shell/ProgramInfo.h"
 #include "shell/Resources.h"
 #include "shell/Session.h"
+#include "access/forms/UsersForm.h"
+#include "archives/forms/EmployeeForm.h"
+#include "archives/forms/GlobalOptionsForm.h"
+#include "archives/forms/HolidaysForm.h"
+#include "common/forms/DecisionDialog.h"
+#include "roster/forms/WorkcardForm.h"
+#include "shell/forms/FirstDayForm.h"
 #include "shell/forms/Help.h"
+#include "shell/forms/KeyFilter.h"
+#include "shell/forms/StationForms.h"
 #include "shell/forms/MainWindow.h"
 #include "shell/forms/Menus.h"
 #include "shell/forms/SigillumForm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
@@ -38,6 +49,8 @@ private slots:
     void helpNamesEveryMenuCommand();
     void everyPictureIsShippedAndUsed();
     void withoutBrowserTheProgramShowsTheHelp();
+    void f1OpensTheSectionOfTheFormInFocus_data();
+    void f1OpensTheSectionOfTheFormInFocus();
     void sigillumShowsTheVersions();
 
 private:
@@ -146,12 +159,98 @@ void TestHelp::withoutBrowserTheProgramShowsTheHelp()
     QVERIFY(page);
     QCOMPARE(page->documentTitle(), u"Brivo - Guida"_s);
     QVERIFY(page->toPlainText().contains(u"Informazioni sul Prodotto/ HELP ..."_s));
-    // Its pictures load, and the pages a browser would open are in the program folder too.
+    // Its pictures load.
     QVERIFY(!page->document()->resource(QTextDocument::ImageResource, QUrl(u"img/scheda.png"_s)).isNull());
-    const QDir written(QDir(m_ib->programFolder()).filePath(u"help"_s));
-    QVERIFY(QFile::exists(written.filePath(u"index.html"_s)));
-    QVERIFY(!QImage(written.filePath(u"img/scheda.png"_s)).isNull());
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestHelp::f1OpensTheSectionOfTheFormInFocus_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("the roster card, from its grid") << u"ucm_workcard"_s << u"scheda"_s;
+    QTest::newRow("the holidays") << u"usm_lmh"_s << u"festivita"_s;
+    QTest::newRow("a question over the holidays tells of the holidays") << u"decision"_s << u"festivita"_s;
+    QTest::newRow("the workers") << u"ucm_employee"_s << u"turnisti"_s;
+    QTest::newRow("the users, for the administrator") << u"users"_s << u"utenti"_s;
+    QTest::newRow("the global options") << u"gsets"_s << u"opzioni"_s;
+    QTest::newRow("the session start") << u"access"_s << u"avvio"_s;
+    QTest::newRow("the first day of a station") << u"primoavvio"_s << u"primo-avvio"_s;
+    QTest::newRow("a menu open on the bar tells of the menus") << u"fendra"_s << u"menu"_s;
+}
+
+void TestHelp::f1OpensTheSectionOfTheFormInFocus()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, section);
+    KeyFilter keys(*m_session);
+    qApp->installEventFilter(&keys);
+    MainWindow window(*m_session);
+    std::unique_ptr<QWidget> owned;
+    std::unique_ptr<QWidget> over;
+    QWidget* shown = nullptr;
+    if (form == u"ucm_workcard") {
+        window.setManagerFactory(Forms::createWorkcard);
+        window.setMenuBuilder(Forms::DBMCT);
+        window.show();
+        window.startMainLoop();
+        QApplication::processEvents();
+        shown = window.findChild<QWidget*>(u"ucm_workcard"_s);
+    } else if (form == u"fendra") {
+        Forms::DBMCT(*m_session, window, u"BASE_CONTEXT"_s);
+        window.show();
+        QMenu* menu = window.menuBar()->actions().first()->menu();
+        menu->popup(window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        shown = menu;
+    } else {
+        if (form == u"usm_lmh" || form == u"decision")
+            owned = std::make_unique<HolidaysForm>(*m_session);
+        else if (form == u"ucm_employee")
+            owned = std::make_unique<EmployeeForm>(*m_session);
+        else if (form == u"users")
+            owned = std::make_unique<UsersForm>(*m_session, u"AMMINISTRATORE"_s);
+        else if (form == u"gsets")
+            owned = std::make_unique<GlobalOptionsForm>(*m_session);
+        else if (form == u"access")
+            owned = std::make_unique<SessionStartForm>(*m_session);
+        else
+            owned = std::make_unique<FirstDayForm>(
+                *m_session, Error { ErrorKind::NotFound, u"Nessuna base di informazioni"_s, {} });
+        owned->show();
+        shown = owned.get();
+        if (form == u"decision") {
+            over = std::make_unique<DecisionDialog>(u"Eliminare la festività?"_s, owned.get());
+            over->show();
+            shown = over.get();
+        }
+    }
+    QVERIFY(shown);
+    QWidget* focus = shown->focusWidget() ? shown->focusWidget() : shown;
+    if (form == u"ucm_workcard") {
+        focus = shown->findChildren<QAbstractItemView*>().value(0);
+        QVERIFY(focus);
+    }
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F1);
+    qApp->removeEventFilter(&keys);
+
+    // The help of a menu belongs to the window under it: the menu goes.
+    QWidget* owner = form == u"fendra" ? &window : shown->window();
+    auto* viewer = owner->findChild<QDialog*>(u"helpviewer"_s, Qt::FindDirectChildrenOnly);
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    auto* page = viewer->findChild<QTextBrowser*>(u"helppage"_s);
+    QCOMPARE(page->source().fragment(), section);
+    QVERIFY2(shippedPage().contains(u"id=\""_s + section + u'"'), qPrintable(section));
+    if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty() && QDir().mkpath(dir))
+        viewer->grab().save(QDir(dir).filePath(u"help-"_s + section + u".png"_s));
+    // Opened at the section, not at the top of the page.
+    QVERIFY(page->verticalScrollBar()->value() > 0);
+    // F1 again over the same window moves the same viewer.
+    QCOMPARE(Help::showViewer(owner, u"tasti"_s), viewer);
+    QCOMPARE(page->source().fragment(), u"tasti"_s);
+    delete viewer;
 }
 
 void TestHelp::sigillumShowsTheVersions()

@@ -38,6 +38,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
@@ -89,9 +90,10 @@ public slots:
 
 QStringList ctx(const char* names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); }
 
-const QString kAdminFirst = QStringLiteral(
-    "Fendra|Sigillum ...,-,Sicurezza/Privatezza ...,-,Stazione di Lavoro ...,Configurazione ed Opzioni Globali ...,-,"
-    "Fine Attività ...");
+const QString kAdminFirst
+    = QStringLiteral("Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Sicurezza/Privatezza ...,-,Stazione di "
+                     "Lavoro ...,Configurazione ed Opzioni Globali ...,-,"
+                     "Fine Attività ...");
 const QString kUserFirst = QStringLiteral("Fendra|Sigillum ...,Informazioni sul Prodotto/ HELP ...,-,Calendario "
                                           "...,Calcolatrice ...,-,Stazione di Lavoro ...,"
                                           "Configurazione ed Opzioni ...,-,Fine Attività ...");
@@ -131,7 +133,7 @@ private slots:
     void aStationSaveThatFailsIsSaid_data();
     void aStationSaveThatFailsIsSaid();
     void splashStaysOverTheMainWindowUnderTheLogin();
-    void helpPageIsCopiedAndOpened();
+    void helpIsAlwaysTheProgramsOwnViewer();
     void look();
 
 private:
@@ -842,19 +844,22 @@ void TestShellForms::splashStaysOverTheMainWindowUnderTheLogin()
     QCOMPARE(splash->objectName(), QStringLiteral("topgate"));
 }
 
-void TestShellForms::helpPageIsCopiedAndOpened()
+void TestShellForms::helpIsAlwaysTheProgramsOwnViewer()
 {
+    // A desktop whose handler for files would open the page (in a text editor, as happened) is
+    // never asked: the program shows the help itself.
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    Forms::openHelp(*m_session, nullptr);
+    QWidget parent;
+    Forms::openHelp(*m_session, &parent);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.urls.size(), 1);
-    QFile page(catcher.urls.first().toLocalFile());
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(page.readAll());
-    QVERIFY(page.fileName().startsWith(m_ib->programFolder()));
+    QVERIFY(catcher.urls.isEmpty());
+    auto* viewer = parent.findChild<QDialog*>(QStringLiteral("helpviewer"));
+    QVERIFY(viewer && viewer->isVisible());
+    const QString text = viewer->findChild<QTextBrowser*>(QStringLiteral("helppage"))->toPlainText();
     for (const char* topic : { "Accesso", "Creare e compilare un mese", "Stampe", "Fine attività", "Tasti" })
-        QVERIFY2(html.contains(QString::fromUtf8(topic)), topic);
+        QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
+    QVERIFY(!QFileInfo::exists(QDir(m_ib->programFolder()).filePath(QStringLiteral("help"))));
 }
 
 void TestShellForms::look()
