@@ -23,12 +23,13 @@ test: build
 	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 \
 	ctest --output-on-failure -j $(JOBS)
 
-# The reliability figures at length (ROUNDS times the short run of make test), with their table.
+# The reliability figures at length (ROUNDS times the short run of make test), with their table; a
+# scenario may take longer than QtTest's five minutes a function.
 ROUNDS ?= 20
 reliability: build
 	@uri=$$(bash scripts/test-postgres.sh) && \
 	cd $(BUILD) && BRIVO_TEST_PGURI="$$uri" BRIVO_REQUIRE_PG=1 BRIVO_RELIABILITY_ROUNDS=$(ROUNDS) \
-	ctest -L reliability --output-on-failure --verbose
+	QTEST_FUNCTION_TIMEOUT=14400000 ctest -L reliability --output-on-failure --verbose
 
 run: build
 	@mkdir -p "$(HOME_DIR)"
@@ -40,10 +41,11 @@ run: build
 
 # Benchmarks build in a folder of their own (Release, no tests), so the test build keeps its type.
 BENCH_BUILD ?= $(if $(filter command line,$(origin BUILD)),$(BUILD),build-bench)
+BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DBRIVO_BUILD_BENCH=ON -DBRIVO_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench
+	@uri=$$(bash scripts/test-postgres.sh) && BRIVO_TEST_PGURI="$$uri" $(BENCH_BUILD)/bench/brivo-bench $(BENCH_ARGS)
 
 package: build
 	cmake --build $(BUILD) --target package   # $(BUILD)/brivo_<version>_amd64.deb

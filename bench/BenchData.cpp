@@ -8,6 +8,7 @@
 #include "shell/Setup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -59,7 +60,7 @@ const int kHolidayDays[][2]
 
 } // namespace
 
-Result<void> build(const QString& home, const QString& ibpath, int cards)
+Result<void> build(const QString& home, const QString& ibpath, int cards, int workers)
 {
     InitOptions o;
     o.ibpath = ibpath;
@@ -83,7 +84,7 @@ Result<void> build(const QString& home, const QString& ibpath, int cards)
     Cursor employee(db, QStringLiteral("employee"));
     if (auto r = employee.open(QStringLiteral("v1")); !r)
         return r;
-    for (int c = 1; c <= kWorkers; ++c) {
+    for (int c = 1; c <= workers; ++c) {
         employee.append();
         employee.setValue(QStringLiteral("tcognome"), QStringLiteral("COGNOME%1").arg(c, 3, 10, QLatin1Char('0')));
         employee.setValue(QStringLiteral("tnome"), c % 3 == 0 ? QStringLiteral("ANNA MARIA") : QStringLiteral("LUCA"));
@@ -118,6 +119,48 @@ Result<void> build(const QString& home, const QString& ibpath, int cards)
     }
     return {};
 }
+
+Result<void> addHistory(const QString& home, const QString& ibpath, qint64 rows)
+{
+    auto loc = Location::fromIbpath(ibpath, home);
+    if (!loc)
+        return loc.error();
+    auto opened = Database::openInfoBase(loc.value());
+    if (!opened)
+        return opened.error();
+    Database& db = *opened.value();
+    // One long text a row, as a changed note would bring, so that size grows as the rows do.
+    const QString series = db.isPostgres()
+        ? QStringLiteral("SELECT i FROM generate_series(1, ?) AS n(i)")
+        : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) SELECT i FROM n");
+    const QString statement = QStringLiteral(
+        "INSERT INTO card_history (anno, mese, evento, orga, giorno, colonna, prima, dopo, utente, stazione, quando) "
+        "SELECT %1 + i %% %2, 1 + i %% 12, 'Modifica', 'A', 1 + i %% 28, 4, "
+        "'NOTA DEL GIORNO PRIMA DELLA MODIFICA NUMERO ' || i, 'NOTA DEL GIORNO DOPO LA MODIFICA NUMERO ' || i, "
+        "'AMMINISTRATORE', 'banco', '2020-01-01T08:00:00' FROM (%3) AS s")
+                                  .arg(kFirstYear)
+                                  .arg(kYears - 1) // the last year's months keep only their own
+                                  .arg(series)
+                                  .replace(QStringLiteral("%%"), QStringLiteral("%"));
+    if (auto r = db.beginWrite(); !r)
+        return r;
+    QSqlQuery q(db.sql());
+    if (!q.prepare(statement)) {
+        db.rollbackWrite();
+        return makeError(ErrorKind::Database, QStringLiteral("history not added"), q.lastError().text());
+    }
+    q.addBindValue(rows);
+    if (!q.exec()) {
+        const QString e = q.lastError().text();
+        q.finish();
+        db.rollbackWrite();
+        return makeError(ErrorKind::Database, QStringLiteral("history not added"), e);
+    }
+    q.finish();
+    return db.commitWrite();
+}
+
+QString sqliteFile(const QString& home) { return QDir(home).filePath(QStringLiteral("INFOBASE.sqlite")); }
 
 QString createPgDatabase(const QString& adminUri, QString* name)
 {
@@ -178,7 +221,8 @@ QString home(const char* variable)
     }
     const QString folder = d.dir.filePath(QString::fromLatin1(variable));
     std::fprintf(stderr, "building the data set in %s\n", qPrintable(folder));
-    if (auto r = build(folder, ibpath, key == kSmallHomeVariable ? 12 : kYears * 12); !r) {
+    const int cards = key == kSmallHomeVariable ? 12 : (key == kLargeHomeVariable ? 1200 : kYears * 12);
+    if (auto r = build(folder, ibpath, cards); !r) {
         std::fprintf(stderr, "data set not built: %s %s\n", qPrintable(r.message()), qPrintable(r.error().cause));
         return d.homes[key] = QString();
     }

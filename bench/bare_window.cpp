@@ -1,5 +1,7 @@
 // The floor of the start-up: a bare Qt main window with a menu bar, leaving as soon as it is first
-// on screen, the way brivo leaves with BRIVO_EXIT_AT_FIRST_SHOW set.
+// on screen, the way brivo leaves with BRIVO_EXIT_AT_FIRST_SHOW set. With --login it also checks a
+// password as a login does (Argon2id at the program's costs) while its window is up: the floor of
+// the program's peak through the login.
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -7,7 +9,10 @@
 #include <QMenuBar>
 #include <QWindow>
 
+#include <sodium.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 class FirstShowExit : public QObject
@@ -40,5 +45,12 @@ int main(int argc, char** argv)
     }
     window.setWindowTitle(QStringLiteral("Finestra"));
     window.showMaximized();
+    if (argc > 1 && std::strcmp(argv[1], "--login") == 0) {
+        char stored[crypto_pwhash_STRBYTES];
+        const char password[] = "BENCH";
+        // 2 passes over 19 MiB, as the program's password hash.
+        if (sodium_init() < 0 || crypto_pwhash_str(stored, password, sizeof password - 1, 2, 19u * 1024u * 1024u) != 0)
+            return 1;
+    }
     return app.exec();
 }

@@ -1,5 +1,5 @@
-// `brivo-cli card list` as the command runs (login included), on 12 cards and on 360: the list
-// should cost little more on thirty years of cards than on one.
+// `brivo-cli card list` as the command runs (login included), on 12 cards, 360 and 1,200: the list
+// should cost little more on a hundred years of cards than on one.
 #include "BenchData.h"
 
 #include "cli/Cli.h"
@@ -39,8 +39,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const QString big = BenchData::home(BenchData::kHomeVariable);
     const QString small = BenchData::home(BenchData::kSmallHomeVariable);
-    if (big.isEmpty() || small.isEmpty())
+    const QString large = BenchData::home(BenchData::kLargeHomeVariable);
+    if (big.isEmpty() || small.isEmpty() || large.isEmpty())
         return 1;
+    benchmark::RegisterBenchmark("BM_CardList/1200", cardList, large)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_CardList/360", cardList, big)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_CardList/12", cardList, small)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

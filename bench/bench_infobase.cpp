@@ -1,6 +1,8 @@
 // Storing one card, on SQLite and on PostgreSQL: through the cursor layer (buffered row, checked
-// commit), through the roster's confirm (duplicate count, stamps, checked commit), and, as the
-// floor for both, a raw single-row UPDATE of the same fields in its own write transaction.
+// commit), through the roster's confirm (table lock, duplicate count, stamps, checked commit, one
+// history row), and the floor of each written by hand: a raw single-row UPDATE of the same fields
+// in its own write transaction, and a raw confirm doing the confirm's own duties with statements
+// prepared once, as a careful program without a layer would keep them.
 #include "BenchData.h"
 
 #include "common/Clock.h"
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -26,6 +29,7 @@ constexpr int kYear = 2010;
 constexpr int kCommitMonth = 6;
 constexpr int kConfirmMonth = 7;
 constexpr int kRawMonth = 8;
+constexpr int kRawConfirmMonth = 9;
 
 struct Backend
 {
@@ -35,10 +39,25 @@ struct Backend
     DayArray wt;
     DayArray wtk;
     int edits = 0;
-    QString rawStatement;
     QVariantList rawBinds;
     QVariant rawId;
+    std::unique_ptr<QSqlQuery> rawUpdate; // prepared once
+    // The raw confirm's statements and card.
+    QVariant confirmId;
+    qint64 confirmVersion = 0;
+    std::unique_ptr<QSqlQuery> confirmCount, confirmUpdate, confirmHistory;
+    int rawEdits = 0;
 };
+
+std::unique_ptr<QSqlQuery> preparedQuery(Database& db, const QString& statement)
+{
+    auto q = std::make_unique<QSqlQuery>(db.sql());
+    if (!q->prepare(statement)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(statement), qPrintable(q->lastError().text()));
+        return nullptr;
+    }
+    return q;
+}
 
 std::unique_ptr<Backend> openBackend(const QString& home)
 {
@@ -73,12 +92,31 @@ std::unique_ptr<Backend> openBackend(const QString& home)
     }
     sets << QStringLiteral("modifyby = ?") << QStringLiteral("modify = ?") << QStringLiteral("howmany = howmany + 1")
          << QStringLiteral("rowversion = rowversion + 1");
-    b->rawStatement = QStringLiteral("UPDATE monthcrd SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
+    const QString update = QStringLiteral("UPDATE monthcrd SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", ")));
+    b->rawUpdate = preparedQuery(db, update);
+
+    // The raw confirm: its own card, the row-version test of the commit, the month's duplicate count
+    // and one history row, all under the table's lock.
+    auto cid = db.scalar(QStringLiteral("SELECT id FROM monthcrd WHERE anno = ? AND mese = ? AND deleted = 0"),
+        { kYear, kRawConfirmMonth });
+    auto version = db.scalar(
+        QStringLiteral("SELECT rowversion FROM monthcrd WHERE anno = ? AND mese = ?"), { kYear, kRawConfirmMonth });
+    if (!cid || !version)
+        return nullptr;
+    b->confirmId = cid.value();
+    b->confirmVersion = version.value().toLongLong();
+    b->confirmUpdate = preparedQuery(db, update + QStringLiteral(" AND rowversion = ? AND deleted = 0"));
+    b->confirmCount = preparedQuery(
+        db, QStringLiteral("SELECT COUNT(*) FROM monthcrd WHERE deleted = 0 AND anno = ? AND mese = ? AND id <> ?"));
+    b->confirmHistory = preparedQuery(db,
+        QStringLiteral("INSERT INTO card_history (anno, mese, evento, orga, giorno, colonna, prima, dopo, utente, "
+                       "stazione, quando) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!b->rawUpdate || !b->confirmUpdate || !b->confirmCount || !b->confirmHistory)
+        return nullptr;
     return b;
 }
 
-// One store of each kind. The raw update's statement is prepared at every call, as a program
-// without a layer would write it.
+// One store of each kind.
 bool layerCommitOnce(Backend* b)
 {
     Cursor& c = *b->cards;
@@ -97,32 +135,98 @@ bool confirmOnce(Backend* b)
     return card.confirm(Clock::now()).ok();
 }
 
-bool rawUpdateOnce(Backend* b)
+bool beginWrite(Backend* b, bool lockCards)
 {
     QSqlQuery q(b->session->infoBase()->sql());
-    q.exec(b->session->infoBase()->isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-    q.prepare(b->rawStatement);
+    if (!b->session->infoBase()->isPostgres())
+        return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    return q.exec(QStringLiteral("BEGIN"))
+        && (!lockCards || q.exec(QStringLiteral("LOCK TABLE monthcrd IN EXCLUSIVE MODE")));
+}
+
+bool endWrite(Backend* b, bool ok)
+{
+    QSqlQuery q(b->session->infoBase()->sql());
+    return q.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && ok;
+}
+
+bool rawUpdateOnce(Backend* b)
+{
+    if (!beginWrite(b, false))
+        return false;
+    QSqlQuery& q = *b->rawUpdate;
+    int i = 0;
     for (const QVariant& v : std::as_const(b->rawBinds))
-        q.addBindValue(v);
-    q.addBindValue(BenchData::kUser);
-    q.addBindValue(Clock::now().toString(Qt::ISODate));
-    q.addBindValue(b->rawId);
+        q.bindValue(i++, v);
+    q.bindValue(i++, BenchData::kUser);
+    q.bindValue(i++, Clock::now().toString(Qt::ISODate));
+    q.bindValue(i, b->rawId);
     const bool ok = q.exec() && q.numRowsAffected() == 1;
-    q.exec(QStringLiteral("COMMIT"));
-    return ok;
+    q.finish();
+    return endWrite(b, ok);
+}
+
+bool rawConfirmOnce(Backend* b)
+{
+    if (!beginWrite(b, true))
+        return false;
+    QSqlQuery& count = *b->confirmCount;
+    count.bindValue(0, kYear);
+    count.bindValue(1, kRawConfirmMonth);
+    count.bindValue(2, b->confirmId);
+    bool ok = count.exec() && count.next() && count.value(0).toLongLong() == 0;
+    count.finish();
+    const QString before = QString::number(b->rawEdits);
+    const QString after = QString::number(++b->rawEdits);
+    const QString stamp = Clock::now().toString(Qt::ISODate);
+    if (ok) {
+        QSqlQuery& h = *b->confirmHistory;
+        const QVariantList values { kYear,
+            kRawConfirmMonth,
+            QStringLiteral("Modifica"),
+            QStringLiteral("A"),
+            1,
+            4,
+            before,
+            after,
+            BenchData::kUser,
+            QStringLiteral("banco"),
+            stamp };
+        for (int i = 0; i < values.size(); ++i)
+            h.bindValue(i, values.at(i));
+        ok = h.exec();
+        h.finish();
+    }
+    if (ok) {
+        QSqlQuery& q = *b->confirmUpdate;
+        int i = 0;
+        for (const QVariant& v : std::as_const(b->rawBinds))
+            q.bindValue(i++, v);
+        q.bindValue(i++, BenchData::kUser);
+        q.bindValue(i++, stamp);
+        q.bindValue(i++, b->confirmId);
+        q.bindValue(i, b->confirmVersion);
+        ok = q.exec() && q.numRowsAffected() == 1;
+        q.finish();
+    }
+    if (!endWrite(b, ok))
+        return false;
+    ++b->confirmVersion;
+    return true;
 }
 
 using Store = bool (*)(Backend*);
-const Store kStores[] = { layerCommitOnce, confirmOnce, rawUpdateOnce };
+const Store kStores[] = { layerCommitOnce, confirmOnce, rawUpdateOnce, rawConfirmOnce };
+constexpr int kStoreCount = int(std::size(kStores));
 
 // A commit's time is mostly the disk's flush, which the machine's other work makes vary from one
-// moment to the next. Each iteration therefore runs all three stores in turn and times only its
-// own, so that the three medians are taken under the same conditions.
+// moment to the next. Each iteration therefore runs every store in turn and times only its own, so
+// that the medians are taken under the same conditions.
 void measureStore(benchmark::State& state, Backend* b, int which)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kStoreCount; ++k) {
             if (k != which && !kStores[k](b))
                 state.SkipWithError("store failed");
         }
@@ -155,7 +259,7 @@ int main(int argc, char** argv)
         open.push_back(std::move(b));
         const std::string suffix = std::string("/") + name;
         int which = 0;
-        for (const char* measure : { "BM_LayerCommit", "BM_Confirm", "BM_RawUpdate" })
+        for (const char* measure : { "BM_LayerCommit", "BM_Confirm", "BM_RawUpdate", "BM_RawConfirm" })
             benchmark::RegisterBenchmark((measure + suffix).c_str(), measureStore, p, which++)
                 ->Unit(benchmark::kMicrosecond);
     }

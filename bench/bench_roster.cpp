@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,76 @@ void BM_BareRefill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareRefill)->Unit(benchmark::kMicrosecond);
+
+// The next card as the user asks for it from the keyboard: Space on the focused "Successivo"
+// button, and the card shown. At the oldest card the presses go to "Precedente" (newer cards), and
+// back. (Its Alt+S clicks the button after the press's 100 ms of animation, which would be all a
+// measure of it showed.)
+void BM_NextCardKey(benchmark::State& state)
+{
+    Workcard& card = g_form->card();
+    auto* next = g_form->findChild<QPushButton*>(QStringLiteral("NextEntity"));
+    auto* previous = g_form->findChild<QPushButton*>(QStringLiteral("PreviousEntity"));
+    if (!next || !previous) {
+        state.SkipWithError("no Successivo or Precedente button");
+        return;
+    }
+    bool older = true;
+    int moved = 0;
+    for (auto _ : state) {
+        if (card.navCurrent() >= card.navTotal())
+            older = false;
+        else if (card.navCurrent() <= 1)
+            older = true;
+        QPushButton* b = older ? next : previous;
+        b->setFocus(Qt::TabFocusReason);
+        const int before = card.navCurrent();
+        QTest::keyClick(b, Qt::Key_Space);
+        pump();
+        moved += card.navCurrent() != before ? 1 : 0;
+    }
+    if (moved < int(state.iterations()))
+        state.SkipWithError("the key did not move the card");
+}
+BENCHMARK(BM_NextCardKey)->Unit(benchmark::kMicrosecond);
+
+// Its floor: a bare 31x7 table in a window that refills it with another card's slots on Space of its
+// focused button.
+void BM_BareKeyRefill(benchmark::State& state)
+{
+    QWidget window;
+    auto* table = new QTableWidget(31, 7, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(table);
+    for (int r = 0; r < 31; ++r)
+        for (int c = 0; c < 7; ++c)
+            table->setItem(r, c, new QTableWidgetItem);
+    int next = 0;
+    auto* button = new QPushButton(QStringLiteral("Successivo"), &window);
+    layout->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, &window, [&] {
+        const DayArray& wt = g_cards.at(next++ % g_cards.size()).first;
+        for (int r = 0; r < 31; ++r)
+            for (int c = 0; c < 7; ++c)
+                table->item(r, c)->setText(wt.text(r + 1, c + 1).trimmed());
+    });
+    window.resize(900, 700);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        state.SkipWithError("the bare window is not active");
+    pump();
+    for (auto _ : state) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        pump();
+    }
+    if (next < int(state.iterations()))
+        state.SkipWithError("the key did not refill the table");
+    g_window->activateWindow();
+    (void)QTest::qWaitForWindowActive(g_window);
+}
+BENCHMARK(BM_BareKeyRefill)->Unit(benchmark::kMicrosecond);
 
 // The whole-staff generation of a month as the commands run it: the staff's patterns read, then
 // every worker written into the arrays.
@@ -225,6 +296,11 @@ int main(int argc, char** argv)
     WorkcardForm form(session, window);
     window.setCentralWidget(&form);
     window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "the window is not active\n");
+        return 1;
+    }
     g_session = &session;
     g_window = &window;
     g_form = &form;

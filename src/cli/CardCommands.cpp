@@ -204,7 +204,7 @@ int cmdCard(CliContext& ctx)
         if (!cards)
             return ctx.fail(cards.error());
         for (const CardStore::Summary& c : cards.value()) {
-            const QString stamp = shownStamp(QDateTime(c.modifyDate, c.modifyTime));
+            const QString stamp = shownStamp(c.modifyDate, c.modifyTime);
             ctx.out
                 << monthText(c.anno, c.mese)
                 << QStringLiteral("\tmodificata da %1 il %2\t%3 registrazioni").arg(c.modifyby, stamp).arg(c.howmany)

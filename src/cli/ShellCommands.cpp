@@ -204,11 +204,13 @@ Result<void> authenticateForRepair(CliContext& ctx,
     const QString& backupFolder,
     const QString& code,
     const QString& passwordFile,
-    bool force)
+    bool force,
+    QString* usersCopy)
 {
     if (loc.isPostgres())
         return authenticateAdministrator(ctx, [&] { return readableUsers(loc); }, ibpath, {});
     const UserSource source = usersForRepair(loc, backupFolder);
+    *usersCopy = source.where;
     if (source.users.isEmpty()) {
         // No record of the administrator can be read anywhere: the rights on the folder are the gate.
         if (!force)
@@ -297,15 +299,19 @@ int cmdCheck(CliContext& ctx)
     if (!loc->isPostgres() && !QFileInfo::exists(loc->file))
         return ctx.fail(QStringLiteral("Nessuna base di informazioni nella cartella %1: nulla da controllare.")
                             .arg(QDir::toNativeSeparators(loc->folder)));
+    QString usersCopy; // the copy that recognised the administrator, when USERS could not
     if (!verifyOnly) {
         const QString backup = station.trimmed(Field::ibbackup);
         const QString backupFolder
             = backup.isEmpty() ? ProgramFolder::defaultBackupFolder(ctx.programFolder) : Location::folderPath(backup);
-        if (auto r = authenticateForRepair(ctx, ibpath, loc.value(), backupFolder, code, passwordFile, force); !r)
+        if (auto r
+            = authenticateForRepair(ctx, ibpath, loc.value(), backupFolder, code, passwordFile, force, &usersCopy);
+            !r)
             return ctx.fail(r.error());
     }
 
     InfoBaseCheck::Options options;
+    options.usersCopy = usersCopy;
     options.verifyOnly = verifyOnly;
     options.progress = [&](const QString& line) { ctx.out << line << Qt::endl; };
     const InfoBaseCheck::Report report = InfoBaseCheck::run(ctx.programFolder, ibpath, options);
@@ -345,8 +351,9 @@ int cmdCheck(CliContext& ctx)
                                        "copia di riserva.")
                             .arg(report.lost()));
     if (report.altered() > 0)
-        return ctx.fail(QStringLiteral("Riparazione con righe alterate: %1 righe recuperate hanno un contenuto non "
-                                       "valido. Verificarle o ripristinarle da una copia di riserva.")
+        return ctx.fail(QStringLiteral("Riparazione con righe alterate: %1 righe non sono tornate come erano "
+                                       "registrate (elencate nel riepilogo). Verificarle o ripristinarle da una copia "
+                                       "di riserva.")
                             .arg(report.altered()));
     if (!report.ok())
         return ctx.fail(QStringLiteral("Controllo terminato con %1 errori; l'ultimo: %2")

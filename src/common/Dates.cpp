@@ -24,6 +24,12 @@ QString shownStamp(const QDateTime& stamp)
     return stamp.isValid() ? QLocale::c().toString(stamp, workingEnvironment().dateTimeFormat) : QString();
 }
 
+QString shownStamp(const QDate& date, const QTime& time)
+{
+    // The format names no zone: the same text from a date-time that needs no conversion.
+    return shownStamp(QDateTime(date, time, Qt::UTC));
+}
+
 bool readStoredStamp(QStringView text, QDate& date, QTime& time)
 {
     if (text.size() != 19)

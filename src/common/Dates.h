@@ -21,6 +21,9 @@ const WorkingEnvironment& workingEnvironment();
 QString shownDate(const QDate& date);
 QString shownTime(const QTime& time);
 QString shownStamp(const QDateTime& stamp);
+// The same for a stamp kept as its date and its time: no time-zone work, which a local date-time
+// would do (and the C library's re-reading of the zone file with it) for every row of a list.
+QString shownStamp(const QDate& date, const QTime& time);
 
 // A stored stamp "yyyy-MM-ddTHH:mm:ss" read field by field, with no look-up of the time zone (a
 // parse through QDateTime asks the C library for the zone, which re-reads it at every call when TZ

@@ -6,6 +6,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Migrations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -116,6 +117,21 @@ Error Database::lastSqlError(const QString& what, const QString& cause) const
     return makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), cause);
 }
 
+const QString Database::kRepairInProgress
+    = QStringLiteral("Controllo della base di informazioni in corso: riprovare fra poco.");
+
+QString Database::repairNoticeFile(const QString& file) { return file + QStringLiteral("-controllo"); }
+
+bool Database::repairInProgress(const QString& file)
+{
+    QFile notice(repairNoticeFile(file));
+    if (!notice.open(QIODevice::ReadOnly))
+        return false;
+    // A notice left by a repair that was killed says nothing once its time is over.
+    const QDateTime until = QDateTime::fromString(QString::fromUtf8(notice.read(64)).trimmed(), Qt::ISODate);
+    return until.isValid() && until > QDateTime::currentDateTimeUtc();
+}
+
 // What failed under the base rather than in it, said as such whatever the statement was: a full
 // disk, a PostgreSQL server that cannot be reached.
 static std::optional<Error> groundFailure(const QSqlError& e, const Location& where)
@@ -164,6 +180,8 @@ Error Database::sqlError(const QString& message, const QSqlError& e) const
         kind = ErrorKind::Busy;
     else if (isDuplicate(e))
         kind = ErrorKind::DuplicateKey;
+    if (kind == ErrorKind::Busy && !m_location.isPostgres() && repairInProgress(m_location.file))
+        return makeError(kind, kRepairInProgress, e.text());
     return makeError(kind, message, e.text());
 }
 
@@ -584,7 +602,34 @@ QStringList Database::tableStatements(const TableDef& t, bool pg, Indexes indexe
                               quoted(t.name()),
                               qf.join(QStringLiteral(", ")));
     }
+    statements << listIndexStatements(t);
     return statements;
+}
+
+QStringList Database::listIndexStatements(const TableDef& t)
+{
+    QStringList statements;
+    for (const ListIndexDef& list : t.listIndexes()) {
+        QStringList qc;
+        for (const QString& c : list.columns)
+            qc << quoted(c);
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(quoted(t.name() + QLatin1Char('_') + list.name),
+                              quoted(t.name()),
+                              qc.join(QStringLiteral(", ")));
+    }
+    return statements;
+}
+
+Result<void> Database::ensureListIndexes(const TableDef& def)
+{
+    QSqlQuery q(sql());
+    for (QString s : listIndexStatements(def)) {
+        s.replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS"));
+        if (!q.exec(s))
+            return sqlError(QStringLiteral("Modifica della tabella %1 non riuscita.").arg(def.name()), q.lastError());
+    }
+    return {};
 }
 
 Result<void> Database::ensureTable(const TableDef& def)
@@ -687,7 +732,26 @@ void Database::attach(Cursor* cursor) { m_cursors.push_back(cursor); }
 
 void Database::detach(Cursor* cursor) { m_cursors.removeAll(cursor); }
 
+void Database::releaseMemory()
+{
+    if (isPostgres())
+        return;
+    QSqlQuery q(sql());
+    q.exec(QStringLiteral("PRAGMA shrink_memory"));
+}
+
 Result<void> Database::beginWrite(const QStringList& lockTables)
+{
+    // A lock that cannot be obtained is tried twice more before the write fails: under stations
+    // committing one after another, one busy wait alone can be outrun every time.
+    constexpr int kAttempts = 3;
+    Result<void> r = beginWriteOnce(lockTables);
+    for (int attempt = 1; attempt < kAttempts && !r && r.kind() == ErrorKind::Busy; ++attempt)
+        r = beginWriteOnce(lockTables);
+    return r;
+}
+
+Result<void> Database::beginWriteOnce(const QStringList& lockTables)
 {
     if (m_inWrite)
         return makeError(ErrorKind::Database, QStringLiteral("Errore interno: scrittura già in corso."));
@@ -701,10 +765,13 @@ Result<void> Database::beginWrite(const QStringList& lockTables)
         m_inWrite = true;
         return {};
     }
-    if (!q.exec(QStringLiteral("BEGIN")))
-        return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), q.lastError());
+    // One round trip for both: a write waits at most that long for another station's lock.
+    if (!q.exec(QStringLiteral("BEGIN; SET LOCAL lock_timeout = '5s'"))) {
+        const QSqlError e = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK")); // when the second of the two failed
+        return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), e);
+    }
     m_inWrite = true;
-    q.exec(QStringLiteral("SET LOCAL lock_timeout = '5s'"));
     for (const QString& t : lockTables) {
         if (!q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted(t)))) {
             const QSqlError e = q.lastError();
@@ -897,6 +964,24 @@ Result<int> Database::exec(const QString& statement, const QVariantList& binds)
         return sqlError(QStringLiteral("Scrittura non riuscita."), q.lastError());
     const int n = q.numRowsAffected();
     q.finish();
+    return n;
+}
+
+Result<int> Database::execKept(const QString& statement, const QVariantList& binds)
+{
+    QSqlError e;
+    QSqlQuery* q = prepared(statement, &e);
+    if (!q)
+        return sqlError(QStringLiteral("Scrittura non riuscita."), e);
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        e = q->lastError();
+        dropPrepared(statement);
+        return sqlError(QStringLiteral("Scrittura non riuscita."), e);
+    }
+    const int n = q->numRowsAffected();
+    q->finish();
     return n;
 }
 

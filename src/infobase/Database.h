@@ -59,6 +59,10 @@ public:
     // dialog opened from the menu).
     void rollback(Cursor& own);
 
+    // Gives back the pages the connection keeps cached (SQLite; nothing on PostgreSQL): before a
+    // step that needs much memory for a moment, once the reads before it are done.
+    void releaseMemory();
+
     // A short write transaction. SQLite takes the write lock at once (BEGIN IMMEDIATE); on
     // PostgreSQL each table in lockTables is locked whole, in that order.
     Result<void> beginWrite(const QStringList& lockTables = {});
@@ -74,6 +78,9 @@ public:
     Result<QVariant> scalar(const QString& sql, const QVariantList& binds = {}) const;
     // A statement with bound parameters; returns rows affected.
     Result<int> exec(const QString& sql, const QVariantList& binds = {});
+    // The same with a statement that a hot path runs again and again (the card history's rows): it
+    // stays prepared for the connection's life.
+    Result<int> execKept(const QString& sql, const QVariantList& binds);
 
     // Inserts a record as a new row in its own short write transaction (set-up, imports, tests).
     Result<qint64> insert(const Record& record);
@@ -95,6 +102,8 @@ public:
     // program is made from it.
     enum class Indexes { With, Without };
     static QStringList tableStatements(const TableDef& def, bool pg, Indexes indexes = Indexes::With);
+    // The CREATE INDEX of each of the table's list indexes (part of the above).
+    static QStringList listIndexStatements(const TableDef& def);
 
     // Cursors register so that a session rollback reaches their buffers.
     void attach(Cursor* cursor);
@@ -102,14 +111,23 @@ public:
 
     Error lastSqlError(const QString& what, const QString& cause) const;
 
+    // A repair of the SQLite file holds its write lock: the notice file beside it names the moment
+    // by which it ends. A station that finds the base busy meanwhile is told to try again shortly.
+    static QString repairNoticeFile(const QString& file);
+    static bool repairInProgress(const QString& file);
+    static const QString kRepairInProgress;
+
     // For upgrade steps (Migrations.cpp), inside the upgrade's transaction: creates the table with
     // its indexes when it is missing, otherwise adds the columns it lacks with their defaults.
     Result<void> ensureTable(const TableDef& def);
+    // The same for the table's list indexes: creates those that are missing.
+    Result<void> ensureListIndexes(const TableDef& def);
     // The version written in the container, read now.
     Result<int> readSchemaVersion() const;
 
 private:
     Database(Location location, QVector<const TableDef*> tables, QString connection);
+    Result<void> beginWriteOnce(const QStringList& lockTables);
     Result<void> createSchema();
     Result<void> checkSchema();
     // The statements of the hot paths (a row read, a row written, a single value), prepared once for

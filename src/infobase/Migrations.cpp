@@ -95,6 +95,10 @@ QVector<Step> programSteps()
                 return {};
             },
             {} },
+        { 10,
+            QStringLiteral("indice dell'elenco delle schede"),
+            [](Database& db) { return db.ensureListIndexes(Schema::monthcrd()); },
+            {} },
         { 12,
             QStringLiteral("fascia notturna delle ore del mese nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },

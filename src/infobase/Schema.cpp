@@ -3,10 +3,11 @@
 #include "infobase/Migrations.h"
 #include "infobase/Record.h"
 
-TableDef::TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags)
+TableDef::TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags, QVector<ListIndexDef> lists)
     : m_name(std::move(name))
     , m_fields(std::move(fields))
     , m_tags(std::move(tags))
+    , m_lists(std::move(lists))
 {
     for (int i = 0; i < m_fields.size(); ++i) {
         if (!m_fieldIndex.contains(m_fields.at(i).name))
@@ -237,11 +238,23 @@ const TableDef& monthcrd()
                << text("modifyby", 20) << integer("howmany");
         return TableDef(QStringLiteral("monthcrd"),
             fields,
-            { { QStringLiteral("v1"), { QStringLiteral("anno"), QStringLiteral("mese") }, [](const Record& r) {
-                   return QStringLiteral("%1%2")
-                       .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
-                       .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
-               } } });
+            { { QStringLiteral("v1"),
+                { QStringLiteral("anno"), QStringLiteral("mese") },
+                [](const Record& r) {
+                    return QStringLiteral("%1%2")
+                        .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                        .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'));
+                } } },
+            // The list of cards with their latest save: a card's stamps come after its 62 day texts,
+            // which a read of the row would walk through for each card.
+            { { QStringLiteral("elenco"),
+                { QStringLiteral("deleted"),
+                    QStringLiteral("anno"),
+                    QStringLiteral("mese"),
+                    QStringLiteral("id"),
+                    QStringLiteral("modifyby"),
+                    QStringLiteral("modify"),
+                    QStringLiteral("howmany") } } });
     }();
     return def;
 }

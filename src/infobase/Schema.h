@@ -37,14 +37,23 @@ struct TagDef
     std::function<QString(const Record&)> key;
 };
 
+// An index that serves a list on its own, so that the list never reads the rows: its columns may
+// name ours (deleted, id) besides the fields.
+struct ListIndexDef
+{
+    QString name;
+    QStringList columns;
+};
+
 class TableDef
 {
 public:
-    TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags = {});
+    TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags = {}, QVector<ListIndexDef> lists = {});
 
     const QString& name() const { return m_name; }
     const QVector<FieldDef>& fields() const { return m_fields; }
     const QVector<TagDef>& tags() const { return m_tags; }
+    const QVector<ListIndexDef>& listIndexes() const { return m_lists; }
     int fieldIndex(const QString& field) const; // -1 when unknown
     const FieldDef& field(int index) const { return m_fields.at(index); }
     const TagDef* tag(const QString& name) const; // nullptr when unknown
@@ -54,6 +63,7 @@ private:
     QString m_name;
     QVector<FieldDef> m_fields;
     QVector<TagDef> m_tags;
+    QVector<ListIndexDef> m_lists;
     QHash<QString, int> m_fieldIndex; // records look fields up by name at every read and write
 };
 

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -47,18 +48,66 @@ double columnWidth(const Sheet& sheet, int column)
     return double(std::clamp<qsizetype>(widest, 4, 60)) + 2.0;
 }
 
+// The spreadsheet library is loaded with the first workbook written: it brings a cryptography
+// library that every other command and report would otherwise map, relocate and keep resident.
+struct Xlsx
+{
+#define BRIVO_XLSX_CALL(name) decltype(&::name) name = nullptr;
+#define BRIVO_XLSX_CALLS(X)                                                                                            \
+    X(workbook_new_opt)                                                                                                \
+    X(workbook_add_format)                                                                                             \
+    X(workbook_add_worksheet)                                                                                          \
+    X(workbook_close)                                                                                                  \
+    X(format_set_bold)                                                                                                 \
+    X(format_set_bg_color)                                                                                             \
+    X(format_set_bottom)                                                                                               \
+    X(format_set_num_format)                                                                                           \
+    X(worksheet_write_string)                                                                                          \
+    X(worksheet_write_number)                                                                                          \
+    X(worksheet_write_datetime)                                                                                        \
+    X(worksheet_set_column)                                                                                            \
+    X(worksheet_freeze_panes)                                                                                          \
+    X(worksheet_autofilter)                                                                                            \
+    X(lxw_strerror)
+    BRIVO_XLSX_CALLS(BRIVO_XLSX_CALL)
+#undef BRIVO_XLSX_CALL
+    QString missing; // why the library is not there; empty when every call is
+};
+
+const Xlsx& xlsx()
+{
+    static const Xlsx calls = [] {
+        Xlsx x;
+        static QLibrary library(QStringLiteral("xlsxwriter"), QString::fromLatin1(LXW_SOVERSION));
+        if (!library.load()) {
+            x.missing = library.errorString();
+            return x;
+        }
+#define BRIVO_XLSX_RESOLVE(name)                                                                                       \
+    x.name = reinterpret_cast<decltype(x.name)>(library.resolve(#name));                                               \
+    if (!x.name && x.missing.isEmpty())                                                                                \
+        x.missing = QStringLiteral("libxlsxwriter: " #name);
+        BRIVO_XLSX_CALLS(BRIVO_XLSX_RESOLVE)
+#undef BRIVO_XLSX_RESOLVE
+        return x;
+    }();
+    return calls;
+}
+#undef BRIVO_XLSX_CALLS
+
 // The workbook as libxlsxwriter builds it, closed on every path.
 struct Workbook
 {
+    const Xlsx& x;
     lxw_workbook* book = nullptr;
     ~Workbook()
     {
         if (book)
-            workbook_close(book);
+            x.workbook_close(book);
     }
     lxw_error close()
     {
-        const lxw_error e = workbook_close(book);
+        const lxw_error e = x.workbook_close(book);
         book = nullptr;
         return e;
     }
@@ -110,6 +159,13 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
     // finished file goes to its place in one step, so a failure never leaves half a workbook there.
     if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
         return makeError(ErrorKind::Refused, why);
+    const Xlsx& x = xlsx();
+    if (!x.missing.isEmpty())
+        return makeError(ErrorKind::Io,
+            QStringLiteral("Impossibile scrivere il foglio di calcolo %1: la libreria dei fogli di calcolo "
+                           "(libxlsxwriter) non è installata.")
+                .arg(QDir::toNativeSeparators(path)),
+            x.missing);
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return writeFailure(path, scratch.errorString());
@@ -119,30 +175,30 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
     options.constant_memory = LXW_FALSE;
     options.tmpdir = const_cast<char*>(scratchPath.constData());
     options.use_zip64 = LXW_FALSE;
-    Workbook wb;
-    wb.book = workbook_new_opt(bookPath.constData(), &options);
+    Workbook wb { x };
+    wb.book = x.workbook_new_opt(bookPath.constData(), &options);
     if (!wb.book)
         return writeFailure(path, QStringLiteral("workbook_new_opt"));
 
-    lxw_format* heading = workbook_add_format(wb.book);
-    format_set_bold(heading);
-    format_set_bg_color(heading, 0xDDDDDD);
-    format_set_bottom(heading, LXW_BORDER_THIN);
-    lxw_format* money = workbook_add_format(wb.book);
-    format_set_num_format(money, "0.00");
-    lxw_format* date = workbook_add_format(wb.book);
-    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format* heading = x.workbook_add_format(wb.book);
+    x.format_set_bold(heading);
+    x.format_set_bg_color(heading, 0xDDDDDD);
+    x.format_set_bottom(heading, LXW_BORDER_THIN);
+    lxw_format* money = x.workbook_add_format(wb.book);
+    x.format_set_num_format(money, "0.00");
+    lxw_format* date = x.workbook_add_format(wb.book);
+    x.format_set_num_format(date, "dd/mm/yyyy");
 
     QStringList taken;
     for (const Sheet& sheet : sheets) {
         const QString name = sheetName(sheet.name, taken);
         taken << name;
-        lxw_worksheet* ws = workbook_add_worksheet(wb.book, name.toUtf8().constData());
+        lxw_worksheet* ws = x.workbook_add_worksheet(wb.book, name.toUtf8().constData());
         if (!ws)
             return writeFailure(path, QStringLiteral("workbook_add_worksheet: %1").arg(name));
         for (int c = 0; c < sheet.headers.size(); ++c) {
-            worksheet_write_string(ws, 0, lxw_col_t(c), sheet.headers.at(c).toUtf8().constData(), heading);
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columnWidth(sheet, c), nullptr);
+            x.worksheet_write_string(ws, 0, lxw_col_t(c), sheet.headers.at(c).toUtf8().constData(), heading);
+            x.worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columnWidth(sheet, c), nullptr);
         }
         for (int r = 0; r < sheet.rows.size(); ++r) {
             const lxw_row_t row = lxw_row_t(r + 1);
@@ -154,29 +210,29 @@ Result<void> writeXlsx(const QVector<Sheet>& sheets, const QString& path)
                 if (v.isNull()) {
                     continue;
                 } else if (v.typeId() == QMetaType::Double) {
-                    e = worksheet_write_number(ws, row, col, v.toDouble(), money);
+                    e = x.worksheet_write_number(ws, row, col, v.toDouble(), money);
                 } else if (isNumber(v)) {
-                    e = worksheet_write_number(ws, row, col, v.toDouble(), nullptr);
+                    e = x.worksheet_write_number(ws, row, col, v.toDouble(), nullptr);
                 } else if (v.typeId() == QMetaType::QDate && v.toDate().year() >= 1900) {
                     const QDate d = v.toDate();
                     lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0.0 };
-                    e = worksheet_write_datetime(ws, row, col, &when, date);
+                    e = x.worksheet_write_datetime(ws, row, col, &when, date);
                 } else {
                     // Dates before 1900 have no serial number in a spreadsheet: they stay text.
                     const QString text = cellText(v, CsvLocale::Plain);
                     if (!text.isEmpty())
-                        e = worksheet_write_string(ws, row, col, text.toUtf8().constData(), nullptr);
+                        e = x.worksheet_write_string(ws, row, col, text.toUtf8().constData(), nullptr);
                 }
                 if (e != LXW_NO_ERROR)
-                    return writeFailure(path, QString::fromUtf8(lxw_strerror(e)));
+                    return writeFailure(path, QString::fromUtf8(x.lxw_strerror(e)));
             }
         }
-        worksheet_freeze_panes(ws, 1, 0);
+        x.worksheet_freeze_panes(ws, 1, 0);
         if (!sheet.headers.isEmpty())
-            worksheet_autofilter(ws, 0, 0, lxw_row_t(sheet.rows.size()), lxw_col_t(sheet.headers.size() - 1));
+            x.worksheet_autofilter(ws, 0, 0, lxw_row_t(sheet.rows.size()), lxw_col_t(sheet.headers.size() - 1));
     }
     if (const lxw_error e = wb.close(); e != LXW_NO_ERROR)
-        return writeFailure(path, QString::fromUtf8(lxw_strerror(e)));
+        return writeFailure(path, QString::fromUtf8(x.lxw_strerror(e)));
 
     QFile made(scratch.filePath(QStringLiteral("book.xlsx")));
     if (!made.open(QIODevice::ReadOnly))

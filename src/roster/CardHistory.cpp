@@ -22,23 +22,22 @@ QString slot(const QString& v) { return v.trimmed().left(CardStore::SlotWidth); 
 QVector<Change> changes(const Record& before, const Record& after, const QString& evento)
 {
     QVector<Change> out;
-    DayArray beforeA, beforeB, afterA, afterB;
-    if (!before.isNull())
-        CardStore::GetData(before, beforeA, beforeB);
-    CardStore::GetData(after, afterA, afterB);
-    const struct
-    {
-        QChar page;
-        const DayArray& before;
-        const DayArray& after;
-    } pages[] = { { QLatin1Char('A'), beforeA, afterA }, { QLatin1Char('B'), beforeB, afterB } };
-    for (const auto& p : pages) {
+    DayArray beforeDays, afterDays; // one day at a time, row 1
+    for (const QChar page : { QLatin1Char('A'), QLatin1Char('B') }) {
+        const QChar field = page == QLatin1Char('A') ? QLatin1Char('g') : QLatin1Char('k');
         for (int day = 1; day <= DayArray::Days; ++day) {
+            const QString name = Schema::dayField(field, day);
+            const QString b = before.isNull() ? QString() : before.text(name);
+            const QString a = after.text(name);
+            if (a == b) // the same day text holds the same slots
+                continue;
+            CardStore::decodeDay(b, beforeDays, 1);
+            CardStore::decodeDay(a, afterDays, 1);
             for (int column : kColumns) {
-                const QString b = slot(p.before.text(day, column));
-                const QString a = slot(p.after.text(day, column));
-                if (a != b)
-                    out.push_back({ evento, p.page, day, column, b, a });
+                const QString was = slot(beforeDays.text(1, column));
+                const QString now = slot(afterDays.text(1, column));
+                if (now != was)
+                    out.push_back({ evento, page, day, column, was, now });
             }
         }
     }
@@ -59,33 +58,31 @@ Result<void> write(Database& db,
 {
     if (changes.isEmpty())
         return {};
-    QSqlQuery q(db.sql());
-    // One statement for every row of the write: a new card may bring a few hundred.
-    if (!q.prepare(QStringLiteral("INSERT INTO card_history (anno, mese, evento, orga, giorno, colonna, prima, dopo, "
-                                  "utente, stazione, quando) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        return makeError(ErrorKind::Database,
-            QStringLiteral("Registrazione della storia della scheda non riuscita."),
-            q.lastError().text());
+    // One statement for every row of every write, kept prepared: a new card may bring a few hundred.
+    static const QString insert = QStringLiteral("INSERT INTO card_history (anno, mese, evento, orga, giorno, "
+                                                 "colonna, prima, dopo, utente, stazione, quando) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QVariant stamp = db.toStorage(FieldType::DateTime, when);
     const auto text = [&](const QString& v) { return db.toStorage(FieldType::Text, v); };
+    const QVariant who = text(user), where = text(station);
     for (const Change& c : changes) {
-        q.addBindValue(qlonglong(anno));
-        q.addBindValue(qlonglong(mese));
-        q.addBindValue(text(c.evento));
-        q.addBindValue(text(c.orga.isNull() ? QString() : QString(c.orga)));
-        q.addBindValue(qlonglong(c.giorno));
-        q.addBindValue(qlonglong(c.colonna));
-        q.addBindValue(db.toStorage(FieldType::Memo, c.prima));
-        q.addBindValue(db.toStorage(FieldType::Memo, c.dopo));
-        q.addBindValue(text(user));
-        q.addBindValue(text(station));
-        q.addBindValue(stamp);
-        if (!q.exec())
+        auto n = db.execKept(insert,
+            { qlonglong(anno),
+                qlonglong(mese),
+                text(c.evento),
+                text(c.orga.isNull() ? QString() : QString(c.orga)),
+                qlonglong(c.giorno),
+                qlonglong(c.colonna),
+                db.toStorage(FieldType::Memo, c.prima),
+                db.toStorage(FieldType::Memo, c.dopo),
+                who,
+                where,
+                stamp });
+        if (!n)
             return makeError(ErrorKind::Database,
                 QStringLiteral("Registrazione della storia della scheda non riuscita."),
-                q.lastError().text());
+                n.error().cause);
     }
-    q.finish();
     return {};
 }
 

@@ -502,7 +502,7 @@ Result<void> Workcard::confirm(const QDateTime& now)
         // The history goes into the same write: a refused card leaves none.
         if (adding)
             return writeHistory(Record(), CardHistory::kCreated, now);
-        auto before = storedCard();
+        auto before = editedFrom();
         if (!before)
             return before.error();
         return writeHistory(before.value(), m_editEvent.isEmpty() ? CardHistory::kModified : m_editEvent, now);
@@ -761,6 +761,17 @@ Result<Record> Workcard::storedCard() const
             QStringLiteral("La scheda è stata modificata o eliminata da un'altra stazione."),
             QStringLiteral("monthcrd id %1 no longer stored").arg(m_monthcrd.recno()));
     return stored;
+}
+
+Result<Record> Workcard::editedFrom() const
+{
+    // The commit writes the card only where it still has the version the edit began from, so the
+    // card as read then is the stored one whenever this write lands: no need to read and decode it
+    // again under the lock. Only when the cursor has re-read the card since is it read once more.
+    const Record& edited = card();
+    if (!m_base.isNull() && m_base.id() == edited.id() && m_base.rowVersion() == edited.rowVersion())
+        return m_base;
+    return storedCard();
 }
 
 Result<void> Workcard::writeHistory(const Record& before, const QString& evento, const QDateTime& now)

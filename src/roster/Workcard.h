@@ -234,6 +234,9 @@ private:
     Result<void> writeHistory(const Record& before, const QString& evento, const QDateTime& now);
     // The stored card as this write finds it, read under the write's lock.
     Result<Record> storedCard() const;
+    // The card as it stood when this modification began (or was last reloaded), which the write's
+    // row-version test requires the stored card to be; the stored card when the two versions differ.
+    Result<Record> editedFrom() const;
     QString historyStation() const;
     void loadAbsences();
     void loadMonthBefore();

@@ -11,9 +11,11 @@
 #include "shell/StationSessions.h"
 #include "shell/WorkFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -516,6 +518,16 @@ Result<QString> keepAside(const QString& file)
     return aside;
 }
 
+RepairNotice::RepairNotice(const QString& file, const QDateTime& until)
+    : m_file(Database::repairNoticeFile(file))
+{
+    QFile notice(m_file);
+    if (notice.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        notice.write(until.toUTC().toString(Qt::ISODate).toUtf8() + '\n');
+}
+
+RepairNotice::~RepairNotice() { QFile::remove(m_file); }
+
 qint64 Report::lost() const
 {
     qint64 n = 0;
@@ -551,8 +563,17 @@ QStringList Report::summary() const
             QString l = QStringLiteral("  %1: %2 recuperate, %3 perse").arg(t.table).arg(t.recovered).arg(t.lost);
             if (t.defaulted > 0)
                 l += QStringLiteral(", %1 con valori predefiniti").arg(t.defaulted);
+            if (t.discarded > 0)
+                l += QStringLiteral(", %1 frammenti danneggiati scartati").arg(t.discarded);
+            if (t.table == QLatin1String("USERS") && !r.restoredUsers.isEmpty())
+                l += QStringLiteral(", %1 utenti ripresi dalla copia del %2")
+                         .arg(r.restoredUsers.size())
+                         .arg(r.restoredFrom);
             out << l;
         }
+        if (!r.restoredUsers.isEmpty())
+            out << QStringLiteral("  Utenti ripresi dalla copia del %1, da verificare: %2")
+                       .arg(r.restoredFrom, r.restoredUsers.join(QStringLiteral(", ")));
         if (r.altered > 0) {
             out << QStringLiteral("  %1 righe recuperate con contenuto alterato, da verificare:").arg(r.altered);
             // A few are named; the check without repair lists them all.
@@ -568,6 +589,86 @@ QStringList Report::summary() const
 }
 
 namespace {
+
+struct RestoredUsers
+{
+    QStringList users; // their codes
+    qint64 counted = 0; // of them, rows the recovery had counted as lost
+};
+
+// Gives back to the rebuilt file the users of `copy` that the recovery did not bring back: those
+// with neither their record number nor their code there, and that the earlier copy `known` does
+// not show as removed for good by a rebuild.
+RestoredUsers restoreUsers(const QString& rebuilt, const QString& copy, const QString& known, qint64 highest)
+{
+    RestoredUsers out;
+    const TableDef& def = Schema::users();
+    const int uname = 3 + def.fieldIndex(Field::uname);
+    QSet<qint64> ids;
+    QSet<QString> codes;
+    for (const QVariantList& row : readableRows(rebuilt, def)) {
+        ids.insert(row.at(0).toLongLong());
+        codes.insert(row.at(uname).toString().trimmed().toUpper());
+    }
+    QSet<qint64> knownIds;
+    qint64 knownTop = 0;
+    if (!known.isEmpty() && QFileInfo::exists(known)) {
+        for (const QVariantList& row : readableRows(known, def)) {
+            knownIds.insert(row.at(0).toLongLong());
+            knownTop = qMax(knownTop, row.at(0).toLongLong());
+        }
+    }
+    QVector<QVariantList> missing;
+    for (const QVariantList& row : readableRows(copy, def)) {
+        const qint64 id = row.at(0).toLongLong();
+        const QString code = row.at(uname).toString().trimmed().toUpper();
+        if (row.at(2).toInt() != 0 || ids.contains(id) || codes.contains(code))
+            continue;
+        if (id <= knownTop && !knownIds.contains(id))
+            continue;
+        missing << row;
+    }
+    if (missing.isEmpty())
+        return out;
+    withFile(rebuilt, false, [&](QSqlDatabase& db, bool opened) {
+        if (!opened || !db.transaction())
+            return;
+        const QStringList cols = SqliteFiles::storedColumns(def);
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q(db);
+        q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(Database::quoted(def.name()), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        RestoredUsers done;
+        qint64 top = 0;
+        for (const QVariantList& row : std::as_const(missing)) {
+            for (int i = 0; i < row.size(); ++i)
+                q.bindValue(i, row.at(i));
+            if (!q.exec()) {
+                db.rollback();
+                return;
+            }
+            done.users << row.at(uname).toString().trimmed();
+            const qint64 id = row.at(0).toLongLong();
+            top = qMax(top, id);
+            if (id <= highest)
+                ++done.counted;
+        }
+        q.finish();
+        QSqlQuery seq(db);
+        seq.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"));
+        seq.addBindValue(top);
+        seq.addBindValue(def.name());
+        seq.addBindValue(top);
+        seq.exec();
+        seq.finish();
+        if (db.commit())
+            out = done;
+    });
+    return out;
+}
 
 struct Run
 {
@@ -660,7 +761,7 @@ struct Run
             });
             if (done && checkFile(file).consistent) {
                 report.repaired = true;
-                report.repairs.push_back({ name, aside.value(), true, {}, 0, {} });
+                report.repairs.push_back({ name, aside.value(), true, {}, 0, {}, {}, {} });
                 line(QStringLiteral("%1: indici ricostruiti, tutte le righe conservate; il file com'era è in %2.")
                          .arg(name, shown(aside.value())));
                 return true;
@@ -712,6 +813,18 @@ struct Run
                 return false;
             }
         }
+        // The repair is bounded: a file whatever its damage never holds the stations off for long.
+        const QDeadlineTimer deadline(qint64(options.repairSeconds) * 1000);
+        const RepairNotice notice(file, QDateTime::currentDateTimeUtc().addSecs(options.repairSeconds));
+        auto timeIsUp = [&] {
+            dropAside();
+            fail(ErrorKind::Io,
+                QStringLiteral("%1: la riparazione ha superato il tempo concesso (%2 minuti) ed è stata interrotta; "
+                               "il file resta com'è.")
+                    .arg(name)
+                    .arg(qMax(1, options.repairSeconds / 60)));
+            return false;
+        };
         auto work = workFolder(file);
         if (!work) {
             dropAside();
@@ -732,13 +845,27 @@ struct Run
             return false;
         }
         line(QStringLiteral("%1: recupero delle righe con il programma sqlite3 ...").arg(name));
-        auto outcome = SqliteRecovery::recover(copy, rebuilt, tables, work->path(), knownCopy);
+        auto outcome = SqliteRecovery::recover(copy, rebuilt, tables, work->path(), knownCopy, deadline);
+        if (!outcome && deadline.hasExpired())
+            return timeIsUp();
         if (!outcome) {
             dropAside();
             fail(outcome.error());
             return false;
         }
         report.detail << outcome->detail;
+        // Users whose rows could not be recovered come back from the copy that recognised the
+        // administrator, so that a repaired base never stands without them.
+        RestoredUsers restored;
+        const QString usersCopy = options.usersCopy.isEmpty() ? knownCopy : options.usersCopy;
+        if (!station && !usersCopy.isEmpty() && QFileInfo::exists(usersCopy)) {
+            for (SqliteRecovery::TableOutcome& t : outcome.value().tables) {
+                if (t.table != Schema::users().name())
+                    continue;
+                restored = restoreUsers(rebuilt, usersCopy, knownCopy, t.highest);
+                t.lost = qMax<qint64>(0, t.lost - restored.counted);
+            }
+        }
         if (outcome->recovered() == 0 && !station) {
             dropAside();
             fail(ErrorKind::Database,
@@ -756,9 +883,18 @@ struct Run
         // The recovery gives back what the pages hold: a row whose page was damaged may come back
         // with altered contents, which only the row check can tell.
         const FileCheck recoveredRows = checkFile(rebuilt, tables);
+        if (deadline.hasExpired())
+            return timeIsUp();
         Result<void> replaced;
         if (lock) {
             replaced = lock.value()->replaceContentWith(rebuilt);
+            // Pages so damaged (the schema, the header) that SQLite cannot write over them through
+            // the lock: no station can work on the file either, and the new file takes its place whole.
+            if (!replaced && replaced.kind() != ErrorKind::Busy) {
+                report.detail << replaced.error().cause;
+                lock.value().reset();
+                replaced = SqliteFiles::replaceWith(rebuilt, file);
+            }
         } else {
             // So damaged that SQLite cannot lock it: no station can write to it either. The new file
             // takes its place whole.
@@ -772,11 +908,40 @@ struct Run
             return false;
         }
         report.repaired = true;
-        FileRepair r { name, aside.value(), false, outcome.value(), recoveredRows.badCount, {} };
+        FileRepair r { name, aside.value(), false, outcome.value(), 0, {}, restored.users, {} };
+        if (!restored.users.isEmpty())
+            r.restoredFrom = QFileInfo(usersCopy).lastModified().toString(QStringLiteral("dd-MM-yyyy"));
+        // Every row that did not come back as it was stored is named once, with every reason found:
+        // contents that break the schema, values the record lacked, pieces that are no row.
+        QStringList order;
+        QHash<QString, QStringList> why;
+        auto note = [&](const QString& line) {
+            const int colon = int(line.indexOf(QStringLiteral(": ")));
+            const QString key = colon < 0 ? line : line.left(colon);
+            if (!why.contains(key))
+                order << key;
+            if (colon >= 0)
+                why[key] << line.mid(colon + 2);
+            else
+                why[key];
+        };
         for (const QString& b : recoveredRows.badRows) {
             if (!b.startsWith(QLatin1String("...")))
-                r.alteredRows << b;
+                note(b);
         }
+        for (const SqliteRecovery::TableOutcome& t : outcome->tables) {
+            for (const QString& d : t.damagedRows)
+                note(d);
+        }
+        for (const QString& key : std::as_const(order))
+            r.alteredRows << (why.value(key).isEmpty()
+                    ? key
+                    : key + QStringLiteral(": ") + why.value(key).join(QStringLiteral(", ")));
+        // The counts: those named, and those beyond the names shown (each list names its first ones).
+        qint64 beyond = qMax<qint64>(0, recoveredRows.badCount - recoveredRows.badRows.size());
+        for (const SqliteRecovery::TableOutcome& t : outcome->tables)
+            beyond += qMax<qint64>(0, t.defaulted + t.discarded - t.damagedRows.size());
+        r.altered = r.alteredRows.size() + beyond + restored.users.size();
         report.repairs.push_back(r);
         Report one;
         one.repairs.push_back(r);

@@ -5,6 +5,7 @@
 #include "shell/Environment.h"
 #include "shell/SqliteRecovery.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -65,6 +66,9 @@ struct FileRepair
     // Recovered rows whose contents break the schema: a damaged page gave them back altered.
     qint64 altered = 0;
     QStringList alteredRows;
+    // Users taken back from a copy because their rows could not be recovered.
+    QStringList restoredUsers;
+    QString restoredFrom; // the copy's date, GG-MM-AAAA
 };
 
 struct Problem
@@ -94,6 +98,12 @@ struct Report
 struct Options
 {
     bool verifyOnly = false;
+    // The longest a repair may take, from the moment it holds the write lock: past it, it reports
+    // and stops, the base left as it was.
+    int repairSeconds = 15 * 60;
+    // The copy that gives back the users a repair could not recover (the one that recognised the
+    // administrator); empty: IBBK.sqlite beside the base.
+    QString usersCopy;
     qint64 ownSession = 0; // this session's row in station_session, never counted as another station
     ProgressHook progress;
     TablesHook tables; // tables checked or rebuilt so far, of those to do
@@ -106,6 +116,21 @@ Report run(const QString& programFolder, const QString& ibpath, const Options& o
 // The check and repair of the station table alone, for a station that cannot open it: what can be
 // read is kept, and the base, which may lie anywhere, is left alone.
 Report runStation(const QString& programFolder, const Options& options);
+
+// While a repair holds the base's write lock, the file beside it that tells waiting stations so
+// (see Database::repairInProgress); removed when the repair ends.
+class RepairNotice
+{
+public:
+    RepairNotice(const QString& file, const QDateTime& until);
+    ~RepairNotice();
+    RepairNotice(const RepairNotice&) = delete;
+    RepairNotice& operator=(const RepairNotice&) = delete;
+
+private:
+    QString m_file;
+};
+
 // Error numbers the monitor records.
 int errorNumber(ErrorKind kind);
 // The number recorded with the summary of a repair that lost nothing.

@@ -8,6 +8,10 @@
 
 #include <QDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 QString withSeparator(const QString& folder)
 {
@@ -146,6 +150,12 @@ Result<void> Session::openInfoBase()
         }
     }
     table(Table::gmemory)->first();
+    // The opening's reads are done: their cached pages go, and the heap's free pages with them,
+    // before the login's password check needs its 19 MiB for a moment.
+    m_infoBase->releaseMemory();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     return {};
 }
 

@@ -138,7 +138,8 @@ Result<void> SqliteWriteLock::replaceContentWith(const QString& source)
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (rc != SQLITE_OK)
-        return makeError(ErrorKind::Database,
+        return makeError(
+            (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? ErrorKind::Busy : ErrorKind::Database,
             QStringLiteral("Sostituzione di %1 non riuscita: il file resta com'era.").arg(shown),
             cause);
     return {};

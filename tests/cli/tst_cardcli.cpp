@@ -17,6 +17,8 @@ private slots:
     void initTestCase();
     void commands();
     void aNoteOfSeveralLinesIsOneLineOfHistory();
+    void theListShowsEachStampAsStored_data();
+    void theListShowsEachStampAsStored();
 
 private:
     struct Run
@@ -25,10 +27,20 @@ private:
         QString out;
         QString err;
     };
-    Run
-    run(const QStringList& args, const QString& passwordFile, const QString& user = QStringLiteral("AMMINISTRATORE"))
+    Run run(const QStringList& args,
+        const QString& passwordFile,
+        const QString& user = QStringLiteral("AMMINISTRATORE"),
+        const QString& tz = QStringLiteral("-"))
     {
         QProcess p;
+        if (tz != QLatin1String("-")) { // "-": as this process has it
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (tz.isEmpty())
+                env.remove(QStringLiteral("TZ"));
+            else
+                env.insert(QStringLiteral("TZ"), tz);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(BRIVO_CLI_PATH),
             QStringList { QStringLiteral("--home"), m_home.path() } + args
                 + QStringList { QStringLiteral("--user"), user, QStringLiteral("--password-file"), passwordFile });
@@ -228,6 +240,60 @@ void TestCardCli::aNoteOfSeveralLinesIsOneLineOfHistory()
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3); // the headings, the creation, the note
     QVERIFY2(lines.last().endsWith(QStringLiteral("\tNota della scheda\t\triga uno / riga due")), qPrintable(r.out));
+}
+
+// The list shows the stamp of the latest save as it was stored, whatever the zone this station runs
+// in: a time that this zone skips at its spring change included. (Zones ahead of this machine's:
+// the demo's administrator is valid from its own today.)
+void TestCardCli::theListShowsEachStampAsStored_data()
+{
+    QTest::addColumn<QString>("tz");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    for (const char* tz : { "", "UTC", "Europe/Rome", "Australia/Sydney" }) {
+        const QByteArray zone = *tz ? QByteArray(tz) : QByteArray("unset");
+        QTest::newRow((zone + " morning").constData())
+            << QString::fromLatin1(tz) << QStringLiteral("2021-05-01T08:00:00")
+            << QStringLiteral("01-05-2021 08:00:00 AM");
+        QTest::newRow((zone + " Rome's skipped hour").constData()) << QString::fromLatin1(
+            tz) << QStringLiteral("2024-03-31T02:30:00") << QStringLiteral("31-03-2024 02:30:00 AM");
+        QTest::newRow((zone + " Sydney's skipped hour").constData()) << QString::fromLatin1(
+            tz) << QStringLiteral("2024-10-06T02:15:00") << QStringLiteral("06-10-2024 02:15:00 AM");
+    }
+}
+
+void TestCardCli::theListShowsEachStampAsStored()
+{
+    QFETCH(QString, tz);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    {
+        auto db = Database::openInfoBase(Location::fromIbpath(QString(), m_home.path()).value());
+        QVERIFY(db);
+        auto exists
+            = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM monthcrd WHERE anno = 2022 AND mese = 3"));
+        QVERIFY(exists);
+        if (exists.value().toInt() == 0) {
+            Cursor monthcrd(*db.value(), QStringLiteral("monthcrd"));
+            Cursor employee(*db.value(), QStringLiteral("employee"));
+            QVERIFY(monthcrd.open(QStringLiteral("v1")));
+            QVERIFY(employee.open(QStringLiteral("v1")));
+            DayArray wt, wtk;
+            DayLabels dd {};
+            Workcard card(*db.value(), monthcrd, employee, wt, wtk, dd);
+            card.user = QStringLiteral("AMMINISTRATORE");
+            QVERIFY(card.load());
+            QVERIFY(card.beginNew(QDate(2022, 3, 1)));
+            QVERIFY(card.confirm(QDateTime(QDate(2022, 3, 1), QTime(8, 0))));
+        }
+        QVERIFY(db.value()->exec(
+            QStringLiteral("UPDATE monthcrd SET modify = ? WHERE anno = 2022 AND mese = 3"), { stored }));
+    }
+    const Run list
+        = run({ QStringLiteral("card"), QStringLiteral("list") }, m_adminPw, QStringLiteral("AMMINISTRATORE"), tz);
+    QCOMPARE(list.code, 0);
+    const QString line = QStringLiteral("03 - 2022\tmodificata da AMMINISTRATORE il %1\t").arg(shown);
+    QVERIFY2(list.out.contains(line), qPrintable(list.out));
 }
 
 QTEST_GUILESS_MAIN(TestCardCli)

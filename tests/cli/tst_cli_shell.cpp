@@ -505,6 +505,13 @@ void TestCliShell::unreadableUsersFallsBackToACopyOrToForce()
         QVERIFY2(r.out.contains(QStringLiteral("INFOBASE riparato")), qPrintable(r.out + r.err));
         QVERIFY2(r.out.contains(QStringLiteral("USERS: 0 recuperate")), qPrintable(r.out));
         QCOMPARE(r.code, 1); // the users' rows are lost, and said so
+        // The copy that recognised the administrator gives the users back, dated, and they log in.
+        const QString dated = QStringLiteral("ripresi dalla copia del %1")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+        QVERIFY2(r.out.contains(dated), qPrintable(r.out));
+        const Run after
+            = cli(dir.path(), QStringList { QStringLiteral("holiday"), QStringLiteral("list") } + login.mid(1));
+        QVERIFY2(after.code == 0, qPrintable(after.out + after.err));
         return;
     }
     QCOMPARE(r.code, 1);

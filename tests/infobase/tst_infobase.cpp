@@ -50,6 +50,8 @@ private slots:
     void editScopeClosesOnce();
     void codeAssignment_data() { backends_data(); }
     void codeAssignment();
+    void aWriteWaitsForALockABoundedTime_data() { backends_data(); }
+    void aWriteWaitsForALockABoundedTime();
     void storageConventions_data() { backends_data(); }
     void storageConventions();
     void dateTimesReadBackAcrossZones_data();
@@ -306,6 +308,37 @@ void TestInfoBaseLayer::codeAssignment()
     QVERIFY(c.commit().ok());
     // The highest code of a deleted worker is given again.
     QCOMPARE(store(QStringLiteral("QUARTO")), 3);
+}
+
+// A write begun waits for another station's lock a bounded time, and only that write does.
+void TestInfoBaseLayer::aWriteWaitsForALockABoundedTime()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    const QString wait = db->isPostgres() ? QStringLiteral("SELECT current_setting('lock_timeout')")
+                                          : QStringLiteral("PRAGMA busy_timeout");
+    const auto waiting = [&] {
+        auto v = db->scalar(wait);
+        return v ? v.value().toString() : v.message();
+    };
+    const QString outside = waiting();
+    QVERIFY(db->beginWrite({ QStringLiteral("employee") }));
+    const QString inside = waiting();
+    QVERIFY(db->commitWrite());
+    if (db->isPostgres()) {
+        QCOMPARE(inside, QStringLiteral("5s"));
+        QCOMPARE(waiting(), outside);
+        QVERIFY(outside != inside);
+    } else {
+        QVERIFY2(inside.toInt() > 0, qPrintable(inside));
+    }
+    // The next write starts clean after a rolled-back one.
+    QVERIFY(db->beginWrite({ QStringLiteral("employee") }));
+    db->rollbackWrite();
+    QVERIFY(db->beginWrite());
+    QCOMPARE(waiting(), inside);
+    QVERIFY(db->commitWrite());
 }
 
 void TestInfoBaseLayer::storageConventions()

@@ -120,6 +120,24 @@ QStringList storedColumns(Database& db)
     return out;
 }
 
+// Every index of a base as stored: table, name and columns.
+QStringList storedIndexes(Database& db)
+{
+    QSqlQuery q(db.sql());
+    const bool ok = db.isPostgres()
+        ? q.exec(u"SELECT tablename, indexname, regexp_replace(indexdef, '^.* USING [a-z]+ ', '') FROM pg_indexes "
+                 "WHERE schemaname = current_schema() AND indexname NOT LIKE '%_pkey'"_s)
+        : q.exec(
+            u"SELECT m.tbl_name, m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
+            "WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite_%' GROUP BY m.name"_s);
+    QStringList out;
+    while (ok && q.next())
+        out << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString();
+    q.finish();
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 #define BRIVO_FETCH_FIXTURE(var, backend)                                                                              \
@@ -226,6 +244,7 @@ void TestUpgrade::upgradedFixtureHasWhatANewBaseHas()
     auto made = fresh->connect();
     QVERIFY(upgraded && made);
     QCOMPARE(storedColumns(*upgraded), storedColumns(*made));
+    QCOMPARE(storedIndexes(*upgraded), storedIndexes(*made));
 }
 
 void TestUpgrade::upgradeKeepsWhatTheSiteDid()

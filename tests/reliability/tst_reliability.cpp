@@ -6,7 +6,12 @@
 //   torn          half a commit, or a copy or file found half made
 //   false alarms  damage reported where there is none, or a commit refused without any conflict
 //   repair lost   rows on intact pages that a repair did not bring back whole
+//   unnamed       rows of the damaged bytes that came back altered without the repair naming them,
+//                 or lost without the repair counting them (a repair that says all is well counts)
+//   refused       repairs that did not run, and commits refused right after a kill, for another
+//                 station at work (a killed one's transaction not yet undone): kept out of the rest
 #include "../shell/ShellFixture.h"
+#include "common/PageDamage.h"
 #include "common/TestInfoBase.h"
 
 #include "infobase/Database.h"
@@ -19,14 +24,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -43,6 +51,8 @@ struct Figures
     qint64 torn = 0;
     qint64 falseAlarms = 0;
     qint64 repairLost = 0;
+    qint64 unnamed = 0;
+    qint64 refused = 0;
 };
 
 QString helper() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("helper_station")); }
@@ -301,6 +311,16 @@ std::set<std::pair<QString, qint64>> damagePage(const QString& file, QRandomGene
     if (candidates.empty())
         return onPage;
     const int page = candidates.at(random.bounded(int(candidates.size())));
+    if (qEnvironmentVariableIsSet("BRIVO_RELIABILITY_VERBOSE")) {
+        const auto it = map.rows.find(page);
+        std::printf("damaged page %d (%s)\n",
+            page,
+            it == map.rows.end() ? "no rows"
+                                 : qPrintable(QStringLiteral("%1 rows, first %2 n. %3")
+                                                  .arg(it->second.size())
+                                                  .arg(it->second.front().first)
+                                                  .arg(it->second.front().second)));
+    }
     if (const auto it = map.rows.find(page); it != map.rows.end())
         onPage.insert(it->second.begin(), it->second.end());
     QByteArray noise(map.pageSize, Qt::Uninitialized);
@@ -310,6 +330,195 @@ std::set<std::pair<QString, qint64>> damagePage(const QString& file, QRandomGene
     if (f.open(QIODevice::ReadWrite) && f.seek(qint64(page - 1) * map.pageSize))
         f.write(noise);
     return onPage;
+}
+
+// Overwrites 64 bytes with random ones, starting inside one cell picked at random among the cells
+// of the tables' leaf pages; returns the rows whose cells the bytes reach.
+std::set<std::pair<QString, qint64>> damageCell(const QString& file, QRandomGenerator& random)
+{
+    std::set<std::pair<QString, qint64>> hit;
+    const PageMap map = mapPages(file);
+    std::vector<std::pair<QString, qint64>> rows;
+    for (const auto& [page, onPage] : map.rows) {
+        for (const auto& row : onPage)
+            rows.push_back(row);
+    }
+    if (rows.empty())
+        return hit;
+    const auto [table, id] = rows.at(random.bounded(int(rows.size())));
+    const PageDamage::Cell cell = PageDamage::cellOf(file, table, id);
+    if (cell.start < 0)
+        return hit;
+    QByteArray noise(64, Qt::Uninitialized);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    // Inside the page: the bytes stay within the cells of one page.
+    const qint64 page = cell.start / map.pageSize + 1;
+    const qint64 from = std::min(cell.start + random.bounded(32), page * map.pageSize - noise.size());
+    std::vector<std::pair<qint64, std::pair<QString, qint64>>> starts;
+    for (const auto& row : map.rows.at(int(page))) {
+        const PageDamage::Cell c = PageDamage::cellOf(file, row.first, row.second);
+        if (c.start >= 0 && c.start / map.pageSize + 1 == page)
+            starts.push_back({ c.start, row });
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qint64 end = i + 1 < starts.size() ? starts[i + 1].first : page * map.pageSize;
+        if (starts[i].first < from + noise.size() && end > from)
+            hit.insert(starts[i].second);
+    }
+    hit.insert({ table, id });
+    PageDamage::writeAt(file, from, noise);
+    return hit;
+}
+
+// Overwrites a page of the schema with random bytes: page 1 (the header with it) or one of its leaves.
+void damageSchemaPage(const QString& file, QRandomGenerator& random)
+{
+    const QList<int> pages = PageDamage::pagesOf(file, QStringLiteral("sqlite_schema"));
+    const int size = PageDamage::pageSize(PageDamage::readAll(file));
+    const int page = pages.isEmpty() ? 1 : pages.at(random.bounded(int(pages.size())));
+    QByteArray noise(size, Qt::Uninitialized);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    PageDamage::writeAt(file, qint64(page - 1) * size, noise);
+}
+
+// What a repair said of the rows it could not bring back whole.
+struct RepairSaid
+{
+    bool ran = false;
+    bool success = false; // exit 0: nothing lost, nothing altered
+    qint64 lost = 0;
+    qint64 altered = 0;
+    std::set<std::pair<QString, qint64>> named; // the altered rows it named ("TABLE n. ID")
+};
+
+RepairSaid said(const InfoBaseCheck::Report& report)
+{
+    RepairSaid r;
+    r.ran = report.repaired;
+    r.lost = report.lost();
+    r.altered = report.altered();
+    r.success = report.ok() && r.lost == 0 && r.altered == 0;
+    static const QRegularExpression name(QStringLiteral("^(\\w+) n\\. (\\d+):"));
+    // A file whose pages are sound but whose rows are not is not repaired: the check lists the rows.
+    static const QRegularExpression listed(QStringLiteral("^\\s+(\\w+) n\\. (\\d+):"));
+    for (const QString& line : report.repaired ? QStringList() : report.lines) {
+        const auto m = listed.match(line);
+        if (m.hasMatch() && !line.contains(QStringLiteral("scartat")))
+            r.named.insert({ m.captured(1), m.captured(2).toLongLong() });
+    }
+    for (const auto& repair : report.repairs) {
+        for (const QString& line : repair.alteredRows) {
+            const auto m = name.match(line);
+            // A piece discarded is no row of the table: a line that says only that names no row.
+            static const QRegularExpression discarded(QStringLiteral(
+                "numero di registrazione fuori dall'intervallo noto \\(1-\\d+\\): dati danneggiati scartati|seconda "
+                "riga con lo stesso numero, danneggiata: scartata|[ ,]"));
+            if (m.hasMatch() && !line.mid(m.capturedEnd()).remove(discarded).isEmpty())
+                r.named.insert({ m.captured(1), m.captured(2).toLongLong() });
+        }
+    }
+    return r;
+}
+
+// The same from what brivo-cli check printed and its exit code (only the first names are shown).
+RepairSaid said(const QString& out, int code)
+{
+    RepairSaid r;
+    r.ran = out.contains(QStringLiteral("INFOBASE riparato"));
+    r.success = code == 0;
+    static const QRegularExpression perse(QStringLiteral("INFOBASE riparato: \\d+ righe recuperate, (\\d+) perse"));
+    static const QRegularExpression alterate(QStringLiteral("(\\d+) righe recuperate con contenuto alterato"));
+    static const QRegularExpression name(
+        QStringLiteral("^\\s+(\\w+) n\\. (\\d+):"), QRegularExpression::MultilineOption);
+    if (const auto m = perse.match(out); m.hasMatch())
+        r.lost = m.captured(1).toLongLong();
+    if (const auto m = alterate.match(out); m.hasMatch())
+        r.altered = m.captured(1).toLongLong();
+    for (auto it = name.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (!out.mid(m.capturedStart(), out.indexOf(QLatin1Char('\n'), m.capturedStart()) - m.capturedStart())
+                 .contains(QStringLiteral("scartat")))
+            r.named.insert({ m.captured(1), m.captured(2).toLongLong() });
+    }
+    return r;
+}
+
+// The repair's word against the damage done: every row of the damaged bytes that came back altered
+// is named (or, where only the first names are shown, counted), every one missing is counted lost,
+// a repair that says all is well has lost and altered nothing, and no row named altered is intact.
+void judge(Figures& f,
+    const Rows& before,
+    const Rows& after,
+    const std::set<std::pair<QString, qint64>>& damaged,
+    const RepairSaid& r,
+    bool namesAll)
+{
+    qint64 missing = 0;
+    qint64 altered = 0;
+    for (const auto& [table, id] : damaged) {
+        if (!before.count(table))
+            continue; // a table of the program's own bookkeeping
+        const auto& was = before.at(table);
+        const auto old = was.find(id);
+        if (old == was.end())
+            continue;
+        const auto& now = after.at(table);
+        const auto it = now.find(id);
+        if (it == now.end()) {
+            ++missing;
+        } else if (it->second != old->second) {
+            ++altered;
+            if (namesAll && !r.named.count({ table, id })) {
+                ++f.unnamed;
+                int column = 0;
+                while (column < old->second.size() && old->second.at(column) == it->second.value(column))
+                    ++column;
+                std::printf("altered and not named (%s): %s n. %lld, from column %d on: %s instead of %s\n",
+                    qPrintable(f.scenario),
+                    qPrintable(table),
+                    id,
+                    column,
+                    qPrintable(QStringLiteral("[%1 chars, from char %2] ")
+                                   .arg(it->second.value(column).toString().size())
+                                   .arg([&] {
+                                       const QString a = it->second.value(column).toString();
+                                       const QString b = old->second.value(column).toString();
+                                       int k = 0;
+                                       while (k < a.size() && k < b.size() && a.at(k) == b.at(k))
+                                           ++k;
+                                       return k;
+                                   }())
+                        + it->second.value(column).toString().right(30).toHtmlEscaped()),
+                    qPrintable(old->second.value(column).toString().right(30)));
+            }
+        }
+    }
+    if (missing > r.lost || (!namesAll && altered > r.altered) || (r.success && missing + altered > 0)) {
+        ++f.unnamed;
+        std::printf("not said (%s): %lld missing (%lld said lost), %lld altered (%lld said), exit %s\n",
+            qPrintable(f.scenario),
+            missing,
+            r.lost,
+            altered,
+            r.altered,
+            r.success ? "0" : "1");
+    }
+    for (const auto& [table, id] : r.named) {
+        if (!before.count(table))
+            continue;
+        const auto& was = before.at(table);
+        const auto& now = after.at(table);
+        const auto old = was.find(id);
+        const auto it = now.find(id);
+        if (old != was.end() && it != now.end() && it->second == old->second) {
+            ++f.falseAlarms;
+            std::printf("named altered but whole (%s): %s n. %lld\n", qPrintable(f.scenario), qPrintable(table), id);
+        }
+    }
+    std::fflush(stdout);
 }
 
 // Rows that did not live on the damaged page and are missing or changed now.
@@ -360,7 +569,12 @@ CliRun cli(const QString& home, const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(BRIVO_CLI_PATH), QStringList { QStringLiteral("--home"), home } + args);
     p.closeWriteChannel();
-    p.waitForFinished(120000);
+    // Past its time a command is stopped and says so with a code of its own.
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return { -2, QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
+    }
     return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
 }
 
@@ -419,6 +633,7 @@ private slots:
     void killedCommits_data();
     void killedCommits();
     void killedBackups();
+    void damagedPageThenRepair_data();
     void damagedPageThenRepair();
     void killedRepair();
     void repairWhileStationsAddRows();
@@ -542,6 +757,24 @@ void TestReliability::killedCommits()
         std::vector<Station> stations;
         runStations(stations, args, killAt);
         f.runs += kStations;
+        // A killed station's commit may still be under way on the server: the figures are read once
+        // the server has ended every session of the killed stations, as it does on its own.
+        if (backend == QLatin1String("postgres")) {
+            auto watcher = ib->connect(QStringLiteral("watcher"));
+            QVERIFY(watcher);
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 60000) {
+                auto others = watcher->scalar(QStringLiteral(
+                    "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                    "pg_backend_pid() AND state IN ('active', 'idle in transaction', 'idle in transaction "
+                    "(aborted)')"));
+                QVERIFY(others);
+                if (others.value().toInt() == 0)
+                    break;
+                QThread::msleep(20);
+            }
+        }
         // The check must not take an interrupted write for damage.
         if (backend == QLatin1String("sqlite")) {
             InfoBaseCheck::Options verify;
@@ -565,19 +798,26 @@ void TestReliability::killedCommits()
             if (s.value < acked)
                 f.lost += acked - s.value;
             if (s.value > acked + 1 || !s.whole)
-                ++f.torn;
+                tear(f,
+                    QStringLiteral("card %1 holds %2 (%3), last acknowledged %4")
+                        .arg(cards.at(i))
+                        .arg(s.value)
+                        .arg(s.whole ? QStringLiteral("whole") : QStringLiteral("day texts disagree"))
+                        .arg(acked));
             before[i] = s.value;
-            // A refusal right after a kill (the killed station's transaction not yet undone by the
-            // server) is counted, but only the check's verdict must never be wrong.
-            f.falseAlarms += stations[i].refusals;
+            // A refusal right after a kill is another station at work (the killed one's transaction
+            // not yet undone by the server): counted apart; the check's verdict must never be wrong.
+            f.refused += stations[i].refusals;
         }
         // The card nobody wrote stays as it was.
         const CardState untouched = readCard(*db, cards.last());
-        f.torn += untouched.value == 0 && untouched.whole ? 0 : 1;
+        if (untouched.value != 0 || !untouched.whole)
+            tear(f, QStringLiteral("the card nobody wrote holds %1").arg(untouched.value));
     }
     QCOMPARE(f.lost, 0);
     QCOMPARE(f.torn, 0);
     QCOMPARE(checkAlarms, 0);
+    QCOMPARE(f.falseAlarms, 0);
 }
 
 void TestReliability::killedBackups()
@@ -654,26 +894,64 @@ void TestReliability::killedBackups()
     QCOMPARE(f.torn, 0);
 }
 
+void TestReliability::damagedPageThenRepair_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a random page") << QStringLiteral("page");
+    QTest::newRow("64 bytes inside a random cell") << QStringLiteral("cell");
+    QTest::newRow("a page of the schema, page 1 among them") << QStringLiteral("schema");
+}
+
 void TestReliability::damagedPageThenRepair()
 {
-    Figures& f = figures(QStringLiteral("sqlite: a random page damaged, then the repair"));
-    for (int round = 0; round < 4 * rounds(); ++round) {
+    QFETCH(QString, damage);
+    Figures& f = figures(damage == QLatin1String("page")
+            ? QStringLiteral("sqlite: a random page damaged, then the repair")
+            : damage == QLatin1String("cell") ? QStringLiteral("sqlite: 64 bytes of a cell damaged, then the repair")
+                                              : QStringLiteral("sqlite: a schema page damaged, then the repair"));
+    const int perRound = damage == QLatin1String("schema") ? 3 : 4;
+    for (int round = 0; round < perRound * rounds(); ++round) {
         BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
         {
             auto db = ib->connect();
             QVERIFY(ShellFixture::fill(*db, 150, 24));
         }
         const QString file = ib->location().file;
-        const Rows before = allRows(file);
-        const auto onPage = damagePage(file, m_random);
         InfoBaseCheck::Options options;
-        (void)InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), options);
+        options.repairSeconds = 120;
+        if (damage == QLatin1String("schema")) {
+            // The schema is known from the copy a check leaves; a row written after it counts too.
+            QVERIFY(InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), options).ok());
+            auto db = ib->connect();
+            QVERIFY(!addCards(*db, 1).isEmpty());
+        }
+        const Rows before = allRows(file);
+        std::set<std::pair<QString, qint64>> damaged;
+        if (damage == QLatin1String("page"))
+            damaged = damagePage(file, m_random);
+        else if (damage == QLatin1String("cell"))
+            damaged = damageCell(file, m_random);
+        else
+            damageSchemaPage(file, m_random);
+        const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), options);
         ++f.runs;
-        f.repairLost += rowsLostByRepair(before, allRows(file), onPage, &f.torn);
+        if (report.lines.join(QLatin1Char('\n')).contains(QStringLiteral("tempo concesso")))
+            tear(f, QStringLiteral("a repair past its time"));
+        const Rows after = allRows(file);
+        f.repairLost += rowsLostByRepair(before, after, damaged);
+        const qint64 unnamedBefore = f.unnamed;
+        judge(f, before, after, damaged, said(report), true);
+        if (f.unnamed > unnamedBefore)
+            std::printf("  what the check said: %s\n", qPrintable(report.lines.join(QStringLiteral(" | ")).left(1500)));
+        if (!InfoBaseCheck::checkFile(file).consistent)
+            tear(f,
+                QStringLiteral("the base still damaged after the repair: %1")
+                    .arg(report.lines.join(QStringLiteral(" | "))));
     }
-    // Rows recovered altered from the damaged page itself are counted as torn and not held
-    // against the repair: SQLite's recovery keeps what it can of such a row.
     QCOMPARE(f.repairLost, 0);
+    QCOMPARE(f.unnamed, 0);
+    QCOMPARE(f.torn, 0);
+    QCOMPARE(f.falseAlarms, 0);
 }
 
 void TestReliability::killedRepair()
@@ -697,15 +975,28 @@ void TestReliability::killedRepair()
             check.waitForFinished(10000);
         }
         ++f.runs;
-        f.torn += QDir(systemTemp.path()).isEmpty() ? 0 : 1;
-        const CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
-        f.repairLost += rowsLostByRepair(before, allRows(base.file), onPage, &f.torn);
-        if (again.code != 0 && !InfoBaseCheck::checkFile(base.file).consistent)
-            ++f.torn;
+        if (!QDir(systemTemp.path()).isEmpty())
+            tear(f, QStringLiteral("files in the system's temporary folder"));
+        CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        // Users unreadable and no copy yet (the first check was killed before it made one): the
+        // administrator repairs with --force, as the message says.
+        if (again.out.contains(QStringLiteral("check --force")))
+            again = cli(base.home.path(), { QStringLiteral("check"), QStringLiteral("--force") });
+        const Rows after = allRows(base.file);
+        f.repairLost += rowsLostByRepair(before, after, onPage);
+        // The second check finds the base repaired by the first, or repairs it itself: what it says
+        // is judged only when it repaired.
+        if (again.out.contains(QStringLiteral("INFOBASE riparato")))
+            judge(f, before, after, onPage, said(again.out, again.code), false);
+        if (again.code == -2)
+            tear(f, QStringLiteral("a repair past its time"));
+        if (!InfoBaseCheck::checkFile(base.file).consistent)
+            tear(f, QStringLiteral("the base still damaged after the second check: %1").arg(again.out));
     }
-    // Rows recovered altered from the damaged page itself are counted as torn and not held
-    // against the repair: SQLite's recovery keeps what it can of such a row.
     QCOMPARE(f.repairLost, 0);
+    QCOMPARE(f.unnamed, 0);
+    QCOMPARE(f.torn, 0);
+    QCOMPARE(f.falseAlarms, 0);
 }
 
 void TestReliability::repairWhileStationsAddRows()
@@ -734,52 +1025,77 @@ void TestReliability::repairWhileStationsAddRows()
                     QStringLiteral("Prova") }
                     + base.login);
         };
-        for (int i = 0; i < kStations; ++i)
-            startNext(i);
+        // The repair first; the stations start adding once it holds the base (its notice stands beside
+        // the file), so that it runs under their load instead of being refused for their sessions.
         QProcess repair;
-        constexpr qint64 kRepairMs = 30000;
-        bool repairStarted = false;
+        repair.setProcessChannelMode(QProcess::MergedChannels);
+        constexpr qint64 kRepairMs = 60000;
+        repair.start(QStringLiteral(BRIVO_CLI_PATH),
+            QStringList { QStringLiteral("--home"), base.home.path(), QStringLiteral("check") } + base.login);
+        QVERIFY(repair.waitForStarted());
+        const QString notice = Database::repairNoticeFile(base.file);
+        bool adding = false;
+        qint64 roundRuns = 0;
+        QByteArray repairOut;
         QElapsedTimer clock;
         clock.start();
         qint64 repairEnded = -1;
         while (repairEnded < 0 || clock.elapsed() < repairEnded + 1500) {
-            if (!repairStarted && clock.elapsed() > 400) {
-                repair.start(QStringLiteral(BRIVO_CLI_PATH),
-                    QStringList { QStringLiteral("--home"), base.home.path(), QStringLiteral("check") } + base.login);
-                repairStarted = true;
+            if (repairEnded < 0) {
+                repair.waitForFinished(2);
+                repairOut += repair.readAll();
+                if (repair.state() == QProcess::NotRunning)
+                    repairEnded = clock.elapsed();
             }
-            if (repairStarted && repairEnded < 0)
-                repair.waitForFinished(1);
-            if (repairStarted && repairEnded < 0 && repair.state() == QProcess::NotRunning)
-                repairEnded = clock.elapsed();
             // A repair that does not end within its time counts as a failure of its own.
-            if (repairStarted && repairEnded < 0 && clock.elapsed() > kRepairMs) {
+            if (repairEnded < 0 && clock.elapsed() > kRepairMs) {
                 repair.kill();
                 repair.waitForFinished(10000);
-                ++f.torn;
+                tear(f, QStringLiteral("a repair past its time"));
                 repairEnded = clock.elapsed();
             }
+            if (!adding && (QFileInfo::exists(notice) || repairEnded >= 0)) {
+                adding = true;
+                for (int i = 0; i < kStations; ++i)
+                    startNext(i);
+            }
+            if (!adding)
+                continue;
             for (int i = 0; i < kStations; ++i) {
                 if (adders[i]->state() != QProcess::NotRunning) {
                     adders[i]->waitForFinished(5);
                     continue;
                 }
-                ++f.runs;
+                ++roundRuns;
                 if (adders[i]->exitStatus() == QProcess::NormalExit && adders[i]->exitCode() == 0)
                     done.push_back(pending[i]);
                 startNext(i);
             }
         }
-        for (auto& a : adders)
-            a->waitForFinished(30000);
+        repairOut += repair.readAll();
+        for (auto& a : adders) {
+            if (a)
+                a->waitForFinished(30000);
+        }
         for (int i = 0; i < kStations; ++i) {
-            ++f.runs;
+            if (!adders[i])
+                continue;
+            ++roundRuns;
             if (adders[i]->exitCode() == 0)
                 done.push_back(pending[i]);
         }
-        // A repair refused while the stations worked is run again once they are done, as an
-        // administrator would; then every holiday a station was told it added is there.
-        (void)cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
+        // Only the rounds where the repair ran count; a refused one is said apart.
+        const QString out = QString::fromUtf8(repairOut);
+        const RepairSaid repaired = said(out, repair.exitCode());
+        if (repaired.ran) {
+            f.runs += roundRuns;
+        } else {
+            ++f.refused;
+            std::printf("repair refused (%s): %s\n", qPrintable(f.scenario), qPrintable(out.simplified().right(300)));
+        }
+        // A refused repair is run again once the stations are done, as an administrator would; then
+        // every holiday a station was told it added is there.
+        const CliRun again = cli(base.home.path(), QStringList { QStringLiteral("check") } + base.login);
         std::set<QDate> present;
         {
             auto loc = Location::fromIbpath(QFileInfo(base.file).path(), base.home.path());
@@ -792,23 +1108,43 @@ void TestReliability::repairWhileStationsAddRows()
         }
         for (const QDate& d : done)
             f.lost += present.count(d) ? 0 : 1;
-        f.repairLost += rowsLostByRepair(before, allRows(base.file), onPage);
+        const Rows after = allRows(base.file);
+        f.repairLost += rowsLostByRepair(before, after, onPage);
+        if (repaired.ran)
+            judge(f, before, after, onPage, repaired, false);
+        else if (again.out.contains(QStringLiteral("INFOBASE riparato")))
+            judge(f, before, after, onPage, said(again.out, again.code), false);
+        if (!InfoBaseCheck::checkFile(base.file).consistent)
+            tear(f, QStringLiteral("the base still damaged after the repairs"));
     }
     QCOMPARE(f.lost, 0);
     QCOMPARE(f.repairLost, 0);
+    QCOMPARE(f.unnamed, 0);
+    QCOMPARE(f.torn, 0);
+    QCOMPARE(f.falseAlarms, 0);
 }
 
 void TestReliability::cleanupTestCase()
 {
-    std::printf("\n%-58s %7s %6s %6s %13s %12s\n", "scenario", "runs", "lost", "torn", "false alarms", "repair lost");
+    std::printf("\n%-58s %7s %6s %6s %13s %12s %8s %8s\n",
+        "scenario",
+        "runs",
+        "lost",
+        "torn",
+        "false alarms",
+        "repair lost",
+        "unnamed",
+        "refused");
     for (const Figures& f : m_figures)
-        std::printf("%-58s %7lld %6lld %6lld %13lld %12lld\n",
+        std::printf("%-58s %7lld %6lld %6lld %13lld %12lld %8lld %8lld\n",
             qPrintable(f.scenario),
             f.runs,
             f.lost,
             f.torn,
             f.falseAlarms,
-            f.repairLost);
+            f.repairLost,
+            f.unnamed,
+            f.refused);
     std::fflush(stdout);
 }
 

@@ -71,6 +71,8 @@ private slots:
     void refusedConfirmsLeaveNoRows();
     void aMovedCardIsNamedInBothMonths_data() { backends(); }
     void aMovedCardIsNamedInBothMonths();
+    void aReappliedEditNamesOnlyItsOwnCells_data() { backends(); }
+    void aReappliedEditNamesOnlyItsOwnCells();
     void aMergeIsToldOnlyToTheStationWhoseValueItReplaced_data();
     void aMergeIsToldOnlyToTheStationWhoseValueItReplaced();
 
@@ -174,6 +176,44 @@ void TestCardHistory::aMovedCardIsNamedInBothMonths()
     const QString moved = u"ANNA@1 Cambio periodo -0/0 10-2024->11-2024"_s;
     QCOMPARE(lines(*one.db, 2024, 10).last(), moved);
     QCOMPARE(lines(*one.db, 2024, 11), QStringList { moved });
+}
+
+// After a conflict the edit starts again from the card the other station stored: the history of
+// the confirm that follows compares with that card, not with the one the edit first began from.
+void TestCardHistory::aReappliedEditNamesOnlyItsOwnCells()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station one(ib->connect(QStringLiteral("one")), QStringLiteral("ANNA"), QStringLiteral("1"));
+    Station two(ib->connect(QStringLiteral("two")), QStringLiteral("BRUNO"), QStringLiteral("2"));
+    QVERIFY(one.card.load());
+    QVERIFY(one.card.beginNew(QDate(2024, 10, 1)));
+    QVERIFY(one.card.setCell('A', 3, 2, QStringLiteral("ROSSI Mario")));
+    QVERIFY(one.card.confirm(QDateTime(QDate(2024, 10, 1), QTime(8, 0))));
+
+    QVERIFY(one.modify(2024, 10));
+    QVERIFY(two.modify(2024, 10));
+    QVERIFY(one.card.setCell('A', 3, 2, QStringLiteral("PRIMA Stazione")));
+    QVERIFY(one.card.setNote(QStringLiteral("di una")));
+    QVERIFY(two.card.setCell('B', 4, 6, QStringLiteral("SECONDA Stazione")));
+    QVERIFY(one.card.confirm(QDateTime(QDate(2024, 10, 2), QTime(8, 0))));
+    QCOMPARE(two.card.confirm(QDateTime(QDate(2024, 10, 2), QTime(8, 1))).kind(), ErrorKind::Conflict);
+    auto contested = two.card.reloadAndReapply();
+    QVERIFY(contested);
+    QVERIFY(contested.value().isEmpty());
+    QVERIFY(two.card.setCell('A', 5, 1, QStringLiteral("TERZA Voce")));
+    QVERIFY(two.card.confirm(QDateTime(QDate(2024, 10, 2), QTime(8, 2))));
+
+    QStringList history = lines(*one.db, 2024, 10);
+    const QStringList last = history.mid(history.size() - 2);
+    QCOMPARE(
+        last, QStringList({ u"BRUNO@2 Modifica A5/1 ->TERZA Voce"_s, u"BRUNO@2 Modifica B4/6 ->SECONDA Stazione"_s }));
+    QCOMPARE(history.at(history.size() - 4), u"ANNA@1 Modifica A3/2 ROSSI Mario->PRIMA Stazione"_s);
+
+    // A second confirm of the same edit names nothing more.
+    QVERIFY(two.modify(2024, 10));
+    QVERIFY(two.card.confirm(QDateTime(QDate(2024, 10, 2), QTime(8, 3))));
+    QCOMPARE(lines(*one.db, 2024, 10).size(), history.size());
 }
 
 void TestCardHistory::aMergeIsToldOnlyToTheStationWhoseValueItReplaced_data()

@@ -1,10 +1,12 @@
 #include "ShellFixture.h"
+#include "common/PageDamage.h"
 #include "common/TestInfoBase.h"
 
 #include "common/Clock.h"
 #include "infobase/Location.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
+#include "shell/SqliteWriteLock.h"
 #include "shell/StationSessions.h"
 
 #include <QDir>
@@ -12,6 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 QByteArray readAll(const QString& file)
@@ -124,6 +129,15 @@ private slots:
     void rebuildPurgesDeletedRowsAndLeavesACopy();
     void tablesOfAnotherLiveStationAreSkipped_data();
     void tablesOfAnotherLiveStationAreSkipped();
+    void aDamagedCellNeverStandsForARow_data();
+    void aDamagedCellNeverStandsForARow();
+    void aRowCutShortIsNamedAsAltered();
+    void damagedSchemaPagesCostNoIntactRow_data();
+    void damagedSchemaPagesCostNoIntactRow();
+    void aRepairPastItsTimeLeavesTheBaseAsItWas();
+    void aStationWaitingOnARepairIsToldSo_data();
+    void aStationWaitingOnARepairIsToldSo();
+    void aWriteOutlastsALockHeldLongerThanOneWait();
     void repairRefusedNamesEachLiveStationOnce();
 };
 
@@ -518,8 +532,8 @@ void TestInfoBaseCheck::unreadableFileIsLeftAsItIs()
         auto db = ib->connect();
         QVERIFY(ShellFixture::fill(*db, 10, 2));
     }
-    // The header and the schema page gone: nothing can be read, so nothing may replace the file.
-    QVERIFY(overwrite(file, 0, 8192));
+    // Every page gone: nothing can be read, so nothing may replace the file.
+    QVERIFY(overwrite(file, 0, int(QFileInfo(file).size())));
     const QByteArray damaged = readAll(file);
     const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
     QVERIFY(report.damaged);
@@ -638,6 +652,223 @@ void TestInfoBaseCheck::tablesOfAnotherLiveStationAreSkipped()
     }
     // The session works on after the check either way.
     QCOMPARE(session.table(QStringLiteral("employee"))->count(), 9);
+}
+
+void TestInfoBaseCheck::aDamagedCellNeverStandsForARow_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // written over the cell from its record number on
+    QTest::addColumn<qint64>("claimed"); // the record number the damaged cell then claims
+    QByteArray far = QByteArray::fromHex("82e2d040"); // 5,810,240 as a record number
+    far += QByteArray(64 - far.size(), '\x5a');
+    QTest::newRow("a number far beyond the table's range is damage, not a row") << far << qint64(5810240);
+    QTest::newRow("a damaged cell claiming an intact row's number does not displace it")
+        << QByteArray(64, '\x5a') << qint64(0x5a);
+    // A number out of order, and a record header holding a field type of nine bytes (no size at all).
+    QByteArray header = QByteArray::fromHex("400bc08080808080808000");
+    header += QByteArray(64 - header.size(), '\x5a');
+    QTest::newRow("a field type beyond any size in a cell's header") << header << qint64(0x40);
+}
+
+void TestInfoBaseCheck::aDamagedCellNeverStandsForARow()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, claimed);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 4));
+    }
+    const auto before = ShellFixture::rawRows(file, Schema::employee());
+    QVERIFY(before.count(claimed) == 1 || claimed > 300);
+    // A cell early in the table, so that the recovery meets it before the intact row it claims.
+    constexpr qint64 kDamaged = 5;
+    const PageDamage::Cell cell = PageDamage::cellOf(file, QStringLiteral("employee"), kDamaged);
+    QVERIFY(cell.rowid > 0);
+    QVERIFY(PageDamage::writeAt(file, cell.rowid, bytes));
+    QVERIFY(!InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    const QString summary = report.summary().join(QLatin1Char('\n'));
+    const auto after = ShellFixture::rawRows(file, Schema::employee());
+    for (const auto& [id, row] : before) {
+        if (id == kDamaged)
+            continue;
+        QVERIFY2(after.count(id) == 1, qPrintable(QStringLiteral("row %1 lost\n%2").arg(id).arg(summary)));
+        QVERIFY2(after.at(id) == row, qPrintable(QStringLiteral("row %1 altered\n%2").arg(id).arg(summary)));
+    }
+    for (const auto& [id, row] : after)
+        QVERIFY2(before.count(id) == 1, qPrintable(QStringLiteral("row %1 made up\n%2").arg(id).arg(summary)));
+    // The damaged row is lost and counted, or named if it came back; a piece that claimed another
+    // number is named.
+    if (after.count(kDamaged) == 0)
+        QCOMPARE(report.lost(), 1);
+    else
+        QVERIFY2(summary.contains(QStringLiteral("employee n. %1: ").arg(kDamaged)), qPrintable(summary));
+    if (claimed != kDamaged) {
+        QVERIFY2(report.altered() >= 1, qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("employee n. %1: ").arg(claimed)), qPrintable(summary));
+    }
+    QVERIFY(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent);
+}
+
+void TestInfoBaseCheck::aRowCutShortIsNamedAsAltered()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    qint64 card = 0;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 20, 4));
+        // A card not yet filled in, with a long note that runs on over overflow pages.
+        Record r(&Schema::monthcrd());
+        r.setValue(QStringLiteral("anno"), 2030);
+        r.setValue(QStringLiteral("mese"), 5);
+        r.setValue(QStringLiteral("annota"), QStringLiteral("nota ").repeated(2000));
+        r.setValue(QStringLiteral("createdby"), QStringLiteral("ROSSI"));
+        r.setValue(QStringLiteral("howmany"), 7);
+        auto id = db->insert(r);
+        QVERIFY(id.ok());
+        card = id.value();
+    }
+    // Its chain cut after the first page: the recovery gives the card back with the note cut, the
+    // later fields blank and howmany 0, which no row check can tell from a card just so.
+    const PageDamage::Cell cell = PageDamage::cellOf(file, QStringLiteral("monthcrd"), card);
+    QVERIFY(cell.overflowPointer > 0);
+    QVERIFY(PageDamage::writeAt(file, cell.overflowPointer, QByteArray(4, '\0')));
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    const QString summary = report.summary().join(QLatin1Char('\n'));
+    QCOMPARE(report.lost(), 0);
+    QCOMPARE(report.altered(), 1);
+    QVERIFY2(summary.contains(QStringLiteral("monthcrd n. %1: ").arg(card)), qPrintable(summary));
+}
+
+void TestInfoBaseCheck::damagedSchemaPagesCostNoIntactRow_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a leaf of the schema overwritten") << QStringLiteral("schema leaf");
+    QTest::newRow("page 1 overwritten, header and all") << QStringLiteral("page 1");
+}
+
+void TestInfoBaseCheck::damagedSchemaPagesCostNoIntactRow()
+{
+    QFETCH(QString, damage);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 60, 6));
+    }
+    // A check leaves IBBK.sqlite, which knows the schema; rows written after it count as well.
+    const auto first = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(first.ok(), qPrintable(first.lines.join(QLatin1Char('\n'))));
+    {
+        auto db = ib->connect();
+        Record holiday(&Schema::lmh());
+        holiday.setValue(QStringLiteral("hdate"), QDate(2012, 8, 16));
+        holiday.setValue(QStringLiteral("hdesc"), QStringLiteral("SAN ROCCO"));
+        QVERIFY(db->insert(holiday).ok());
+    }
+    std::map<QString, std::map<qint64, QVariantList>> before;
+    for (const TableDef* t : Schema::infoBaseTables())
+        before[t->name()] = ShellFixture::rawRows(file, *t);
+    const QByteArray data = PageDamage::readAll(file);
+    const int size = PageDamage::pageSize(data);
+    if (damage == QLatin1String("page 1")) {
+        QVERIFY(PageDamage::writeAt(file, 0, QByteArray(size, '\x5a')));
+    } else {
+        const QList<int> leaves = PageDamage::pagesOf(file, QStringLiteral("sqlite_schema"), QStringLiteral("leaf"));
+        QVERIFY2(!leaves.isEmpty() && leaves.first() != 1, "the schema must reach beyond page 1");
+        QVERIFY(PageDamage::writeAt(file, qint64(leaves.last() - 1) * size, QByteArray(size, '\x5a')));
+    }
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    const QString said = report.lines.join(QLatin1Char('\n'));
+    QVERIFY2(report.repaired, qPrintable(said));
+    QVERIFY2(InfoBaseCheck::checkFile(file, Schema::infoBaseTables()).consistent, qPrintable(said));
+    for (const TableDef* t : Schema::infoBaseTables()) {
+        const auto after = ShellFixture::rawRows(file, *t);
+        for (const auto& [id, row] : before[t->name()]) {
+            QVERIFY2(
+                after.count(id) == 1, qPrintable(QStringLiteral("%1 n. %2 lost\n%3").arg(t->name()).arg(id).arg(said)));
+            QCOMPARE(after.at(id), row);
+        }
+    }
+    QCOMPARE(report.lost(), 0);
+}
+
+void TestInfoBaseCheck::aRepairPastItsTimeLeavesTheBaseAsItWas()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        QVERIFY(ShellFixture::fill(*db, 300, 4));
+    }
+    const QList<int> pages = PageDamage::pagesOf(file, QStringLiteral("employee"), QStringLiteral("leaf"));
+    QVERIFY(PageDamage::writeAt(file, qint64(pages.at(pages.size() / 2) - 1) * 4096 + 100, QByteArray(3000, 'Z')));
+    const QByteArray damaged = PageDamage::readAll(file);
+    InfoBaseCheck::Options options;
+    options.repairSeconds = 0;
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), options);
+    QVERIFY(!report.repaired);
+    QVERIFY2(report.lines.join(QLatin1Char('\n')).contains(QStringLiteral("tempo concesso")),
+        qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(PageDamage::readAll(file), damaged);
+    QVERIFY(QDir(ib->location().folder).entryList({ QStringLiteral("*danneggiato*") }).isEmpty());
+    QVERIFY(!QFileInfo::exists(Database::repairNoticeFile(file)));
+}
+
+void TestInfoBaseCheck::aStationWaitingOnARepairIsToldSo_data()
+{
+    QTest::addColumn<int>("noticeSeconds"); // how long the notice says the repair may still take
+    QTest::newRow("while the repair holds the base") << 600;
+    QTest::newRow("a notice left by a killed repair is past its time") << -600;
+}
+
+void TestInfoBaseCheck::aStationWaitingOnARepairIsToldSo()
+{
+    QFETCH(int, noticeSeconds);
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    auto station = ib->connect(QStringLiteral("waiting"));
+    QVERIFY(station->count(QStringLiteral("lmh")).ok());
+    // The base held as a repair holds it, with its notice.
+    auto lock = SqliteWriteLock::take(file);
+    QVERIFY2(lock.ok(), qPrintable(lock.message()));
+    const InfoBaseCheck::RepairNotice notice(file, QDateTime::currentDateTimeUtc().addSecs(noticeSeconds));
+    Record holiday(&Schema::lmh());
+    holiday.setValue(QStringLiteral("hdate"), QDate(2012, 8, 16));
+    holiday.setValue(QStringLiteral("hdesc"), QStringLiteral("SAN ROCCO"));
+    auto id = station->insert(holiday);
+    QVERIFY(!id.ok());
+    QCOMPARE(id.kind(), ErrorKind::Busy);
+    QCOMPARE(id.message() == Database::kRepairInProgress, noticeSeconds > 0);
+}
+
+void TestInfoBaseCheck::aWriteOutlastsALockHeldLongerThanOneWait()
+{
+    BRIVO_FETCH_INFOBASE(ib, QStringLiteral("sqlite"));
+    const QString file = ib->location().file;
+    auto station = ib->connect(QStringLiteral("waiting"));
+    auto lock = SqliteWriteLock::take(file);
+    QVERIFY2(lock.ok(), qPrintable(lock.message()));
+    // Another writer holds the base longer than one busy wait (5 s), as stations committing one after
+    // another can: the station tries again and its write goes through once the lock is free.
+    std::unique_ptr<SqliteWriteLock> held = std::move(lock.value());
+    std::thread release([&held] {
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        held.reset();
+    });
+    Record holiday(&Schema::lmh());
+    holiday.setValue(QStringLiteral("hdate"), QDate(2012, 8, 16));
+    holiday.setValue(QStringLiteral("hdesc"), QStringLiteral("SAN ROCCO"));
+    auto id = station->insert(holiday);
+    release.join();
+    QVERIFY2(id.ok(), qPrintable(id.message()));
 }
 
 void TestInfoBaseCheck::repairRefusedNamesEachLiveStationOnce()
