@@ -8,6 +8,7 @@
 #include "cli/EmployeeCommands.h"
 #include "cli/ExportCommands.h"
 #include "cli/LegacyCommands.h"
+#include "cli/OptionsCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
@@ -136,12 +137,24 @@ const std::vector<CommandEntry>& commands()
                 "ANNO",
                 { choice("--format", "text|csv|xlsx"), choice("--csv-locale", "it"), option("--output", "FILE") } } },
             kCsvNote },
+        { "hours",
+            cmdHours,
+            { { "",
+                "ANNO MESE",
+                { option("--worker", "CODICE"),
+                    choice("--format", "text|csv|xlsx"),
+                    choice("--csv-locale", "it"),
+                    option("--output", "FILE") } } },
+            "(ore notturne nella fascia delle opzioni globali; ore domenicali e festive: quelle che cadono in "
+            "quei giorni)" },
         { "print",
             cmdPrint,
             { { "worksheet",
                   "ANNO MESE",
                   { required(choice("--org", "A|B")), required(option("--output", "FILE.pdf")) } },
                 { "stats", "ANNO MESE", { required(option("--output", "FILE.pdf")) } },
+                { "hours", "ANNO MESE", { option("--worker", "CODICE"), required(option("--output", "FILE.pdf")) } },
+                { "people", "ANNO MESE", { choice("--paper", "A4|A3"), required(option("--output", "FILE.pdf")) } },
                 { "ledger", "ANNO", { required(option("--output", "FILE.pdf")) } },
                 { "worker", "CODICE ANNO [MESE]", { required(option("--output", "FILE.pdf")) } },
                 { "workers", "", { required(option("--output", "FILE.pdf")) } },
@@ -161,6 +174,11 @@ const std::vector<CommandEntry>& commands()
             cmdExportLegacy,
             { { "", "CARTELLA" } },
             "(le tabelle come file DBF della versione precedente, in una cartella nuova; solo AMMINISTRATORE)" },
+        { "options",
+            cmdOptions,
+            { { "list", "", { choice("--format", "text|csv") } }, { "set", "CAMPO VALORE..." } },
+            "(i campi del modulo delle opzioni globali; set: con il diritto di modifica, VALORE come il modulo lo "
+            "accetta, i tipi di assenza fra virgole o - per nessuno)" },
         { "user",
             cmdUser,
             { { "list" }, { "reset", "UTENTE", { option("--new-password-file", "FILE") } } },

@@ -6,6 +6,8 @@
 #include "common/Clock.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
+#include "reports/MonthHours.h"
+#include "reports/PeopleSheet.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/Spreadsheet.h"
 #include "reports/YearLedger.h"
@@ -160,12 +162,51 @@ int cmdLedger(CliContext& ctx)
         QStringLiteral("Registro annuale %1 scritto in %2.").arg(QString::number(year), QStringLiteral("%1")));
 }
 
+int cmdHours(CliContext& ctx)
+{
+    const QString workerOption = ctx.take(QStringLiteral("--worker"));
+    TableOutput output;
+    if (int code = 0; !output.read(ctx, code))
+        return code;
+    const int year = ctx.args.at(0).toInt(); // checked with the command line
+    const int month = ctx.args.at(1).toInt();
+    qint64 workerCode = 0;
+    if (!workerOption.isEmpty()) {
+        bool ok = false;
+        workerCode = workerOption.toLongLong(&ok);
+        if (!ok || workerCode < 1)
+            return ctx.usage(QStringLiteral("Codice del turnista non valido: %1").arg(workerOption));
+    }
+
+    auto session = openCliSession(ctx, CliUse::ReadsOnly, QStringList {}); // it reads through queries
+    if (!session)
+        return ctx.fail(session.error());
+    const Database& db = *session.value()->infoBase();
+    QString worker;
+    if (workerCode > 0) {
+        auto name = WorkerShifts::workerName(db, workerCode);
+        if (!name)
+            return ctx.fail(name.error());
+        worker = name.value();
+    }
+    auto hours = MonthHours::compute(db, year, month, options(*session.value()), worker);
+    if (!hours)
+        return ctx.fail(hours.error());
+    const MonthHours::Month& m = hours.value();
+    return output.write(
+        ctx,
+        [&] { return output.csv() ? MonthHours::csv(m, output.locale) : MonthHours::text(m); },
+        [&] { return QVector<Spreadsheet::Sheet> { MonthHours::sheet(m) }; },
+        QStringLiteral("Ore di %1 scritte in %2.").arg(ReportLayouts::period(year, month), QStringLiteral("%1")));
+}
+
 int cmdPrint(CliContext& ctx)
 {
     // Words, organisation and output are checked with the command line.
     const QString output = ctx.take(QStringLiteral("--output"));
     const QString& what = ctx.action;
-    const bool monthly = what == QLatin1String("worksheet") || what == QLatin1String("stats");
+    const bool monthly = what == QLatin1String("worksheet") || what == QLatin1String("stats")
+        || what == QLatin1String("hours") || what == QLatin1String("people");
     const bool yearly = what == QLatin1String("ledger");
     const int year = monthly || yearly ? ctx.args.at(0).toInt() : 0;
     const int month = monthly ? ctx.args.at(1).toInt() : 0;
@@ -212,6 +253,28 @@ int cmdPrint(CliContext& ctx)
             return ctx.fail(list.error());
         const Record o = options(session);
         report = ReportLayouts::workers(list.value(), o.trimmed(Field::orga), o.trimmed(Field::orga01), Clock::now());
+    } else if (what == QLatin1String("people")) {
+        auto month_ = PeopleSheet::compute(*session.infoBase(), year, month, options(session));
+        if (!month_)
+            return ctx.fail(month_.error());
+        const bool a3 = ctx.take(QStringLiteral("--paper")).compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0;
+        report = PeopleSheet::report(month_.value(), a3 ? QPageSize::A3 : QPageSize::A4, Clock::now());
+    } else if (what == QLatin1String("hours")) {
+        QString worker;
+        if (const QString code = ctx.take(QStringLiteral("--worker")); !code.isEmpty()) {
+            bool ok = false;
+            const qint64 c = code.toLongLong(&ok);
+            if (!ok || c < 1)
+                return ctx.usage(QStringLiteral("Codice del turnista non valido: %1").arg(code));
+            auto name = WorkerShifts::workerName(*session.infoBase(), c);
+            if (!name)
+                return ctx.fail(name.error());
+            worker = name.value();
+        }
+        auto hours = MonthHours::compute(*session.infoBase(), year, month, options(session), worker);
+        if (!hours)
+            return ctx.fail(hours.error());
+        report = MonthHours::report(hours.value(), Clock::now());
     } else if (yearly) {
         auto ledger = YearLedger::compute(*session.infoBase(), year, options(session));
         if (!ledger)

@@ -117,6 +117,10 @@ QVector<Step> programSteps()
                 return {};
             },
             {} },
+        { 12,
+            QStringLiteral("fascia notturna delle ore del mese nelle opzioni globali"),
+            [](Database& db) { return db.ensureTable(Schema::gmemory()); },
+            {} },
     };
 }
 

@@ -207,7 +207,11 @@ const TableDef& gmemory()
             FieldDef { Field::pianosec, FieldType::Int, 0 },
             FieldDef { Field::peso_cambio, FieldType::Int, 0 },
             FieldDef { Field::peso_equil, FieldType::Int, 0 },
-            FieldDef { Field::peso_desid, FieldType::Int, 0 } });
+            FieldDef { Field::peso_desid, FieldType::Int, 0 },
+
+            // The night window of the month's hours, "HH:mm"; empty means 22:00 to 06:00.
+            text(Field::ti_fnot, 5),
+            text(Field::tf_fnot, 5) });
     return def;
 }
 

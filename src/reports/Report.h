@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -22,6 +23,7 @@ struct ReportColumn
     double weight = 1.0; // share of the table width
     Qt::Alignment align = Qt::AlignLeft;
     QString group; // a heading above consecutive columns that share it
+    bool shaded = false; // a light band down the column (the weekends and holidays of a month)
 };
 
 struct ReportRow
@@ -48,6 +50,7 @@ struct Report
     QString subtitle; // second heading
     QString fileStem; // the name a file of it is proposed under, without its ending; the title when empty
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QPageSize::PageSizeId paper = QPageSize::A4;
     QVector<ReportColumn> columns;
     QVector<ReportRow> rows;
     QString emptyText = QStringLiteral("Nessun dato da stampare.");

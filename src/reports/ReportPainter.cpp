@@ -20,6 +20,7 @@ namespace {
 
 const QColor kHeaderFill(0xd5, 0xdd, 0xe5);
 const QColor kShadedFill(0xc8, 0xc8, 0xc8);
+const QColor kColumnFill(0xe4, 0xe4, 0xe4);
 const QColor kTotalFill(0xee, 0xee, 0xee);
 const QColor kGrid(0x70, 0x70, 0x70);
 
@@ -220,7 +221,7 @@ private:
             fill = kTotalFill;
         for (int c = 0; c < m_report.columns.size(); ++c) {
             const QRectF r(m_colX.at(c), m_y, m_colW.at(c), h);
-            box(r, fill);
+            box(r, !fill.isValid() && m_report.columns.at(c).shaded ? kColumnFill : fill);
             const bool bold = row.style == ReportRow::Style::Total || (row.style == ReportRow::Style::Shaded && c == 0);
             drawText(r, bold ? m_bold : m_body, row.cells.value(c), m_report.columns.at(c).align);
         }
@@ -409,7 +410,7 @@ namespace ReportPainter {
 
 QPageLayout pageLayout(const Report& report)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), report.orientation, QMarginsF(10, 9, 10, 9), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(report.paper), report.orientation, QMarginsF(10, 9, 10, 9), QPageLayout::Millimeter);
 }
 
 Result<int> paint(const Report& original, QPagedPaintDevice& device)

@@ -310,6 +310,58 @@ void TestCliReports::runsTheCommand_data()
                    u"Media"_s,
                    u"Mesi con la scheda di lavoro: 3."_s }
             << QStringList();
+        const QString hoursCsv = u"Codice,Turnista,Organizzazione,Turni,Ore,Ore Notturne,Ore Domenicali,Ore Festive\n"
+                                 ",\"BIANCHI, Luca\",Clinica Sole,1,6.00,0.00,0.00,0.00\n"
+                                 "1,ROSSI Mario,Clinica Sole,3,18.00,0.00,6.00,6.00\n"
+                                 ",VERDI Anna,Ospedale Civile,1,12.00,8.00,0.00,0.00\n"_s;
+        row("the hours as csv: a Sunday morning, an archive holiday afternoon and a night of eight night hours")
+            << QStringList { u"hours"_s, u"2024"_s, u"3"_s, u"--format"_s, u"csv"_s, u"{user}"_s } << QString() << 0
+            << QStringList { hoursCsv } << QStringList();
+        row("the hours of one worker by his code")
+            << QStringList { u"hours"_s, u"2024"_s, u"3"_s, u"--worker"_s, u"1"_s, u"--format=csv"_s, u"{user}"_s }
+            << QString() << 0 << QStringList { u"1,ROSSI Mario,Clinica Sole,3,18.00,0.00,6.00,6.00\n"_s }
+            << QStringList { u"VERDI"_s, u"BIANCHI"_s };
+        row("the hours of a code nobody has fail with the registry's message")
+            << QStringList { u"hours"_s, u"2024"_s, u"3"_s, u"--worker"_s, u"99"_s, u"{user}"_s } << QString() << 1
+            << QStringList { u"99"_s } << QStringList();
+        row("the hours as a workbook keep hours and counts as numbers, not texts")
+            << QStringList { u"hours"_s, u"2024"_s, u"3"_s, u"--format=xlsx"_s, u"--output"_s, u"{out}"_s, u"{user}"_s }
+            << u"ore.xlsx"_s << 0
+            << QStringList { u"Ore Marzo 2024!A1 str Codice"_s,
+                   u"Ore Marzo 2024!A3 int 1"_s,
+                   u"Ore Marzo 2024!E3 int 18"_s,
+                   u"Ore Marzo 2024!F4 int 8"_s,
+                   u"Ore Marzo 2024!I3 int 2"_s }
+            << QStringList();
+        row("the printed hours name the night window and total each organisation")
+            << QStringList { u"print"_s, u"hours"_s, u"2024"_s, u"3"_s, u"--output"_s, u"{out}"_s, u"{user}"_s }
+            << u"ore.pdf"_s << 0
+            << QStringList { u"Ore del Mese"_s,
+                   u"Marzo 2024"_s,
+                   u"ROSSI Mario"_s,
+                   u"18,00"_s,
+                   u"Totale"_s,
+                   u"fra le 22:00 e le 06:00"_s }
+            << QStringList();
+        row("the sheet by person on A3: the worker's codes at both organisations and the legend")
+            << QStringList { u"print"_s,
+                   u"people"_s,
+                   u"2024"_s,
+                   u"3"_s,
+                   u"--paper"_s,
+                   u"A3"_s,
+                   u"--output"_s,
+                   u"{out}"_s,
+                   u"{user}"_s }
+            << u"prospetto.pdf"_s << 0
+            << QStringList { u"Prospetto per Turnista"_s,
+                   u"Marzo 2024"_s,
+                   u"ROSSI Mario"_s,
+                   u"MGA"_s,
+                   u"NGB"_s,
+                   u"Legenda"_s,
+                   u"A Clinica Sole, B Ospedale Civile"_s }
+            << QStringList();
         row("stats of a month without a card fails with its message")
             << QStringList { u"stats"_s, u"2024"_s, u"4"_s, u"{admin}"_s } << QString() << 1
             << QStringList { u"Nessuna scheda di lavoro per Aprile 2024."_s } << QStringList();

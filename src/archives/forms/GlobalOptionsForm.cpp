@@ -4,6 +4,8 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
+#include "infobase/SchemaNames.h"
+#include "reports/MonthHours.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
 #include "roster/RosterCheck.h"
@@ -156,6 +158,23 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     auto* nightsRow = new QHBoxLayout;
     nightsRow->addWidget(nightsLabel);
     nightsRow->addWidget(nights);
+    nightsRow->addSpacing(24);
+    // The night hours of the month's hours are those inside this window.
+    const std::pair<QString, QTime> window[] = { { Field::ti_fnot, MonthHours::nightStart(m_options.record()) },
+        { Field::tf_fnot, MonthHours::nightEnd(m_options.record()) } };
+    for (const auto& [field, time] : window) {
+        auto* box = new QTimeEdit(time, this);
+        box->setObjectName(field);
+        box->setDisplayFormat(QStringLiteral("HH:mm"));
+        box->setWrapping(true);
+        connect(box, &QTimeEdit::timeChanged, this, [this, field](QTime t) { m_options.setShiftTime(field, t); });
+        auto* label = new QLabel(
+            field == Field::ti_fnot ? QStringLiteral("&Fascia notturna (Ore del Mese) dalle") : QStringLiteral("alle"),
+            this);
+        label->setBuddy(box);
+        nightsRow->addWidget(label);
+        nightsRow->addWidget(box);
+    }
     nightsRow->addStretch();
 
     // Which kinds of absence keep a worker off the card; the others are duties beside it.

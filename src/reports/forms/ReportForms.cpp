@@ -7,8 +7,12 @@
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
+#include "infobase/Cursor.h"
+#include "infobase/SchemaNames.h"
 #include "reports/ReportLayouts.h"
 #include "reports/forms/LedgerForm.h"
+#include "reports/forms/MonthHoursForm.h"
+#include "reports/forms/PeopleSheetForm.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/SheetExport.h"
 #include "reports/forms/StatusForm.h"
@@ -81,6 +85,47 @@ void runYearLedger(Session& session, QWidget* parent)
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("Il registro dell'anno non può essere preparato."), r.message() });
+        return;
+    }
+    form.exec();
+}
+
+namespace {
+// The month of the card on display; this month when there is none.
+std::pair<int, int> monthOnDisplay(Session& session)
+{
+    const QDate today = Clock::now().date();
+    int year = today.year();
+    int month = today.month();
+    if (Cursor* cards = session.table(Table::monthcrd); cards && !cards->eof() && !cards->bof()) {
+        year = int(cards->record().integer(Field::anno));
+        month = int(cards->record().integer(Field::mese));
+    }
+    if (month < 1 || month > 12 || year < 1900)
+        return { today.year(), today.month() };
+    return { year, month };
+}
+} // namespace
+
+void runPeopleSheet(Session& session, QWidget* parent)
+{
+    const auto [year, month] = monthOnDisplay(session);
+    HiddenWindows hidden;
+    PeopleSheetForm form(session, year, month, parent);
+    form.exec();
+}
+
+void runMonthHours(Session& session, QWidget* parent)
+{
+    const auto [year, month] = monthOnDisplay(session);
+    HiddenWindows hidden;
+    MonthHoursForm form(session, year, month, parent);
+    if (auto r = form.compute(year, month); !r) {
+        Messages::failure(parent,
+            r.error(),
+            Messages::Icon::Exclamation,
+            QStringLiteral("Messaggio per l'Utente"),
+            { QStringLiteral("Le ore del mese non possono essere preparate."), r.message() });
         return;
     }
     form.exec();

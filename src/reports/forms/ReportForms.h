@@ -13,6 +13,10 @@ void runStatistics(Session& session, QWidget* parent); // s01_status
 void exportCardSheets(Session& session, QWidget* parent);
 // s02_ledger: the ledger of the year of the card on display (the work year when there is none).
 void runYearLedger(Session& session, QWidget* parent);
+// s03_ore: the hours of the month of the card on display (this month when there is none).
+void runMonthHours(Session& session, QWidget* parent);
+// p03_prospetto: the month by person, for the month of the card on display.
+void runPeopleSheet(Session& session, QWidget* parent);
 void runWorkerList(Session& session, QWidget* parent); // p02_turnisti
 // s02_turnista on one worker (as the cards name them; empty: the first of the registry), a year and
 // a month (0: the whole year).

@@ -206,6 +206,12 @@ void DBMCT(Session& s, MainWindow& w, const QString& context)
         bar(prints, QStringLiteral("registroannuale"), QStringLiteral("&Registro Annuale dei Turni ..."), [&s, &w] {
             Forms::runYearLedger(s, &w);
         });
+        bar(prints, QStringLiteral("oremese"), QStringLiteral("&Ore del Mese ..."), [&s, &w] {
+            Forms::runMonthHours(s, &w);
+        });
+        bar(prints, QStringLiteral("prospetto"), QStringLiteral("&Prospetto per Turnista ..."), [&s, &w] {
+            Forms::runPeopleSheet(s, &w);
+        });
     }
     // F2 to F5 (Alt+2 to Alt+5) open the pads from the left, whatever letters the card's buttons
     // take: on the card on view Alt+P, Alt+M, Alt+A and Alt+S press its buttons instead.

@@ -4,6 +4,7 @@
 #include "archives/forms/EmployeeFinder.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/forms/GlobalOptionsForm.h"
+#include "reports/MonthHours.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -156,6 +157,11 @@ void TestFinderOptionsForms::optionsShowAndSave()
         auto* nights = child<QSpinBox>(form, "maxnotti");
         QCOMPARE(nights->value(), 3); // the usual limit until set
         nights->setValue(4);
+        // The night window of the month's hours: 22:00 to 06:00 until changed.
+        auto* windowStart = child<QTimeEdit>(form, "ti_fnot");
+        QCOMPARE(windowStart->time(), QTime(22, 0));
+        QCOMPARE(child<QTimeEdit>(form, "tf_fnot")->time(), QTime(6, 0));
+        windowStart->setTime(QTime(21, 30));
         // Every kind of absence keeps a worker off the card but the on-call and the monitoring duties.
         QVERIFY(child<QCheckBox>(form, "assenza7")->isChecked()); // Malattia
         QVERIFY(!child<QCheckBox>(form, "assenza6")->isChecked()); // Turno di Reperibilità
@@ -174,6 +180,8 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(rows->first().trimmed(QStringLiteral("ti_mat")), QString());
     QCOMPARE(ShiftTimes::fromOptions(rows->first()).end(2, ShiftTimes::Kind::Night), QTime(7, 0));
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 4);
+    QCOMPARE(MonthHours::nightStart(rows->first()), QTime(21, 30));
+    QCOMPARE(MonthHours::nightEnd(rows->first()), QTime(6, 0));
     QStringList counted = AbsenceArchive::defaultAwayKinds();
     counted.removeAll(QStringLiteral("Sciopero"));
     QCOMPARE(AbsenceArchive::awayKinds(rows->first()), counted);

@@ -5,6 +5,8 @@
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
 #include "reports/forms/LedgerForm.h"
+#include "reports/forms/MonthHoursForm.h"
+#include "reports/forms/PeopleSheetForm.h"
 #include "reports/forms/ReportForms.h"
 #include "reports/forms/ReportOutput.h"
 #include "reports/forms/StatusForm.h"
@@ -25,9 +27,12 @@
 #include <QSpinBox>
 #include <QApplication>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QLabel>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +130,10 @@ private slots:
     void ledgerShowsTheYearWithItsChart();
     void ledgerChartNamesEveryWorker_data() { addBackends(); }
     void ledgerChartNamesEveryWorker();
+    void monthHoursPrintsSavesAndExports_data() { addBackends(); }
+    void monthHoursPrintsSavesAndExports();
+    void peopleSheetPrintsTheChosenPaper_data() { addBackends(); }
+    void peopleSheetPrintsTheChosenPaper();
 
 private:
     QList<Shown> m_reports;
@@ -552,6 +561,106 @@ void TestReportForms::ledgerChartNamesEveryWorker()
     }
     QVERIFY(highest >= 10);
     QVERIFY2(counts->max() >= highest, qPrintable(u"axis to %1, bar %2"_s.arg(counts->max()).arg(highest)));
+}
+
+void TestReportForms::monthHoursPrintsSavesAndExports()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    QVERIFY(writeCard(*s)); // March 2024: ROSSI Mario on a Sunday and a Monday, VERDI Anna a Sunday night
+
+    MonthHoursForm form(*s, 2024, 3);
+    QVERIFY(form.compute(2024, 3).ok());
+    QCOMPARE(form.windowTitle(), u"Ore del Mese"_s);
+    auto* grid = form.findChild<QTableWidget*>(u"Ore"_s);
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 2);
+    auto row = [grid](int r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->item(r, c)->text();
+        return cells;
+    };
+    // Three shifts of six hours, one of them on Sunday 3 March; a Sunday night of twelve hours, eight
+    // of them at night, four on the Sunday.
+    QCOMPARE(row(0),
+        QStringList({ QString(),
+            u"ROSSI Mario"_s,
+            u"Clinica Sole"_s,
+            u"3"_s,
+            u"18,00"_s,
+            u"0,00"_s,
+            u"6,00"_s,
+            u"0,00"_s,
+            u"2"_s,
+            u"0"_s,
+            u"0"_s,
+            u"0"_s,
+            u"1"_s }));
+    QCOMPARE(row(1).mid(1, 7),
+        QStringList({ u"VERDI Anna"_s, u"Ospedale"_s, u"1"_s, u"12,00"_s, u"8,00"_s, u"4,00"_s, u"0,00"_s }));
+    form.show();
+    look(form, u"s03_ore"_s);
+
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PrintInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.at(0).name, u"r02_ore_mese"_s);
+    QCOMPARE(m_reports.at(0).target, ReportOutput::Target::Printer);
+    QVERIFY(m_reports.at(0).texts.contains(u"Marzo 2024"_s));
+
+    QTemporaryDir dir;
+    FileChoice::setNextFiles({ dir.filePath(u"ore"_s), dir.filePath(u"ore.xlsx"_s) });
+    form.findChild<QPushButton*>(u"SavePdf"_s)->click();
+    QVERIFY2(QFileInfo(dir.filePath(u"ore.pdf"_s)).size() > 0, qPrintable(m_messages.value(0).lines.join(u' ')));
+    form.findChild<QPushButton*>(u"ExportSheet"_s)->click();
+    QString why;
+    const auto sheets = readXlsxBack(dir.filePath(u"ore.xlsx"_s), &why);
+    QVERIFY2(sheets.size() == 1, qPrintable(why));
+    QVERIFY(xlsxDump(sheets).contains(u"Ore Marzo 2024!E2 int 18"_s));
+
+    // A month without a card says so and shows no rows.
+    form.findChild<QSpinBox*>(u"Mese"_s)->setValue(4);
+    QCOMPARE(grid->rowCount(), 0);
+    QVERIFY(form.findChild<QLabel*>(u"Fascia"_s)->text().contains(u"Nessuna scheda di lavoro per Aprile 2024"_s));
+}
+
+void TestReportForms::peopleSheetPrintsTheChosenPaper()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto s = openSession(*ib, u"Clinica Sole"_s, u"Ospedale"_s);
+    QVERIFY(s);
+    QVERIFY(writeCard(*s));
+
+    PeopleSheetForm form(*s, 2024, 3);
+    form.findChild<QComboBox*>(u"Foglio"_s)->setCurrentIndex(1);
+    form.show();
+    look(form, u"p03_prospetto"_s);
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PreviewInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_reports.at(0).name, u"r02_prospetto_turnisti"_s);
+    QVERIFY(m_reports.at(0).othersHidden);
+    QVERIFY(m_reports.at(0).texts.contains(u"MGA"_s));
+    QVERIFY(m_reports.at(0).texts.contains(u"NGB"_s));
+
+    QTemporaryDir dir;
+    FileChoice::setNextFiles({ dir.filePath(u"prospetto.pdf"_s) });
+    form.findChild<QPushButton*>(u"SavePdf"_s)->click();
+    QProcess info;
+    info.start(u"pdfinfo"_s, { dir.filePath(u"prospetto.pdf"_s) });
+    QVERIFY(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(u"(A3)"_s) && text.contains(u"Pages:           1"_s), qPrintable(text));
+
+    // A month without a card: the stop message, no report.
+    form.findChild<QSpinBox*>(u"Mese"_s)->setValue(5);
+    m_messages.clear();
+    QTest::mouseClick(form.findChild<QPushButton*>(u"PrintInfo"_s), Qt::LeftButton);
+    QCOMPARE(m_reports.size(), 1);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.at(0).lines.join(u' ').contains(u"Nessuna scheda di lavoro per Maggio 2024"_s));
 }
 
 QTEST_MAIN(TestReportForms)

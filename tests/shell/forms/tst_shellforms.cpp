@@ -99,8 +99,9 @@ const QString kUserFirst = QStringLiteral("Fendra|Sigillum ...,Informazioni sul 
                                           "...,Calcolatrice ...,-,Stazione di Lavoro ...,"
                                           "Configurazione ed Opzioni ...,-,Fine Attività ...");
 const QString kEdit = QStringLiteral("&Modifica|-,Taglia\tCTRL+X,Copia\tCTRL+C,Incolla\tCTRL+V");
-const QString kArchives = QStringLiteral("&Archivi di Base|Festività Locali e Mobili ...,-,Turnisti ...;&Stampe|Elenco "
-                                         "Turnisti ...,&Registro Annuale dei Turni ...");
+const QString kArchives
+    = QStringLiteral("&Archivi di Base|Festività Locali e Mobili ...,-,Turnisti ...;&Stampe|Elenco "
+                     "Turnisti ...,&Registro Annuale dei Turni ...,&Ore del Mese ...,&Prospetto per Turnista ...");
 } // namespace
 
 class TestShellForms : public QObject

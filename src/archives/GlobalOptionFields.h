@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QString>
+#include <QVector>
+
+class GlobalOptions;
+class Record;
+
+// Every field of the global options that the options form edits, with the label and the rules the
+// form gives it, so that a command can list and set them as the form does: names of up to 60
+// characters, shift values of up to eight integer digits and two decimals, times of day, the most
+// nights in a row (1 to 31) and the kinds of absence that keep a worker off the card.
+namespace GlobalOptionFields {
+
+enum class Kind { Name, Value, Time, Nights, AwayKinds };
+
+struct Option
+{
+    QString name; // the gmemory field
+    QString label; // as the form shows it, with the group it stands in
+    Kind kind = Kind::Name;
+};
+
+// In the form's order.
+const QVector<Option>& all();
+const Option* find(const QString& name); // nullptr for a field the form does not edit
+
+// The field's value as the form shows it: a name as it stands, a value with two decimals ("6.50",
+// "0.00"), a time "HH:mm" (the usual one when none is set), the nights, the kinds joined by ", ".
+QString shown(const Record& gmemory, const Option& field);
+
+// Sets a field from a text as the form would take it; ErrorKind::Invalid with an Italian message
+// for a text the form does not accept. A time is "8:00", "08:00" or "08.00"; a value takes ',' or
+// '.' before the decimals; the kinds are descriptions or their numbers (2..13) between commas, "-"
+// for none.
+Result<void> set(GlobalOptions& options, const Option& field, const QString& text);
+
+} // namespace GlobalOptionFields
