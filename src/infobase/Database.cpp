@@ -355,6 +355,9 @@ Result<int> Database::readSchemaVersion() const
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(Field::version, Table::schema_version))) {
         if (auto ground = groundFailure(q.lastError(), m_location); ground || (isPostgres() && !sql().isOpen()))
             return sqlError(QString(), q.lastError());
+        // Stations writing without a pause can hold a reader off past its wait: busy, not damaged.
+        if (isBusy(q.lastError()))
+            return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), q.lastError());
         return makeError(ErrorKind::Invalid,
             QStringLiteral("%1 non contiene una base di informazioni valida (file estraneo o danneggiato).")
                 .arg(m_location.display),
@@ -393,6 +396,8 @@ Result<void> Database::checkSchema()
         if (!q.exec(QStringLiteral("SELECT id FROM %1 LIMIT 0").arg(quoted(t->name())))) {
             if (auto ground = groundFailure(q.lastError(), m_location); ground || (isPostgres() && !sql().isOpen()))
                 return sqlError(QString(), q.lastError());
+            if (isBusy(q.lastError()))
+                return sqlError(QStringLiteral("Base di informazioni momentaneamente occupata."), q.lastError());
             return makeError(ErrorKind::Invalid,
                 QStringLiteral("Nella base di informazioni manca la tabella %1.").arg(t->name()),
                 q.lastError().text());

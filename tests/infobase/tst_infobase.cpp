@@ -66,6 +66,7 @@ private slots:
     void serverLostIsSaidAsSuch();
     void badLocations_data();
     void badLocations();
+    void aBaseHeldByAWriterOpensAsBusy();
     void olderStationFileGainsNewSettings();
     void addressesWithAPassword_data();
     void addressesWithAPassword();
@@ -582,6 +583,36 @@ void TestInfoBaseLayer::badLocations()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
     }
+}
+
+// A station whose opening waits past its time on another station's write is told the base is
+// busy, never that it is foreign, damaged or missing a table.
+void TestInfoBaseLayer::aBaseHeldByAWriterOpensAsBusy()
+{
+    QTemporaryDir dir;
+    const QString ibpath = dir.filePath(QStringLiteral("ib"));
+    QDir().mkpath(ibpath);
+    auto loc = Location::fromIbpath(ibpath, dir.path());
+    QVERIFY(loc);
+    QVERIFY(Database::openInfoBase(loc.value(), Database::Open::Create));
+    const QString conn = QStringLiteral("writer");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        writer.setDatabaseName(loc->file);
+        QVERIFY(writer.open());
+        QSqlQuery q(writer);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        auto db = Database::openInfoBase(loc.value());
+        QVERIFY(!db.ok());
+        QCOMPARE(db.kind(), ErrorKind::Busy);
+        QCOMPARE(db.message(), QStringLiteral("Base di informazioni momentaneamente occupata."));
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    QVERIFY(Database::openInfoBase(loc.value()));
 }
 
 void TestInfoBaseLayer::olderStationFileGainsNewSettings()

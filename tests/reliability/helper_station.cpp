@@ -34,6 +34,10 @@ int commit(const QString& ibpath, qint64 card, int count)
     if (!loc)
         return 2;
     auto db = Database::openInfoBase(loc.value());
+    // Stations that write without a pause can keep an opening waiting past its time: it is told the
+    // base is busy, and tries again as a user would.
+    for (int tries = 0; !db && db.kind() == ErrorKind::Busy && tries < 5; ++tries)
+        db = Database::openInfoBase(loc.value());
     if (!db) {
         QTextStream(stderr) << db.message() << ' ' << db.error().cause << Qt::endl;
         return 1;
