@@ -449,7 +449,9 @@ RepairSaid said(const QString& out, int code)
 
 // The repair's word against the damage done: every row of the damaged bytes that came back altered
 // is named (or, where only the first names are shown, counted), every one missing is counted lost,
-// a repair that says all is well has lost and altered nothing, and no row named altered is intact.
+// a repair that says all is well has lost and altered nothing, and no row named altered is one the
+// damage never reached (a row whose damaged cell still gave its values back whole is rightly named:
+// the repair cannot tell).
 void judge(Figures& f,
     const Rows& before,
     const Rows& after,
@@ -514,7 +516,7 @@ void judge(Figures& f,
         const auto& now = after.at(table);
         const auto old = was.find(id);
         const auto it = now.find(id);
-        if (old != was.end() && it != now.end() && it->second == old->second) {
+        if (old != was.end() && it != now.end() && it->second == old->second && !damaged.count({ table, id })) {
             ++f.falseAlarms;
             std::printf("named altered but whole (%s): %s n. %lld\n", qPrintable(f.scenario), qPrintable(table), id);
         }
