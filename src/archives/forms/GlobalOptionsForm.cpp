@@ -162,8 +162,9 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     // The night hours of the month's hours are those inside this window.
     const std::pair<QString, QTime> window[] = { { Field::ti_fnot, MonthHours::nightStart(m_options.record()) },
         { Field::tf_fnot, MonthHours::nightEnd(m_options.record()) } };
-    for (const auto& [field, time] : window) {
-        auto* box = new QTimeEdit(time, this);
+    for (const auto& entry : window) {
+        const QString field = entry.first;
+        auto* box = new QTimeEdit(entry.second, this);
         box->setObjectName(field);
         box->setDisplayFormat(QStringLiteral("HH:mm"));
         box->setWrapping(true);
