@@ -138,7 +138,7 @@ Result<QVector<QStringList>> readXlsx(const QString& file)
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 for (const QXmlStreamAttribute& a : x.attributes()) {
-                    if (a.name() == QLatin1String("id"))
+                    if (a.name() == Field::id)
                         firstId = a.value().toString();
                 }
             }

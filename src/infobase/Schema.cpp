@@ -97,9 +97,7 @@ const TableDef& users()
             date(Field::vdal),
             date(Field::val),
             text(Field::clist, 40) },
-        { { QStringLiteral("username"), { Field::uname }, [](const Record& r) {
-               return upperTrim(r, Field::uname);
-           } } });
+        { { Field::username, { Field::uname }, [](const Record& r) { return upperTrim(r, Field::uname); } } });
     return def;
 }
 
@@ -107,16 +105,15 @@ const TableDef& loginAttempts()
 {
     static const TableDef def(Table::login_attempt,
         { text(Field::uname, 20), integer(Field::failures), dateTime(Field::blocked), integer(Field::holdutc) },
-        { { QStringLiteral("uname"), { Field::uname }, [](const Record& r) { return upperTrim(r, Field::uname); } } });
+        { { Field::uname, { Field::uname }, [](const Record& r) { return upperTrim(r, Field::uname); } } });
     return def;
 }
 
 const TableDef& holidayYears()
 {
-    static const TableDef def(
-        Table::lmh_year, { integer(Field::anno) }, { { QStringLiteral("anno"), { Field::anno }, [](const Record& r) {
-                                                          return numberKey(r.integer(Field::anno));
-                                                      } } });
+    static const TableDef def(Table::lmh_year,
+        { integer(Field::anno) },
+        { { Field::anno, { Field::anno }, [](const Record& r) { return numberKey(r.integer(Field::anno)); } } });
     return def;
 }
 

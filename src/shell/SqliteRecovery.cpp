@@ -283,6 +283,52 @@ qint64 varint(const uchar* p, const uchar* end, int& used)
     return 0;
 }
 
+// The page size the header of a file of `bytes` (at least 100) gives; 0 when it is no valid size.
+qint64 pageSizeOf(const uchar* bytes)
+{
+    qint64 pageSize = bigEndian(bytes + 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    return pageSize < 512 || (pageSize & (pageSize - 1)) != 0 ? 0 : pageSize;
+}
+
+// Which table each leaf page belongs to, from the roots down through the interior pages;
+// `treePages`, when given, receives every page the walk went through.
+QHash<int, QString> leafPages(const uchar* bytes,
+    qint64 pageSize,
+    qint64 pages,
+    const QHash<int, QString>& roots,
+    QSet<int>* treePages = nullptr)
+{
+    QHash<int, QString> leafOf;
+    QSet<int> seen;
+    std::function<void(int, const QString&, int)> walk = [&](int page, const QString& table, int depth) {
+        if (page < 1 || page > pages || depth > 20 || seen.contains(page))
+            return;
+        seen.insert(page);
+        const uchar* p = bytes + (qint64(page) - 1) * pageSize;
+        const int h = page == 1 ? 100 : 0;
+        if (p[h] == 0x0D) {
+            leafOf.insert(page, table);
+            return;
+        }
+        if (p[h] != 0x05)
+            return;
+        const int n = int(bigEndian(p + h + 3, 2));
+        for (int c = 0; c < n && h + 12 + 2 * c + 2 <= pageSize; ++c) {
+            const int at = int(bigEndian(p + h + 12 + 2 * c, 2));
+            if (at > 0 && at + 4 <= pageSize)
+                walk(int(bigEndian(p + at, 4)), table, depth + 1);
+        }
+        walk(int(bigEndian(p + h + 8, 4)), table, depth + 1);
+    };
+    for (auto it = roots.cbegin(); it != roots.cend(); ++it)
+        walk(it.key(), it.value(), 0);
+    if (treePages)
+        *treePages = seen;
+    return leafOf;
+}
+
 // The rows of the cells SQLite's integrity check names as damaged (a record cut short, an overflow
 // chain broken), by table and record number, with their page: the recovery gives such a row back
 // with what it could read and makes the rest up (blank texts, zeros), so its contents are damage.
@@ -325,38 +371,12 @@ damagedCells(const QString& file, const QHash<int, QString>& roots, QSet<int>& m
     if (data.size() < 100)
         return out;
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    qint64 pageSize = bigEndian(bytes + 16, 2);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+    const qint64 pageSize = pageSizeOf(bytes);
+    if (pageSize == 0)
         return out;
     const qint64 pages = data.size() / pageSize;
     auto pageAt = [&](qint64 n) { return bytes + (n - 1) * pageSize; };
-    // Which table each leaf page belongs to, from the roots down through the interior pages.
-    QHash<int, QString> leafOf;
-    QSet<int> seen;
-    std::function<void(int, const QString&, int)> walk = [&](int page, const QString& table, int depth) {
-        if (page < 1 || page > pages || depth > 20 || seen.contains(page))
-            return;
-        seen.insert(page);
-        const uchar* p = pageAt(page);
-        const int h = page == 1 ? 100 : 0;
-        if (p[h] == 0x0D) {
-            leafOf.insert(page, table);
-            return;
-        }
-        if (p[h] != 0x05)
-            return;
-        const int n = int(bigEndian(p + h + 3, 2));
-        for (int c = 0; c < n && h + 12 + 2 * c + 2 <= pageSize; ++c) {
-            const int at = int(bigEndian(p + h + 12 + 2 * c, 2));
-            if (at > 0 && at + 4 <= pageSize)
-                walk(int(bigEndian(p + at, 4)), table, depth + 1);
-        }
-        walk(int(bigEndian(p + h + 8, 4)), table, depth + 1);
-    };
-    for (auto it = roots.cbegin(); it != roots.cend(); ++it)
-        walk(it.key(), it.value(), 0);
+    const QHash<int, QString> leafOf = leafPages(bytes, pageSize, pages, roots);
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
         const auto leaf = leafOf.constFind(it.key());
         if (leaf == leafOf.cend())
@@ -464,38 +484,14 @@ QVector<CellRow> readCells(const QString& file,
     if (data.size() < 100)
         return out;
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    qint64 pageSize = bigEndian(bytes + 16, 2);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+    const qint64 pageSize = pageSizeOf(bytes);
+    if (pageSize == 0)
         return out;
     const qint64 usable = pageSize - bytes[20];
     const qint64 pages = data.size() / pageSize;
     auto pageAt = [&](qint64 n) { return bytes + (n - 1) * pageSize; };
-    QHash<int, QString> leafOf;
     QSet<int> seen;
-    std::function<void(int, const QString&, int)> walk = [&](int page, const QString& table, int depth) {
-        if (page < 1 || page > pages || depth > 20 || seen.contains(page))
-            return;
-        seen.insert(page);
-        const uchar* p = pageAt(page);
-        const int h = page == 1 ? 100 : 0;
-        if (p[h] == 0x0D) {
-            leafOf.insert(page, table);
-            return;
-        }
-        if (p[h] != 0x05)
-            return;
-        const int n = int(bigEndian(p + h + 3, 2));
-        for (int c = 0; c < n && h + 12 + 2 * c + 2 <= pageSize; ++c) {
-            const int at = int(bigEndian(p + h + 12 + 2 * c, 2));
-            if (at > 0 && at + 4 <= pageSize)
-                walk(int(bigEndian(p + at, 4)), table, depth + 1);
-        }
-        walk(int(bigEndian(p + h + 8, 4)), table, depth + 1);
-    };
-    for (auto it = roots.cbegin(); it != roots.cend(); ++it)
-        walk(it.key(), it.value(), 0);
+    const QHash<int, QString> leafOf = leafPages(bytes, pageSize, pages, roots, &seen);
     const qint64 maxLocal = usable - 35;
     const qint64 minLocal = (usable - 12) * 32 / 255 - 23;
     for (auto leaf = leafOf.cbegin(); leaf != leafOf.cend(); ++leaf) {
