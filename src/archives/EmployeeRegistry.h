@@ -21,7 +21,7 @@ class Cursor;
 class EmployeeRegistry : public OpenWork
 {
 public:
-    enum class Mode { Looking, Adding, Editing };
+    using Mode = EditMode;
 
     explicit EmployeeRegistry(Cursor& employee);
     ~EmployeeRegistry() override;

@@ -52,7 +52,7 @@ struct ContestedCell
 class Workcard : public OpenWork
 {
 public:
-    enum class Mode { Looking, Editing, Adding };
+    using Mode = EditMode;
 
     Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd);
     // What a card works on and who works on it: the session hands over its own (Session::cardParts).
