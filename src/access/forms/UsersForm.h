@@ -35,7 +35,6 @@ private:
     void modifyUser();
     void killUser();
     void reload(qint64 keepId = 0);
-    void currentChanged();
     void showRights();
     void setButtonsVisibility();
     void showFailure(const Error& error);
@@ -44,8 +43,6 @@ private:
     Session& m_session;
     QString m_userAtWork;
     bool m_administrator;
-    QString m_savedOrder;
-    bool m_savedDescending = false;
     RecordListModel* m_model = nullptr;
     QTableView* m_list = nullptr;
     std::array<QCheckBox*, 6> m_rights {};
