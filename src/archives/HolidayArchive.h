@@ -31,8 +31,7 @@ public:
     HolidayArchive(const HolidayArchive&) = delete;
     HolidayArchive& operator=(const HolidayArchive&) = delete;
 
-    Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
+    Mode mode() const override { return m_mode; }
 
     // Browsing: the list in the order of a tag ("hdate" or "hdesc") and the current holiday.
     Result<void> orderBy(const QString& tag); // then on the first row

@@ -16,7 +16,8 @@ class OpenWork
 {
 public:
     virtual ~OpenWork() = default;
-    virtual bool hasUnsavedWork() const = 0;
+    virtual EditMode mode() const = 0;
+    bool hasUnsavedWork() const { return mode() != EditMode::Looking; }
     // Stores the work as the editor's own confirm command would; on failure the work stays open.
     virtual Result<void> confirm() = 0;
     // Drops the work and goes back to looking.

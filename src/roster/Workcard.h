@@ -82,8 +82,7 @@ public:
     // Builds Worker and NavList, mode Looking, monthcrd in order v1; the current card is not moved.
     Result<void> load();
 
-    Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
+    Mode mode() const override { return m_mode; }
     const QVector<WorkerEntry>& workers() const { return m_workers; }
     const QVector<NavEntry>& navList() const { return m_nav; }
     int navTotal() const { return int(m_nav.size()); }
