@@ -21,7 +21,6 @@ bool isValidOn(const Record& user, const QDate& today)
     return (!from.isValid() || from <= today) && to >= today;
 }
 
-
 bool checkPassword(const Record& user, const QString& typed) { return Passwords::check(user, typed); }
 
 int findUser(const QVector<Record>& users, const QString& code)
