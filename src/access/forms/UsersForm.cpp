@@ -73,14 +73,13 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
 
     auto* allowed = new QGroupBox(QStringLiteral("Operazioni Permesse"), this);
     auto* grid = new QGridLayout(allowed);
+    m_rights = AccessWidgets::rightBoxes(allowed, QString());
     for (int i = 0; i < Rights::kCount; ++i) {
-        auto* box = new QCheckBox(Rights::captions().at(i), allowed);
-        box->setObjectName(QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        QCheckBox* box = m_rights[static_cast<std::size_t>(i)];
         // Shown, never changed here: no focus, no clicks.
         box->setFocusPolicy(Qt::NoFocus);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(box, 0, i);
-        m_rights[static_cast<std::size_t>(i)] = box;
     }
 
     m_new = Commands::button(this, QStringLiteral("New"), QLatin1Char('I'), QStringLiteral("Aggiungi"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/EditorResult.h"
+#include "access/Rights.h"
 #include "common/Result.h"
 
 #include <QDialog>
@@ -45,7 +46,7 @@ private:
     bool m_administrator;
     RecordListModel* m_model = nullptr;
     QTableView* m_list = nullptr;
-    std::array<QCheckBox*, 6> m_rights {};
+    std::array<QCheckBox*, Rights::kCount> m_rights {};
     QPushButton* m_new = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_kill = nullptr;
