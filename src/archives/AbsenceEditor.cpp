@@ -13,12 +13,6 @@ Error noneChosen()
         QStringLiteral("no worker shown, or the period is not listed") };
 }
 
-// After a write the list is read again; a failed read leaves it empty and is logged, the write stands.
-void readAgain(const Result<void>& r)
-{
-    if (!r)
-        logFailure(r.error(), lcArchives());
-}
 } // namespace
 
 AbsenceEditor::AbsenceEditor(Database& db)
@@ -39,22 +33,23 @@ Result<void> AbsenceEditor::ensureOpen()
     return {};
 }
 
-Result<void> AbsenceEditor::showWorker(qint64 codice)
+void AbsenceEditor::showWorker(qint64 codice)
 {
     m_codice = codice;
-    return reload();
+    reload();
 }
 
-Result<void> AbsenceEditor::reload()
+void AbsenceEditor::reload()
 {
     m_absences.clear();
+    m_readFailure.reset();
     if (m_codice <= 0)
-        return {};
+        return;
     auto stored = AbsenceArchive::list(*m_absence.database(), m_codice);
-    if (!stored)
-        return stored.error();
-    m_absences = stored.value();
-    return {};
+    if (stored)
+        m_absences = stored.value();
+    else
+        m_readFailure = stored.error();
 }
 
 std::optional<Absence> AbsenceEditor::find(qint64 id) const
@@ -94,7 +89,7 @@ Result<qint64> AbsenceEditor::add(Absence period)
     period.codice = m_codice;
     auto saved = AbsenceArchive::save(m_absence, period);
     if (saved)
-        readAgain(reload());
+        reload();
     return saved;
 }
 
@@ -107,7 +102,7 @@ Result<qint64> AbsenceEditor::change(qint64 id, Absence period)
     period.id = id;
     period.codice = m_codice;
     auto saved = AbsenceArchive::save(m_absence, period);
-    readAgain(reload());
+    reload();
     return saved;
 }
 
@@ -118,6 +113,6 @@ Result<void> AbsenceEditor::remove(qint64 id)
     if (auto r = ensureOpen(); !r)
         return r;
     auto removed = AbsenceArchive::removeId(m_absence, id);
-    readAgain(reload());
+    reload();
     return removed;
 }

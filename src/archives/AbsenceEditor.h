@@ -23,9 +23,12 @@ public:
     AbsenceEditor& operator=(const AbsenceEditor&) = delete;
 
     // The worker whose periods are listed (0: none), read again; the list is empty on failure.
-    Result<void> showWorker(qint64 codice);
+    void showWorker(qint64 codice);
     qint64 worker() const { return m_codice; }
     const QVector<Absence>& absences() const { return m_absences; }
+    // Why the list could not be read the last time, after a worker was shown or a write; nothing when
+    // it was read.
+    const std::optional<Error>& readFailure() const { return m_readFailure; }
     // The listed period of that row id; nothing when it is not listed.
     std::optional<Absence> find(qint64 id) const;
 
@@ -36,7 +39,7 @@ public:
     // period is not listed.
     std::optional<QString> deleteQuestion(qint64 id) const;
 
-    // A new period of the worker shown; the list is read again. Returns the row stored.
+    // A new period of the worker shown; the list is read again after a write. Returns the row stored.
     Result<qint64> add(Absence period);
     // The listed period `id` replaced by `period`; the list is read again either way (a period
     // another station deleted leaves it). Returns the row stored.
@@ -46,10 +49,11 @@ public:
 
 private:
     Result<void> ensureOpen();
-    Result<void> reload();
+    void reload(); // a failure is kept for readFailure()
 
     Cursor m_absence;
     bool m_open = false;
     qint64 m_codice = 0;
     QVector<Absence> m_absences;
+    std::optional<Error> m_readFailure;
 };

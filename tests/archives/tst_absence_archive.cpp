@@ -186,7 +186,8 @@ void TestAbsenceArchive::editorListsAndStoresOneWorker()
     QVERIFY(rename(Table::absence, away));
     AbsenceEditor editor(*db);
     QCOMPARE(editor.add(period(1, QDate(2025, 3, 3), QDate(2025, 3, 4))).kind(), ErrorKind::NotFound); // no worker
-    QVERIFY(!editor.showWorker(1)); // nor its list
+    editor.showWorker(1); // nor its list
+    QVERIFY(editor.readFailure());
     QVERIFY(editor.absences().isEmpty());
     auto refused = editor.add(period(0, QDate(2025, 3, 3), QDate(2025, 3, 4)));
     QCOMPARE(refused.kind(), ErrorKind::Database);
@@ -195,7 +196,8 @@ void TestAbsenceArchive::editorListsAndStoresOneWorker()
     QCOMPARE(db->count(Table::absence).value(), 0);
 
     // The periods go to the worker shown, whatever code they carry, and the list follows each write.
-    QVERIFY(editor.showWorker(1));
+    editor.showWorker(1);
+    QVERIFY(!editor.readFailure());
     auto march = editor.add(period(2, QDate(2025, 3, 3), QDate(2025, 3, 4)));
     QVERIFY2(march, qPrintable(march.message()));
     auto may = editor.add(period(0, QDate(2025, 5, 5), QDate(2025, 5, 5), QStringLiteral("ferie anno corrente")));

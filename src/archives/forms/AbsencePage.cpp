@@ -108,8 +108,7 @@ void AbsencePage::showWorker(qint64 codice, bool browsing, bool mayAdd, bool may
     m_mayAdd = mayAdd;
     m_mayChange = mayChange;
     m_mayDelete = mayDelete;
-    if (auto r = m_editor.showWorker(codice); !r)
-        Messages::stop(this, r.error());
+    m_editor.showWorker(codice); // a failed read is said as the list is drawn
     reload(keep);
 }
 
@@ -121,6 +120,8 @@ qint64 AbsencePage::chosenId() const
 
 void AbsencePage::reload(qint64 select)
 {
+    if (const auto& failure = m_editor.readFailure())
+        Messages::stop(this, *failure);
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     QTreeWidgetItem* chosen = nullptr;
