@@ -502,6 +502,9 @@ Result<void> Workcard::confirm(const QDateTime& now)
     // the same month at the same moment cannot both store it.
     const bool adding = m_mode == Mode::Adding;
     const auto unique = [&]() -> Result<void> {
+        // A closed month says so before it says it has its card already.
+        if (auto r = CardVersions::refuseClosed(m_db, year(), month()); !r)
+            return r;
         auto count = duplicates();
         if (!count)
             return count.error();
