@@ -87,7 +87,7 @@ const QVector<Option>& all()
 const QStringList& closingChoices()
 {
     static const QStringList choices { QStringLiteral("Solo AMMINISTRATORE"),
-        QStringLiteral("Anche chi ha il diritto di Modifica") };
+        QStringLiteral("Anche chi ha il diritto Variazione Dati") };
     return choices;
 }
 
