@@ -1,8 +1,10 @@
 #include "access/PasswordHash.h"
+#include "access/Rights.h"
 #include "common/CliRun.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "infobase/Schema.h"
+#include "roster/CardVersions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,6 +33,7 @@ private slots:
     void aDamagedFileIsNotWrittenOut();
     void theOptionLetsTheModifyRightCloseAndReopen();
     void versionsAndTheirDifferences();
+    void theVersionsTravelWithTheCopyTheRestoreAndTheCheck();
 
 private:
     CliRun run(const QString& args, const QString& user = u"AMMINISTRATORE"_s)
@@ -69,7 +72,7 @@ void TestCliClosing::initTestCase()
         Record u(&Schema::users());
         u.setValues({ { Field::uname, user },
             { Field::upass, PasswordHash::hash(password) },
-            { Field::urights, rights },
+            { Field::urights, Rights::stored(rights) },
             { Field::uprofile, u"OPERATORE"_s },
             { Field::vdal, QDate(2000, 1, 1) },
             { Field::val, QDate(2099, 12, 31) } });
@@ -222,6 +225,50 @@ void TestCliClosing::versionsAndTheirDifferences()
     const CliRun missing = run(u"card diff 2019 9 1 9"_s);
     QCOMPARE(missing.code, 1);
     QCOMPARE(missing.err, u"Versione 9 del mese 09 - 2019 non presente.\n"_s);
+}
+
+void TestCliClosing::theVersionsTravelWithTheCopyTheRestoreAndTheCheck()
+{
+    const auto whole = [](const Database& db) {
+        int versions = 0;
+        for (int month : { 9, 10 }) {
+            const auto list = CardVersions::list(db, 2019, month);
+            if (!list)
+                return -1;
+            for (const CardVersions::Version& v : list.value()) {
+                auto row = CardVersions::read(db, 2019, month, v.versione);
+                // October's worksheet A was damaged on purpose: it stays damaged, never mended.
+                const bool damaged = month == 10 && v.versione == 1;
+                if (!row || bool(CardVersions::file(row.value(), CardVersions::File::WorksheetA)) == damaged
+                    || !CardVersions::file(row.value(), CardVersions::File::WorksheetB)
+                    || !CardVersions::file(row.value(), CardVersions::File::Hours))
+                    return -1;
+                ++versions;
+            }
+        }
+        return versions;
+    };
+    auto db = base();
+    const int kept = whole(*db);
+    QCOMPARE(kept, 4);
+    db.reset();
+
+    const QString copy = m_home.filePath(u"copia"_s);
+    const CliRun backup = run(u"backup --to %1"_s.arg(copy));
+    QVERIFY2(backup.code == 0, qPrintable(backup.err));
+    const QString fresh = m_home.filePath(u"ripristinata"_s);
+    const CliRun restore = run(u"restore --from %1 --infobase %2"_s.arg(copy, fresh));
+    QVERIFY2(restore.code == 0, qPrintable(restore.out + restore.err));
+    auto restored = Database::openInfoBase(Location::fromIbpath(fresh, m_home.path()).value());
+    QVERIFY2(restored, qPrintable(restored.message()));
+    QCOMPARE(whole(*restored.value()), kept);
+    restored.value().reset();
+
+    const CliRun check = run(u"check"_s);
+    QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
+    db = base();
+    QCOMPARE(whole(*db), kept);
+    QVERIFY(CardVersions::isClosed(*db, 2019, 9).value());
 }
 
 QTEST_GUILESS_MAIN(TestCliClosing)
