@@ -1,3 +1,4 @@
+#include "common/PageDamage.h"
 #include "common/TestInfoBase.h"
 
 #include "infobase/Cursor.h"
@@ -8,6 +9,7 @@
 #include "roster/CardVersions.h"
 #include "roster/PlanSource.h"
 #include "roster/Workcard.h"
+#include "shell/InfoBaseCheck.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -121,6 +123,7 @@ private slots:
     void aDamagedFileIsNamedAsSuch();
     void aKilledCloseLeavesNoVersionOrAWholeOne_data();
     void aKilledCloseLeavesNoVersionOrAWholeOne();
+    void aRepairNeverHandsBackADamagedPrintoutAsWhole();
 
 private:
     static void backends()
@@ -360,6 +363,53 @@ void TestCardVersions::aKilledCloseLeavesNoVersionOrAWholeOne()
     else
         QCOMPARE(closeMarch(*db).value(), 1); // nothing held back: the month closes at once
     QVERIFY(wholeVersion(CardVersions::read(*db, kYear, kMonth, 1).value()));
+}
+
+void TestCardVersions::aRepairNeverHandsBackADamagedPrintoutAsWhole()
+{
+    BRIVO_FETCH_INFOBASE(ib, u"sqlite"_s);
+    const QString file = ib->location().file;
+    {
+        auto db = ib->connect();
+        for (int month = 1; month <= 3; ++month) {
+            Record card = marchCard();
+            card.setValue(Field::mese, month);
+            QVERIFY(db->insert(card));
+            QVERIFY(ClosingPrints::closeMonth(*db, kYear, month, u"AMMINISTRATORE"_s, u"Stazione 3"_s, kNow));
+        }
+    }
+    // A page in the middle of the printouts' chains, as a failing disk leaves it.
+    const QList<int> overflow = PageDamage::pagesOf(file, Table::card_version, u"overflow"_s);
+    QVERIFY(overflow.size() > 10);
+    const int size = PageDamage::pageSize(PageDamage::readAll(file));
+    QVERIFY(PageDamage::writeAt(file, qint64(overflow.at(overflow.size() / 2) - 1) * size, QByteArray(size, 'Z')));
+
+    const auto report = InfoBaseCheck::run(ib->programFolder(), ib->ibpath(), {});
+    QVERIFY2(report.repaired, qPrintable(report.lines.join(u'\n')));
+    auto db = ib->connect(u"after"_s);
+    int whole = 0, damaged = 0;
+    for (int month = 1; month <= 3; ++month) {
+        const auto list = CardVersions::list(*db, kYear, month);
+        QVERIFY(list);
+        if (list.value().isEmpty())
+            ++damaged; // lost whole, and said by the repair
+        for (const CardVersions::Version& v : list.value()) {
+            auto row = CardVersions::read(*db, kYear, month, v.versione);
+            QVERIFY(row);
+            bool good = true;
+            for (auto which :
+                { CardVersions::File::WorksheetA, CardVersions::File::WorksheetB, CardVersions::File::Hours }) {
+                const auto bytes = CardVersions::file(row.value(), which);
+                if (!bytes) {
+                    QVERIFY2(bytes.message().contains(u"danneggiato"_s), qPrintable(bytes.message()));
+                    good = false;
+                }
+            }
+            (good ? whole : damaged) += 1;
+        }
+    }
+    QCOMPARE(whole, 2);
+    QCOMPARE(damaged, 1);
 }
 
 QTEST_MAIN(TestCardVersions)
