@@ -91,6 +91,8 @@ const QStringList& closingChoices()
     return choices;
 }
 
+bool administratorOnly(const Option& field) { return field.kind == Kind::Closing; }
+
 const Option* find(const QString& name)
 {
     for (const Option& f : all()) {

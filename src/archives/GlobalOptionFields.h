@@ -41,5 +41,10 @@ Result<void> set(GlobalOptions& options, const Option& field, const QString& tex
 
 // "Chiusura dei Mesi": the choices in the order of their stored numbers.
 const QStringList& closingChoices();
+// Who closes the months is the administrator's to say: a user with the modify right would otherwise
+// grant it to himself.
+bool administratorOnly(const Option& field);
+inline const QString kAdministratorOnly
+    = QStringLiteral("Chiusura dei Mesi: solo l'utente AMMINISTRATORE decide chi chiude i mesi.");
 
 } // namespace GlobalOptionFields

@@ -186,6 +186,10 @@ void TestCliClosing::theOptionLetsTheModifyRightCloseAndReopen()
 {
     const QString onlyAdministrator = u"Chiusura e riapertura dei mesi riservate all'utente AMMINISTRATORE.\n"_s;
     QCOMPARE(run(u"card reopen 2019 9 --reason correzione"_s, u"OPERATORE"_s).err, onlyAdministrator);
+    // The option is the administrator's: the modify right never grants itself the close.
+    const CliRun granted = run(u"options set chiusura 1"_s, u"OPERATORE"_s);
+    QCOMPARE(granted.code, 1);
+    QCOMPARE(granted.err, u"Chiusura dei Mesi: solo l'utente AMMINISTRATORE decide chi chiude i mesi.\n"_s);
     QCOMPARE(run(u"options set chiusura 1"_s).code, 0);
     QCOMPARE(run(u"options list --format csv"_s)
                  .out.contains(u"chiusura,Anche chi ha il diritto Variazione Dati,Chiusura dei Mesi\n"_s),

@@ -1,6 +1,7 @@
 #include "archives/forms/GlobalOptionsForm.h"
 
 #include "access/Rights.h"
+#include "access/UserAccounts.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/GlobalOptionFields.h"
 #include "archives/ShiftValue.h"
@@ -212,6 +213,10 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     closing->addItems(GlobalOptionFields::closingChoices());
     closing->setCurrentIndex(CardVersions::modifyRightMayClose(m_options.record()) ? 1 : 0);
     connect(closing, &QComboBox::currentIndexChanged, this, [this](int i) { m_options.set(Field::chiusura, i); });
+    if (!UserAccounts::isAdministrator(session.gs_username)) {
+        closing->setEnabled(false);
+        closing->setToolTip(GlobalOptionFields::kAdministratorOnly);
+    }
     auto* closingLabel = new QLabel(QStringLiteral("Chiusura dei &Mesi:"), this);
     closingLabel->setBuddy(closing);
     auto* closingRow = new QHBoxLayout;
