@@ -161,6 +161,11 @@ void TestMonthClosingForm::closingFromTheFormLeavesTheCardReadOnlyWithItsVersion
     QVERIFY(closing);
     QCOMPARE(closing->currentText(), u"Solo AMMINISTRATORE"_s);
     shoot(&options, u"opzioni-globali.png"_s);
+    QVERIFY(closing->isEnabled());
+    // Another user with the right to modify the options never says who closes the months.
+    m_session->gs_username = u"OPERATORE"_s;
+    GlobalOptionsForm theirs(*m_session);
+    QVERIFY(!theirs.findChild<QComboBox*>(u"chiusura"_s)->isEnabled());
 }
 
 QTEST_MAIN(TestMonthClosingForm)
