@@ -121,6 +121,10 @@ QVector<Step> programSteps()
             QStringLiteral("fascia notturna delle ore del mese nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
+        { 15,
+            QStringLiteral("thread del pianificatore nelle opzioni globali"),
+            [](Database& db) { return db.ensureTable(Schema::gmemory()); },
+            {} },
     };
 }
 

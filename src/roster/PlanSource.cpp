@@ -1,6 +1,7 @@
 #include "roster/PlanSource.h"
 
 #include "archives/HolidayArchive.h"
+#include "archives/WishArchive.h"
 #include "common/Clock.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
@@ -101,6 +102,8 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     in.coverServices = option(gmemory, Field::copriserv) != 0;
     if (const int s = option(gmemory, Field::pianosec); s > 0)
         in.timeLimit = s;
+    if (const int t = option(gmemory, Field::pianothr); t > 0)
+        in.threads = t;
     if (const int w = option(gmemory, Field::peso_cambio); w > 0)
         in.weights.change = w;
     if (const int w = option(gmemory, Field::peso_equil); w > 0)
@@ -134,7 +137,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     auto limits = db.selectAll(Table::worker_limit);
     if (!limits)
         return limits.error();
-    auto wishes = db.selectAll(Table::wish);
+    auto wishes = WishArchive::monthWishes(db, in.year, in.month);
     if (!wishes)
         return wishes.error();
     auto ledger = ledgerBefore(db, in.year, in.month);
@@ -163,25 +166,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
                 }
             }
         }
-        for (const Record& r : std::as_const(wishes.value())) {
-            const QDate day = r.date(Field::data);
-            if (r.integer(Field::codice) != m.codice || day.year() != in.year || day.month() != in.month)
-                continue;
-            const QString kind = r.trimmed(Field::tipo);
-            if (kind.compare(kUnavailable, Qt::CaseInsensitive) == 0)
-                w.unavailable.insert(day.day(), r.trimmed(Field::annota));
-            else if (kind.compare(kPreferFree, Qt::CaseInsensitive) == 0)
-                w.preferFree.insert(day.day());
-            else if (kind.startsWith(kPrefer, Qt::CaseInsensitive)) {
-                const QString shift = kind.mid(kPrefer.size()).trimmed().toLower();
-                if (shift.startsWith(QLatin1String("mat")))
-                    w.preferKind.insert(day.day(), int(ShiftTimes::Kind::Morning));
-                else if (shift.startsWith(QLatin1String("pom")))
-                    w.preferKind.insert(day.day(), int(ShiftTimes::Kind::Afternoon));
-                else if (shift.startsWith(QLatin1String("not")))
-                    w.preferKind.insert(day.day(), int(ShiftTimes::Kind::Night));
-            }
-        }
+        w.wishes = wishes.value().value(m.codice);
         for (int o = 0; o < 2; ++o)
             w.ledger[o] = ledger.value().at(o).value(key(m.name));
         in.workers.push_back(w);

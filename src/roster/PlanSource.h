@@ -10,11 +10,6 @@ class Workcard;
 // The planner's input read from a base for the card on display, and a plan stored back.
 namespace PlanSource {
 
-// "Non disponibile": the wish kept like an absence; "Preferisce Libero"; "Preferisce " and a shift.
-inline const QString kUnavailable = QStringLiteral("Non disponibile");
-inline const QString kPreferFree = QStringLiteral("Preferisce Libero");
-inline const QString kPrefer = QStringLiteral("Preferisce ");
-
 // The card on display (after ShowMonth) with the staff, limits, wishes, locks, the ledger of the
 // year up to the month before and the planner's options of a gmemory record.
 Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory);

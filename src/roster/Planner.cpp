@@ -254,7 +254,7 @@ public:
     bool allowedAlone(int w, const Slot& s, const QVector<WorkRules::Duty>& fixedDuties) const
     {
         const Worker& k = in.workers.at(w);
-        if (k.away.contains(s.cell.day) || k.unavailable.contains(s.cell.day)
+        if (k.away.contains(s.cell.day) || k.wishes.unavailable.contains(s.cell.day)
             || !k.organisations.at(orgIndex(s.cell.page)) || !k.columns.contains(s.cell.column))
             return false;
         if (!WorkRules::breaches({ s.duty }, in.maxNights).isEmpty())
@@ -300,27 +300,25 @@ public:
                 if (v < 0)
                     continue;
                 const Worker& k = in.workers.at(w);
-                if (k.preferFree.contains(s.cell.day))
+                if (k.wishes.unwanted(s.cell.day))
                     cost[v] += wWish;
-                ShiftTimes::Kind kind;
-                if (ShiftTimes::kindOfColumn(s.cell.column, kind) && k.preferKind.value(s.cell.day, -1) == int(kind)) {
+                if (k.wishes.wanted(s.cell.day, s.cell.column)) {
                     cost[v] -= wWish;
                 }
             }
         }
         for (int w = 0; w < in.workers.size(); ++w) {
             const Worker& k = in.workers.at(w);
-            for (auto it = k.preferKind.cbegin(); it != k.preferKind.cend(); ++it) {
+            for (auto it = k.wishes.preferKind.cbegin(); it != k.wishes.preferKind.cend(); ++it) {
                 if (it.key() >= 1 && it.key() <= days)
                     constantCost += wWish;
             }
             for (const Held& h : constant.at(w)) {
                 if (h.duty.context)
                     continue;
-                ShiftTimes::Kind kind;
-                if (k.preferFree.contains(h.date.day()))
+                if (k.wishes.unwanted(h.date.day()))
                     constantCost += wWish;
-                if (ShiftTimes::kindOfColumn(h.column, kind) && k.preferKind.value(h.date.day(), -1) == int(kind))
+                if (k.wishes.wanted(h.date.day(), h.column))
                     constantCost -= wWish;
             }
         }
@@ -484,7 +482,7 @@ public:
         lp.load(m);
         Cbc_setParameter(m, "randomCbcSeed", "1");
         Cbc_setParameter(m, "randomSeed", "1");
-        Cbc_setParameter(m, "threads", "0");
+        Cbc_setParameter(m, "threads", in.threads > 1 ? qPrintable(QString::number(in.threads)) : "0");
     }
 
     static bool counts(int load, int column, int dayLoad)
@@ -646,8 +644,8 @@ QString obstacle(const Input& in, const DayArray& wt, const DayArray& wtk, int w
     const Worker& k = in.workers.at(worker);
     if (const auto it = k.away.constFind(cell.day); it != k.away.constEnd())
         return QStringLiteral("Assente: %1").arg(*it);
-    if (const auto it = k.unavailable.constFind(cell.day); it != k.unavailable.constEnd())
-        return it->isEmpty() ? QStringLiteral("Non disponibile") : QStringLiteral("Non disponibile: %1").arg(*it);
+    if (const QString wish = k.wishes.broken(cell.day); !wish.isEmpty())
+        return wish;
     if (!k.organisations.at(orgIndex(cell.page)))
         return QStringLiteral("Non ammesso in %1").arg(in.organisations.at(orgIndex(cell.page)));
     if (!k.columns.contains(cell.column))
@@ -707,10 +705,9 @@ QVector<Candidate> candidates(const Input& in, const DayArray& wt, const DayArra
             c.score = load * in.weights.balance;
             if (k.name.trimmed().toUpper() == holder)
                 c.score -= in.weights.change;
-            if (k.preferFree.contains(cell.day))
+            if (k.wishes.unwanted(cell.day))
                 c.score += in.weights.wish;
-            ShiftTimes::Kind kind;
-            if (ShiftTimes::kindOfColumn(cell.column, kind) && k.preferKind.value(cell.day, -1) == int(kind))
+            if (k.wishes.wanted(cell.day, cell.column))
                 c.score -= in.weights.wish;
             c.score += mine.duties.size() * 0.01; // the less busy first among equals
         }

@@ -1,6 +1,7 @@
 #include "roster/Workcard.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
 #include "archives/HolidayArchive.h"
 #include "archives/HolidayYears.h"
 #include "common/Clock.h"
@@ -260,8 +261,36 @@ void Workcard::loadMonthBefore()
         m_before = MonthBefore { stored.value().wt, stored.value().wtk };
 }
 
+void Workcard::loadWishes()
+{
+    m_wishes.clear();
+    auto wishes = WishArchive::monthWishes(m_db, year(), month());
+    if (!wishes) {
+        // The card still shows, its wishes unchecked; the cause is not lost.
+        logFailure(wishes.error(), lcRoster());
+        return;
+    }
+    for (const WorkerEntry& w : std::as_const(m_workers)) {
+        if (const auto it = wishes.value().constFind(w.codice); it != wishes.value().constEnd() && !it->isEmpty())
+            m_wishes.insert(w.cono, *it);
+    }
+}
+
+QString Workcard::unavailableOf(int day, const QString& cell) const
+{
+    const QString name = cell.trimmed();
+    if (name.isEmpty())
+        return {};
+    for (auto it = m_wishes.cbegin(); it != m_wishes.cend(); ++it) {
+        if (it.key().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return it->broken(day);
+    }
+    return {};
+}
+
 void Workcard::loadAbsences()
 {
+    loadWishes();
     m_absent.clear();
     auto absences = AbsenceArchive::monthAbsences(m_db, year(), month());
     if (!absences) {
@@ -389,7 +418,8 @@ Result<void> Workcard::generateIntoArrays()
     if (auto r = Assignment::readAbsences(m_db, year(), month(), staff.value()); !r)
         return r;
     Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
-    // A worker away keeps no slot of his days away, not even one an earlier filling gave him.
+    // A worker away, or not available, keeps no slot of those days, not even one an earlier filling
+    // gave him.
     dropAbsentees();
     return {};
 }
@@ -399,11 +429,10 @@ void Workcard::dropAbsentees()
     loadAbsences();
     const int days = GetDaysOfMonth(year(), month());
     for (int day = 1; day <= days; ++day) {
-        if (!m_absent.contains(day))
-            continue;
         for (DayArray* array : { &m_wt, &m_wtk }) {
             for (int column : { 1, 2, 3, 6, 7 }) {
-                if (!absenceOf(day, array->text(day, column)).isEmpty())
+                const QString cell = array->text(day, column);
+                if (!absenceOf(day, cell).isEmpty() || !unavailableOf(day, cell).isEmpty())
                     array->setText(day, column, QString());
             }
         }

@@ -7,6 +7,7 @@
 #include "roster/Assignment.h"
 #include "roster/DayArray.h"
 #include "roster/MonthGrid.h"
+#include "roster/MonthWishes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -120,6 +121,11 @@ public:
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
     QString absenceOf(int day, const QString& cell) const;
+    // The month's wishes of each worker by his display name, as read by ShowMonth.
+    const QHash<QString, MonthWishes>& wishes() const { return m_wishes; }
+    // The hard wish ("Non disponibile ...") that keeps the worker a cell names off that day; empty
+    // when none.
+    QString unavailableOf(int day, const QString& cell) const;
     // The stored card of the month before the card on display, as ShowMonth read it; nullptr when that
     // month has no card (or it could not be read).
     struct MonthBefore
@@ -238,7 +244,8 @@ private:
     // row-version test requires the stored card to be; the stored card when the two versions differ.
     Result<Record> editedFrom() const;
     QString historyStation() const;
-    void loadAbsences();
+    void loadAbsences(); // and the wishes
+    void loadWishes();
     void loadMonthBefore();
     // Empties the duty slots of the card's days that name a worker away that day.
     void dropAbsentees();
@@ -263,4 +270,5 @@ private:
     MonthLabels m_labels {};
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
     std::optional<MonthBefore> m_before;
+    QHash<QString, MonthWishes> m_wishes; // display name -> wishes of the month
 };

@@ -122,9 +122,9 @@ Planner::Input instance(quint32 seed, DayArray* proof = nullptr)
                 if (roll == 0)
                     k.away.insert(d, QStringLiteral("Ferie dal %1").arg(d));
                 else if (roll == 1)
-                    k.unavailable.insert(d, QString());
+                    k.wishes.unavailable.insert(d, QString());
                 else if (roll == 2)
-                    k.preferFree.insert(d);
+                    k.wishes.preferFree.insert(d);
             }
             if (rng.bounded(3) == 0)
                 k.maxShifts = shifts + int(rng.bounded(2));
@@ -193,7 +193,7 @@ private slots:
                     for (int column : Planner::kColumns) {
                         if ((page == 'A' ? plan.wt : plan.wtk).text(d, column) != w.name)
                             continue;
-                        QVERIFY2(!w.unavailable.contains(d), qPrintable(w.name));
+                        QVERIFY2(!w.wishes.unavailable.contains(d), qPrintable(w.name));
                         ++shifts;
                         nights += column == 3;
                     }
@@ -249,7 +249,7 @@ private slots:
             } else if (w.first() == QLatin1String("away")) {
                 in.workers[w.at(1).toInt()].away.insert(w.at(2).toInt(), QStringLiteral("Ferie"));
             } else if (w.first() == QLatin1String("unavailable")) {
-                in.workers[w.at(1).toInt()].unavailable.insert(w.at(2).toInt(), QString());
+                in.workers[w.at(1).toInt()].wishes.unavailable.insert(w.at(2).toInt(), QString());
             } else if (w.first() == QLatin1String("limit")) {
                 in.workers[w.at(1).toInt()].maxShifts = w.at(2).toInt();
             }
@@ -286,7 +286,7 @@ private slots:
     {
         Planner::Input in = instance(5);
         for (Planner::Worker& w : in.workers) {
-            w.unavailable.remove(10);
+            w.wishes.unavailable.remove(10);
             w.away.insert(10, QStringLiteral("Malattia"));
         }
         const Planner::Result plan = Planner::solve(in);
@@ -366,7 +366,7 @@ private slots:
                     bool works = false;
                     for (int column : Planner::kColumns)
                         works = works || wt.text(d, column) == w.name || in.wtk.text(d, column) == w.name;
-                    total += works && w.preferFree.contains(d) ? in.weights.wish : 0;
+                    total += works && w.wishes.preferFree.contains(d) ? in.weights.wish : 0;
                 }
             }
             return total;
@@ -380,7 +380,7 @@ private slots:
                     for (int column : Planner::kColumns) {
                         for (const DayArray* a : { &wt, static_cast<const DayArray*>(&in.wtk) }) {
                             if (a->text(d, column) == w.name) {
-                                if (w.unavailable.contains(d))
+                                if (w.wishes.unavailable.contains(d))
                                     return false;
                                 ++shifts;
                                 nights += column == 3;
