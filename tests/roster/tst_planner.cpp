@@ -81,7 +81,20 @@ RosterCheck::Options checkOptions(const Planner::Input& in)
     };
     if (in.before)
         o.before = RosterCheck::Options::Before { in.before->at(0), in.before->at(1) };
+    for (const Planner::Worker& w : in.workers)
+        o.wishes.insert(w.name, w.wishes);
     return o;
+}
+
+// The findings of the check that are more than a note.
+QVector<RosterProblem> hardFindings(const Planner::Input& in, const DayArray& wt, const DayArray& wtk)
+{
+    QVector<RosterProblem> out;
+    for (const RosterProblem& p : RosterCheck::check(kYear, kMonth, wt, wtk, checkOptions(in))) {
+        if (!p.note)
+            out << p;
+    }
+    return out;
 }
 
 // A random instance around a roster that meets the rules: a month before, absences and hard wishes on
@@ -179,7 +192,7 @@ private slots:
         const Planner::Input in = instance(seed);
         const Planner::Result plan = Planner::solve(in);
         QVERIFY2(plan.ok(), qPrintable(QStringLiteral("stato %1").arg(int(plan.status))));
-        const QVector<RosterProblem> problems = RosterCheck::check(kYear, kMonth, plan.wt, plan.wtk, checkOptions(in));
+        const QVector<RosterProblem> problems = hardFindings(in, plan.wt, plan.wtk);
         for (const RosterProblem& p : problems)
             qWarning("%d %c %d %s: %s", p.day, p.page, p.column, qPrintable(p.worker), qPrintable(p.problem));
         QVERIFY(problems.isEmpty());
@@ -277,7 +290,7 @@ private slots:
         QVERIFY(plan.ok());
         const DayArray& page = e.at(1) == QLatin1String("A") ? plan.wt : plan.wtk;
         QCOMPARE(page.text(e.at(0).toInt(), e.at(2).toInt()), in.workers.at(e.at(3).toInt()).name);
-        for (const RosterProblem& p : RosterCheck::check(kYear, kMonth, plan.wt, plan.wtk, checkOptions(in)))
+        for (const RosterProblem& p : hardFindings(in, plan.wt, plan.wtk))
             QVERIFY2(p.worker.isEmpty(), qPrintable(p.problem)); // only the slots left empty by choice
     }
 
@@ -372,7 +385,7 @@ private slots:
             return total;
         };
         const auto allowed = [&](const DayArray& wt) {
-            if (!RosterCheck::check(kYear, kMonth, wt, in.wtk, checkOptions(in)).isEmpty())
+            if (!hardFindings(in, wt, in.wtk).isEmpty())
                 return false;
             for (const Planner::Worker& w : in.workers) {
                 int shifts = 0, nights = 0;
