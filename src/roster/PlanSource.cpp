@@ -9,6 +9,7 @@
 #include "infobase/SchemaNames.h"
 #include "reports/YearLedger.h"
 #include "roster/Assignment.h"
+#include "roster/CardLocks.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
 #include "roster/RosterCheck.h"
@@ -74,19 +75,7 @@ ledgerBefore(const Database& db, int year, int month)
 
 Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month)
 {
-    QSet<Planner::Cell> out;
-    auto locks = db.selectAll(Table::card_lock);
-    if (!locks)
-        return locks.error();
-    for (const Record& r : std::as_const(locks.value())) {
-        if (r.integer(Field::anno) == year && r.integer(Field::mese) == month) {
-            const QString org = r.trimmed(Field::orga);
-            out.insert({ int(r.integer(Field::giorno)),
-                org == QLatin1String("B") ? 'B' : 'A',
-                int(r.integer(Field::colonna)) });
-        }
-    }
-    return out;
+    return CardLocks::read(db, year, month);
 }
 
 Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory)
@@ -196,43 +185,6 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
         }
     }
     return in;
-}
-
-Result<void> setLock(Database& db, int year, int month, const Planner::Cell& cell, bool locked)
-{
-    if (auto r = db.beginWrite({ Table::card_lock }); !r)
-        return r;
-    auto rows = db.selectAll(Table::card_lock);
-    if (!rows) {
-        db.rollbackWrite();
-        return rows.error();
-    }
-    bool found = false;
-    for (const Record& r : std::as_const(rows.value())) {
-        if (r.integer(Field::anno) != year || r.integer(Field::mese) != month || r.integer(Field::giorno) != cell.day
-            || r.integer(Field::colonna) != cell.column || r.trimmed(Field::orga) != QString(QLatin1Char(cell.page)))
-            continue;
-        found = true;
-        if (!locked) {
-            if (auto d = db.markDeletedRow(Schema::cardLocks(), r.id(), r.rowVersion()); !d) {
-                db.rollbackWrite();
-                return d.error();
-            }
-        }
-    }
-    if (locked && !found) {
-        Record lock(&Schema::cardLocks());
-        lock.setValue(Field::anno, year);
-        lock.setValue(Field::mese, month);
-        lock.setValue(Field::orga, QString(QLatin1Char(cell.page)));
-        lock.setValue(Field::giorno, cell.day);
-        lock.setValue(Field::colonna, cell.column);
-        if (auto i = db.insertRow(lock); !i) {
-            db.rollbackWrite();
-            return i.error();
-        }
-    }
-    return db.commitWrite();
 }
 
 Result<void> apply(Workcard& card, const Planner::Result& plan)

@@ -17,10 +17,6 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
 // The cells the user keeps: those locked, and those whose text is not what the generation gives.
 Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month);
 
-// Locks or unlocks a cell of the card of a month; locking a locked cell, or unlocking a free one,
-// changes nothing.
-Result<void> setLock(Database& db, int year, int month, const Planner::Cell& cell, bool locked);
-
 // The plan into the card, as one modification with its history rows: begins, sets, confirms.
 Result<void> apply(Workcard& card, const Planner::Result& plan);
 

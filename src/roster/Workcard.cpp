@@ -12,6 +12,7 @@
 #include "infobase/Database.h"
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
+#include "roster/CardLocks.h"
 #include "roster/CardStore.h"
 #include "roster/WorkerShifts.h"
 
@@ -369,6 +370,7 @@ Result<void> Workcard::beginAdding(int year, int month)
         return r;
     m_edit.emplace(m_monthcrd);
     m_mode = Mode::Adding;
+    m_copiedLocks.clear();
     m_monthcrd.append();
     m_monthcrd.setValue(kAnno, year);
     m_monthcrd.setValue(kMese, month);
@@ -460,7 +462,12 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
     auto source = m_db.readRow(m_monthcrd.def(), id.value().toLongLong());
     if (!source)
         return source.kind() == ErrorKind::NotFound ? makeError(ErrorKind::NotFound, missing) : source.error();
+    auto locks = CardLocks::read(m_db, fromYear, fromMonth);
+    if (!locks)
+        return locks.error();
     CardCopy::fill(source.value(), year(), month(), m_wt, m_wtk);
+    // The slots the user kept from the planner stay kept on the copy.
+    m_copiedLocks = CardLocks::copied(locks.value(), fromYear, fromMonth, year(), month());
     ShowMonth();
     // As the generation: a worker away on a day takes none of its duties.
     dropAbsentees();
@@ -533,8 +540,16 @@ Result<void> Workcard::confirm(const QDateTime& now)
         if (count.value() > 1)
             return makeError(ErrorKind::DuplicateKey, kDuplicate);
         // The history goes into the same write: a refused card leaves none.
-        if (adding)
-            return writeHistory(Record(), CardHistory::kCreated, now);
+        if (adding) {
+            if (auto h = writeHistory(Record(), CardHistory::kCreated, now); !h)
+                return h;
+            return CardLocks::addInsideWrite(m_db,
+                year(),
+                month(),
+                m_copiedLocks,
+                [this](const Planner::Cell& c) { return days(c.page).text(c.day, c.column); },
+                { user, historyStation(), now });
+        }
         auto before = editedFrom();
         if (!before)
             return before.error();
@@ -548,6 +563,7 @@ Result<void> Workcard::confirm(const QDateTime& now)
     m_contested.clear();
     if (m_mode == Mode::Adding)
         fillHolidays(m_db, year()); // the year may have been changed since the card was begun
+    m_copiedLocks.clear();
     m_mode = Mode::Looking;
     return {};
 }
@@ -561,6 +577,7 @@ void Workcard::annul()
     const bool wasAdding = m_mode == Mode::Adding;
     m_edit.reset();
     m_mode = Mode::Looking;
+    m_copiedLocks.clear();
     m_contested.clear();
     if (wasAdding) {
         m_monthcrd.first();

@@ -8,6 +8,7 @@
 #include "roster/DayArray.h"
 #include "roster/MonthGrid.h"
 #include "roster/MonthWishes.h"
+#include "roster/Planner.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -121,6 +122,8 @@ public:
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
     QString absenceOf(int day, const QString& cell) const;
+    // The station the history rows name: the session's, else this machine's user and host.
+    QString historyStation() const;
     // The month's wishes of each worker by his display name, as read by ShowMonth.
     const QHash<QString, MonthWishes>& wishes() const { return m_wishes; }
     // The hard wish ("Non disponibile ...") that keeps the worker a cell names off that day; empty
@@ -243,7 +246,6 @@ private:
     // The card as it stood when this modification began (or was last reloaded), which the write's
     // row-version test requires the stored card to be; the stored card when the two versions differ.
     Result<Record> editedFrom() const;
-    QString historyStation() const;
     void loadAbsences(); // and the wishes
     void loadWishes();
     void loadMonthBefore();
@@ -271,4 +273,5 @@ private:
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
     std::optional<MonthBefore> m_before;
     QHash<QString, MonthWishes> m_wishes; // display name -> wishes of the month
+    QVector<Planner::Cell> m_copiedLocks; // the locks a copy brings to the card being added
 };
