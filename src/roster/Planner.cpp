@@ -443,8 +443,10 @@ public:
             if (team.size() < 2)
                 continue;
             for (int load = 0; load < Loads; ++load) {
-                const int hi = lp.addCol(0, 1e6, wBal, false);
-                const int lo = lp.addCol(0, 1e6, -wBal, false);
+                // Integers, as the counts they bound: the objective is then a whole number, and the
+                // solver stops as soon as no better whole number is possible.
+                const int hi = lp.addCol(0, 1e6, wBal, true);
+                const int lo = lp.addCol(0, 1e6, -wBal, true);
                 for (int w : std::as_const(team)) {
                     double base = in.workers.at(w).ledger.at(o).at(load);
                     for (const Held& h : constant.at(w)) {
@@ -482,6 +484,10 @@ public:
         lp.load(m);
         Cbc_setParameter(m, "randomCbcSeed", "1");
         Cbc_setParameter(m, "randomSeed", "1");
+        // The model is small and already tight (cliques, whole-number bounds): preprocessing it and
+        // pumping for a first roster cost more than the search they would spare.
+        Cbc_setParameter(m, "preprocess", "off");
+        Cbc_setParameter(m, "feas", "off");
         Cbc_setParameter(m, "threads", in.threads > 1 ? qPrintable(QString::number(in.threads)) : "0");
     }
 

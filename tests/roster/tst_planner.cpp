@@ -224,11 +224,13 @@ private slots:
     void smallCases_data()
     {
         QTest::addColumn<QStringList>("setup");
-        QTest::addColumn<QString>("expected"); // "day page column worker", or "scoperto day page column"
+        // "day page column worker", or "scoperto day page column"; rosters of the same cost as
+        // alternatives between '|'.
+        QTest::addColumn<QString>("expected");
         // Statements: "open d p c [w]" a free cell holding worker w at the start, "away w d",
         // "unavailable w d", "before d p c w" a duty of January, "kept d p c w", "limit w n".
         QTest::newRow("collisione di due schemi")
-            << words({ "open 3 A 1 0", "open 3 B 1 0", "away 2 3" }) << QStringLiteral("3 B 1 1");
+            << words({ "open 3 A 1 0", "open 3 B 1 0", "away 2 3" }) << QStringLiteral("3 B 1 1|3 A 1 1");
         QTest::newRow("assenza con un solo libero")
             << words({ "open 5 A 3 0", "away 0 5", "unavailable 1 5" }) << QStringLiteral("5 A 3 2");
         QTest::newRow("notte l'ultimo giorno del mese prima")
@@ -288,8 +290,15 @@ private slots:
             return;
         }
         QVERIFY(plan.ok());
-        const DayArray& page = e.at(1) == QLatin1String("A") ? plan.wt : plan.wtk;
-        QCOMPARE(page.text(e.at(0).toInt(), e.at(2).toInt()), in.workers.at(e.at(3).toInt()).name);
+        bool met = false;
+        QStringList got;
+        for (const QString& alternative : expected.split(QLatin1Char('|'))) {
+            const QStringList a = alternative.split(QLatin1Char(' '));
+            const DayArray& page = a.at(1) == QLatin1String("A") ? plan.wt : plan.wtk;
+            got << page.text(a.at(0).toInt(), a.at(2).toInt());
+            met = met || got.last() == in.workers.at(a.at(3).toInt()).name;
+        }
+        QVERIFY2(met, qPrintable(got.join(QLatin1String(", "))));
         for (const RosterProblem& p : hardFindings(in, plan.wt, plan.wtk))
             QVERIFY2(p.worker.isEmpty(), qPrintable(p.problem)); // only the slots left empty by choice
     }
