@@ -66,6 +66,10 @@ int planCard(CliContext& ctx, Session& s, Workcard& card, int year, int month)
         }
     };
     if (!plan.ok()) {
+        if (!plan.failure.isEmpty()) {
+            ctx.out.flush();
+            return ctx.fail(plan.failure);
+        }
         if (plan.uncovered.isEmpty()) {
             ctx.out.flush();
             return ctx.fail(QStringLiteral("Nessun turno trovato nel tempo concesso: riprovare con più tempo."));

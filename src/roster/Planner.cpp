@@ -3,6 +3,7 @@
 #include <coin/Cbc_C_Interface.h>
 
 #include <QElapsedTimer>
+#include <QLibrary>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,52 @@ QString columnName(int column)
 }
 
 namespace {
+
+// The solver is loaded at the first plan, never at a program's start: most commands never plan, and
+// its libraries (with their linear algebra) would cost each of them time and memory.
+#define BRIVO_CBC_CALLS(X)                                                                                             \
+    X(bestSolution)                                                                                                    \
+    X(deleteModel)                                                                                                     \
+    X(getBestPossibleObjValue)                                                                                         \
+    X(getObjValue)                                                                                                     \
+    X(isProvenInfeasible)                                                                                              \
+    X(isProvenOptimal)                                                                                                 \
+    X(loadProblem)                                                                                                     \
+    X(newModel)                                                                                                        \
+    X(setAllowableFractionGap)                                                                                         \
+    X(setInteger)                                                                                                      \
+    X(setLogLevel)                                                                                                     \
+    X(setMaximumSeconds)                                                                                               \
+    X(setParameter)                                                                                                    \
+    X(solve)
+struct Solver
+{
+#define BRIVO_CBC_CALL(name) decltype(&::Cbc_##name) name = nullptr;
+    BRIVO_CBC_CALLS(BRIVO_CBC_CALL)
+#undef BRIVO_CBC_CALL
+    QString missing; // why the library is not there; empty when every call is
+};
+
+const Solver& solver()
+{
+    static const Solver calls = [] {
+        Solver x;
+        static QLibrary library(QStringLiteral("CbcSolver"), QStringLiteral(BRIVO_CBC_SOVERSION));
+        if (!library.load()) {
+            x.missing = library.errorString();
+            return x;
+        }
+#define BRIVO_CBC_RESOLVE(name)                                                                                        \
+    x.name = reinterpret_cast<decltype(x.name)>(library.resolve("Cbc_" #name));                                        \
+    if (!x.name && x.missing.isEmpty())                                                                                \
+        x.missing = QStringLiteral("libCbcSolver: Cbc_" #name);
+        BRIVO_CBC_CALLS(BRIVO_CBC_RESOLVE)
+#undef BRIVO_CBC_RESOLVE
+        return x;
+    }();
+    return calls;
+}
+#undef BRIVO_CBC_CALLS
 
 constexpr double kUncoveredCost = 100000;
 
@@ -78,7 +125,7 @@ struct Lp
                 value[at] = rowValue.at(k);
             }
         }
-        Cbc_loadProblem(m,
+        solver().loadProblem(m,
             cols(),
             rows,
             start.constData(),
@@ -91,7 +138,7 @@ struct Lp
             rowUp.constData());
         for (int c = 0; c < cols(); ++c) {
             if (integer.at(c))
-                Cbc_setInteger(m, c);
+                solver().setInteger(m, c);
         }
     }
 };
@@ -275,9 +322,9 @@ public:
     // Builds the problem: with `relaxed` a required slot may stay empty at a high cost.
     void build(const QVector<Cut>& cuts, bool relaxed)
     {
-        cbc.reset(Cbc_newModel());
+        cbc.reset(solver().newModel());
         Cbc_Model* m = cbc.get();
-        Cbc_setLogLevel(m, 0);
+        solver().setLogLevel(m, 0);
         constantCost = 0;
         const double wChange = in.weights.change, wBal = in.weights.balance, wWish = in.weights.wish;
         QVector<double> cost(columns, 0.0);
@@ -482,13 +529,13 @@ public:
             row('L', c.rhs);
         }
         lp.load(m);
-        Cbc_setParameter(m, "randomCbcSeed", "1");
-        Cbc_setParameter(m, "randomSeed", "1");
+        solver().setParameter(m, "randomCbcSeed", "1");
+        solver().setParameter(m, "randomSeed", "1");
         // The model is small and already tight (cliques, whole-number bounds): preprocessing it and
         // pumping for a first roster cost more than the search they would spare.
-        Cbc_setParameter(m, "preprocess", "off");
-        Cbc_setParameter(m, "feas", "off");
-        Cbc_setParameter(m, "threads", in.threads > 1 ? qPrintable(QString::number(in.threads)) : "0");
+        solver().setParameter(m, "preprocess", "off");
+        solver().setParameter(m, "feas", "off");
+        solver().setParameter(m, "threads", in.threads > 1 ? qPrintable(QString::number(in.threads)) : "0");
     }
 
     static bool counts(int load, int column, int dayLoad)
@@ -578,7 +625,7 @@ public:
     bool impossible = false;
     struct Free
     {
-        void operator()(Cbc_Model* m) const { Cbc_deleteModel(m); }
+        void operator()(Cbc_Model* m) const { solver().deleteModel(m); }
     };
     std::unique_ptr<Cbc_Model, Free> cbc;
 };
@@ -736,6 +783,11 @@ Result solve(const Input& in)
     out.wtk = in.wtk;
     if (!QDate(in.year, in.month, 1).isValid())
         return out;
+    if (!solver().missing.isEmpty()) {
+        out.failure
+            = QStringLiteral("Il risolutore non si carica (%1): reinstallare il programma.").arg(solver().missing);
+        return out;
+    }
     Model model(in);
     QVector<Cut> cuts;
     const auto remaining = [&] { return std::max(0.1, in.timeLimit - clock.elapsed() / 1000.0); };
@@ -745,25 +797,25 @@ Result solve(const Input& in)
         if (model.impossible)
             break;
         Cbc_Model* m = model.cbc.get();
-        Cbc_setMaximumSeconds(m, remaining());
+        solver().setMaximumSeconds(m, remaining());
         if (in.gapTarget > 0)
-            Cbc_setAllowableFractionGap(m, in.gapTarget);
-        Cbc_solve(m);
-        if (Cbc_isProvenInfeasible(m) || !Cbc_bestSolution(m)) {
-            out.status = Cbc_isProvenInfeasible(m) ? Result::Status::Infeasible : Result::Status::NoAnswer;
+            solver().setAllowableFractionGap(m, in.gapTarget);
+        solver().solve(m);
+        if (solver().isProvenInfeasible(m) || !solver().bestSolution(m)) {
+            out.status = solver().isProvenInfeasible(m) ? Result::Status::Infeasible : Result::Status::NoAnswer;
             break;
         }
-        const QVector<int> who = model.chosen(Cbc_bestSolution(m));
+        const QVector<int> who = model.chosen(solver().bestSolution(m));
         const QVector<Cut> more = model.refusals(who);
         if (!more.isEmpty()) {
             cuts += more;
             continue;
         }
         readAnswer(in, model, who, out);
-        out.objective = Cbc_getObjValue(m) + model.constantCost;
-        out.bound = std::min(out.objective, Cbc_getBestPossibleObjValue(m) + model.constantCost);
+        out.objective = solver().getObjValue(m) + model.constantCost;
+        out.bound = std::min(out.objective, solver().getBestPossibleObjValue(m) + model.constantCost);
         out.gap = (out.objective - out.bound) / std::max(1.0, std::abs(out.objective));
-        out.status = Cbc_isProvenOptimal(m) ? Result::Status::Optimal : Result::Status::Feasible;
+        out.status = solver().isProvenOptimal(m) ? Result::Status::Optimal : Result::Status::Feasible;
         if (out.status == Result::Status::Optimal)
             out.gap = 0;
         out.seconds = clock.elapsed() / 1000.0;
@@ -778,11 +830,11 @@ Result solve(const Input& in)
     model.impossible = false;
     model.build(cuts, true);
     Cbc_Model* m = model.cbc.get();
-    Cbc_setMaximumSeconds(m, remaining());
-    Cbc_solve(m);
+    solver().setMaximumSeconds(m, remaining());
+    solver().solve(m);
     DayArray wt = in.wt, wtk = in.wtk;
     QVector<int> empty;
-    if (const double* x = Cbc_bestSolution(m)) {
+    if (const double* x = solver().bestSolution(m)) {
         const QVector<int> who = model.chosen(x);
         for (int i = 0; i < model.slotList.size(); ++i) {
             const Slot& s = model.slotList.at(i);

@@ -101,6 +101,7 @@ struct Result
     double bound = 0;
     double gap = 0; // proven, as a fraction of the objective
     double seconds = 0;
+    QString failure; // why no solve was tried at all (the solver missing), for the user
     bool ok() const { return status == Status::Optimal || status == Status::Feasible; }
 };
 

@@ -1,6 +1,7 @@
 #include "roster/Planner.h"
 #include "roster/RosterCheck.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -177,6 +178,22 @@ class TestPlanner : public QObject
     Q_OBJECT
 
 private slots:
+    // The solver's libraries come in with the first plan, not with the program: most commands never
+    // plan. First of the tests, so that no plan came before it.
+    void theSolverComesWithTheFirstPlan()
+    {
+        const auto loaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libCbcSolver");
+        };
+        QVERIFY(!loaded());
+        Planner::Input in = staff(2);
+        in.wt.setText(1, 1, in.workers.at(0).name);
+        const Planner::Result plan = Planner::solve(in);
+        QVERIFY2(plan.failure.isEmpty(), qPrintable(plan.failure));
+        QVERIFY(loaded());
+    }
+
     void feasibleInstances_data()
     {
         QTest::addColumn<quint32>("seed");
