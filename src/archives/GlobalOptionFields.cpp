@@ -94,6 +94,7 @@ QVector<Option> build()
         1,
         kMaxThreads,
         plan.threads });
+    f.push_back({ ::Field::chiusura, QStringLiteral("Chiusura dei Mesi"), Kind::Closing });
     return f;
 }
 
@@ -131,6 +132,15 @@ int count(const Record& gmemory, const Option& field)
     return n > 0 ? std::clamp(n, field.low, field.high) : field.fallback;
 }
 
+const QStringList& closingChoices()
+{
+    static const QStringList choices { QStringLiteral("Solo AMMINISTRATORE"),
+        QStringLiteral("Anche chi ha il diritto Variazione Dati") };
+    return choices;
+}
+
+bool administratorOnly(const Option& field) { return field.kind == Kind::Closing; }
+
 const Option* find(const QString& name)
 {
     for (const Option& f : all()) {
@@ -159,6 +169,8 @@ QString shown(const Record& gmemory, const Option& field)
         return stored(gmemory, field.name) != 0 ? QStringLiteral("sì") : QStringLiteral("no");
     case Kind::Count:
         return QString::number(count(gmemory, field));
+    case Kind::Closing:
+        return closingChoices().at(!gmemory.isNull() && gmemory.integer(field.name) != 0 ? 1 : 0);
     }
     return {};
 }
@@ -237,6 +249,19 @@ Result<void> set(GlobalOptions& options, const Option& field, const QString& tex
             return invalid(
                 QStringLiteral("%1: indicare un numero da %2 a %3.").arg(field.label).arg(field.low).arg(field.high));
         stored = options.set(field.name, n);
+        break;
+    }
+    case Kind::Closing: {
+        const QString t = text.trimmed();
+        int choice = -1;
+        for (int i = 0; i < closingChoices().size(); ++i) {
+            if (t == QString::number(i) || t.compare(closingChoices().at(i), Qt::CaseInsensitive) == 0)
+                choice = i;
+        }
+        if (choice < 0)
+            return invalid(QStringLiteral("%1: indicare \"%2\" (0) o \"%3\" (1).")
+                               .arg(field.label, closingChoices().at(0), closingChoices().at(1)));
+        stored = options.set(field.name, choice);
         break;
     }
     }

@@ -6,6 +6,7 @@
 #include "infobase/SchemaNames.h"
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
+#include "roster/CardVersions.h"
 
 #include <QDate>
 
@@ -72,12 +73,15 @@ Result<void> set(Database& db,
     const QString& text,
     const Author& author)
 {
-    if (auto r = db.beginWrite({ Table::card_lock, Table::card_history }); !r)
+    // The card table first, as the close takes it: a lock of a closed month's cell is refused.
+    if (auto r = db.beginWrite({ Table::monthcrd, Table::card_lock, Table::card_history }); !r)
         return r;
     const auto fail = [&](const Error& e) -> Result<void> {
         db.rollbackWrite();
         return e;
     };
+    if (auto r = CardVersions::refuseClosed(db, year, month); !r)
+        return fail(r.error());
     auto rows = db.selectAll(Table::card_lock);
     if (!rows)
         return fail(rows.error());

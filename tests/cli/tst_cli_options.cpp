@@ -242,8 +242,9 @@ void TestCliOptions::listsEveryFieldOfTheForm()
              u"peso_desid,3,PIANIFICATORE: Peso di un desiderio\n"_s })
         QVERIFY2(r.out.contains(line), qPrintable(line + r.out));
     // Every field of the form, the shift values and times included: 2 names, 10 values, 12 times,
-    // the nights, the night window, the kinds of absence and the planner's switch and five numbers.
-    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 6);
+    // the nights, the night window, the kinds of absence, the planner's switch and five numbers and
+    // who closes a month.
+    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 6 + 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

@@ -1,6 +1,7 @@
 #include "archives/forms/GlobalOptionsForm.h"
 
 #include "access/Rights.h"
+#include "access/UserAccounts.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/GlobalOptionFields.h"
 #include "archives/ShiftValue.h"
@@ -9,11 +10,13 @@
 #include "reports/MonthHours.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
+#include "roster/CardVersions.h"
 #include "roster/RosterCheck.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -212,7 +215,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     const std::pair<QString, const char*> captions[] = { { Field::copriserv, "Copri anche i &Servizi" },
         { Field::pianosec, "&Tempo massimo (secondi)" },
         { Field::pianothr, "Calcoli in para&llelo (thread)" },
-        { Field::peso_cambio, "Peso di un turno ca&mbiato" },
+        { Field::peso_cambio, "Peso di un turno cam&biato" },
         { Field::peso_equil, "Peso dell'&equilibrio" },
         { Field::peso_desid, "Peso di un &desiderio" } };
     int place = 0;
@@ -242,6 +245,22 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     }
     plannerGrid->setColumnMinimumWidth(2, 24);
     plannerGrid->setColumnStretch(2, 1); // the boxes keep their own width
+    // Who may close and reopen a month besides the administrator.
+    auto* closing = new QComboBox(this);
+    closing->setObjectName(Field::chiusura);
+    closing->addItems(GlobalOptionFields::closingChoices());
+    closing->setCurrentIndex(CardVersions::modifyRightMayClose(m_options.record()) ? 1 : 0);
+    connect(closing, &QComboBox::currentIndexChanged, this, [this](int i) { m_options.set(Field::chiusura, i); });
+    if (!UserAccounts::isAdministrator(session.gs_username)) {
+        closing->setEnabled(false);
+        closing->setToolTip(GlobalOptionFields::kAdministratorOnly);
+    }
+    auto* closingLabel = new QLabel(QStringLiteral("Chiusura dei &Mesi:"), this);
+    closingLabel->setBuddy(closing);
+    auto* closingRow = new QHBoxLayout;
+    closingRow->addWidget(closingLabel);
+    closingRow->addWidget(closing);
+    closingRow->addStretch();
 
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
@@ -264,6 +283,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
         // A switch has no read-only state of its own: it is shown as it stands, greyed.
         for (QCheckBox* c : findChildren<QCheckBox*>())
             c->setEnabled(false);
+        closing->setEnabled(false);
         readOnly = new QLabel(
             QStringLiteral("Sola consultazione. ") + Rights::refusal(session.gs_username, Rights::Modify), this);
         readOnly->setObjectName(QStringLiteral("ReadOnly"));
@@ -280,6 +300,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     layout->addLayout(nightsRow);
     layout->addWidget(away);
     layout->addWidget(planner);
+    layout->addLayout(closingRow);
     layout->addLayout(bottom);
     setFixedSize(sizeHint());
 }
