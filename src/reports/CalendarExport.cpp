@@ -139,7 +139,7 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
         icalcomponent_set_dtstart(ev, localTime(p.start, zone.get()));
         icalcomponent_set_dtend(ev, localTime(p.end, zone.get()));
         icalcomponent_set_summary(
-            ev, utf8(WorkerShifts::shiftName(s.column) + QStringLiteral(" - ") + s.organisationName).constData());
+            ev, utf8(DayArray::slotName(s.column) + QStringLiteral(" - ") + s.organisationName).constData());
         QStringList lines { QStringLiteral("Turnista: %1").arg(s.worker) };
         if (s.holiday)
             lines << QStringLiteral("Giorno festivo");

@@ -18,11 +18,8 @@ namespace MonthHours {
 
 namespace {
 
-constexpr int kColumns[Kinds] = { DayArray::MorningGuard,
-    DayArray::AfternoonGuard,
-    DayArray::NightGuard,
-    DayArray::MorningService,
-    DayArray::AfternoonService };
+constexpr auto kColumns = DayArray::SlotColumns;
+static_assert(kColumns.size() == Kinds);
 
 QTime readTime(const Record& gmemory, const QString& field, QTime fallback)
 {
@@ -85,9 +82,12 @@ qint64 secondsOnDays(const ShiftTimes::Period& period, const std::function<bool(
 
 const QStringList& kindCodes()
 {
-    static const QStringList codes {
-        QStringLiteral("MG"), QStringLiteral("PG"), QStringLiteral("NG"), QStringLiteral("MS"), QStringLiteral("PS")
-    };
+    static const QStringList codes = [] {
+        QStringList c;
+        for (int column : kColumns)
+            c << DayArray::slotCode(column);
+        return c;
+    }();
     return codes;
 }
 
@@ -185,7 +185,7 @@ Month count(const WorkerShifts::MonthCard& card,
 
 Result<Month> compute(const Database& db, int year, int month, const Record& gmemory, const QString& worker)
 {
-    auto card = WorkerShifts::readMonth(db, year, month);
+    auto card = CardStore::readMonth(db, year, month);
     if (!card)
         return card.error();
     auto days = holidays(db, year, month);

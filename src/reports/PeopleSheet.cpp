@@ -74,7 +74,7 @@ Month build(const WorkerShifts::MonthCard& card,
 
 Result<Month> compute(const Database& db, int year, int month, const Record& gmemory)
 {
-    auto card = WorkerShifts::readMonth(db, year, month);
+    auto card = CardStore::readMonth(db, year, month);
     if (!card)
         return card.error();
     if (!card.value().found)

@@ -28,7 +28,7 @@ struct Cell
 };
 size_t qHash(const Cell& c, size_t seed = 0);
 
-constexpr std::array<int, 5> kColumns { 1, 2, 3, 6, 7 };
+constexpr auto kColumns = DayArray::SlotColumns;
 inline bool isGuard(int column) { return column >= 1 && column <= 3; }
 
 // What the balance counts, per organisation: nights, and duties on Saturdays, Sundays and holidays.
@@ -120,8 +120,5 @@ struct Candidate
 // Every worker for a slot of a roster: those who can take it first, best first (balance, the
 // generation's choice, wishes), then the others with the rule that keeps them out.
 QVector<Candidate> candidates(const Input& input, const DayArray& wt, const DayArray& wtk, const Cell& cell);
-
-// "Mattino Guardia" etc. for a column.
-QString columnName(int column);
 
 } // namespace Planner

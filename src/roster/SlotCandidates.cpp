@@ -67,7 +67,7 @@ Mark of(const Card& card, char page, int day, int column, const QString& worker)
                 if (!other.isValid())
                     continue;
                 const QString what = QStringLiteral("%1 del %2 (%3)")
-                                         .arg(RosterCheck::slotName(c),
+                                         .arg(DayArray::slotName(c),
                                              on.toString(QStringLiteral("dd-MM-yyyy")),
                                              card.organisations[std::size_t(org - 1)]);
                 if (other.start < slot.end && slot.start < other.end)
