@@ -1,22 +1,17 @@
 #include "reports/forms/MonthHoursForm.h"
 
 #include "common/Clock.h"
-#include "common/forms/CommandButton.h"
-#include "common/forms/FileChoice.h"
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/ReportLayouts.h"
-#include "reports/ReportPainter.h"
 #include "reports/forms/PrintFormParts.h"
 #include "reports/forms/SheetExport.h"
 #include "shell/Session.h"
 
 #include <QBoxLayout>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -77,10 +72,7 @@ MonthHoursForm::MonthHoursForm(Session& session, int year, int month, QWidget* p
 
     auto* buttons
         = qobject_cast<QBoxLayout*>(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
-    auto* pdf = Commands::button(this, QStringLiteral("SavePdf"), QLatin1Char('D'), QStringLiteral("Salva in PDF"));
-    pdf->setAutoDefault(false);
-    buttons->insertWidget(2, pdf);
-    connect(pdf, &QPushButton::clicked, this, &MonthHoursForm::savePdf);
+    PrintFormParts::addPdfButton(buttons, this, [this] { savePdf(); });
     QPushButton* sheet = PrintFormParts::addButton(buttons,
         this,
         QStringLiteral("ExportSheet"),
@@ -185,31 +177,11 @@ void MonthHoursForm::run(ReportOutput::Target target)
 
 void MonthHoursForm::savePdf()
 {
-    QString path = FileChoice::save(this,
-        QStringLiteral("Salva in PDF"),
+    PrintFormParts::savePdf(this,
+        report(),
         QStringLiteral("Ore_%1_%2.pdf").arg(m_hours.year).arg(m_hours.month, 2, 10, QLatin1Char('0')),
-        QStringLiteral("Documenti PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    Result<int> pages = 0;
-    {
-        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
-        pages = ReportPainter::writePdf(report(), path);
-    }
-    if (!pages) {
-        Messages::failure(this,
-            pages.error(),
-            Messages::Icon::Exclamation,
-            kUserTitle,
-            { QStringLiteral("Il PDF non è stato scritto."), pages.message() });
-        return;
-    }
-    Messages::show(this,
-        Messages::Icon::Information,
-        kUserTitle,
-        { QStringLiteral("Ore del Mese scritte in %1.").arg(QDir::toNativeSeparators(path)) });
+        QStringLiteral("Ore del Mese scritte in %1."),
+        m_session.vrelease);
 }
 
 void MonthHoursForm::exportSheet()
