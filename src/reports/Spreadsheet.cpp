@@ -337,13 +337,10 @@ Sheet card(const DayArray& days, int year, int month, const QString& name)
     sheet.headers = QStringList { QStringLiteral("Giorno"),
         QStringLiteral("Data"),
         QStringLiteral("Giorno della Settimana"),
-        QStringLiteral("Festivo"),
-        QStringLiteral("Mattino Guardia"),
-        QStringLiteral("Pomeriggio Guardia"),
-        QStringLiteral("Notte Guardia"),
-        QStringLiteral("Mattino Servizio"),
-        QStringLiteral("Pomeriggio Servizio"),
-        QStringLiteral("Nota") };
+        QStringLiteral("Festivo") };
+    for (int column : DayArray::SlotColumns)
+        sheet.headers << DayArray::slotName(column);
+    sheet.headers << QStringLiteral("Nota");
     // A card of no real month (month 0) shows all its rows, as its grid does.
     const int last = month >= 1 && month <= 12 ? GetDaysOfMonth(year, month) : DayArray::Days;
     for (int d = 1; d <= last; ++d) {
@@ -352,8 +349,9 @@ Sheet card(const DayArray& days, int year, int month, const QString& name)
             date.isValid() ? QVariant(date) : QVariant(),
             date.isValid() ? QVariant(GetWeekDay(date)) : QVariant(),
             days.holiday(d) == 1 ? QStringLiteral("Sì") : QStringLiteral("No") };
-        for (int column : { 1, 2, 3, 6, 7, 4 })
+        for (int column : DayArray::SlotColumns)
             cells << days.text(d, column).trimmed();
+        cells << days.text(d, DayArray::Note).trimmed();
         sheet.rows << cells;
     }
     return sheet;

@@ -42,7 +42,7 @@ struct Worker
     int maxShifts = 0; // of the month, 0 = no limit
     int maxNights = 0;
     std::array<bool, 2> organisations { true, true }; // A, B
-    QSet<int> columns { 1, 2, 3, 6, 7 }; // the kinds of slot allowed
+    QSet<int> columns { kColumns.begin(), kColumns.end() }; // the kinds of slot allowed
     QHash<int, QString> away; // day -> the absence, as the card check names it
     QHash<int, QString> unavailable; // day -> the hard wish ("Non disponibile")
     QSet<int> preferFree; // days he would rather have off
