@@ -1,7 +1,6 @@
 #include "reports/forms/MonthHoursForm.h"
 
 #include "common/Clock.h"
-#include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
@@ -73,12 +72,10 @@ MonthHoursForm::MonthHoursForm(Session& session, int year, int month, QWidget* p
     auto* buttons
         = qobject_cast<QBoxLayout*>(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
     PrintFormParts::addPdfButton(buttons, this, [this] { savePdf(); });
-    QPushButton* sheet = PrintFormParts::addButton(buttons,
-        this,
-        QStringLiteral("ExportSheet"),
-        QStringLiteral("Alt+F"),
-        QStringLiteral("Esporta le Ore in un Foglio di Calcolo (XLSX o CSV)"));
-    connect(sheet, &QPushButton::clicked, this, &MonthHoursForm::exportSheet);
+    PrintFormParts::addSheetButton(
+        buttons, this, QStringLiteral("Esporta le Ore in un Foglio di Calcolo (XLSX o CSV)"), [this] {
+            exportSheet();
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -171,8 +168,8 @@ Report MonthHoursForm::report() const { return MonthHours::report(m_hours, Clock
 
 void MonthHoursForm::run(ReportOutput::Target target)
 {
-    HiddenWindows hidden;
-    ReportOutput::show(report(), target, this, m_session.vrelease);
+    PrintFormParts::runReport(
+        this, target, [this] { return report(); }, m_session.vrelease);
 }
 
 void MonthHoursForm::savePdf()

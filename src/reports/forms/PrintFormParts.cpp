@@ -2,6 +2,7 @@
 
 #include "common/forms/CommandButton.h"
 #include "common/forms/FileChoice.h"
+#include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "reports/Report.h"
@@ -55,6 +56,24 @@ QPushButton* addButton(QLayout* row, QDialog* form, const QString& name, const Q
     else
         row->addWidget(b);
     return b;
+}
+
+QPushButton* addSheetButton(QLayout* row, QDialog* form, const QString& tip, std::function<void()> exportSheet)
+{
+    QPushButton* sheet = addButton(row, form, QStringLiteral("ExportSheet"), QStringLiteral("Alt+F"), tip);
+    QObject::connect(sheet, &QPushButton::clicked, form, [exportSheet] { exportSheet(); });
+    return sheet;
+}
+
+void runReport(QDialog* form, ReportOutput::Target target, const std::function<Report()>& make, const QString& vrelease)
+{
+    HiddenWindows hidden;
+    Report r;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), vrelease, form);
+        r = make();
+    }
+    ReportOutput::show(r, target, form, vrelease);
 }
 
 QPushButton* addPdfButton(QLayout* row, QDialog* form, std::function<void()> save)

@@ -6,7 +6,6 @@
 #include "common/Collation.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/FileChoice.h"
-#include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
@@ -213,8 +212,8 @@ Report WorkerShiftsForm::report() const
 
 void WorkerShiftsForm::run(ReportOutput::Target target)
 {
-    HiddenWindows hidden;
-    ReportOutput::show(report(), target, this, m_session.vrelease);
+    PrintFormParts::runReport(
+        this, target, [this] { return report(); }, m_session.vrelease);
 }
 
 void WorkerShiftsForm::savePdf()
