@@ -140,10 +140,12 @@ Report report(const Month& month, QPageSize::PageSizeId paper, const QDateTime& 
         r.rows.push_back({ cells });
     }
     r.notesHeading = QStringLiteral("Legenda");
-    r.notes << QStringLiteral("MG Mattino Guardia, PG Pomeriggio Guardia, NG Notte Guardia, MS Mattino Servizio, "
-                              "PS Pomeriggio Servizio; A %1, B %2. Una lettera sola: l'iniziale del tipo di assenza "
+    QStringList kinds;
+    for (int column : DayArray::SlotColumns)
+        kinds << DayArray::slotCode(column) + QLatin1Char(' ') + DayArray::slotName(column);
+    r.notes << QStringLiteral("%1; A %2, B %3. Una lettera sola: l'iniziale del tipo di assenza "
                               "(M Malattia, F Ferie, ...). In grigio i sabati, le domeniche e le festività.")
-                   .arg(month.orga, month.orga01);
+                   .arg(kinds.join(QStringLiteral(", ")), month.orga, month.orga01);
     return r;
 }
 
