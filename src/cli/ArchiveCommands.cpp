@@ -6,7 +6,7 @@
 #include "archives/HolidayYears.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "roster/Assignment.h"

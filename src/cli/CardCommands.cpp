@@ -3,7 +3,7 @@
 #include "cli/CliSession.h"
 #include "cli/PlanCommands.h"
 #include "cli/TableOutput.h"
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"

@@ -4,7 +4,7 @@
 #include "archives/GlobalOptionFields.h"
 #include "archives/GlobalOptions.h"
 #include "cli/CliSession.h"
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/Spreadsheet.h"

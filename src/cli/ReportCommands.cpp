@@ -2,7 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/TableOutput.h"
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"

@@ -4,7 +4,7 @@
 #include "access/Passwords.h"
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"

@@ -3,7 +3,7 @@
 #include "archives/HolidayArchive.h"
 #include "archives/WishArchive.h"
 #include "cli/CliSession.h"
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"

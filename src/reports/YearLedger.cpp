@@ -3,6 +3,7 @@
 
 #include "common/Collation.h"
 #include "common/Vocabulary.h"
+#include "common/TextTable.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
@@ -270,25 +271,18 @@ QString csv(const Ledger& ledger, Spreadsheet::CsvLocale locale)
 QString text(const Ledger& ledger)
 {
     const QStringList& names = columnNames();
-    QVector<int> width(names.size());
-    for (int c = 0; c < names.size(); ++c) {
-        width[c] = int(names.at(c).size());
-        for (const Row& row : ledger.rows)
-            width[c] = std::max(width[c], int(cellText(row, c).size()));
-    }
-    auto line = [&](const QStringList& cells) {
-        QStringList padded;
-        for (int c = 0; c < cells.size(); ++c)
-            padded << (c < 2 ? cells.at(c).leftJustified(width[c]) : cells.at(c).rightJustified(width[c]));
-        return padded.join(QStringLiteral("  ")).trimmed() + QLatin1Char('\n');
-    };
-    QString out = line(names);
+    // Names on the left, counts and figures on the right.
+    QVector<TextTable::Column> columns(names.size(), { TextTable::Align::Right, 0 });
+    columns[0].align = columns[1].align = TextTable::Align::Left;
+    TextTable table(columns);
+    table.add(names);
     for (const Row& row : ledger.rows) {
         QStringList cells;
         for (int c = 0; c < names.size(); ++c)
             cells << cellText(row, c);
-        out += line(cells);
+        table.add(cells);
     }
+    QString out = table.text();
     if (ledger.rows.isEmpty())
         out += QStringLiteral("(nessun turno nelle schede dell'anno %1)\n").arg(ledger.year);
     return out;

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <QVector>
 
-// A table as the command line prints it for --format text: each column as wide as its widest cell
-// (and at least its least width), the columns a separator apart, no blanks at the end of a line.
-// A cell wider than its column's least width widens the column instead of pushing the rest aside.
+// A table as the terminal shows it (--format text): each column as wide as its widest cell (and at
+// least its least width), the columns a separator apart, no blanks at the end of a line. A cell wider
+// than its column's least width widens the column instead of pushing the rest aside.
 class TextTable
 {
 public:

@@ -1,5 +1,5 @@
 // The command line's aligned text table: columns as wide as their widest cell, no blanks at the end.
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 
 #include <QTest>
 

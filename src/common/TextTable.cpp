@@ -1,4 +1,4 @@
-#include "cli/TextTable.h"
+#include "common/TextTable.h"
 
 #include <algorithm>
 
