@@ -307,9 +307,12 @@ Report report(const Ledger& ledger, const QDateTime& printedAt)
     r.orientation = QPageLayout::Landscape;
     r.bodyPoints = 7.5;
     r.cellPaddingMm = 0.6;
-    const QString kinds[] = {
-        QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("PG"), QStringLiteral("PS"), QStringLiteral("NG")
-    };
+    // The kinds in the synopsis order: MG, MS, PG, PS, NG.
+    QStringList kinds;
+    for (int k = 0; k < ShiftStatistics::Kinds; ++k)
+        for (int column : DayArray::SlotColumns)
+            if (ShiftStatistics::kindOfColumn(column) == k)
+                kinds << DayArray::slotCode(column);
     // Widths for three-digit counts and signed differences on one line at this size.
     r.columns.push_back({ QStringLiteral("Turnista"), 2.8 });
     for (int d = 0; d < DayKinds; ++d)

@@ -265,6 +265,12 @@ void TestYearLedger::differencesAreFromTheTeamsMean()
     QCOMPARE(sheet.rows.at(0).at(diff).toDouble(), -25.0);
     QCOMPARE(sheet.rows.at(0).at(diff).typeId(), QMetaType::Double);
     QVERIFY(YearLedger::csv(ledger, Spreadsheet::CsvLocale::Italian).contains(u";-25,00\n"_s));
+    // The print heads each group of days with the kinds in the synopsis order.
+    const Report printed = YearLedger::report(ledger, QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
+    QStringList heads;
+    for (int c = 1; c <= 2 * ShiftStatistics::Kinds; ++c)
+        heads << printed.columns.at(c).header;
+    QCOMPARE(heads.join(u' '), u"MG MS PG PS NG MG MS PG PS NG"_s);
 }
 
 void TestYearLedger::textKeepsAnUnnamedOrganisationsRowsUnderTheHeadings()
