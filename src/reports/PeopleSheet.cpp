@@ -8,6 +8,7 @@
 #include "reports/MonthHours.h"
 #include "reports/ReportLayouts.h"
 #include "roster/Assignment.h"
+#include "roster/CardStore.h"
 
 #include <QHash>
 
@@ -34,8 +35,8 @@ Month build(const WorkerShifts::MonthCard& card,
     Month m;
     m.year = card.year;
     m.month = card.month;
-    m.orga = orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed();
-    m.orga01 = orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed();
+    m.orga = CardStore::pageName(1, orga);
+    m.orga01 = CardStore::pageName(2, orga01);
     const int days = GetDaysOfMonth(card.year, card.month);
     for (int d = 1; d <= days; ++d) {
         const QDate date(card.year, card.month, d);

@@ -92,9 +92,7 @@ Report worksheet(const Record& card,
 
     Report r;
     r.name = second ? QStringLiteral("r01_b_workmonthsheet") : QStringLiteral("r01_a_workmonthsheet");
-    r.title = orgName.trimmed().isEmpty()
-        ? (second ? QStringLiteral("Organizzazione B") : QStringLiteral("Organizzazione A"))
-        : orgName.trimmed();
+    r.title = CardStore::pageName(second ? 2 : 1, orgName);
     r.subtitle = QStringLiteral("Foglio di lavoro di %1").arg(period(year, month));
     r.fileStem = FileNames::month(QStringLiteral("Turni"), year, month);
     r.orientation = QPageLayout::Landscape;

@@ -3,6 +3,7 @@
 #include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 #include "common/Vocabulary.h"
+#include "roster/CardStore.h"
 
 #include <QDate>
 #include <QDir>
@@ -360,9 +361,8 @@ Sheet card(const DayArray& days, int year, int month, const QString& name)
 QVector<Sheet>
 card(const DayArray& wt, const DayArray& wtk, int year, int month, const QString& orga, const QString& orga01)
 {
-    const QString a = orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed();
-    const QString b = orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed();
-    return { card(wt, year, month, a), card(wtk, year, month, b) };
+    return { card(wt, year, month, CardStore::pageName(1, orga)),
+        card(wtk, year, month, CardStore::pageName(2, orga01)) };
 }
 
 } // namespace Spreadsheet

@@ -167,6 +167,14 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     return card;
 }
 
+QString pageName(int organisation, const QString& option)
+{
+    const QString name = option.trimmed();
+    if (!name.isEmpty())
+        return name;
+    return organisation == 2 ? QStringLiteral("Organizzazione B") : QStringLiteral("Organizzazione A");
+}
+
 QString cardKey(int year, int month)
 {
     return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));

@@ -73,6 +73,10 @@ Result<MonthCard> laidOut(const Database& db, const Record& card);
 // error (found false). A failed read is an error.
 Result<MonthCard> readMonth(const Database& db, int year, int month);
 
+// The name a page of the card goes by: its organisation's name from the global options, trimmed, or
+// "Organizzazione A" (organisation 1) / "Organizzazione B" (2) when that is empty.
+QString pageName(int organisation, const QString& option);
+
 // "201909" for September 2019: the key of monthcrd's tag v1.
 QString cardKey(int year, int month);
 

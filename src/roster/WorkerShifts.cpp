@@ -128,8 +128,8 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
         int organisation;
         QString name;
     } pages[] = {
-        { &card.wt, 1, orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed() },
-        { &card.wtk, 2, orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed() },
+        { &card.wt, 1, CardStore::pageName(1, orga) },
+        { &card.wtk, 2, CardStore::pageName(2, orga01) },
     };
     for (int day = 1; day <= days; ++day) {
         const QDate date(card.year, card.month, day);
