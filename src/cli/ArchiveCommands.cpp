@@ -6,6 +6,7 @@
 #include "archives/HolidayYears.h"
 #include "archives/WeeklyPattern.h"
 #include "cli/CliSession.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "roster/Assignment.h"
@@ -104,24 +105,14 @@ int cmdEmployee(CliContext& ctx)
                 row[i] = QStringLiteral("-");
         }
     }
-    QVector<int> widths(header.size());
-    for (int i = 0; i < header.size(); ++i) {
-        widths[i] = int(header.at(i).size());
-        for (const QStringList& row : std::as_const(table))
-            widths[i] = std::max(widths[i], int(row.at(i).size()));
-    }
-    auto line = [&](const QStringList& cells) {
-        QStringList padded;
-        for (int i = 0; i < cells.size(); ++i)
-            padded << (i == 0 ? cells.at(i).rightJustified(widths[i]) : cells.at(i).leftJustified(widths[i]));
-        QString text = padded.join(QStringLiteral("  "));
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        ctx.out << text << Qt::endl;
-    };
-    line(header);
+    QVector<TextTable::Column> columns(header.size());
+    columns[0].align = TextTable::Align::Right;
+    TextTable text(columns);
+    text.add(header);
     for (const QStringList& row : std::as_const(table))
-        line(row);
+        text.add(row);
+    ctx.out << text.text();
+    ctx.out.flush();
     return 0;
 }
 
@@ -208,18 +199,21 @@ int cmdAbsence(CliContext& ctx)
         auto stored = AbsenceArchive::list(db, code);
         if (!stored)
             return ctx.fail(stored.error());
-        for (const Absence& a : stored.value()) {
-            QStringList cells { QString::number(a.codice).rightJustified(4),
-                names.value(a.codice).leftJustified(24),
+        TextTable text({ { TextTable::Align::Right, 4 },
+            { TextTable::Align::Left, 24 },
+            {},
+            {},
+            { TextTable::Align::Left, 21 },
+            {} });
+        for (const Absence& a : stored.value())
+            text.add({ QString::number(a.codice),
+                names.value(a.codice),
                 shownDate(a.from),
                 shownDate(a.to),
-                a.kind.leftJustified(21),
-                a.note.trimmed() };
-            QString line = cells.join(QStringLiteral("  "));
-            while (line.endsWith(QLatin1Char(' ')))
-                line.chop(1);
-            ctx.out << line << Qt::endl;
-        }
+                a.kind,
+                a.note.trimmed() });
+        ctx.out << text.text();
+        ctx.out.flush();
         return 0;
     }
 

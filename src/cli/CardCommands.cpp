@@ -4,6 +4,7 @@
 #include "cli/ClosingCommands.h"
 #include "cli/PlanCommands.h"
 #include "cli/TableOutput.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
@@ -24,39 +25,31 @@ QString monthText(int year, int month)
 QString showText(Workcard& card, const DayArray& days, bool csv, Spreadsheet::CsvLocale locale)
 {
     const MonthLabels& labels = card.labels();
-    const QStringList heading { QStringLiteral("GG"),
-        QStringLiteral("Mattino Guardia"),
-        QStringLiteral("Pomeriggio Guardia"),
-        QStringLiteral("Notte Guardia"),
-        QStringLiteral("Mattino Servizio"),
-        QStringLiteral("Pomeriggio Servizio"),
-        QStringLiteral("Nota") };
+    QStringList heading { QStringLiteral("GG") };
+    for (int column : DayArray::SlotColumns)
+        heading << DayArray::slotName(column);
+    heading << QStringLiteral("Nota");
     QString out;
+    // The day label 7 wide, each slot 25, the note as it is: one blank apart.
+    const TextTable::Column slot { TextTable::Align::Left, 24 };
+    TextTable text({ { TextTable::Align::Left, 6 }, slot, slot, slot, slot, slot, {} }, QStringLiteral(" "));
     auto line = [&](const QStringList& cells) {
-        if (csv) {
+        if (csv)
             out += Spreadsheet::csvLine(cells, locale);
-        } else {
-            QString text = cells.first().leftJustified(7);
-            for (int i = 1; i < cells.size() - 1; ++i)
-                text += cells.at(i).leftJustified(24) + QLatin1Char(' ');
-            out += (text + cells.last()).trimmed() + QLatin1Char('\n');
-        }
+        else
+            text.add(cells);
     };
     line(heading);
     for (int d = 1; d <= DayArray::Days; ++d) {
         if (!labels[d - 1].inMonth)
             continue;
         QStringList cells { labels[d - 1].text };
-        for (int column : { DayArray::MorningGuard,
-                 DayArray::AfternoonGuard,
-                 DayArray::NightGuard,
-                 DayArray::MorningService,
-                 DayArray::AfternoonService })
+        for (int column : DayArray::SlotColumns)
             cells << days.text(d, column).trimmed();
         cells << days.text(d, DayArray::Note).trimmed();
         line(cells);
     }
-    return out;
+    return csv ? out : text.text();
 }
 
 int show(CliContext& ctx, Session& session, Workcard& card, const QString& org)
@@ -155,7 +148,7 @@ int checkCard(CliContext& ctx, Session& s, Workcard& card, const QString& format
     for (const RosterProblem& p : problems) {
         const QStringList cells { shownDate(QDate(card.year(), card.month(), p.day)),
             orgName(p.page),
-            RosterCheck::slotName(p.column),
+            DayArray::slotName(p.column),
             p.worker,
             p.problem };
         if (csv) {

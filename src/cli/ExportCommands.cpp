@@ -39,7 +39,7 @@ int cmdExport(CliContext& ctx)
             return ctx.fail(name.error());
         worker = name.value();
     }
-    auto card = WorkerShifts::readMonth(db, year, month);
+    auto card = CardStore::readMonth(db, year, month);
     if (!card)
         return ctx.fail(card.error());
     const QString period = ReportLayouts::period(year, month);

@@ -5,6 +5,7 @@
 #include "archives/GlobalOptionFields.h"
 #include "archives/GlobalOptions.h"
 #include "cli/CliSession.h"
+#include "common/TextTable.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/Spreadsheet.h"
@@ -29,17 +30,12 @@ int list(CliContext& ctx, Session& session)
         ctx.out.flush();
         return 0;
     }
-    int nameWidth = 5;
-    int labelWidth = 11;
-    for (const auto& f : fields) {
-        nameWidth = std::max(nameWidth, int(f.name.size()));
-        labelWidth = std::max(labelWidth, int(f.label.size()));
-    }
-    ctx.out << QStringLiteral("Campo").leftJustified(nameWidth) << "  "
-            << QStringLiteral("Descrizione").leftJustified(labelWidth) << "  Valore" << Qt::endl;
+    TextTable text({ {}, {}, {} });
+    text.add({ QStringLiteral("Campo"), QStringLiteral("Descrizione"), QStringLiteral("Valore") });
     for (const auto& f : fields)
-        ctx.out << f.name.leftJustified(nameWidth) << "  " << f.label.leftJustified(labelWidth) << "  "
-                << GlobalOptionFields::shown(options, f) << Qt::endl;
+        text.add({ f.name, f.label, GlobalOptionFields::shown(options, f) });
+    ctx.out << text.text();
+    ctx.out.flush();
     return 0;
 }
 

@@ -84,7 +84,7 @@ int planCard(CliContext& ctx, Session& s, Workcard& card, int year, int month)
             for (const auto& [name, why] : u.reasons)
                 line({ shownDate(QDate(year, month, u.cell.day)),
                     org(u.cell.page),
-                    Planner::columnName(u.cell.column),
+                    DayArray::slotName(u.cell.column),
                     name,
                     why });
         }
@@ -104,7 +104,7 @@ int planCard(CliContext& ctx, Session& s, Workcard& card, int year, int month)
     for (const Planner::Change& c : plan.changes)
         line({ shownDate(QDate(year, month, c.cell.day)),
             org(c.cell.page),
-            Planner::columnName(c.cell.column),
+            DayArray::slotName(c.cell.column),
             c.before,
             c.after,
             c.reason });
@@ -154,7 +154,7 @@ int cellCommand(CliContext& ctx, Session& s, Workcard& card, int year, int month
     if (org.isEmpty())
         org = page;
     const QString where
-        = QStringLiteral("%1 di %2 del %3").arg(Planner::columnName(column), org, shownDate(first.addDays(day - 1)));
+        = QStringLiteral("%1 di %2 del %3").arg(DayArray::slotName(column), org, shownDate(first.addDays(day - 1)));
 
     if (action == QLatin1String("lock") || action == QLatin1String("unlock")) {
         if (auto r = requireRight(s, 2); !r)

@@ -1,8 +1,8 @@
 #include "cli/ReportCommands.h"
 
-#include "archives/HolidayArchive.h"
 #include "cli/CliSession.h"
 #include "cli/TableOutput.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "reports/ReportLayouts.h"
 #include "reports/ReportPainter.h"
@@ -13,7 +13,6 @@
 #include "reports/YearLedger.h"
 #include "reports/WorkerShiftsReport.h"
 #include "roster/CardStore.h"
-#include "roster/MonthGrid.h"
 #include "roster/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 
@@ -21,30 +20,14 @@
 
 namespace {
 
-// The card of that month with its holiday flags laid out as the month grid does.
-struct LoadedCard
-{
-    Record record;
-    DayArray wt;
-    DayArray wtk;
-    QSet<QDate> holidays; // the month's local and movable holidays
-};
+using LoadedCard = CardStore::MonthCard;
 
 Result<LoadedCard> loadCard(Session& session, int year, int month)
 {
-    Cursor* cards = session.table(Table::monthcrd);
-    if (!cards->seek(CardStore::cardKey(year, month), Cursor::Match::Exact))
+    auto card = CardStore::readMonth(*session.infoBase(), year, month);
+    if (card && !card.value().found)
         return makeError(ErrorKind::NotFound,
             QStringLiteral("Nessuna scheda di lavoro per %1.").arg(ReportLayouts::period(year, month)));
-    LoadedCard card;
-    card.record = cards->record();
-    CardStore::GetData(card.record, card.wt, card.wtk);
-    auto holidays = HolidayArchive::monthHolidays(*session.infoBase(), year, month);
-    if (!holidays)
-        return holidays.error();
-    card.holidays = holidays.value();
-    DayLabels dd;
-    MonthGrid::ShowMonth(year, month, card.holidays, card.wt, card.wtk, dd);
     return card;
 }
 
@@ -90,25 +73,18 @@ QString asCsv(const QVector<ShiftStatistics::StatusRow>& rows, Spreadsheet::CsvL
 QString asText(const QVector<ShiftStatistics::StatusRow>& rows)
 {
     const QStringList& names = ShiftStatistics::columnNames();
-    QVector<int> width(names.size());
-    for (int c = 0; c < names.size(); ++c) {
-        width[c] = int(names.at(c).size());
-        for (const auto& row : rows)
-            width[c] = std::max(width[c], int(cellText(row, c).size()));
-    }
-    auto line = [&](const QStringList& cells) {
-        QStringList padded;
-        for (int c = 0; c < cells.size(); ++c)
-            padded << (c < 2 ? cells.at(c).leftJustified(width[c]) : cells.at(c).rightJustified(width[c]));
-        return padded.join(QStringLiteral("  ")).trimmed() + QLatin1Char('\n');
-    };
-    QString out = line(names);
+    // Names on the left, counts and totals on the right.
+    QVector<TextTable::Column> columns(names.size(), { TextTable::Align::Right, 0 });
+    columns[0].align = columns[1].align = TextTable::Align::Left;
+    TextTable table(columns);
+    table.add(names);
     for (const auto& row : rows) {
         QStringList cells;
         for (int c = 0; c < names.size(); ++c)
             cells << cellText(row, c);
-        out += line(cells);
+        table.add(cells);
     }
+    QString out = table.text();
     if (rows.isEmpty())
         out += QStringLiteral("(nessun turno assegnato nella scheda)\n");
     return out;

@@ -4,6 +4,7 @@
 #include "access/Passwords.h"
 #include "access/UserAccounts.h"
 #include "cli/CliSession.h"
+#include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
@@ -21,27 +22,28 @@ int userList(CliContext& ctx)
         return ctx.fail(r.error());
     Cursor* users = session.value()->table(Table::USERS);
     (void)users->setOrder({}); // table order, as the users form lists them
-    const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8");
-    ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16),
-        QStringLiteral("Codice Utente").leftJustified(20),
-        QStringLiteral("Sigla").leftJustified(10),
-        QStringLiteral("Val. Dal").leftJustified(10),
-        QStringLiteral("Val. Al").leftJustified(10),
+    const TextTable::Align left = TextTable::Align::Left;
+    TextTable text(
+        { { left, 16 }, { left, 20 }, { left, 10 }, { left, 10 }, { left, 10 }, { left, 7 }, { left, 13 }, {} });
+    text.add({ QStringLiteral("Profile"),
+        QStringLiteral("Codice Utente"),
+        QStringLiteral("Sigla"),
+        QStringLiteral("Val. Dal"),
+        QStringLiteral("Val. Al"),
         QStringLiteral("Diritti"),
-        QStringLiteral("Chiave").leftJustified(13),
-        QStringLiteral("Nome Utente"))
-            << Qt::endl;
-    for (const Record& r : users->rows()) {
-        ctx.out << line.arg(r.trimmed(Field::uprofile).leftJustified(16),
-            r.trimmed(Field::uname).leftJustified(20),
-            r.trimmed(Field::sigla).leftJustified(10),
-            day(r, "vdal").leftJustified(10),
-            day(r, "val").leftJustified(10),
-            r.text(Field::urights).left(6).leftJustified(7),
-            Passwords::stateText(r).leftJustified(13),
-            r.trimmed(Field::luname))
-                << Qt::endl;
-    }
+        QStringLiteral("Chiave"),
+        QStringLiteral("Nome Utente") });
+    for (const Record& r : users->rows())
+        text.add({ r.trimmed(Field::uprofile),
+            r.trimmed(Field::uname),
+            r.trimmed(Field::sigla),
+            day(r, "vdal"),
+            day(r, "val"),
+            r.text(Field::urights).left(6),
+            Passwords::stateText(r),
+            r.trimmed(Field::luname) });
+    ctx.out << text.text();
+    ctx.out.flush();
     return 0;
 }
 

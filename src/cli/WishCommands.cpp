@@ -3,6 +3,7 @@
 #include "archives/HolidayArchive.h"
 #include "archives/WishArchive.h"
 #include "cli/CliSession.h"
+#include "common/TextTable.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
@@ -28,17 +29,12 @@ int cmdWish(CliContext& ctx)
         auto stored = WishArchive::list(db, code);
         if (!stored)
             return ctx.fail(stored.error());
-        for (const Wish& w : stored.value()) {
-            QString line = QStringList { QString::number(w.codice).rightJustified(4),
-                names.value(w.codice).leftJustified(24),
-                shownDate(w.day),
-                w.kind.leftJustified(21),
-                w.note }
-                               .join(QStringLiteral("  "));
-            while (line.endsWith(QLatin1Char(' ')))
-                line.chop(1);
-            ctx.out << line << Qt::endl;
-        }
+        TextTable text(
+            { { TextTable::Align::Right, 4 }, { TextTable::Align::Left, 24 }, {}, { TextTable::Align::Left, 21 }, {} });
+        for (const Wish& w : stored.value())
+            text.add({ QString::number(w.codice), names.value(w.codice), shownDate(w.day), w.kind, w.note });
+        ctx.out << text.text();
+        ctx.out.flush();
         return 0;
     }
     const QDate day = HolidayArchive::parseDate(ctx.args.takeFirst());

@@ -28,24 +28,6 @@ struct ZoneFree
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 using Zone = std::unique_ptr<icaltimezone, ZoneFree>;
 
-QString slotCode(int column)
-{
-    switch (column) {
-    case 1:
-        return QStringLiteral("MG");
-    case 2:
-        return QStringLiteral("PG");
-    case 3:
-        return QStringLiteral("NG");
-    case 6:
-        return QStringLiteral("MS");
-    case 7:
-        return QStringLiteral("PS");
-    default:
-        return QStringLiteral("X%1").arg(column);
-    }
-}
-
 // libical's own zone, renamed "Europe/Rome": its built-in one carries a TZID with a path prefix that
 // other calendars do not recognise. Transitions before `fromYear` are left out (the system's data go
 // back to 1866 and would make the file mostly time zone).
@@ -92,10 +74,11 @@ QByteArray utf8(const QString& s) { return s.toUtf8(); }
 QString uid(const WorkerShifts::Shift& shift, const QString& base)
 {
     // The slot, not who covers it: a slot given to another worker is the same event, updated.
+    const QString slot = DayArray::slotCode(shift.column);
     return QStringLiteral("%1-%2-%3-%4@brivo")
         .arg(shift.date.toString(QStringLiteral("yyyyMMdd")),
             shift.organisation == 2 ? QStringLiteral("B") : QStringLiteral("A"),
-            slotCode(shift.column),
+            slot.isEmpty() ? QStringLiteral("X%1").arg(shift.column) : slot,
             base);
 }
 
@@ -139,7 +122,7 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
         icalcomponent_set_dtstart(ev, localTime(p.start, zone.get()));
         icalcomponent_set_dtend(ev, localTime(p.end, zone.get()));
         icalcomponent_set_summary(
-            ev, utf8(WorkerShifts::shiftName(s.column) + QStringLiteral(" - ") + s.organisationName).constData());
+            ev, utf8(DayArray::slotName(s.column) + QStringLiteral(" - ") + s.organisationName).constData());
         QStringList lines { QStringLiteral("Turnista: %1").arg(s.worker) };
         if (s.holiday)
             lines << QStringLiteral("Giorno festivo");

@@ -4,6 +4,7 @@
 #include "archives/HolidayYears.h"
 #include "common/Collation.h"
 #include "common/Dates.h"
+#include "common/TextTable.h"
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
 #include "reports/ReportLayouts.h"
@@ -18,11 +19,8 @@ namespace MonthHours {
 
 namespace {
 
-constexpr int kColumns[Kinds] = { DayArray::MorningGuard,
-    DayArray::AfternoonGuard,
-    DayArray::NightGuard,
-    DayArray::MorningService,
-    DayArray::AfternoonService };
+constexpr auto kColumns = DayArray::SlotColumns;
+static_assert(kColumns.size() == Kinds);
 
 QTime readTime(const Record& gmemory, const QString& field, QTime fallback)
 {
@@ -85,9 +83,12 @@ qint64 secondsOnDays(const ShiftTimes::Period& period, const std::function<bool(
 
 const QStringList& kindCodes()
 {
-    static const QStringList codes {
-        QStringLiteral("MG"), QStringLiteral("PG"), QStringLiteral("NG"), QStringLiteral("MS"), QStringLiteral("PS")
-    };
+    static const QStringList codes = [] {
+        QStringList c;
+        for (int column : kColumns)
+            c << DayArray::slotCode(column);
+        return c;
+    }();
     return codes;
 }
 
@@ -185,7 +186,7 @@ Month count(const WorkerShifts::MonthCard& card,
 
 Result<Month> compute(const Database& db, int year, int month, const Record& gmemory, const QString& worker)
 {
-    auto card = WorkerShifts::readMonth(db, year, month);
+    auto card = CardStore::readMonth(db, year, month);
     if (!card)
         return card.error();
     auto days = holidays(db, year, month);
@@ -273,7 +274,11 @@ QString text(const Month& month)
 {
     QStringList names = csvColumns();
     names += kindCodes();
-    QVector<QStringList> lines;
+    // Worker and organisation on the left, the code and the figures on the right.
+    QVector<TextTable::Column> columns(names.size(), { TextTable::Align::Right, 0 });
+    columns[1].align = columns[2].align = TextTable::Align::Left;
+    TextTable table(columns);
+    table.add(names);
     for (const Row& r : month.rows) {
         QStringList cells { r.code > 0 ? QString::number(r.code) : QStringLiteral("-"),
             r.turnista,
@@ -285,31 +290,14 @@ QString text(const Month& month)
             decimal(hours(r.holidaySeconds)) };
         for (int c : r.counts)
             cells << QString::number(c);
-        lines << cells;
+        table.add(cells);
     }
-    QVector<int> width(names.size());
-    for (int c = 0; c < names.size(); ++c) {
-        width[c] = int(names.at(c).size());
-        for (const QStringList& l : lines)
-            width[c] = std::max(width[c], int(l.at(c).size()));
-    }
-    auto line = [&](const QStringList& cells) {
-        QStringList padded;
-        for (int c = 0; c < cells.size(); ++c)
-            padded << ((c == 1 || c == 2) ? cells.at(c).leftJustified(width[c]) : cells.at(c).rightJustified(width[c]));
-        QString l = padded.join(QStringLiteral("  "));
-        while (l.endsWith(QLatin1Char(' ')))
-            l.chop(1);
-        return l + QLatin1Char('\n');
-    };
     QString out = QStringLiteral("Ore di %1 (fascia notturna %2)\n")
                       .arg(ReportLayouts::period(month.year, month.month), window(month));
     if (!month.found)
         return out + QStringLiteral("(nessuna scheda di lavoro per il mese)\n");
-    out += line(names);
-    for (const QStringList& l : lines)
-        out += line(l);
-    if (lines.isEmpty())
+    out += table.text();
+    if (month.rows.isEmpty())
         out += QStringLiteral("(nessun turno assegnato nella scheda)\n");
     return out;
 }

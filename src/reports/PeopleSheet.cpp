@@ -8,6 +8,7 @@
 #include "reports/MonthHours.h"
 #include "reports/ReportLayouts.h"
 #include "roster/Assignment.h"
+#include "roster/CardStore.h"
 
 #include <QHash>
 
@@ -34,8 +35,8 @@ Month build(const WorkerShifts::MonthCard& card,
     Month m;
     m.year = card.year;
     m.month = card.month;
-    m.orga = orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed();
-    m.orga01 = orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed();
+    m.orga = CardStore::pageName(1, orga);
+    m.orga01 = CardStore::pageName(2, orga01);
     const int days = GetDaysOfMonth(card.year, card.month);
     for (int d = 1; d <= days; ++d) {
         const QDate date(card.year, card.month, d);
@@ -74,7 +75,7 @@ Month build(const WorkerShifts::MonthCard& card,
 
 Result<Month> compute(const Database& db, int year, int month, const Record& gmemory)
 {
-    auto card = WorkerShifts::readMonth(db, year, month);
+    auto card = CardStore::readMonth(db, year, month);
     if (!card)
         return card.error();
     if (!card.value().found)
@@ -140,10 +141,12 @@ Report report(const Month& month, QPageSize::PageSizeId paper, const QDateTime& 
         r.rows.push_back({ cells });
     }
     r.notesHeading = QStringLiteral("Legenda");
-    r.notes << QStringLiteral("MG Mattino Guardia, PG Pomeriggio Guardia, NG Notte Guardia, MS Mattino Servizio, "
-                              "PS Pomeriggio Servizio; A %1, B %2. Una lettera sola: l'iniziale del tipo di assenza "
+    QStringList kinds;
+    for (int column : DayArray::SlotColumns)
+        kinds << DayArray::slotCode(column) + QLatin1Char(' ') + DayArray::slotName(column);
+    r.notes << QStringLiteral("%1; A %2, B %3. Una lettera sola: l'iniziale del tipo di assenza "
                               "(M Malattia, F Ferie, ...). In grigio i sabati, le domeniche e le festività.")
-                   .arg(month.orga, month.orga01);
+                   .arg(kinds.join(QStringLiteral(", ")), month.orga, month.orga01);
     return r;
 }
 

@@ -92,9 +92,7 @@ Report worksheet(const Record& card,
 
     Report r;
     r.name = second ? QStringLiteral("r01_b_workmonthsheet") : QStringLiteral("r01_a_workmonthsheet");
-    r.title = orgName.trimmed().isEmpty()
-        ? (second ? QStringLiteral("Organizzazione B") : QStringLiteral("Organizzazione A"))
-        : orgName.trimmed();
+    r.title = CardStore::pageName(second ? 2 : 1, orgName);
     r.subtitle = QStringLiteral("Foglio di lavoro di %1").arg(period(year, month));
     r.fileStem = FileNames::month(QStringLiteral("Turni"), year, month);
     r.orientation = QPageLayout::Landscape;
@@ -102,24 +100,17 @@ Report worksheet(const Record& card,
     r.cellPaddingMm = 0.5;
     r.fitPages = 1; // a month on one sheet for the wall, whatever the length of the names
     r.legend = QStringLiteral("giorni festivi");
-    r.columns = { { QStringLiteral("Giorno"), 0.75 },
-        { QStringLiteral("Mattino Guardia"), 2.2 },
-        { QStringLiteral("Pomeriggio Guardia"), 2.2 },
-        { QStringLiteral("Notte Guardia"), 2.2 },
-        { QStringLiteral("Mattino Servizio"), 2.2 },
-        { QStringLiteral("Pomeriggio Servizio"), 2.2 },
-        { QStringLiteral("Note"), 2.2 } };
+    r.columns = { { QStringLiteral("Giorno"), 0.75 } };
+    for (int column : DayArray::SlotColumns)
+        r.columns.push_back({ DayArray::slotName(column), 2.2 });
+    r.columns.push_back({ QStringLiteral("Note"), 2.2 });
     const int daysInMonth = GetDaysOfMonth(year, month);
     for (int day = 1; day <= daysInMonth; ++day) {
         ReportRow row;
         row.cells << labels[day - 1].text;
-        for (int column : { DayArray::MorningGuard,
-                 DayArray::AfternoonGuard,
-                 DayArray::NightGuard,
-                 DayArray::MorningService,
-                 DayArray::AfternoonService,
-                 DayArray::Note })
+        for (int column : DayArray::SlotColumns)
             row.cells << days.text(day, column).trimmed();
+        row.cells << days.text(day, DayArray::Note).trimmed();
         row.style = days.holiday(day) ? ReportRow::Style::Shaded : ReportRow::Style::Normal;
         r.rows.push_back(row);
     }

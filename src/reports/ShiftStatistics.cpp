@@ -11,22 +11,8 @@ namespace ShiftStatistics {
 
 namespace {
 
-// The slots of a day row, in the order they are read, with the kind each one counts as.
-struct Slot
-{
-    int column;
-    int kind;
-};
-constexpr Slot kSlots[] = { { DayArray::MorningGuard, 0 },
-    { DayArray::AfternoonGuard, 2 },
-    { DayArray::NightGuard, 4 },
-    { DayArray::MorningService, 1 },
-    { DayArray::AfternoonService, 3 } };
-
 const char* const kWorkingFields[Kinds] = { "n_matg", "n_mats", "n_pomg", "n_poms", "n_notg" };
 const char* const kHolidayFields[Kinds] = { "h_matg", "h_mats", "h_pomg", "h_poms", "h_notg" };
-
-QString matchKey(const QString& text) { return text.trimmed().toCaseFolded(); }
 
 } // namespace
 
@@ -46,45 +32,16 @@ QVector<StatusRow>
 count(const DayArray& wt, const DayArray& wtk, const QString& orga, const QString& orga01, const ShiftValues& values)
 {
     QVector<StatusRow> rows;
-    // Organisation key + a separator no trimmed name can hold + worker key.
     QHash<QString, int> index;
-    const struct
-    {
-        const DayArray* days;
-        QString organisation;
-    } pages[] = { { &wt, orga.trimmed() }, { &wtk, orga01.trimmed() } };
-    for (const auto& page : pages) {
-        const QString orgKey = matchKey(page.organisation) + QChar(0);
-        for (int day = 1; day <= DayArray::Days; ++day) {
-            const bool holiday = page.days->holiday(day) == 1;
-            for (const Slot& slot : kSlots) {
-                const QString name = page.days->text(day, slot.column).trimmed();
-                if (name.isEmpty())
-                    continue;
-                const QString key = orgKey + name.toCaseFolded();
-                auto it = index.constFind(key);
-                int at;
-                if (it == index.constEnd()) {
-                    at = int(rows.size());
-                    index.insert(key, at);
-                    StatusRow row;
-                    row.oac = page.organisation;
-                    row.turnista = name;
-                    rows.push_back(row);
-                } else {
-                    at = it.value();
-                }
-                StatusRow& row = rows[at];
-                if (holiday) {
-                    ++row.h[slot.kind];
-                    row.hTotalCents += values.holiday[slot.kind];
-                } else {
-                    ++row.n[slot.kind];
-                    row.nTotalCents += values.working[slot.kind];
-                }
-            }
+    tally(rows, index, wt, wtk, orga, orga01, [&](StatusRow& row, int, bool holiday, int kind) {
+        if (holiday) {
+            ++row.h[kind];
+            row.hTotalCents += values.holiday[kind];
+        } else {
+            ++row.n[kind];
+            row.nTotalCents += values.working[kind];
         }
-    }
+    });
     return rows;
 }
 

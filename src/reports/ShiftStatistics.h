@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHash>
 #include <QVector>
 
 #include <array>
@@ -44,6 +45,63 @@ struct StatusRow
     qint64 totGenCents() const { return nTotalCents + hTotalCents; }
     bool operator==(const StatusRow&) const = default;
 };
+
+// The kind (0-4, the synopsis order) a slot column counts as; -1 for a column that is no shift.
+constexpr int kindOfColumn(int column)
+{
+    switch (column) {
+    case DayArray::MorningGuard:
+        return 0;
+    case DayArray::MorningService:
+        return 1;
+    case DayArray::AfternoonGuard:
+        return 2;
+    case DayArray::AfternoonService:
+        return 3;
+    case DayArray::NightGuard:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// The synopsis's walk of a card: days 1 to 31 of wt (organisation orga), then of wtk (orga01); in
+// each day the slots of columns 1, 2, 3, 6, 7. Every filled slot goes to add(row, day, holiday, kind)
+// with the row of its organisation and worker, matched trimmed and case ignored through `index`, and
+// appended to `rows` the first time with the forms met then. Row: anything with oac and turnista.
+template <typename Row, typename Add>
+void tally(QVector<Row>& rows,
+    QHash<QString, int>& index,
+    const DayArray& wt,
+    const DayArray& wtk,
+    const QString& orga,
+    const QString& orga01,
+    Add add)
+{
+    const std::pair<const DayArray*, QString> pages[] = { { &wt, orga.trimmed() }, { &wtk, orga01.trimmed() } };
+    for (const auto& [days, organisation] : pages) {
+        // Organisation key + a separator no trimmed name can hold + worker key.
+        const QString orgKey = organisation.toCaseFolded() + QChar(0);
+        for (int day = 1; day <= DayArray::Days; ++day) {
+            const bool holiday = days->holiday(day) == 1;
+            for (int column : DayArray::SlotColumns) {
+                const QString name = days->text(day, column).trimmed();
+                if (name.isEmpty())
+                    continue;
+                const QString key = orgKey + name.toCaseFolded();
+                auto it = index.find(key);
+                if (it == index.end()) {
+                    it = index.insert(key, int(rows.size()));
+                    Row row;
+                    row.oac = organisation;
+                    row.turnista = name;
+                    rows.push_back(row);
+                }
+                add(rows[it.value()], day, holiday, kindOfColumn(column));
+            }
+        }
+    }
+}
 
 // The rows of TLSTATUS in the order they are first met: days 1 to 31 of wt (organisation orga),
 // then of wtk (orga01); in each day the slots of columns 1, 2, 3, 6, 7. Names and organisations

@@ -3,6 +3,7 @@
 #include "common/OutputTarget.h"
 #include "common/SavedFile.h"
 #include "common/Vocabulary.h"
+#include "roster/CardStore.h"
 
 #include <QDate>
 #include <QDir>
@@ -337,13 +338,10 @@ Sheet card(const DayArray& days, int year, int month, const QString& name)
     sheet.headers = QStringList { QStringLiteral("Giorno"),
         QStringLiteral("Data"),
         QStringLiteral("Giorno della Settimana"),
-        QStringLiteral("Festivo"),
-        QStringLiteral("Mattino Guardia"),
-        QStringLiteral("Pomeriggio Guardia"),
-        QStringLiteral("Notte Guardia"),
-        QStringLiteral("Mattino Servizio"),
-        QStringLiteral("Pomeriggio Servizio"),
-        QStringLiteral("Nota") };
+        QStringLiteral("Festivo") };
+    for (int column : DayArray::SlotColumns)
+        sheet.headers << DayArray::slotName(column);
+    sheet.headers << QStringLiteral("Nota");
     // A card of no real month (month 0) shows all its rows, as its grid does.
     const int last = month >= 1 && month <= 12 ? GetDaysOfMonth(year, month) : DayArray::Days;
     for (int d = 1; d <= last; ++d) {
@@ -352,8 +350,9 @@ Sheet card(const DayArray& days, int year, int month, const QString& name)
             date.isValid() ? QVariant(date) : QVariant(),
             date.isValid() ? QVariant(GetWeekDay(date)) : QVariant(),
             days.holiday(d) == 1 ? QStringLiteral("Sì") : QStringLiteral("No") };
-        for (int column : { 1, 2, 3, 6, 7, 4 })
+        for (int column : DayArray::SlotColumns)
             cells << days.text(d, column).trimmed();
+        cells << days.text(d, DayArray::Note).trimmed();
         sheet.rows << cells;
     }
     return sheet;
@@ -362,9 +361,8 @@ Sheet card(const DayArray& days, int year, int month, const QString& name)
 QVector<Sheet>
 card(const DayArray& wt, const DayArray& wtk, int year, int month, const QString& orga, const QString& orga01)
 {
-    const QString a = orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed();
-    const QString b = orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed();
-    return { card(wt, year, month, a), card(wtk, year, month, b) };
+    return { card(wt, year, month, CardStore::pageName(1, orga)),
+        card(wtk, year, month, CardStore::pageName(2, orga01)) };
 }
 
 } // namespace Spreadsheet

@@ -98,7 +98,7 @@ Report workerShifts(const WorkerShifts::Listing& listing, const ShiftTimes& time
             if (line.away)
                 note = QStringLiteral("ASSENTE: %1").arg(line.away->kind)
                     + (note.isEmpty() ? QString() : QStringLiteral("; ") + note);
-            row.cells << s.organisationName << WorkerShifts::shiftName(s.column) << shiftHours(s, times)
+            row.cells << s.organisationName << DayArray::slotName(s.column) << shiftHours(s, times)
                       << (s.holiday ? QStringLiteral("sì") : QString()) << note;
             row.style = s.holiday ? ReportRow::Style::Shaded : ReportRow::Style::Normal;
         } else {

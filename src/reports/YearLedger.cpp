@@ -1,14 +1,13 @@
 #include "reports/YearLedger.h"
 #include "common/FileNames.h"
 
-#include "archives/HolidayArchive.h"
 #include "common/Collation.h"
 #include "common/Vocabulary.h"
+#include "common/TextTable.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
 #include "roster/CardStore.h"
-#include "roster/MonthGrid.h"
 
 #include <QHash>
 #include <QLocale>
@@ -21,14 +20,7 @@ namespace YearLedger {
 
 namespace {
 
-// The slots of a day row as the synopsis reads them, with the kind each one counts as.
-struct Slot
-{
-    int column;
-    int kind;
-};
-constexpr Slot kSlots[] = { { 1, 0 }, { 2, 2 }, { 3, 4 }, { 6, 1 }, { 7, 3 } };
-constexpr int kNight = 4;
+constexpr int kNight = ShiftStatistics::kindOfColumn(DayArray::NightGuard);
 
 const char* const kDayPrefix[DayKinds] = { "Fer", "Sab", "Dom", "Fes" };
 const char* const kDayGroup[DayKinds] = { "Feriali", "Sabati", "Domeniche", "Festività" };
@@ -107,41 +99,12 @@ void addMonth(Ledger& ledger,
         ledger.months.push_back(month);
         std::sort(ledger.months.begin(), ledger.months.end());
     }
-    QHash<QString, int>& index = ledger.index;
-    const struct
-    {
-        const DayArray* days;
-        QString organisation;
-    } pages[] = { { &wt, orga.trimmed() }, { &wtk, orga01.trimmed() } };
-    for (const auto& page : pages) {
-        const QString orgKey = matchKey(page.organisation) + QChar(0);
-        for (int day = 1; day <= DayArray::Days; ++day) {
-            const bool holiday = page.days->holiday(day) == 1;
-            const DayKind kind = dayKind(QDate(ledger.year, month, day), holiday, localHolidays);
-            for (const Slot& slot : kSlots) {
-                const QString name = page.days->text(day, slot.column).trimmed();
-                if (name.isEmpty())
-                    continue;
-                const QString key = orgKey + name.toCaseFolded();
-                auto it = index.constFind(key);
-                int at;
-                if (it == index.constEnd()) {
-                    at = int(ledger.rows.size());
-                    index.insert(key, at);
-                    Row row;
-                    row.oac = page.organisation;
-                    row.turnista = name;
-                    ledger.rows.push_back(row);
-                } else {
-                    at = it.value();
-                }
-                Row& row = ledger.rows[at];
-                ++row.counts[kind][slot.kind];
-                // The value follows the holiday flag, as the synopsis of the month counts it.
-                row.valueCents += holiday ? values.holiday[slot.kind] : values.working[slot.kind];
-            }
-        }
-    }
+    ShiftStatistics::tally(
+        ledger.rows, ledger.index, wt, wtk, orga, orga01, [&](Row& row, int day, bool holiday, int shiftKind) {
+            ++row.counts[dayKind(QDate(ledger.year, month, day), holiday, localHolidays)][shiftKind];
+            // The value follows the holiday flag, as the synopsis of the month counts it.
+            row.valueCents += holiday ? values.holiday[shiftKind] : values.working[shiftKind];
+        });
 }
 
 void finish(Ledger& ledger)
@@ -206,15 +169,10 @@ Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory
         const int month = int(card.value().integer(Field::mese));
         if (month < 1 || month > 12)
             continue;
-        auto holidays = HolidayArchive::monthHolidays(infoBase, year, month);
-        if (!holidays)
-            return holidays.error();
-        DayArray wt;
-        DayArray wtk;
-        DayLabels dd;
-        CardStore::GetData(card.value(), wt, wtk);
-        MonthGrid::ShowMonth(year, month, holidays.value(), wt, wtk, dd);
-        addMonth(ledger, month, wt, wtk, holidays.value(), orga, orga01, values);
+        auto laid = CardStore::laidOut(infoBase, card.value());
+        if (!laid)
+            return laid.error();
+        addMonth(ledger, month, laid.value().wt, laid.value().wtk, laid.value().holidays, orga, orga01, values);
     }
     finish(ledger);
     return ledger;
@@ -313,25 +271,18 @@ QString csv(const Ledger& ledger, Spreadsheet::CsvLocale locale)
 QString text(const Ledger& ledger)
 {
     const QStringList& names = columnNames();
-    QVector<int> width(names.size());
-    for (int c = 0; c < names.size(); ++c) {
-        width[c] = int(names.at(c).size());
-        for (const Row& row : ledger.rows)
-            width[c] = std::max(width[c], int(cellText(row, c).size()));
-    }
-    auto line = [&](const QStringList& cells) {
-        QStringList padded;
-        for (int c = 0; c < cells.size(); ++c)
-            padded << (c < 2 ? cells.at(c).leftJustified(width[c]) : cells.at(c).rightJustified(width[c]));
-        return padded.join(QStringLiteral("  ")).trimmed() + QLatin1Char('\n');
-    };
-    QString out = line(names);
+    // Names on the left, counts and figures on the right.
+    QVector<TextTable::Column> columns(names.size(), { TextTable::Align::Right, 0 });
+    columns[0].align = columns[1].align = TextTable::Align::Left;
+    TextTable table(columns);
+    table.add(names);
     for (const Row& row : ledger.rows) {
         QStringList cells;
         for (int c = 0; c < names.size(); ++c)
             cells << cellText(row, c);
-        out += line(cells);
+        table.add(cells);
     }
+    QString out = table.text();
     if (ledger.rows.isEmpty())
         out += QStringLiteral("(nessun turno nelle schede dell'anno %1)\n").arg(ledger.year);
     return out;
@@ -356,9 +307,12 @@ Report report(const Ledger& ledger, const QDateTime& printedAt)
     r.orientation = QPageLayout::Landscape;
     r.bodyPoints = 7.5;
     r.cellPaddingMm = 0.6;
-    const QString kinds[] = {
-        QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("PG"), QStringLiteral("PS"), QStringLiteral("NG")
-    };
+    // The kinds in the synopsis order: MG, MS, PG, PS, NG.
+    QStringList kinds;
+    for (int k = 0; k < ShiftStatistics::Kinds; ++k)
+        for (int column : DayArray::SlotColumns)
+            if (ShiftStatistics::kindOfColumn(column) == k)
+                kinds << DayArray::slotCode(column);
     // Widths for three-digit counts and signed differences on one line at this size.
     r.columns.push_back({ QStringLiteral("Turnista"), 2.8 });
     for (int d = 0; d < DayKinds; ++d)

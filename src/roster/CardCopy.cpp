@@ -35,7 +35,7 @@ void fill(const Record& source, int toYear, int toMonth, DayArray& wt, DayArray&
         const int s = sourceDay(fromYear, fromMonth, toYear, toMonth, day);
         if (s == 0)
             continue;
-        for (int column : { 1, 2, 3, 6, 7 }) {
+        for (int column : DayArray::SlotColumns) {
             wt.setText(day, column, fromA.text(s, column));
             wtk.setText(day, column, fromB.text(s, column));
         }

@@ -200,23 +200,15 @@ QVector<Entry> replacedFrom(const QVector<Entry>& history, const QString& statio
 QString columnName(int colonna)
 {
     switch (colonna) {
-    case DayArray::MorningGuard:
-        return QStringLiteral("Mattino Guardia");
-    case DayArray::AfternoonGuard:
-        return QStringLiteral("Pomeriggio Guardia");
-    case DayArray::NightGuard:
-        return QStringLiteral("Notte Guardia");
     case DayArray::Note:
         return QStringLiteral("Nota del giorno");
-    case DayArray::MorningService:
-        return QStringLiteral("Mattino Servizio");
-    case DayArray::AfternoonService:
-        return QStringLiteral("Pomeriggio Servizio");
     case kNoteColumn:
         return QStringLiteral("Nota della scheda");
     default:
-        return QStringLiteral("Scheda");
+        break;
     }
+    const QString slot = DayArray::slotName(colonna);
+    return slot.isEmpty() ? QStringLiteral("Scheda") : slot;
 }
 
 namespace {

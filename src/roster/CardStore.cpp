@@ -1,8 +1,10 @@
 #include "roster/CardStore.h"
 
+#include "archives/HolidayArchive.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/Schema.h"
+#include "roster/MonthGrid.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +31,19 @@ int slotStart(int column)
     default:
         return 0;
     }
+}
+
+bool betweenSlots(int position)
+{
+    static const auto gaps = [] {
+        std::array<bool, DayTextLength + 1> g {};
+        g.fill(true);
+        for (int column : DayArray::TextColumns)
+            for (int p = slotStart(column); p < slotStart(column) + SlotWidth; ++p)
+                g[size_t(p)] = false;
+        return g;
+    }();
+    return position >= 1 && position <= DayTextLength && gaps[size_t(position)];
 }
 
 namespace {
@@ -93,6 +108,71 @@ bool RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
         took = monthcrd.setValue(dayName(QLatin1Char('k'), day), encodeDay(wtk, day)) && took;
     }
     return took;
+}
+
+Result<Record> storedCard(const Database& db, int year, int month)
+{
+    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
+                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
+        { qlonglong(year), qlonglong(month) });
+    if (!id)
+        return id.error();
+    if (id.value().isNull())
+        return Record();
+    return db.readRow(Schema::monthcrd(), id.value().toLongLong());
+}
+
+namespace {
+Result<MonthCard> layOut(const Database& db, const Record& card, int year, int month)
+{
+    MonthCard out;
+    out.year = year;
+    out.month = month;
+    out.found = !card.isNull();
+    out.record = card;
+    if (out.found) {
+        out.howmany = card.integer(Field::howmany);
+        out.modify = card.dateTime(Field::modify);
+    }
+    GetData(card, out.wt, out.wtk);
+    auto holidays = HolidayArchive::monthHolidays(db, year, month);
+    if (!holidays)
+        return holidays.error();
+    out.holidays = holidays.value();
+    DayLabels dd;
+    MonthGrid::ShowMonth(year, month, out.holidays, out.wt, out.wtk, dd);
+    return out;
+}
+} // namespace
+
+Result<MonthCard> laidOut(const Database& db, const Record& card)
+{
+    if (card.isNull())
+        return layOut(db, card, 0, 0);
+    return layOut(db, card, int(card.integer(Field::anno)), int(card.integer(Field::mese)));
+}
+
+Result<MonthCard> readMonth(const Database& db, int year, int month)
+{
+    auto record = storedCard(db, year, month);
+    if (!record)
+        return record.error();
+    auto card = layOut(db, record.value(), year, month);
+    if (!card || !card.value().found)
+        return card;
+    auto seq = sequence(db, year, month, card.value().howmany);
+    if (!seq)
+        return seq.error();
+    card.value().sequence = seq.value();
+    return card;
+}
+
+QString pageName(int organisation, const QString& option)
+{
+    const QString name = option.trimmed();
+    if (!name.isEmpty())
+        return name;
+    return organisation == 2 ? QStringLiteral("Organizzazione B") : QStringLiteral("Organizzazione A");
 }
 
 QString cardKey(int year, int month)

@@ -29,6 +29,39 @@ public:
         Note,
         MorningService,
         AfternoonService };
+    // The five shift slots, in their order on the card.
+    static constexpr std::array<int, 5> SlotColumns { MorningGuard,
+        AfternoonGuard,
+        NightGuard,
+        MorningService,
+        AfternoonService };
+
+    // "Mattino Guardia" ... "Pomeriggio Servizio" for a shift slot; empty for any other column.
+    static QString slotName(int column)
+    {
+        switch (column) {
+        case MorningGuard:
+            return QStringLiteral("Mattino Guardia");
+        case AfternoonGuard:
+            return QStringLiteral("Pomeriggio Guardia");
+        case NightGuard:
+            return QStringLiteral("Notte Guardia");
+        case MorningService:
+            return QStringLiteral("Mattino Servizio");
+        case AfternoonService:
+            return QStringLiteral("Pomeriggio Servizio");
+        default:
+            return {};
+        }
+    }
+    // "MG", "PG", "NG", "MS", "PS" for a shift slot; empty for any other column.
+    static QString slotCode(int column)
+    {
+        const QString name = slotName(column);
+        if (name.isEmpty())
+            return {};
+        return QString(name.front()) + name.at(name.indexOf(QLatin1Char(' ')) + 1);
+    }
 
     QString text(int day, int column) const { return m_text[day - 1][column - 1]; }
     void setText(int day, int column, const QString& s) { m_text[day - 1][column - 1] = s; }

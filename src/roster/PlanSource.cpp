@@ -11,6 +11,7 @@
 #include "roster/Assignment.h"
 #include "roster/CardLocks.h"
 #include "roster/CardStore.h"
+#include "roster/CardVersions.h"
 #include "roster/MonthGrid.h"
 #include "roster/RosterCheck.h"
 #include "roster/Workcard.h"
@@ -44,18 +45,15 @@ ledgerBefore(const Database& db, int year, int month)
             const int m = int(card.integer(Field::mese));
             if (card.integer(Field::anno) != year || m < 1 || m >= month)
                 continue;
-            auto holidays = HolidayArchive::monthHolidays(db, year, m);
-            if (!holidays)
-                return holidays.error();
-            DayArray wt, wtk, none;
-            DayLabels dd;
-            CardStore::GetData(card, wt, wtk);
-            MonthGrid::ShowMonth(year, m, holidays.value(), wt, wtk, dd);
+            auto laid = CardStore::laidOut(db, card);
+            if (!laid)
+                return laid.error();
+            const DayArray none;
             YearLedger::addMonth(ledger,
                 m,
-                o == 0 ? wt : none,
-                o == 0 ? none : wtk,
-                holidays.value(),
+                o == 0 ? laid.value().wt : none,
+                o == 0 ? none : laid.value().wtk,
+                laid.value().holidays,
                 QStringLiteral("A"),
                 QStringLiteral("B"),
                 values);

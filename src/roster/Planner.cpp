@@ -14,24 +14,6 @@ namespace Planner {
 
 size_t qHash(const Cell& c, size_t seed) { return ::qHash(c.day * 1000 + (c.page == 'A' ? 0 : 100) + c.column, seed); }
 
-QString columnName(int column)
-{
-    switch (column) {
-    case 1:
-        return QStringLiteral("Mattino Guardia");
-    case 2:
-        return QStringLiteral("Pomeriggio Guardia");
-    case 3:
-        return QStringLiteral("Notte Guardia");
-    case 6:
-        return QStringLiteral("Mattino Servizio");
-    case 7:
-        return QStringLiteral("Pomeriggio Servizio");
-    default:
-        return {};
-    }
-}
-
 namespace {
 
 // The solver is loaded at the first plan, never at a program's start: most commands never plan, and
@@ -156,7 +138,7 @@ WorkRules::Duty dutyOf(const ShiftTimes& times, const QDate& date, char page, in
 QString describe(const Input& in, const QDate& date, char page, int column)
 {
     return QStringLiteral("%1 di %2 del %3")
-        .arg(columnName(column), in.organisations.at(orgIndex(page)), date.toString(QStringLiteral("dd-MM")));
+        .arg(DayArray::slotName(column), in.organisations.at(orgIndex(page)), date.toString(QStringLiteral("dd-MM")));
 }
 
 // The text of a breach, in the card check's words.
@@ -702,7 +684,7 @@ QString obstacle(const Input& in, const DayArray& wt, const DayArray& wtk, int w
     if (!k.organisations.at(orgIndex(cell.page)))
         return QStringLiteral("Non ammesso in %1").arg(in.organisations.at(orgIndex(cell.page)));
     if (!k.columns.contains(cell.column))
-        return QStringLiteral("Non ammesso al turno %1").arg(columnName(cell.column));
+        return QStringLiteral("Non ammesso al turno %1").arg(DayArray::slotName(cell.column));
     const Duties mine = dutiesOf(in, wt, wtk, worker, cell);
     int shifts = 0, nights = 0;
     for (const WorkRules::Duty& d : mine.duties) {

@@ -29,7 +29,7 @@ struct Cell
 };
 size_t qHash(const Cell& c, size_t seed = 0);
 
-constexpr std::array<int, 5> kColumns { 1, 2, 3, 6, 7 };
+constexpr auto kColumns = DayArray::SlotColumns;
 inline bool isGuard(int column) { return column >= 1 && column <= 3; }
 
 // What the balance counts, per organisation: nights, and duties on Saturdays, Sundays and holidays.
@@ -43,7 +43,7 @@ struct Worker
     int maxShifts = 0; // of the month, 0 = no limit
     int maxNights = 0;
     std::array<bool, 2> organisations { true, true }; // A, B
-    QSet<int> columns { 1, 2, 3, 6, 7 }; // the kinds of slot allowed
+    QSet<int> columns { kColumns.begin(), kColumns.end() }; // the kinds of slot allowed
     QHash<int, QString> away; // day -> the absence, as the card check names it
     MonthWishes wishes; // the card check's own
     // The year so far up to the month before, by organisation and load.
@@ -121,8 +121,5 @@ struct Candidate
 // Every worker for a slot of a roster: those who can take it first, best first (balance, the
 // generation's choice, wishes), then the others with the rule that keeps them out.
 QVector<Candidate> candidates(const Input& input, const DayArray& wt, const DayArray& wtk, const Cell& cell);
-
-// "Mattino Guardia" etc. for a column.
-QString columnName(int column);
 
 } // namespace Planner

@@ -13,7 +13,6 @@ namespace RosterCheck {
 
 namespace {
 
-constexpr int kDutyColumns[] = { 1, 2, 3, 6, 7 };
 constexpr int kNightColumn = 3;
 
 // Where a duty of the rules stands on a card.
@@ -40,24 +39,6 @@ int maxNights(const Record& gmemory)
     return n >= 1 && n <= 31 ? int(n) : kDefaultMaxNights;
 }
 
-QString slotName(int column)
-{
-    switch (column) {
-    case 1:
-        return QStringLiteral("Mattino Guardia");
-    case 2:
-        return QStringLiteral("Pomeriggio Guardia");
-    case 3:
-        return QStringLiteral("Notte Guardia");
-    case 6:
-        return QStringLiteral("Mattino Servizio");
-    case 7:
-        return QStringLiteral("Pomeriggio Servizio");
-    default:
-        return {};
-    }
-}
-
 QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayArray& wtk, const Options& options)
 {
     QVector<RosterProblem> problems;
@@ -69,7 +50,7 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
     const auto orgName = [&](char page) { return options.organisations.at(page == 'A' ? 0 : 1); };
     const auto describe = [&](const Slot& d) {
         return QStringLiteral("%1 di %2 del %3")
-            .arg(slotName(d.column), orgName(d.page), d.date.toString(QStringLiteral("dd-MM")));
+            .arg(DayArray::slotName(d.column), orgName(d.page), d.date.toString(QStringLiteral("dd-MM")));
     };
     const auto add = [&](const Slot& d, const QString& what) {
         problems.push_back({ d.day, d.page, d.column, d.name, what });
@@ -100,7 +81,7 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
         for (int day = 1; day <= start.daysInMonth(); ++day) {
             for (char page : { 'A', 'B' }) {
                 const DayArray& array = page == 'A' ? options.before->wt : options.before->wtk;
-                for (int column : kDutyColumns) {
+                for (int column : DayArray::SlotColumns) {
                     if (const QString name = array.text(day, column).trimmed(); !name.isEmpty())
                         take(start.addDays(day - 1), 0, page, column, name);
                 }
@@ -111,7 +92,7 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
         const QDate date = first.addDays(day - 1);
         for (char page : { 'A', 'B' }) {
             const DayArray& array = page == 'A' ? wt : wtk;
-            for (int column : kDutyColumns) {
+            for (int column : DayArray::SlotColumns) {
                 const QString name = array.text(day, column).trimmed();
                 const Slot slot { date, day, page, column, name };
                 if (name.isEmpty()) {

@@ -69,7 +69,4 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
 // gmemory record (a null one: the defaults).
 QVector<RosterProblem> check(const Workcard& card, const Record& gmemory);
 
-// The slot's name as the grid heads it: "Mattino Guardia", ..., "Pomeriggio Servizio".
-QString slotName(int column);
-
 } // namespace RosterCheck

@@ -54,11 +54,7 @@ Mark of(const Card& card, char page, int day, int column, const QString& worker)
                 = before ? (org == 1 ? card.beforeWt : card.beforeWtk) : (org == 1 ? card.wt : card.wtk);
             if (!array)
                 continue;
-            for (int c : { DayArray::MorningGuard,
-                     DayArray::AfternoonGuard,
-                     DayArray::NightGuard,
-                     DayArray::MorningService,
-                     DayArray::AfternoonService }) {
+            for (int c : DayArray::SlotColumns) {
                 if (on == date && org == organisation && c == column)
                     continue;
                 if (array->text(d, c).trimmed().compare(name, Qt::CaseInsensitive) != 0)
@@ -67,7 +63,7 @@ Mark of(const Card& card, char page, int day, int column, const QString& worker)
                 if (!other.isValid())
                     continue;
                 const QString what = QStringLiteral("%1 del %2 (%3)")
-                                         .arg(RosterCheck::slotName(c),
+                                         .arg(DayArray::slotName(c),
                                              on.toString(QStringLiteral("dd-MM-yyyy")),
                                              card.organisations[std::size_t(org - 1)]);
                 if (other.start < slot.end && slot.start < other.end)

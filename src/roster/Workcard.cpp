@@ -253,7 +253,7 @@ void Workcard::loadMonthBefore()
     if (!first.isValid())
         return;
     const QDate before = first.addMonths(-1);
-    auto stored = WorkerShifts::readMonth(m_db, before.year(), before.month());
+    auto stored = CardStore::readMonth(m_db, before.year(), before.month());
     if (!stored) {
         // The card is still checked, on its own; the cause is not lost.
         logFailure(stored.error(), lcRoster());
@@ -436,7 +436,7 @@ void Workcard::dropAbsentees()
     const int days = GetDaysOfMonth(year(), month());
     for (int day = 1; day <= days; ++day) {
         for (DayArray* array : { &m_wt, &m_wtk }) {
-            for (int column : { 1, 2, 3, 6, 7 }) {
+            for (int column : DayArray::SlotColumns) {
                 const QString cell = array->text(day, column);
                 if (!absenceOf(day, cell).isEmpty() || !unavailableOf(day, cell).isEmpty())
                     array->setText(day, column, QString());
@@ -453,19 +453,14 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
         return r;
     if (auto r = checkPeriod(year(), month()); !r)
         return r;
-    auto id = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                              .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
-        { qlonglong(fromYear), qlonglong(fromMonth) });
-    if (!id)
-        return id.error();
+    auto source = CardStore::storedCard(m_db, fromYear, fromMonth);
     const QString missing = QStringLiteral("Scheda Lavoro Mensile %1 - %2 non presente: nulla da copiare.")
                                 .arg(fromMonth, 2, 10, QLatin1Char('0'))
                                 .arg(fromYear, 4, 10, QLatin1Char('0'));
-    if (id.value().isNull())
-        return makeError(ErrorKind::NotFound, missing);
-    auto source = m_db.readRow(m_monthcrd.def(), id.value().toLongLong());
     if (!source)
         return source.kind() == ErrorKind::NotFound ? makeError(ErrorKind::NotFound, missing) : source.error();
+    if (source.value().isNull())
+        return makeError(ErrorKind::NotFound, missing);
     auto locks = CardLocks::read(m_db, fromYear, fromMonth);
     if (!locks)
         return locks.error();

@@ -1,12 +1,10 @@
 #include "roster/WorkerShifts.h"
 
-#include "archives/HolidayArchive.h"
 #include "common/Vocabulary.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
-#include "roster/MonthGrid.h"
 
 #include <algorithm>
 
@@ -35,41 +33,6 @@ int partOfDay(int column) { return timeRank(column) / 2; }
 
 } // namespace
 
-Result<MonthCard> readMonth(const Database& db, int year, int month)
-{
-    MonthCard card;
-    card.year = year;
-    card.month = month;
-    auto id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND deleted = 0 ORDER BY %1")
-                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
-        { year, month });
-    if (!id)
-        return id.error();
-    Record record;
-    if (!id.value().isNull()) {
-        auto row = db.readRow(*db.table(Table::monthcrd), id.value().toLongLong());
-        if (!row)
-            return row.error();
-        record = row.value();
-    }
-    card.found = !record.isNull();
-    CardStore::GetData(record, card.wt, card.wtk);
-    if (card.found) {
-        card.howmany = record.integer(Field::howmany);
-        card.modify = record.dateTime(Field::modify);
-        auto sequence = CardStore::sequence(db, year, month, card.howmany);
-        if (!sequence)
-            return sequence.error();
-        card.sequence = sequence.value();
-    }
-    auto holidays = HolidayArchive::monthHolidays(db, year, month);
-    if (!holidays)
-        return holidays.error();
-    DayLabels dd;
-    MonthGrid::ShowMonth(year, month, holidays.value(), card.wt, card.wtk, dd);
-    return card;
-}
-
 Result<Upcoming> upcoming(const Database& db, const QString& worker, const QDate& from)
 {
     QSqlQuery q(db.sql());
@@ -93,7 +56,7 @@ Result<Upcoming> upcoming(const Database& db, const QString& worker, const QDate
     for (const auto& [year, month] : std::as_const(periods)) {
         if (!QDate(year, month, 1).isValid())
             continue;
-        auto card = readMonth(db, year, month);
+        auto card = CardStore::readMonth(db, year, month);
         if (!card)
             return card.error();
         int count = 0;
@@ -152,24 +115,6 @@ Result<QString> workerName(const Database& db, qint64 code)
     return name;
 }
 
-QString shiftName(int column)
-{
-    switch (column) {
-    case DayArray::MorningGuard:
-        return QStringLiteral("Mattino Guardia");
-    case DayArray::AfternoonGuard:
-        return QStringLiteral("Pomeriggio Guardia");
-    case DayArray::NightGuard:
-        return QStringLiteral("Notte Guardia");
-    case DayArray::MorningService:
-        return QStringLiteral("Mattino Servizio");
-    case DayArray::AfternoonService:
-        return QStringLiteral("Pomeriggio Servizio");
-    default:
-        return QString();
-    }
-}
-
 bool sameWorker(const QString& a, const QString& b) { return a.trimmed().toCaseFolded() == b.trimmed().toCaseFolded(); }
 
 QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString& orga01, const QString& worker)
@@ -183,8 +128,8 @@ QVector<Shift> shifts(const MonthCard& card, const QString& orga, const QString&
         int organisation;
         QString name;
     } pages[] = {
-        { &card.wt, 1, orga.trimmed().isEmpty() ? QStringLiteral("Organizzazione A") : orga.trimmed() },
-        { &card.wtk, 2, orga01.trimmed().isEmpty() ? QStringLiteral("Organizzazione B") : orga01.trimmed() },
+        { &card.wt, 1, CardStore::pageName(1, orga) },
+        { &card.wtk, 2, CardStore::pageName(2, orga01) },
     };
     for (int day = 1; day <= days; ++day) {
         const QDate date(card.year, card.month, day);
@@ -228,7 +173,7 @@ listing(const Database& db, const QString& orga, const QString& orga01, const QS
     const int first = month == 0 ? 1 : month;
     const int last = month == 0 ? 12 : month;
     for (int m = first; m <= last; ++m) {
-        auto card = readMonth(db, year, m);
+        auto card = CardStore::readMonth(db, year, m);
         if (!card)
             return card.error();
         if (!card.value().found) {

@@ -2,6 +2,7 @@
 
 #include "archives/AbsenceArchive.h"
 #include "common/Result.h"
+#include "roster/CardStore.h"
 #include "roster/DayArray.h"
 
 #include <QDate>
@@ -17,22 +18,7 @@ class Database;
 // worker's or everybody's, for the worker's month, the phone calendars and their prints.
 namespace WorkerShifts {
 
-// A stored card with its holiday flags laid out as the month grid does.
-struct MonthCard
-{
-    int year = 0;
-    int month = 0;
-    bool found = false; // false: no card for that month; the arrays are blank
-    DayArray wt;
-    DayArray wtk;
-    qint64 howmany = 0; // saves of the card so far
-    qint64 sequence = 0; // its calendar sequence (CardStore::sequence): it never goes back
-    QDateTime modify; // its latest save; invalid when never saved
-};
-
-// The card of a month, not deleted, with the local holidays of lmh; a month without a card is no
-// error (found false). A failed read is an error.
-Result<MonthCard> readMonth(const Database& db, int year, int month);
+using MonthCard = CardStore::MonthCard;
 
 // The display name of the worker with that code (deleted workers too, as old cards name them);
 // ErrorKind::NotFound with an Italian message when no worker has it.
@@ -50,9 +36,6 @@ struct Shift
     qint64 sequence = 0; // the calendar sequence of the card it comes from
 };
 
-// "Mattino Guardia", "Pomeriggio Guardia", "Notte Guardia", "Mattino Servizio", "Pomeriggio Servizio"
-// for columns 1, 2, 3, 6, 7; empty otherwise.
-QString shiftName(int column);
 // Whether two names on cards are the same worker: trimmed, case ignored, as the statistics match them.
 bool sameWorker(const QString& a, const QString& b);
 

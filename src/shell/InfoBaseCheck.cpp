@@ -123,24 +123,6 @@ bool plainAscii(const QByteArray& bytes, bool memo)
     return true;
 }
 
-// A day text is empty (a card never saved) or 254 characters with blanks between its slots.
-template <typename Text> bool validDayText(const Text& s)
-{
-    if (s.isEmpty())
-        return true;
-    if (s.size() != CardStore::DayTextLength)
-        return false;
-    for (int pos : { 79, 119, 159, 199 }) {
-        if (s.at(pos - 1) != QLatin1Char(' '))
-            return false;
-    }
-    for (int pos = 239; pos <= CardStore::DayTextLength; ++pos) {
-        if (s.at(pos - 1) != QLatin1Char(' '))
-            return false;
-    }
-    return true;
-}
-
 // Why one stored value breaks the schema; empty when it does not.
 // One stored value as SQLite holds it: its storage class, the bytes of a text, the number.
 struct Cell
@@ -161,7 +143,7 @@ QString badValue(const TableDef& def, const FieldDef& f, bool dayText, const Cel
         const bool memo = f.type == FieldType::Memo;
         if (plainAscii(bytes, memo)) {
             // Clean already; of the rules below only the day text's needs the characters.
-            if (dayText && !validDayText(QLatin1StringView(bytes)))
+            if (dayText && !CardStore::validDayText(QLatin1StringView(bytes)))
                 return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
             if (def.name() != Table::USERS)
                 return {};
@@ -170,7 +152,7 @@ QString badValue(const TableDef& def, const FieldDef& f, bool dayText, const Cel
         const QString s = utf8.decode(bytes);
         if (utf8.hasError() || !cleanText(s, memo))
             return QStringLiteral("%1 contiene caratteri non validi").arg(f.name);
-        if (dayText && !validDayText(s))
+        if (dayText && !CardStore::validDayText(s))
             return QStringLiteral("%1 non è un testo del giorno di 254 caratteri").arg(f.name);
         if (def.name() == Table::USERS && f.name == Field::urights) {
             static const QRegularExpression rights(QStringLiteral("^[01]{6}"));

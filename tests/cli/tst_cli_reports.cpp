@@ -76,6 +76,16 @@ bool fill(Database& db)
     CardStore::RecordData(cards, wt, wtk);
     if (!cards.commit().ok())
         return false;
+    // May 2025: a name longer than the card's text columns are wide.
+    DayArray may;
+    may.setText(1, 1, u"DELLA ROVERE Maria Antonietta"_s);
+    may.setText(1, 2, u"NERI Ugo"_s);
+    cards.append();
+    cards.setValue(u"anno"_s, 2025);
+    cards.setValue(u"mese"_s, 5);
+    CardStore::RecordData(cards, may, DayArray());
+    if (!cards.commit().ok())
+        return false;
 
     Record worker(&Schema::employee());
     worker.setValue(u"codice"_s, 1);
@@ -269,6 +279,11 @@ void TestCliReports::runsTheCommand_data()
             u"{out}"_s,
             u"{user}"_s } << u"scheda-b.xlsx"_s << 0 << QStringList { u"Ospedale Civile!G12 str VERDI Anna"_s }
                                                                            << QStringList { u"Clinica Sole"_s };
+        row("the card as text widens a column for a long name and keeps the next one under its heading")
+            << QStringList { u"card"_s, u"show"_s, u"2025"_s, u"5"_s, u"{user}"_s } << QString() << 0
+            << QStringList { u"GG     Mattino Guardia               Pomeriggio Guardia"_s,
+                   u"\n01 Gi  DELLA ROVERE Maria Antonietta NERI Ugo\n"_s }
+            << QStringList();
         row("the card as Italian csv separates with semicolons")
             << QStringList { u"card"_s,
                    u"show"_s,

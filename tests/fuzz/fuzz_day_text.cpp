@@ -1,7 +1,7 @@
 // The day-text decoder on any stored text: the first byte picks the day (1-31) and how the rest is
 // read (UTF-8 as the base gives it back, or raw UTF-16 as a QString may hold it). A decoded day
-// stored again must be a day text of its full length that decodes to the same slots and that the
-// base (UTF-8) keeps as it is.
+// stored again must be a day text of its full length, blank between its slots, that decodes to the
+// same slots and that the base (UTF-8) keeps as it is.
 #include "roster/CardStore.h"
 
 #include <QString>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DayArray read;
     CardStore::decodeDay(text, read, day);
     const QString stored = CardStore::encodeDay(read, day);
-    if (stored.size() != CardStore::DayTextLength || !wholeCharacters(stored))
+    if (stored.size() != CardStore::DayTextLength || !wholeCharacters(stored) || !CardStore::validDayText(stored))
         std::abort();
     DayArray again;
     CardStore::decodeDay(stored, again, day);

@@ -78,6 +78,8 @@ void TestPeopleSheet::cellsCarryBothOrganisationsAndAbsences()
     QVERIFY(!r.columns.at(5).shaded);
     QCOMPARE(r.rows.at(1).cells.at(2), u"MGA\nNGB"_s);
     QVERIFY(r.notes.join(u' ').contains(u"B Organizzazione B"_s));
+    QVERIFY(r.notes.join(u' ').startsWith(u"MG Mattino Guardia, PG Pomeriggio Guardia, NG Notte Guardia, "
+                                          u"MS Mattino Servizio, PS Pomeriggio Servizio; A "_s));
 }
 
 void TestPeopleSheet::fortyWorkersAndThirtyOneDaysFitOneSheet_data()

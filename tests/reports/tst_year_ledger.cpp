@@ -106,6 +106,7 @@ private slots:
     void daysCountWhereTheyBelong_data();
     void daysCountWhereTheyBelong();
     void differencesAreFromTheTeamsMean();
+    void textKeepsAnUnnamedOrganisationsRowsUnderTheHeadings();
 };
 
 void TestYearLedger::ledgerIsTheSumOfTheMonths_data()
@@ -264,6 +265,37 @@ void TestYearLedger::differencesAreFromTheTeamsMean()
     QCOMPARE(sheet.rows.at(0).at(diff).toDouble(), -25.0);
     QCOMPARE(sheet.rows.at(0).at(diff).typeId(), QMetaType::Double);
     QVERIFY(YearLedger::csv(ledger, Spreadsheet::CsvLocale::Italian).contains(u";-25,00\n"_s));
+    // The print heads each group of days with the kinds in the synopsis order.
+    const Report printed = YearLedger::report(ledger, QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
+    QStringList heads;
+    for (int c = 1; c <= 2 * ShiftStatistics::Kinds; ++c)
+        heads << printed.columns.at(c).header;
+    QCOMPARE(heads.join(u' '), u"MG MS PG PS NG MG MS PG PS NG"_s);
+}
+
+void TestYearLedger::textKeepsAnUnnamedOrganisationsRowsUnderTheHeadings()
+{
+    // The second organisation has no name in the global options: its rows start with an empty cell.
+    YearLedger::Ledger ledger;
+    ledger.year = 2025;
+    DayArray wt;
+    DayArray wtk;
+    wt.setText(3, 1, u"ROSSI Mario"_s);
+    wtk.setText(3, 1, u"VERDI Anna"_s);
+    DayLabels dd;
+    MonthGrid::ShowMonth(2025, 3, {}, wt, wtk, dd);
+    YearLedger::addMonth(ledger, 3, wt, wtk, {}, u"Clinica"_s, QString(), {});
+    YearLedger::finish(ledger);
+    const QStringList lines = YearLedger::text(ledger).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const qsizetype turnista = lines.at(0).indexOf(u"turnista"_s);
+    const qsizetype turni = lines.at(0).indexOf(u"Turni"_s);
+    for (const QString& worker : { u"ROSSI Mario"_s, u"VERDI Anna"_s }) {
+        const QString line = lines.at(lines.indexOf(QRegularExpression(u".*"_s + worker + u".*"_s)));
+        QCOMPARE(line.indexOf(worker), turnista);
+        QCOMPARE(line.size(), lines.at(0).size()); // the last column ends where its heading does
+        QCOMPARE(line.mid(turni, 5), u"    1"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestYearLedger)

@@ -11,6 +11,8 @@ private slots:
     void dayText();
     void separatorsAreBlankWhateverTheFieldHeld();
     void aCharacterAcrossTwoSlotsIsNeverHalved();
+    void validDayText_data();
+    void validDayText();
     void loadingKeepsTrailingBlanksAndHolidayFlags();
     void showMonth_data();
     void showMonth();
@@ -96,6 +98,33 @@ void TestCardStore::aCharacterAcrossTwoSlotsIsNeverHalved()
     const QString stored = CardStore::encodeDay(days, 5);
     QCOMPARE(QString::fromUtf8(stored.toUtf8()), stored);
     QCOMPARE(stored, QString(254, QLatin1Char(' ')));
+}
+
+void TestCardStore::validDayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    DayArray full;
+    for (int column : DayArray::TextColumns)
+        full.setText(3, column, QString(39, QLatin1Char('x')));
+    const QString stored = CardStore::encodeDay(full, 3);
+    QTest::newRow("never saved") << QString() << true;
+    QTest::newRow("every slot full") << stored << true;
+    QTest::newRow("one short") << stored.left(253) << false;
+    for (int position : { 79, 119, 159, 199, 239, 254 }) {
+        QString t = stored;
+        t[position - 1] = QLatin1Char('x');
+        QTest::addRow("filled at %d", position) << t << false;
+    }
+}
+
+void TestCardStore::validDayText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(CardStore::validDayText(text), valid);
+    const QByteArray bytes = text.toLatin1();
+    QCOMPARE(CardStore::validDayText(QLatin1StringView(bytes)), valid);
 }
 
 void TestCardStore::loadingKeepsTrailingBlanksAndHolidayFlags()

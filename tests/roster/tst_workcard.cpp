@@ -805,7 +805,7 @@ void TestWorkcard::calendarSequenceNeverGoesBack()
     Station s(ib->connect());
     QVERIFY(s.card.load());
     const auto sequence = [&](int month) {
-        auto card = WorkerShifts::readMonth(*s.db, 2019, month);
+        auto card = CardStore::readMonth(*s.db, 2019, month);
         return card ? card.value().sequence : -1;
     };
     const auto save = [&](int times) {

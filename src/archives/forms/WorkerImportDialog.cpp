@@ -3,28 +3,19 @@
 #include "access/Rights.h"
 #include "archives/EmployeeRegistry.h"
 #include "common/forms/CommandButton.h"
+#include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "shell/Session.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-std::deque<QString>& nextFiles()
-{
-    static std::deque<QString> files;
-    return files;
-}
-} // namespace
 
 WorkerImportDialog::WorkerImportDialog(Session& session,
     EmployeeRegistry& registry,
@@ -135,24 +126,14 @@ void WorkerImportDialog::confirm()
 
 namespace Forms {
 
-void setNextImportFiles(std::deque<QString> files) { nextFiles() = std::move(files); }
-
 int runWorkerImport(Session& session, EmployeeRegistry& registry, QWidget* parent)
 {
     if (!registry.mayNew) {
         Messages::stop(parent, Rights::refusal(session.gs_username, 1));
         return 0;
     }
-    QString file;
-    if (!nextFiles().empty()) {
-        file = nextFiles().front();
-        nextFiles().pop_front();
-    } else {
-        file = QFileDialog::getOpenFileName(parent,
-            QStringLiteral("Importa Turnisti"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("Fogli di calcolo (*.xlsx *.csv)"));
-    }
+    const QString file = FileChoice::open(
+        parent, QStringLiteral("Importa Turnisti"), QStringLiteral("Fogli di calcolo (*.xlsx *.csv)"));
     if (file.isEmpty())
         return 0;
     WorkerImportDialog dialog(session, registry, file, parent);

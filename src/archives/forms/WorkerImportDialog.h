@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <deque>
-
 class EmployeeRegistry;
 class QLabel;
 class QPlainTextEdit;
@@ -38,6 +36,4 @@ private:
 namespace Forms {
 // The file chosen (FILE.xlsx or FILE.csv), then the preview. Returns how many workers were stored.
 int runWorkerImport(Session& session, EmployeeRegistry& registry, QWidget* parent);
-// Test answers for the file dialog ("" cancels).
-void setNextImportFiles(std::deque<QString> files);
 } // namespace Forms

@@ -21,6 +21,17 @@ TestAnswers& test()
 
 namespace FileChoice {
 
+namespace {
+QString nextAnswer()
+{
+    if (test().answers.empty())
+        return {};
+    QString a = test().answers.front();
+    test().answers.pop_front();
+    return a;
+}
+} // namespace
+
 QString
 save(QWidget* parent, const QString& title, const QString& suggested, const QString& filter, QString* selectedFilter)
 {
@@ -29,13 +40,23 @@ save(QWidget* parent, const QString& title, const QString& suggested, const QStr
         test().lastProposed = start;
         if (selectedFilter)
             *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
-        if (test().answers.empty())
-            return {};
-        QString a = test().answers.front();
-        test().answers.pop_front();
-        return a;
+        return nextAnswer();
     }
     return QFileDialog::getSaveFileName(parent, title, start, filter, selectedFilter);
+}
+
+QString open(QWidget* parent, const QString& title, const QString& filter)
+{
+    if (test().on)
+        return nextAnswer();
+    return QFileDialog::getOpenFileName(parent, title, startFolder(), filter);
+}
+
+QString folder(QWidget* parent, const QString& title, const QString& start)
+{
+    if (test().on)
+        return nextAnswer();
+    return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
 QString startFolder()

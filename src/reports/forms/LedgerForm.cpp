@@ -2,7 +2,6 @@
 #include "common/FileNames.h"
 
 #include "common/Clock.h"
-#include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "reports/forms/PrintFormParts.h"
@@ -111,12 +110,10 @@ LedgerForm::LedgerForm(Session& session, int year, QWidget* parent)
     layout->addWidget(m_grid, 2);
     auto* foot = new QHBoxLayout;
     QLayout* commands = PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); });
-    QPushButton* sheet = PrintFormParts::addButton(commands,
-        this,
-        QStringLiteral("ExportSheet"),
-        QStringLiteral("Alt+F"),
-        QStringLiteral("Esporta il Registro in un Foglio di Calcolo (XLSX o CSV)"));
-    connect(sheet, &QPushButton::clicked, this, &LedgerForm::exportSheet);
+    PrintFormParts::addSheetButton(
+        commands, this, QStringLiteral("Esporta il Registro in un Foglio di Calcolo (XLSX o CSV)"), [this] {
+            exportSheet();
+        });
     foot->addLayout(commands, 1);
     foot->addWidget(PrintFormParts::versionLabel(this, QStringLiteral("Ver. 001.20261222")));
     layout->addLayout(foot);
@@ -240,13 +237,8 @@ Report LedgerForm::report() const { return YearLedger::report(m_model->ledger(),
 
 void LedgerForm::run(ReportOutput::Target target)
 {
-    HiddenWindows hidden;
-    Report r;
-    {
-        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
-        r = report();
-    }
-    ReportOutput::show(r, target, this, m_session.vrelease);
+    PrintFormParts::runReport(
+        this, target, [this] { return report(); }, m_session.vrelease);
 }
 
 void LedgerForm::exportSheet()

@@ -1,22 +1,16 @@
 #include "reports/forms/MonthHoursForm.h"
 
 #include "common/Clock.h"
-#include "common/forms/CommandButton.h"
-#include "common/forms/FileChoice.h"
-#include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/ReportLayouts.h"
-#include "reports/ReportPainter.h"
 #include "reports/forms/PrintFormParts.h"
 #include "reports/forms/SheetExport.h"
 #include "shell/Session.h"
 
 #include <QBoxLayout>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -77,16 +71,11 @@ MonthHoursForm::MonthHoursForm(Session& session, int year, int month, QWidget* p
 
     auto* buttons
         = qobject_cast<QBoxLayout*>(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
-    auto* pdf = Commands::button(this, QStringLiteral("SavePdf"), QLatin1Char('D'), QStringLiteral("Salva in PDF"));
-    pdf->setAutoDefault(false);
-    buttons->insertWidget(2, pdf);
-    connect(pdf, &QPushButton::clicked, this, &MonthHoursForm::savePdf);
-    QPushButton* sheet = PrintFormParts::addButton(buttons,
-        this,
-        QStringLiteral("ExportSheet"),
-        QStringLiteral("Alt+F"),
-        QStringLiteral("Esporta le Ore in un Foglio di Calcolo (XLSX o CSV)"));
-    connect(sheet, &QPushButton::clicked, this, &MonthHoursForm::exportSheet);
+    PrintFormParts::addPdfButton(buttons, this, [this] { savePdf(); });
+    PrintFormParts::addSheetButton(
+        buttons, this, QStringLiteral("Esporta le Ore in un Foglio di Calcolo (XLSX o CSV)"), [this] {
+            exportSheet();
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -179,37 +168,17 @@ Report MonthHoursForm::report() const { return MonthHours::report(m_hours, Clock
 
 void MonthHoursForm::run(ReportOutput::Target target)
 {
-    HiddenWindows hidden;
-    ReportOutput::show(report(), target, this, m_session.vrelease);
+    PrintFormParts::runReport(
+        this, target, [this] { return report(); }, m_session.vrelease);
 }
 
 void MonthHoursForm::savePdf()
 {
-    QString path = FileChoice::save(this,
-        QStringLiteral("Salva in PDF"),
+    PrintFormParts::savePdf(this,
+        report(),
         QStringLiteral("Ore_%1_%2.pdf").arg(m_hours.year).arg(m_hours.month, 2, 10, QLatin1Char('0')),
-        QStringLiteral("Documenti PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    Result<int> pages = 0;
-    {
-        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
-        pages = ReportPainter::writePdf(report(), path);
-    }
-    if (!pages) {
-        Messages::failure(this,
-            pages.error(),
-            Messages::Icon::Exclamation,
-            kUserTitle,
-            { QStringLiteral("Il PDF non è stato scritto."), pages.message() });
-        return;
-    }
-    Messages::show(this,
-        Messages::Icon::Information,
-        kUserTitle,
-        { QStringLiteral("Ore del Mese scritte in %1.").arg(QDir::toNativeSeparators(path)) });
+        QStringLiteral("Ore del Mese scritte in %1."),
+        m_session.vrelease);
 }
 
 void MonthHoursForm::exportSheet()

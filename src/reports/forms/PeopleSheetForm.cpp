@@ -1,29 +1,20 @@
 #include "reports/forms/PeopleSheetForm.h"
 
 #include "common/Clock.h"
-#include "common/forms/CommandButton.h"
-#include "common/forms/FileChoice.h"
 #include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/PeopleSheet.h"
-#include "reports/ReportPainter.h"
 #include "reports/forms/PrintFormParts.h"
 #include "shell/Session.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-
-namespace {
-const QString kUserTitle = QStringLiteral("Messaggio per l'Utente");
-}
 
 PeopleSheetForm::PeopleSheetForm(Session& session, int year, int month, QWidget* parent)
     : QDialog(parent)
@@ -58,10 +49,7 @@ PeopleSheetForm::PeopleSheetForm(Session& session, int year, int month, QWidget*
 
     auto* buttons
         = qobject_cast<QBoxLayout*>(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
-    auto* pdf = Commands::button(this, QStringLiteral("SavePdf"), QLatin1Char('D'), QStringLiteral("Salva in PDF"));
-    pdf->setAutoDefault(false);
-    buttons->insertWidget(2, pdf);
-    connect(pdf, &QPushButton::clicked, this, &PeopleSheetForm::savePdf);
+    PrintFormParts::addPdfButton(buttons, this, [this] { savePdf(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -107,25 +95,9 @@ void PeopleSheetForm::savePdf()
     Report r;
     if (!prepare(r))
         return;
-    QString path = FileChoice::save(this,
-        QStringLiteral("Salva in PDF"),
+    PrintFormParts::savePdf(this,
+        r,
         QStringLiteral("Prospetto_%1_%2.pdf").arg(m_year->value()).arg(m_month->value(), 2, 10, QLatin1Char('0')),
-        QStringLiteral("Documenti PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    auto pages = ReportPainter::writePdf(r, path);
-    if (!pages) {
-        Messages::failure(this,
-            pages.error(),
-            Messages::Icon::Exclamation,
-            kUserTitle,
-            { QStringLiteral("Il PDF non è stato scritto."), pages.message() });
-        return;
-    }
-    Messages::show(this,
-        Messages::Icon::Information,
-        kUserTitle,
-        { QStringLiteral("Prospetto per Turnista scritto in %1.").arg(QDir::toNativeSeparators(path)) });
+        QStringLiteral("Prospetto per Turnista scritto in %1."),
+        m_session.vrelease);
 }

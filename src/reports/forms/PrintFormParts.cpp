@@ -1,6 +1,16 @@
 #include "reports/forms/PrintFormParts.h"
 
+#include "common/forms/CommandButton.h"
+#include "common/forms/FileChoice.h"
+#include "common/forms/HiddenWindows.h"
+#include "common/forms/InfoMsg.h"
+#include "common/forms/Messages.h"
+#include "reports/Report.h"
+#include "reports/ReportPainter.h"
+
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +56,66 @@ QPushButton* addButton(QLayout* row, QDialog* form, const QString& name, const Q
     else
         row->addWidget(b);
     return b;
+}
+
+QPushButton* addSheetButton(QLayout* row, QDialog* form, const QString& tip, std::function<void()> exportSheet)
+{
+    QPushButton* sheet = addButton(row, form, QStringLiteral("ExportSheet"), QStringLiteral("Alt+F"), tip);
+    QObject::connect(sheet, &QPushButton::clicked, form, [exportSheet] { exportSheet(); });
+    return sheet;
+}
+
+void runReport(QDialog* form, ReportOutput::Target target, const std::function<Report()>& make, const QString& vrelease)
+{
+    HiddenWindows hidden;
+    Report r;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), vrelease, form);
+        r = make();
+    }
+    ReportOutput::show(r, target, form, vrelease);
+}
+
+QPushButton* addPdfButton(QLayout* row, QDialog* form, std::function<void()> save)
+{
+    auto* pdf = Commands::button(form, QStringLiteral("SavePdf"), QLatin1Char('D'), QStringLiteral("Salva in PDF"));
+    pdf->setAutoDefault(false);
+    if (auto* box = qobject_cast<QBoxLayout*>(row))
+        box->insertWidget(2, pdf);
+    else
+        row->addWidget(pdf);
+    QObject::connect(pdf, &QPushButton::clicked, form, [save] { save(); });
+    return pdf;
+}
+
+bool savePdf(QDialog* form,
+    const Report& report,
+    const QString& suggested,
+    const QString& written,
+    const QString& vrelease)
+{
+    const QString title = QStringLiteral("Messaggio per l'Utente");
+    QString path
+        = FileChoice::save(form, QStringLiteral("Salva in PDF"), suggested, QStringLiteral("Documenti PDF (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    Result<int> pages = 0;
+    {
+        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), vrelease, form);
+        pages = ReportPainter::writePdf(report, path);
+    }
+    if (!pages) {
+        Messages::failure(form,
+            pages.error(),
+            Messages::Icon::Exclamation,
+            title,
+            { QStringLiteral("Il PDF non è stato scritto."), pages.message() });
+        return false;
+    }
+    Messages::show(form, Messages::Icon::Information, title, { written.arg(QDir::toNativeSeparators(path)) });
+    return true;
 }
 
 QLabel* versionLabel(QDialog* form, const QString& text)

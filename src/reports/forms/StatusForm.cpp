@@ -2,8 +2,6 @@
 #include "common/FileNames.h"
 
 #include "common/Clock.h"
-#include "common/forms/HiddenWindows.h"
-#include "common/forms/InfoMsg.h"
 #include "reports/ReportLayouts.h"
 #include "reports/StatusTable.h"
 #include "shell/ProgramFolder.h"
@@ -100,12 +98,10 @@ StatusForm::StatusForm(Session& session, QWidget* parent)
     layout->addWidget(m_grid, 1);
     auto* foot = new QHBoxLayout;
     QLayout* commands = PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); });
-    QPushButton* sheet = PrintFormParts::addButton(commands,
-        this,
-        QStringLiteral("ExportSheet"),
-        QStringLiteral("Alt+F"),
-        QStringLiteral("Esporta la Sinossi in un Foglio di Calcolo (XLSX o CSV)"));
-    connect(sheet, &QPushButton::clicked, this, &StatusForm::exportSheet);
+    PrintFormParts::addSheetButton(
+        commands, this, QStringLiteral("Esporta la Sinossi in un Foglio di Calcolo (XLSX o CSV)"), [this] {
+            exportSheet();
+        });
     foot->addLayout(commands, 1);
     foot->addWidget(PrintFormParts::versionLabel(this, QStringLiteral("Ver. 005.20111010")));
     layout->addLayout(foot);
@@ -174,11 +170,6 @@ void StatusForm::exportSheet()
 
 void StatusForm::run(ReportOutput::Target target)
 {
-    HiddenWindows hidden;
-    Report r;
-    {
-        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
-        r = report();
-    }
-    ReportOutput::show(r, target, this, m_session.vrelease);
+    PrintFormParts::runReport(
+        this, target, [this] { return report(); }, m_session.vrelease);
 }

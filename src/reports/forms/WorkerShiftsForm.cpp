@@ -6,13 +6,11 @@
 #include "common/Collation.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/FileChoice.h"
-#include "common/forms/HiddenWindows.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
 #include "reports/ReportLayouts.h"
-#include "reports/ReportPainter.h"
 #include "reports/WorkerShiftsReport.h"
 #include "reports/forms/PrintFormParts.h"
 #include "roster/Assignment.h"
@@ -103,14 +101,11 @@ WorkerShiftsForm::WorkerShiftsForm(Session& session, QWidget* parent)
 
     auto* buttons
         = qobject_cast<QBoxLayout*>(PrintFormParts::buttons(this, [this](ReportOutput::Target t) { run(t); }));
-    auto* pdf = Commands::button(this, QStringLiteral("SavePdf"), QLatin1Char('D'), QStringLiteral("Salva in PDF"));
+    PrintFormParts::addPdfButton(buttons, this, [this] { savePdf(); });
     auto* ical = Commands::button(
         this, QStringLiteral("ExportCalendar"), QLatin1Char('I'), QStringLiteral("Esporta nel Calendario (iCal)"));
-    for (QPushButton* b : { pdf, ical })
-        b->setAutoDefault(false);
-    buttons->insertWidget(2, pdf);
+    ical->setAutoDefault(false);
     buttons->insertWidget(3, ical);
-    connect(pdf, &QPushButton::clicked, this, &WorkerShiftsForm::savePdf);
     connect(ical, &QPushButton::clicked, this, &WorkerShiftsForm::exportCalendar);
 
     auto* layout = new QVBoxLayout(this);
@@ -217,36 +212,17 @@ Report WorkerShiftsForm::report() const
 
 void WorkerShiftsForm::run(ReportOutput::Target target)
 {
-    HiddenWindows hidden;
-    ReportOutput::show(report(), target, this, m_session.vrelease);
+    PrintFormParts::runReport(
+        this, target, [this] { return report(); }, m_session.vrelease);
 }
 
 void WorkerShiftsForm::savePdf()
 {
-    const QString path = withSuffix(FileChoice::save(this,
-                                        QStringLiteral("Salva in PDF"),
-                                        fileStem(m_listing) + QStringLiteral(".pdf"),
-                                        QStringLiteral("Documenti PDF (*.pdf)")),
-        QStringLiteral("pdf"));
-    if (path.isEmpty())
-        return;
-    Result<int> pages = 0;
-    {
-        InfoMsg::Scoped progress(QStringLiteral("Operazioni in corso ..."), m_session.vrelease, this);
-        pages = ReportPainter::writePdf(report(), path);
-    }
-    if (!pages) {
-        Messages::failure(this,
-            pages.error(),
-            Messages::Icon::Exclamation,
-            kUserTitle,
-            { QStringLiteral("Il PDF non è stato scritto."), pages.message() });
-        return;
-    }
-    Messages::show(this,
-        Messages::Icon::Information,
-        kUserTitle,
-        { QStringLiteral("Turni del Turnista scritti in %1.").arg(QDir::toNativeSeparators(path)) });
+    PrintFormParts::savePdf(this,
+        report(),
+        fileStem(m_listing) + QStringLiteral(".pdf"),
+        QStringLiteral("Turni del Turnista scritti in %1."),
+        m_session.vrelease);
 }
 
 void WorkerShiftsForm::exportCalendar()

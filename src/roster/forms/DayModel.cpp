@@ -202,20 +202,7 @@ QVariant DayModel::headerData(int section, Qt::Orientation orientation, int role
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case Day:
+    if (section == Day)
         return QStringLiteral("GG");
-    case MorningGuard:
-        return QStringLiteral("Mattino Guardia");
-    case AfternoonGuard:
-        return QStringLiteral("Pomeriggio Guardia");
-    case NightGuard:
-        return QStringLiteral("Notte Guardia");
-    case MorningService:
-        return QStringLiteral("Mattino Servizio");
-    case AfternoonService:
-        return QStringLiteral("Pomeriggio Servizio");
-    default:
-        return QString();
-    }
+    return DayArray::slotName(arrayColumn(section));
 }

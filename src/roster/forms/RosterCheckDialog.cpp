@@ -83,7 +83,7 @@ RosterCheckDialog::RosterCheckDialog(const QVector<RosterProblem>& problems,
         const QString org = p.page == 'A' ? orgA : orgB;
         const QStringList cells { shownDate(QDate(year, month, p.day)),
             org.isEmpty() ? QString(QLatin1Char(p.page)) : org,
-            RosterCheck::slotName(p.column),
+            DayArray::slotName(p.column),
             p.worker,
             p.problem };
         for (int c = 0; c < cells.size(); ++c) {

@@ -9,7 +9,7 @@
 #include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FileChoice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -190,7 +190,7 @@ FirstDayBaseDialog::FirstDayBaseDialog(Session& session, Kind kind, QWidget* par
         connect(pick, &QToolButton::clicked, this, [this] {
             const QString start = Location::isPostgresUri(m_place->text()) ? QDir::homePath() : m_place->text();
             const QString chosen
-                = FolderChoice::choose(this, QStringLiteral("Cartella della base di informazioni"), start);
+                = FileChoice::folder(this, QStringLiteral("Cartella della base di informazioni"), start);
             if (!chosen.isEmpty())
                 m_place->setText(QDir::toNativeSeparators(chosen));
         });

@@ -8,7 +8,7 @@
 #include "infobase/Database.h"
 #include "shell/LegacySite.h"
 #include "shell/Session.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FileChoice.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -60,7 +60,7 @@ void runLegacyImport(Session& session, QWidget* parent)
         Messages::stop(parent, QStringLiteral("Operazione riservata all'utente AMMINISTRATORE."));
         return;
     }
-    const QString folder = FolderChoice::choose(
+    const QString folder = FileChoice::folder(
         parent, QStringLiteral("Cartella delle Tabelle della Versione Precedente"), QDir::homePath());
     if (folder.isEmpty())
         return;

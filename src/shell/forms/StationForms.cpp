@@ -6,7 +6,7 @@
 #include "shell/Session.h"
 #include "shell/StationRules.h"
 #include "shell/StationSettings.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FileChoice.h"
 
 #include <QDir>
 #include <QFrame>
@@ -293,7 +293,7 @@ void StationSettingsForm::chooseFolder(QLineEdit* edit, const QString& field)
     QString start = edit->text().trimmed();
     if (start.isEmpty() || Location::isPostgresUri(start))
         start = QDir::currentPath();
-    QString chosen = FolderChoice::choose(this, QStringLiteral("Scegliere la cartella"), Location::folderPath(start));
+    QString chosen = FileChoice::folder(this, QStringLiteral("Scegliere la cartella"), Location::folderPath(start));
     // A cancelled choice gives the current folder, normally the program folder.
     if (chosen.isEmpty())
         chosen = QDir::currentPath();

@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 #include "archives/forms/EmployeeForm.h"
 #include "archives/forms/WorkerImportDialog.h"
+#include "common/forms/FileChoice.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,7 +56,7 @@ private slots:
         EmployeeForm form(*f.session);
         form.show();
         QTemporaryDir dir;
-        Forms::setNextImportFiles({ writeCsv(dir,
+        FileChoice::setNextFiles({ writeCsv(dir,
             "Cognome;Nome;Escludi;A Luned\xC3\xAC;B Domenica\n"
             "Bianchi;Anna;0;Mattino Guardia;\n"
             "Esposito;Nicol\xC3\xB2;1;;Notte Guardia\n") });
@@ -85,7 +86,7 @@ private slots:
         EmployeeForm form(*f.session);
         form.show();
         QTemporaryDir dir;
-        Forms::setNextImportFiles({ writeCsv(dir,
+        FileChoice::setNextFiles({ writeCsv(dir,
             "Cognome,Nome,Escludi,Reparto\n"
             "Bianchi,Anna,2,\n") });
         QString refused;

@@ -9,7 +9,7 @@
 #include "shell/Setup.h"
 #include "shell/StartupSteps.h"
 #include "shell/forms/FirstDayForm.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FileChoice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,13 +124,13 @@ void TestFirstDay::init()
     initBrivoResources();
     m_messages.clear();
     Messages::setRecorder([this](const Messages::Shown& s) { m_messages << s; });
-    FolderChoice::clearTestState();
+    FileChoice::clearTestState();
 }
 
 void TestFirstDay::cleanup()
 {
     Messages::setRecorder({});
-    FolderChoice::clearTestState();
+    FileChoice::clearTestState();
 }
 
 void TestFirstDay::firstDayLeadsToTheLogin_data()
@@ -190,7 +190,7 @@ void TestFirstDay::firstDayLeadsToTheLogin()
                 if (pg) {
                     type(d, "ibpath", place->ibpath());
                 } else {
-                    FolderChoice::setNextFolders({ folder });
+                    FileChoice::setNextFiles({ folder });
                     d->findChild<QWidget*>(u"sfoglia"_s)->setFocus();
                     QTest::mouseClick(d->findChild<QWidget*>(u"sfoglia"_s), Qt::LeftButton);
                     QCOMPARE(d->findChild<QLineEdit*>(u"ibpath"_s)->text(), QDir::toNativeSeparators(folder));

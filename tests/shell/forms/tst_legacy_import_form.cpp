@@ -4,7 +4,7 @@
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 #include "shell/Session.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FileChoice.h"
 #include "shell/forms/LegacyImportForm.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ private slots:
 
     void importsAndShowsTheReport()
     {
-        FolderChoice::setNextFolders({ m_site.path() });
+        FileChoice::setNextFiles({ m_site.path() });
         closeReportWhenShown(QDir::current().filePath(QStringLiteral("legacy-report.png")));
         QWidget parent;
         Forms::runLegacyImport(*m_session, &parent);
@@ -75,7 +75,7 @@ private slots:
     {
         DecisionDialog::clearTestState();
         DecisionDialog::setNextAnswers({ Answer::Fail });
-        FolderChoice::setNextFolders({ m_site.path() });
+        FileChoice::setNextFiles({ m_site.path() });
         m_report.clear();
         QWidget parent;
         Forms::runLegacyImport(*m_session, &parent);
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(db->count(Table::monthcrd).value(), 2);
 
         DecisionDialog::setNextAnswers({ Answer::Success });
-        FolderChoice::setNextFolders({ m_site.path() });
+        FileChoice::setNextFiles({ m_site.path() });
         closeReportWhenShown(QDir::current().filePath(QStringLiteral("legacy-report-2.png")));
         Forms::runLegacyImport(*m_session, &parent);
         QVERIFY2(m_report.endsWith(QStringLiteral("Importazione completata.")), qPrintable(m_report));

@@ -12,7 +12,7 @@
 #include "shell/Session.h"
 #include "shell/StatusReport.h"
 #include "shell/forms/EndWorkForm.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FileChoice.h"
 #include "shell/forms/Help.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"
@@ -173,7 +173,7 @@ void TestShellForms::cleanup()
     m_keys.reset();
     Messages::setRecorder({});
     DecisionDialog::clearTestState();
-    FolderChoice::clearTestState();
+    FileChoice::clearTestState();
     m_session.reset();
     m_ib.reset();
 }
@@ -739,7 +739,7 @@ void TestShellForms::folderChoiceAndClosingSequence()
     m_session->gs_anno = 1999;
     StationSettingsForm form(*m_session);
     QVERIFY(form.findChild<QLineEdit*>(QStringLiteral("gsanno"))->text().isEmpty());
-    FolderChoice::setNextFolders({ answer, sameAsBase ? answer : QStringLiteral("/srv/copia") });
+    FileChoice::setNextFiles({ answer, sameAsBase ? answer : QStringLiteral("/srv/copia") });
     form.findChild<QToolButton*>(QStringLiteral("pickIbpath"))->click();
     form.findChild<QToolButton*>(QStringLiteral("pickIbbackup"))->click();
     const QString expected = answer.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator()
