@@ -605,13 +605,6 @@ void EmployeeForm::save()
 {
     const bool adding = m_registry.mode() == Mode::Adding;
     if (auto r = m_registry.save(); !r) {
-        if (m_registry.mode() == Mode::Looking) {
-            // The worker is stored; only the later weeks of the cycle are not.
-            failure(this, r.error(), r.message());
-            showMode();
-            menuContext(m_session, MenuContext::Viewing);
-            return;
-        }
         if (r.kind() == ErrorKind::Invalid)
             Messages::stop(this, r.message());
         else if (r.kind() == ErrorKind::DuplicateKey)
