@@ -474,6 +474,20 @@ QString limitText(const WorkerLimit& limit, const LimitSpec& spec, const QString
     return {};
 }
 
+QString limitSummary(const WorkerLimit& limit, const QString& orgaA, const QString& orgaB)
+{
+    QStringList parts;
+    if (limit.maxShifts > 0)
+        parts << QStringLiteral("al massimo %1 turni").arg(limit.maxShifts);
+    if (limit.maxNights > 0)
+        parts << QStringLiteral("al massimo %1 notti").arg(limit.maxNights);
+    if (!(limit.organisations[0] && limit.organisations[1]))
+        parts << QStringLiteral("solo %1").arg(WorkerLimits::organisationsText(limit.organisations, orgaA, orgaB));
+    if (limit.columns != WorkerLimit::everyColumn())
+        parts << QStringLiteral("turni: %1").arg(WorkerLimits::columnsText(limit.columns));
+    return parts.join(QStringLiteral("; "));
+}
+
 Result<QDate> typedStart(const QString& typed)
 {
     const QString t = typed.trimmed();

@@ -62,6 +62,8 @@ struct LimitEdit
 // One limit typed into `edit` (organisations by letter or name), or why it is refused.
 Result<void>
 typedLimit(LimitEdit& edit, const LimitSpec& spec, const QString& typed, const QString& orgaA, const QString& orgaB);
+// The limits in one line, only those that limit ("al massimo 18 turni; solo B"); empty when free.
+QString limitSummary(const WorkerLimit& limit, const QString& orgaA, const QString& orgaB);
 // A limit as show prints it.
 QString limitText(const WorkerLimit& limit, const LimitSpec& spec, const QString& orgaA, const QString& orgaB);
 
