@@ -325,7 +325,8 @@ QGroupBox* EmployeeForm::limitsBox()
                 return;
             WorkerLimit l = m_registry.limit();
             (i == 0 ? l.maxShifts : l.maxNights) = n;
-            m_registry.setLimit(l);
+            if (!m_registry.setLimit(l))
+                showLimit(m_registry.storedLimit()); // in view the box shows what is stored
         });
         (i == 0 ? m_maxShifts : m_maxNights) = spin;
         grid->addWidget(label(labels.at(i).label, spin), i, 0);
@@ -339,7 +340,8 @@ QGroupBox* EmployeeForm::limitsBox()
         connect(c, &QCheckBox::clicked, this, [this, org](bool on) {
             WorkerLimit l = m_registry.limit();
             l.organisations[std::size_t(org)] = on;
-            m_registry.setLimit(l);
+            if (!m_registry.setLimit(l))
+                showLimit(m_registry.storedLimit()); // in view the box shows what is stored
         });
         m_orgAllowed[std::size_t(org)] = c;
         orgs->addWidget(c);
@@ -355,7 +357,8 @@ QGroupBox* EmployeeForm::limitsBox()
                 l.columns.insert(column);
             else
                 l.columns.remove(column);
-            m_registry.setLimit(l);
+            if (!m_registry.setLimit(l))
+                showLimit(m_registry.storedLimit()); // in view the box shows what is stored
         });
         m_columnAllowed.insert(column, c);
         kinds->addWidget(c);
