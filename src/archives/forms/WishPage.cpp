@@ -60,12 +60,13 @@ WishPage::WishPage(Database& db, QWidget* parent)
         l->setBuddy(buddy);
         return l;
     };
+    // Access keys apart from the form's commands (Alt+T imports, Alt+P goes back).
     auto* entry = new QGridLayout;
     entry->addWidget(label(QStringLiteral("Gior&no"), m_day), 0, 0);
     entry->addWidget(m_day, 0, 1);
-    entry->addWidget(label(QStringLiteral("&Tipo"), m_kind), 0, 2);
+    entry->addWidget(label(QStringLiteral("Tip&o"), m_kind), 0, 2);
     entry->addWidget(m_kind, 0, 3);
-    entry->addWidget(label(QStringLiteral("N&ota"), m_note), 1, 0);
+    entry->addWidget(label(QStringLiteral("Nota"), m_note), 1, 0);
     entry->addWidget(m_note, 1, 1, 1, 4);
     entry->setColumnStretch(4, 1);
     auto* buttons = new QHBoxLayout;
