@@ -49,6 +49,30 @@ QString storedSurname(Database& db, qint64 code)
     return QStringLiteral("(nessuno)");
 }
 
+// The base itself refuses the rows of `table` that meet `when` (a trigger): a write that fails
+// half-way, as a full disk or a broken connection would make it.
+bool refuseInserts(Database& db, const QString& backend, const QString& table, const QString& when)
+{
+    const QString name = QStringLiteral("no_") + table;
+    const QStringList sql = backend == QLatin1String("postgres")
+        ? QStringList { QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$ BEGIN RAISE EXCEPTION 'rifiutato'; END $$")
+                            .arg(name),
+              QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW WHEN (NEW.%3) EXECUTE FUNCTION %1()")
+                  .arg(name, table, when) }
+        : QStringList { QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.%3 "
+                                       "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")
+                            .arg(name, table, when) };
+    for (const QString& s : sql) {
+        QSqlQuery q(db.sql());
+        if (!q.exec(s)) {
+            qWarning() << q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 void backends()
 {
     QTest::addColumn<QString>("backend");
@@ -84,6 +108,8 @@ private slots:
     void deletedWorkerTakesItsAbsencesAndWeeks();
     void limitsAreStoredInTheWorkersWrite_data() { backends(); }
     void limitsAreStoredInTheWorkersWrite();
+    void aWeekTheBaseRefusesLeavesTheWorkerUnstored_data() { backends(); }
+    void aWeekTheBaseRefusesLeavesTheWorkerUnstored();
     void addAllStoresEveryDraftOrNone_data() { backends(); }
     void addAllStoresEveryDraftOrNone();
 };
@@ -454,6 +480,33 @@ void TestEmployeeRegistry::limitsAreStoredInTheWorkersWrite()
     QCOMPARE(one.db->count(QStringLiteral("worker_limit")).value(), 0);
 }
 
+void TestEmployeeRegistry::aWeekTheBaseRefusesLeavesTheWorkerUnstored()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(refuseInserts(*s.db, backend, QStringLiteral("rotation"), QStringLiteral("settimana = 3")));
+    QVERIFY(s.registry.beginAdding());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("ROSSI")));
+    QVERIFY(s.registry.setWeeks(3));
+    QVERIFY(s.registry.setCycleStart(QDate(2027, 1, 4)));
+    WorkerLimit limit;
+    limit.maxShifts = 10;
+    QVERIFY(s.registry.setLimit(limit));
+    // The worker, his weeks and his limits are one write: the third week refused, nothing is stored
+    // and the insertion stays open with its values.
+    QVERIFY(!s.registry.save());
+    QCOMPARE(s.registry.mode(), EmployeeRegistry::Mode::Adding);
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("rotation")).value(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("worker_limit")).value(), 0);
+    QCOMPARE(s.registry.worker().integer(QStringLiteral("codice")), 0);
+    QVERIFY(s.registry.setWeeks(2));
+    QVERIFY(s.registry.save());
+    QCOMPARE(s.registry.storedRotation().weeks(), 2);
+    QCOMPARE(s.registry.storedLimit().maxShifts, 10);
+}
+
 void TestEmployeeRegistry::addAllStoresEveryDraftOrNone()
 {
     QFETCH(QString, backend);
@@ -473,17 +526,7 @@ void TestEmployeeRegistry::addAllStoresEveryDraftOrNone()
 
     // The base refuses the limits of the third draft (a row it will not take): neither worker before
     // it, nor their weeks or limits, is left behind.
-    const QStringList refuseLimit = backend == QLatin1String("postgres")
-        ? QStringList { QStringLiteral("CREATE FUNCTION no_limit() RETURNS trigger LANGUAGE plpgsql AS "
-                                       "$$ BEGIN RAISE EXCEPTION 'rifiutato'; END $$"),
-              QStringLiteral("CREATE TRIGGER no_limit BEFORE INSERT ON worker_limit FOR EACH ROW WHEN "
-                             "(NEW.maxnotti = 99) EXECUTE FUNCTION no_limit()") }
-        : QStringList { QStringLiteral("CREATE TRIGGER no_limit BEFORE INSERT ON worker_limit WHEN NEW.maxnotti = 99 "
-                                       "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END") };
-    for (const QString& sql : refuseLimit) {
-        QSqlQuery q(s.db->sql());
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-    }
+    QVERIFY(refuseInserts(*s.db, backend, QStringLiteral("worker_limit"), QStringLiteral("maxnotti = 99")));
     EmployeeRegistry::Draft refusedOne = verdi;
     refusedOne.limit.maxNights = 99;
     refusedOne.label = QStringLiteral("riga 4");
