@@ -23,16 +23,21 @@ struct Run
     QString err;
 };
 
-// A spreadsheet written by python3-openpyxl from rows given as JSON.
+// A spreadsheet written by python3-openpyxl from rows given as JSON; a text "date:YYYY-MM-DD" becomes
+// a date cell, as a spreadsheet keeps a date typed into it.
 bool writeXlsx(const QString& path, const QJsonArray& rows, QString* why)
 {
-    const char* writer = R"(import json, sys
+    const char* writer = R"(import datetime, json, sys
 import openpyxl
 book = openpyxl.Workbook()
 sheet = book.active
 sheet.title = 'Turnisti'
+def cell(v):
+    if isinstance(v, str) and v.startswith('date:'):
+        return datetime.date.fromisoformat(v[5:])
+    return v
 for row in json.loads(sys.argv[2]):
-    sheet.append(row)
+    sheet.append([cell(v) for v in row])
 book.save(sys.argv[1])
 )";
     return LegacyFixture::python({ QStringLiteral("-c"),
@@ -331,7 +336,7 @@ private slots:
         const QJsonArray neri { u"Neri"_qs,
             u"Ugo"_qs,
             QString(),
-            u"11-01-2027"_qs,
+            u"date:2027-01-11"_qs,
             QString(),
             u"Mattino Guardia"_qs,
             QString(),
