@@ -178,11 +178,22 @@ int importSheet(CliContext& ctx, Session& session, EmployeeRegistry& registry)
         return ctx.fail(cells.error());
     const Organisations orgs = organisations(session);
     const WorkerInput::SheetCheck check = WorkerInput::checkSheet(registry, cells.value(), orgs.a, orgs.b);
-    for (const WorkerInput::SheetRow& row : std::as_const(check.rows))
-        ctx.out << QStringLiteral("riga %1: %2 %3")
+    for (const WorkerInput::SheetRow& row : std::as_const(check.rows)) {
+        QStringList beside;
+        if (row.rotation.weeks() > 1)
+            beside << QStringLiteral("rotazione di %1 settimane dal %2")
+                          .arg(row.rotation.weeks())
+                          .arg(HolidayArchive::dateText(row.rotation.start));
+        if (const QString limits = WorkerInput::limitSummary(row.limit, orgs.a, orgs.b); !limits.isEmpty())
+            beside << limits;
+        ctx.out << QStringLiteral("riga %1: %2 %3%4")
                        .arg(row.row)
-                       .arg(row.values.value(Field::tcognome).toString(), row.values.value(Field::tnome).toString())
+                       .arg(row.values.value(Field::tcognome).toString(),
+                           row.values.value(Field::tnome).toString(),
+                           beside.isEmpty() ? QString()
+                                            : QStringLiteral(" (%1)").arg(beside.join(QStringLiteral("; "))))
                 << Qt::endl;
+    }
     if (!check.refused.isEmpty()) {
         for (const QString& r : std::as_const(check.refused))
             ctx.err << r << Qt::endl;

@@ -345,6 +345,14 @@ private slots:
             QString(),
             QString() };
         QVERIFY2(writeXlsx(file, { head, rossi, neri }, &why), qPrintable(why));
+        const Run tried
+            = cli({ QStringLiteral("employee"), QStringLiteral("import"), file, QStringLiteral("--dry-run") });
+        QVERIFY2(tried.out.contains(
+                     QStringLiteral("riga 2: Rossi Ada (rotazione di 3 settimane dal 04-01-2027; al "
+                                    "massimo 20 turni; al massimo 4 notti; solo Organizzazione B; turni: Mattino "
+                                    "Guardia, Pomeriggio Guardia, Notte Guardia)\n"
+                                    "riga 3: Neri Ugo (rotazione di 2 settimane dal 11-01-2027)\n")),
+            qPrintable(tried.out));
         const Run r = cli({ QStringLiteral("employee"), QStringLiteral("import"), file });
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QVector<Record> all = workers();
