@@ -1,6 +1,7 @@
 #include "archives/EmployeeRegistry.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
 #include "common/Clock.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
@@ -95,6 +96,8 @@ Result<void> EmployeeRegistry::beginAdding()
     m_mode = Mode::Adding;
     m_rotation = {};
     m_rotationChanged = false;
+    m_limit = {};
+    m_limitChanged = false;
     return {};
 }
 
@@ -106,13 +109,19 @@ Result<void> EmployeeRegistry::beginEditing()
         return refused();
     if (m_employee.eof())
         return makeError(ErrorKind::NotFound, kNoWorker);
-    auto stored = WeeklyPattern::readRotation(*m_employee.database(), m_employee.record().integer(kCodice));
+    const qint64 code = m_employee.record().integer(kCodice);
+    auto stored = WeeklyPattern::readRotation(*m_employee.database(), code);
     if (!stored)
         return stored.error();
+    auto limit = WorkerLimits::read(*m_employee.database(), code);
+    if (!limit)
+        return limit.error();
     m_edit.emplace(m_employee);
     m_mode = Mode::Editing;
     m_rotation = stored.value();
     m_rotationChanged = false;
+    m_limit = limit.value();
+    m_limitChanged = false;
     return {};
 }
 
@@ -122,6 +131,23 @@ WeeklyPattern::Rotation EmployeeRegistry::storedRotation() const
         return {};
     auto stored = WeeklyPattern::readRotation(*m_employee.database(), m_employee.record().integer(kCodice));
     return stored ? stored.value() : WeeklyPattern::Rotation {};
+}
+
+WorkerLimit EmployeeRegistry::storedLimit() const
+{
+    if (m_employee.eof())
+        return {};
+    auto stored = WorkerLimits::read(*m_employee.database(), m_employee.record().integer(kCodice));
+    return stored ? stored.value() : WorkerLimit {};
+}
+
+bool EmployeeRegistry::setLimit(const WorkerLimit& limit)
+{
+    if (m_mode == Mode::Looking)
+        return false;
+    m_limit = limit;
+    m_limitChanged = true;
+    return true;
 }
 
 bool EmployeeRegistry::setWeeks(int weeks)
@@ -171,25 +197,104 @@ Result<void> EmployeeRegistry::save()
         if (auto r = WeeklyPattern::checkRotation(m_rotation); !r)
             return r;
     }
-    if (auto r = m_edit->commit(m_mode == Mode::Adding ? kCodice : QString()); !r)
+    const bool adding = m_mode == Mode::Adding;
+    // A new worker's code may have been another's: his cycle and limits are written whatever they are.
+    const bool rotation = adding || m_rotationChanged;
+    const bool limit = adding || m_limitChanged;
+    std::function<Result<void>()> beside;
+    if (rotation || limit) {
+        // The worker's own row is written too, so its version guards the cycle and the limits
+        // against a change of another station.
+        if (!adding)
+            m_employee.setValue(kCodice, m_employee.record().value(kCodice));
+        beside = [this, rotation, limit]() -> Result<void> {
+            Database& db = *m_employee.database();
+            const qint64 code = m_employee.record().integer(kCodice);
+            if (rotation) {
+                WeeklyPattern::Rotation cycle = m_rotation;
+                cycle.codice = code;
+                if (auto r = WeeklyPattern::writeRotation(db, cycle); !r)
+                    return r;
+            }
+            if (limit) {
+                WorkerLimit l = m_limit;
+                l.codice = code;
+                if (auto r = WorkerLimits::write(db, l); !r)
+                    return r;
+            }
+            return {};
+        };
+    }
+    if (auto r = m_edit->commit(adding ? kCodice : QString(), beside); !r)
         return r;
     m_edit.reset();
     m_mode = Mode::Looking;
-    if (!m_rotationChanged)
-        return {};
-    // The worker is stored and has its code: the later weeks follow in a write of their own.
     m_rotationChanged = false;
-    m_rotation.codice = m_employee.record().integer(kCodice);
-    Cursor rotation(*m_employee.database(), Table::rotation);
-    Result<void> stored = rotation.open(QStringLiteral("v1"));
-    if (stored)
-        stored = WeeklyPattern::saveRotation(rotation, m_rotation);
-    if (!stored)
-        return makeError(stored.kind(),
-            QStringLiteral("Turnista registrato, ma le settimane successive della rotazione no: %1")
-                .arg(stored.message()),
-            stored.error().cause);
+    m_limitChanged = false;
     return {};
+}
+
+Result<QVector<qint64>> EmployeeRegistry::addAll(const QVector<Draft>& drafts)
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, kBusy);
+    if (!mayNew)
+        return refused();
+    if (drafts.isEmpty())
+        return QVector<qint64> {};
+    const qint64 before = m_employee.recno();
+    const auto atDraft = [&drafts](int i, const Error& e) {
+        const QString label
+            = drafts.at(i).label.isEmpty() ? QStringLiteral("turnista %1").arg(i + 1) : drafts.at(i).label;
+        return makeError(e.kind, QStringLiteral("%1: %2").arg(label, e.message), e.cause);
+    };
+    for (int i = 0; i < drafts.size(); ++i) {
+        if (drafts.at(i).rotation.weeks() > 1) {
+            if (auto r = WeeklyPattern::checkRotation(drafts.at(i).rotation); !r)
+                return atDraft(i, r.error());
+        }
+    }
+    EditScope edit(m_employee);
+    for (int i = 0; i < drafts.size(); ++i) {
+        m_employee.append();
+        const QHash<QString, QVariant>& values = drafts.at(i).values;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.key() == kCodice || !m_employee.setValue(it.key(), it.value())) {
+                edit.rollback();
+                if (before > 0)
+                    m_employee.goTo(before);
+                return atDraft(
+                    i, makeError(ErrorKind::Invalid, QStringLiteral("Il campo %1 non si imposta.").arg(it.key())));
+            }
+        }
+    }
+    QVector<qint64> codes;
+    const auto beside = [this, &drafts, &codes, &atDraft]() -> Result<void> {
+        Database& db = *m_employee.database();
+        const QVector<Record> rows = m_employee.buffered();
+        codes.clear();
+        for (int i = 0; i < drafts.size() && i < rows.size(); ++i) {
+            const qint64 code = rows.at(i).integer(kCodice);
+            WeeklyPattern::Rotation cycle = drafts.at(i).rotation;
+            cycle.codice = code;
+            WorkerLimit limit = drafts.at(i).limit;
+            limit.codice = code;
+            Result<void> r = WeeklyPattern::writeRotation(db, cycle);
+            if (r)
+                r = WorkerLimits::write(db, limit);
+            if (!r)
+                return atDraft(i, r.error());
+            codes << code;
+        }
+        return {};
+    };
+    if (auto r = edit.commit(kCodice, beside); !r) {
+        edit.rollback();
+        if (before > 0)
+            m_employee.goTo(before);
+        return r.error();
+    }
+    return codes;
 }
 
 void EmployeeRegistry::cancel()
@@ -218,6 +323,10 @@ Result<void> EmployeeRegistry::removeCurrent()
     m_employee.markDeleted();
     const auto withItsRecords = [&db, code]() -> Result<void> {
         if (auto r = AbsenceArchive::dropWorker(db, code); !r)
+            return r;
+        if (auto r = WishArchive::dropWorker(db, code); !r)
+            return r;
+        if (auto r = WorkerLimits::dropWorker(db, code); !r)
             return r;
         return WeeklyPattern::dropRotation(db, code);
     };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "archives/WeeklyPattern.h"
+#include "archives/WorkerLimits.h"
 #include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/EditScope.h"
 #include "infobase/Record.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -66,10 +68,29 @@ public:
     bool setCycleStart(const QDate& monday);
     bool setLaterValue(int week, int index, const QString& value);
 
-    // Stores the worker, then the later weeks of its cycle. DuplicateKey when the name is taken; on
-    // any failure of the worker the edit stays open, edits kept. A cycle that cannot be stored (not
-    // from a Monday) is refused before anything is written.
+    // The worker's monthly limits and what he is allowed while adding or modifying (read when the
+    // edit begins; a new worker starts free), and as stored now for the worker on display.
+    const WorkerLimit& limit() const { return m_limit; }
+    WorkerLimit storedLimit() const;
+    bool setLimit(const WorkerLimit& limit); // refused (false) in Looking
+
+    // Stores the worker with the later weeks of its cycle and its limits, in one write.
+    // DuplicateKey when the name is taken; on any failure nothing is stored and the edit stays open,
+    // edits kept. A cycle that cannot be stored (not from a Monday) is refused before the write.
     Result<void> save();
+
+    // A worker to store whole: his fields by name (already converted), his cycle and his limits.
+    struct Draft
+    {
+        QHash<QString, QVariant> values;
+        WeeklyPattern::Rotation rotation;
+        WorkerLimit limit;
+        QString label; // what an error calls it ("riga 3"); "turnista N" when empty
+    };
+    // Stores every draft in one write, in Looking, with codes given in their order as save() gives
+    // them; returns the codes. On any failure nothing is stored; the error names the draft when one
+    // of them is at fault.
+    Result<QVector<qint64>> addAll(const QVector<Draft>& drafts);
     // Drops the edit; after an add the worker shown before comes back.
     void cancel();
     // Deletes the worker on display, with its absences and later weeks in the same write, and shows
@@ -94,4 +115,6 @@ private:
     qint64 m_beforeAdding = 0;
     WeeklyPattern::Rotation m_rotation;
     bool m_rotationChanged = false;
+    WorkerLimit m_limit;
+    bool m_limitChanged = false;
 };

@@ -4,6 +4,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
+#include "infobase/Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -130,6 +131,25 @@ Result<void> dropRotation(Database& db, qint64 codice)
             { codice });
     if (!n)
         return n.error();
+    return {};
+}
+
+Result<void> writeRotation(Database& db, const Rotation& value)
+{
+    if (auto r = checkRotation(value); !r)
+        return r;
+    if (auto r = dropRotation(db, value.codice); !r)
+        return r;
+    for (int w = 0; w < value.later.size(); ++w) {
+        Record row(&Schema::rotation());
+        row.setValue(Field::codice, value.codice);
+        row.setValue(Field::settimana, w + 2);
+        row.setValue(Field::inizio, value.start);
+        for (int i = 0; i < 14; ++i)
+            row.setValue(fields().at(i), value.later.at(w).at(i));
+        if (auto id = db.insertRow(row); !id)
+            return id.error();
+    }
     return {};
 }
 

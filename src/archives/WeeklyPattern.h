@@ -54,6 +54,9 @@ Result<void> checkRotation(const Rotation& value);
 // Inside the write that deletes a worker: the worker's later weeks go with it, so that a new worker
 // given the same code starts with none.
 Result<void> dropRotation(Database& db, qint64 codice);
+// Inside the caller's write: the weeks 2.. of the worker `value.codice` replaced by those of `value`
+// (checked as checkRotation checks them).
+Result<void> writeRotation(Database& db, const Rotation& value);
 // Replaces the weeks 2.. of a worker with those of `rotation`, through the cursor of table rotation,
 // in one commit. Refused: more than kMaxWeeks weeks, a start that is not a Monday when there is more
 // than one week. Nothing is left in the buffer on failure.

@@ -124,6 +124,17 @@ Result<qint64> add(Database& db, const Wish& wish)
     return id.value();
 }
 
+Result<void> dropWorker(Database& db, qint64 codice)
+{
+    auto n
+        = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 WHERE %2 = ? AND deleted = 0")
+                      .arg(Table::wish, Field::codice),
+            { codice });
+    if (!n)
+        return n.error();
+    return {};
+}
+
 Result<void> remove(Database& db, qint64 codice, const QDate& day)
 {
     if (auto r = db.beginWrite({ Table::wish }); !r)

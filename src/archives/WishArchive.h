@@ -40,6 +40,9 @@ Result<QHash<qint64, QSet<int>>> unavailableDays(const Database& db, int year, i
 Result<QHash<qint64, MonthWishes>> monthWishes(const Database& db, int year, int month);
 // Stores a new wish; one a day per worker ("Desiderio già presente ..." otherwise).
 Result<qint64> add(Database& db, const Wish& wish);
+// Inside the write that deletes a worker: his wishes go with him, so that a new worker given the same
+// code starts with none.
+Result<void> dropWorker(Database& db, qint64 codice);
 // Deletes the wish of a worker for a day; NotFound when there is none.
 Result<void> remove(Database& db, qint64 codice, const QDate& day);
 

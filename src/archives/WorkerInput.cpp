@@ -1,6 +1,7 @@
 #include "archives/WorkerInput.h"
 
 #include "archives/EmployeeRegistry.h"
+#include "archives/HolidayArchive.h"
 #include "archives/WeeklyPattern.h"
 #include "common/Vocabulary.h"
 #include "infobase/DbfFile.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -403,6 +405,106 @@ Result<QStringList> weekTexts(const QString& typed)
     return out;
 }
 
+const QVector<LimitSpec>& limitSpecs()
+{
+    static const QVector<LimitSpec> all {
+        { Limit::MaxShifts, QStringLiteral("--max-turni"), QStringLiteral("Turni al Mese al massimo") },
+        { Limit::MaxNights, QStringLiteral("--max-notti"), QStringLiteral("Notti al Mese al massimo") },
+        { Limit::Organisations, QStringLiteral("--organizzazioni"), QStringLiteral("Organizzazioni ammesse") },
+        { Limit::Columns, QStringLiteral("--turni-ammessi"), QStringLiteral("Turni ammessi") },
+    };
+    return all;
+}
+
+void LimitEdit::applyTo(WorkerLimit& limit) const
+{
+    if (maxShifts)
+        limit.maxShifts = *maxShifts;
+    if (maxNights)
+        limit.maxNights = *maxNights;
+    if (organisations)
+        limit.organisations = *organisations;
+    if (columns)
+        limit.columns = *columns;
+}
+
+Result<void>
+typedLimit(LimitEdit& edit, const LimitSpec& spec, const QString& typed, const QString& orgaA, const QString& orgaB)
+{
+    switch (spec.limit) {
+    case Limit::MaxShifts:
+    case Limit::MaxNights: {
+        auto n = WorkerLimits::typedMaximum(typed);
+        if (!n)
+            return n.error();
+        (spec.limit == Limit::MaxShifts ? edit.maxShifts : edit.maxNights) = n.value();
+        return {};
+    }
+    case Limit::Organisations: {
+        auto o = WorkerLimits::typedOrganisations(typed, orgaA, orgaB);
+        if (!o)
+            return o.error();
+        edit.organisations = o.value();
+        return {};
+    }
+    case Limit::Columns: {
+        auto c = WorkerLimits::typedColumns(typed);
+        if (!c)
+            return c.error();
+        edit.columns = c.value();
+        return {};
+    }
+    }
+    return {};
+}
+
+QString limitText(const WorkerLimit& limit, const LimitSpec& spec, const QString& orgaA, const QString& orgaB)
+{
+    switch (spec.limit) {
+    case Limit::MaxShifts:
+    case Limit::MaxNights: {
+        const int n = spec.limit == Limit::MaxShifts ? limit.maxShifts : limit.maxNights;
+        return n > 0 ? QString::number(n) : QStringLiteral("0 (nessun limite)");
+    }
+    case Limit::Organisations:
+        return WorkerLimits::organisationsText(limit.organisations, orgaA, orgaB);
+    case Limit::Columns:
+        return WorkerLimits::columnsText(limit.columns);
+    }
+    return {};
+}
+
+QString limitSummary(const WorkerLimit& limit, const QString& orgaA, const QString& orgaB)
+{
+    QStringList parts;
+    if (limit.maxShifts > 0)
+        parts << QStringLiteral("al massimo %1 turni").arg(limit.maxShifts);
+    if (limit.maxNights > 0)
+        parts << QStringLiteral("al massimo %1 notti").arg(limit.maxNights);
+    if (!(limit.organisations[0] && limit.organisations[1]))
+        parts << QStringLiteral("solo %1").arg(WorkerLimits::organisationsText(limit.organisations, orgaA, orgaB));
+    if (limit.columns != WorkerLimit::everyColumn())
+        parts << QStringLiteral("turni: %1").arg(WorkerLimits::columnsText(limit.columns));
+    return parts.join(QStringLiteral("; "));
+}
+
+Result<QDate> typedStart(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([ T]00:00(:00)?)?$"));
+    if (const QRegularExpressionMatch m = iso.match(t); m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (d.isValid())
+            return d;
+        return makeError(ErrorKind::Invalid, QStringLiteral("Data non valida."));
+    }
+    // A date cell of a spreadsheet keeps the days since 30 December 1899.
+    static const QRegularExpression serial(QStringLiteral("^\\d{1,6}(\\.0+)?$"));
+    if (serial.match(t).hasMatch())
+        return QDate(1899, 12, 30).addDays(qint64(t.toDouble()));
+    return HolidayArchive::typedDate(t);
+}
+
 Result<void> apply(EmployeeRegistry& registry, const QHash<QString, QVariant>& values, const Cycle& cycle)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -425,8 +527,71 @@ Result<void> apply(EmployeeRegistry& registry, const QHash<QString, QVariant>& v
                 return makeError(ErrorKind::Invalid, QStringLiteral("La settimana %1 non si imposta.").arg(it.key()));
         }
     }
+    if (!cycle.limits.isEmpty()) {
+        WorkerLimit limit = registry.limit();
+        cycle.limits.applyTo(limit);
+        if (!registry.setLimit(limit))
+            return makeError(ErrorKind::Invalid, QStringLiteral("I limiti del turnista non si impostano."));
+    }
     return {};
 }
+
+namespace {
+
+// What a column of a sheet holds.
+struct SheetColumn
+{
+    enum What { Nothing, Field, Weeks, Start, Later, Bound } what = Nothing;
+    const FieldSpec* field = nullptr; // Field
+    int week = 0; // Later: 2..8
+    int index = 0; // Later: 0..13, as WeeklyPattern::fields()
+    const LimitSpec* limit = nullptr; // Bound
+    QString key; // one column for each
+};
+
+QHash<QString, SheetColumn> sheetHeaders(const QString& orgaA, const QString& orgaB)
+{
+    QHash<QString, SheetColumn> out;
+    const auto orgNames = [&](int org) {
+        QStringList names { org == 0 ? QStringLiteral("A") : QStringLiteral("B") };
+        const QString name = (org == 0 ? orgaA : orgaB).trimmed();
+        if (!name.isEmpty())
+            names << name;
+        return names;
+    };
+    for (const FieldSpec& s : specs()) {
+        SheetColumn c { SheetColumn::Field, &s, 0, 0, nullptr, s.field };
+        if (s.kind != Kind::Pattern) {
+            out.insert(normal(s.label), c);
+            continue;
+        }
+        const int org = s.field.startsWith(QLatin1String("wd1")) ? 1 : 0;
+        for (const QString& o : orgNames(org)) {
+            out.insert(normal(o + QLatin1Char(' ') + s.label), c);
+            out.insert(normal(QStringLiteral("Settimana 1 ") + o + QLatin1Char(' ') + s.label), c);
+        }
+        out.insert(normal(s.field), c);
+    }
+    out.insert(normal(QStringLiteral("Settimane")),
+        { SheetColumn::Weeks, nullptr, 0, 0, nullptr, QStringLiteral("settimane") });
+    out.insert(
+        normal(QStringLiteral("dal lunedì")), { SheetColumn::Start, nullptr, 0, 0, nullptr, QStringLiteral("inizio") });
+    for (int week = 2; week <= WeeklyPattern::kMaxWeeks; ++week) {
+        for (int i = 0; i < 14; ++i) {
+            const int org = i / 7;
+            const SheetColumn c {
+                SheetColumn::Later, nullptr, week, i, nullptr, QStringLiteral("%1/%2").arg(week).arg(i)
+            };
+            for (const QString& o : orgNames(org))
+                out.insert(normal(QStringLiteral("Settimana %1 %2 %3").arg(week).arg(o, dayNames().at(i % 7))), c);
+        }
+    }
+    for (const LimitSpec& l : limitSpecs())
+        out.insert(normal(l.label), { SheetColumn::Bound, nullptr, 0, 0, &l, l.label });
+    return out;
+}
+
+} // namespace
 
 SheetCheck checkSheet(const QVector<QStringList>& cells, const QString& orgaA, const QString& orgaB)
 {
@@ -435,42 +600,34 @@ SheetCheck checkSheet(const QVector<QStringList>& cells, const QString& orgaA, c
         out.refused << QStringLiteral("riga 1: manca la riga delle intestazioni.");
         return out;
     }
-    // Which field each column holds.
-    QHash<QString, const FieldSpec*> byHeader;
-    for (const FieldSpec& s : specs()) {
-        if (s.kind != Kind::Pattern) {
-            byHeader.insert(normal(s.label), &s);
-            continue;
-        }
-        const int org = s.field.startsWith(QLatin1String("wd1")) ? 1 : 0;
-        const QString name = org == 0 ? orgaA : orgaB;
-        for (const QString& o : { name, org == 0 ? QStringLiteral("A") : QStringLiteral("B") }) {
-            if (!o.trimmed().isEmpty())
-                byHeader.insert(normal(o + QLatin1Char(' ') + s.label), &s);
-        }
-        byHeader.insert(normal(s.field), &s);
-    }
+    const QHash<QString, SheetColumn> byHeader = sheetHeaders(orgaA, orgaB);
     const QStringList& header = cells.first();
-    QVector<const FieldSpec*> columns;
+    QVector<SheetColumn> columns;
     QSet<QString> seen;
+    int startColumn = -1;
     for (int c = 0; c < header.size(); ++c) {
         const QString h = normal(header.at(c));
-        const FieldSpec* s = byHeader.value(h, nullptr);
         if (h.isEmpty()) {
-            columns << nullptr;
+            columns << SheetColumn {};
             continue;
         }
-        if (!s)
+        const auto found = byHeader.constFind(h);
+        if (found == byHeader.cend()) {
             out.refused << QStringLiteral("riga 1, colonna %1: intestazione sconosciuta \"%2\".")
                                .arg(c + 1)
                                .arg(header.at(c).trimmed());
-        else if (seen.contains(s->field))
+            columns << SheetColumn {};
+            continue;
+        }
+        if (seen.contains(found->key))
             out.refused << QStringLiteral("riga 1, colonna %1: \"%2\" è già in un'altra colonna.")
                                .arg(c + 1)
                                .arg(header.at(c).trimmed());
         else
-            seen.insert(s->field);
-        columns << s;
+            seen.insert(found->key);
+        if (found->what == SheetColumn::Start)
+            startColumn = c;
+        columns << *found;
     }
     for (const QString& required : { Field::tcognome, Field::tnome }) {
         if (!seen.contains(required))
@@ -486,27 +643,100 @@ SheetCheck checkSheet(const QVector<QStringList>& cells, const QString& orgaA, c
         SheetRow sr;
         sr.row = r + 1;
         bool ok = true;
+        const auto refuse = [&](int c, const QString& why) {
+            out.refused << QStringLiteral("riga %1, colonna %2 (%3): %4")
+                               .arg(r + 1)
+                               .arg(c + 1)
+                               .arg(header.at(c).trimmed(), why);
+            ok = false;
+        };
+        int weeks = 0; // as the sheet says; 0 when it does not
+        int lastWeek = 1; // the last week a cell fills
+        QVector<int> laterColumns;
+        LimitEdit limits;
         for (int c = 0; c < row.size(); ++c) {
-            const FieldSpec* s = columns.value(c, nullptr);
-            if (!s) {
-                if (!row.at(c).trimmed().isEmpty()) {
+            const SheetColumn column = columns.value(c);
+            const QString cell = row.at(c);
+            switch (column.what) {
+            case SheetColumn::Nothing:
+                if (!cell.trimmed().isEmpty()) {
                     out.refused
                         << QStringLiteral("riga %1, colonna %2: un valore senza intestazione.").arg(r + 1).arg(c + 1);
                     ok = false;
                 }
-                continue;
+                break;
+            case SheetColumn::Field: {
+                auto v = convert(*column.field, cell);
+                if (!v)
+                    refuse(c, v.message());
+                else
+                    sr.values.insert(column.field->field, v.value());
+                break;
             }
-            auto v = convert(*s, row.at(c));
-            if (!v) {
-                out.refused << QStringLiteral("riga %1, colonna %2 (%3): %4")
-                                   .arg(r + 1)
-                                   .arg(c + 1)
-                                   .arg(header.at(c).trimmed(), v.message());
-                ok = false;
-                continue;
+            case SheetColumn::Weeks: {
+                if (cell.trimmed().isEmpty())
+                    break;
+                auto n = WorkerLimits::typedMaximum(cell);
+                if (!n || n.value() < 1 || n.value() > WeeklyPattern::kMaxWeeks)
+                    refuse(c,
+                        QStringLiteral("\"%1\" non è un numero di settimane da 1 a %2.")
+                            .arg(cell.trimmed())
+                            .arg(WeeklyPattern::kMaxWeeks));
+                else
+                    weeks = n.value();
+                break;
             }
-            sr.values.insert(s->field, v.value());
+            case SheetColumn::Start: {
+                if (cell.trimmed().isEmpty())
+                    break;
+                auto d = typedStart(cell);
+                if (!d)
+                    refuse(c, QStringLiteral("\"%1\": %2").arg(cell.trimmed(), d.message()));
+                else if (d.value().dayOfWeek() != 1)
+                    refuse(c, QStringLiteral("il %1 non è un lunedì.").arg(HolidayArchive::dateText(d.value())));
+                else
+                    sr.rotation.start = d.value();
+                break;
+            }
+            case SheetColumn::Later: {
+                auto t = patternText(cell);
+                if (!t) {
+                    refuse(c, t.message());
+                    break;
+                }
+                if (!t.value().trimmed().isEmpty()) {
+                    lastWeek = std::max(lastWeek, column.week);
+                    laterColumns << c;
+                }
+                break;
+            }
+            case SheetColumn::Bound:
+                if (auto l = typedLimit(limits, *column.limit, cell, orgaA, orgaB); !l)
+                    refuse(c, l.message());
+                break;
+            }
         }
+        if (weeks == 0)
+            weeks = lastWeek;
+        for (int c : std::as_const(laterColumns)) {
+            if (columns.at(c).week > weeks)
+                refuse(c, QStringLiteral("la rotazione ha %1 settimane.").arg(weeks));
+        }
+        if (weeks > 1 && !sr.rotation.start.isValid()) {
+            if (startColumn < 0 || startColumn >= row.size() || row.at(startColumn).trimmed().isEmpty())
+                out.refused << QStringLiteral(
+                    "riga %1: una rotazione di %2 settimane vuole il lunedì d'inizio (colonna \"dal lunedì\").")
+                                   .arg(r + 1)
+                                   .arg(weeks);
+            ok = false;
+        }
+        sr.rotation.later.resize(weeks - 1);
+        for (int c : std::as_const(laterColumns)) {
+            const SheetColumn& column = columns.at(c);
+            if (column.week <= weeks)
+                sr.rotation.later[column.week - 2][std::size_t(column.index)] = patternText(row.at(c)).value();
+        }
+        limits.applyTo(sr.limit);
         if (sr.values.value(Field::tcognome).toString().isEmpty()) {
             out.refused << QStringLiteral("riga %1: il cognome è vuoto.").arg(r + 1);
             ok = false;
@@ -549,26 +779,14 @@ checkSheet(EmployeeRegistry& registry, const QVector<QStringList>& cells, const 
 
 Result<int> store(EmployeeRegistry& registry, const QVector<SheetRow>& rows)
 {
-    int stored = 0;
-    for (const SheetRow& row : rows) {
-        Result<void> r = registry.beginAdding();
-        if (r)
-            r = apply(registry, row.values, {});
-        if (r)
-            r = registry.save();
-        if (!r) {
-            registry.cancel();
-            return makeError(r.kind(),
-                QStringLiteral("riga %1: %2 (importati %3 turnisti su %4)")
-                    .arg(row.row)
-                    .arg(r.message())
-                    .arg(stored)
-                    .arg(rows.size()),
-                r.error().cause);
-        }
-        ++stored;
-    }
-    return stored;
+    QVector<EmployeeRegistry::Draft> drafts;
+    for (const SheetRow& row : rows)
+        drafts.push_back({ row.values, row.rotation, row.limit, QStringLiteral("riga %1").arg(row.row) });
+    auto codes = registry.addAll(drafts);
+    if (!codes)
+        return makeError(
+            codes.kind(), QStringLiteral("%1 (nessun turnista importato)").arg(codes.message()), codes.error().cause);
+    return int(codes.value().size());
 }
 
 Result<QVector<QStringList>> readSheet(const QString& file)

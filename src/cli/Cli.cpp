@@ -69,8 +69,10 @@ const std::vector<CommandEntry>& commands()
                 { "import", "FILE", { flag("--dry-run") } } },
             "(TURNO: uno dei turni del registro, \"-\" nessuno; wd01..wd07 la prima organizzazione da lunedì a "
             "domenica, wd101..wd107 la seconda; --settimanaN: i 14 turni della settimana N della rotazione, separati "
-            "da \";\"; import: un foglio .xlsx o .csv con le intestazioni Cognome, Nome, Escludi, ... e "
-            "\"<organizzazione> Lunedì\" ...)" },
+            "da \";\"; --organizzazioni A,B; --turni-ammessi: turni o numeri 1,2,3,6,7 della griglia, \"-\" nessuno; "
+            "import: un foglio .xlsx o .csv con le intestazioni Cognome, Nome, Escludi, ..., "
+            "\"<organizzazione> Lunedì\" ..., Settimane, \"dal lunedì\", \"Settimana 2 <organizzazione> Lunedì\" ... e "
+            "i limiti)" },
         { "holiday",
             cmdHoliday,
             { { "list", "", { option("--year", "AAAA"), choice("--format", "text|csv") } },

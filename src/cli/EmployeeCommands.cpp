@@ -52,7 +52,11 @@ constexpr const char* kFieldOptions[][2] = { { "--cognome", "TESTO" },
     { "--settimana5", "T1;..;T14" },
     { "--settimana6", "T1;..;T14" },
     { "--settimana7", "T1;..;T14" },
-    { "--settimana8", "T1;..;T14" } };
+    { "--settimana8", "T1;..;T14" },
+    { "--max-turni", "N" },
+    { "--max-notti", "N" },
+    { "--organizzazioni", "A,B" },
+    { "--turni-ammessi", "TURNI" } };
 
 Result<qint64> codeOf(const QString& text)
 {
@@ -72,8 +76,23 @@ bool showCode(EmployeeRegistry& registry, qint64 code)
     return c.seek(QString::number(code), Cursor::Match::Exact) && registry.worker().integer(Field::codice) == code;
 }
 
+struct Organisations
+{
+    QString a;
+    QString b;
+};
+
+Organisations organisations(Session& session)
+{
+    Cursor* options = session.table(Table::gmemory);
+    if (!options || options->eof())
+        return {};
+    return { options->trimmed(Field::orga), options->trimmed(Field::orga01) };
+}
+
 // What add and set were given, converted by the registry form's rules.
-Result<QHash<QString, QVariant>> typedValues(const CliContext& ctx, WorkerInput::Cycle* cycle)
+Result<QHash<QString, QVariant>>
+typedValues(const CliContext& ctx, const Organisations& orgs, WorkerInput::Cycle* cycle)
 {
     QHash<QString, QVariant> values;
     for (const WorkerInput::FieldSpec& s : WorkerInput::specs()) {
@@ -106,10 +125,16 @@ Result<QHash<QString, QVariant>> typedValues(const CliContext& ctx, WorkerInput:
             return makeError(ErrorKind::Invalid, QStringLiteral("%1: %2").arg(option, texts.message()));
         cycle->later.insert(w, texts.value());
     }
+    for (const WorkerInput::LimitSpec& l : WorkerInput::limitSpecs()) {
+        if (!ctx.has(l.option))
+            continue;
+        if (auto r = WorkerInput::typedLimit(cycle->limits, l, ctx.take(l.option), orgs.a, orgs.b); !r)
+            return makeError(ErrorKind::Invalid, QStringLiteral("%1: %2").arg(l.option, r.message()));
+    }
     return values;
 }
 
-void printWorker(CliContext& ctx, EmployeeRegistry& registry)
+void printWorker(CliContext& ctx, EmployeeRegistry& registry, const Organisations& orgs)
 {
     const Record& r = registry.worker();
     ctx.out << QStringLiteral("Codice: %1").arg(r.integer(Field::codice)) << Qt::endl;
@@ -120,6 +145,9 @@ void printWorker(CliContext& ctx, EmployeeRegistry& registry)
             = s.kind == WorkerInput::Kind::Flag ? QString::number(r.integer(s.field)) : r.trimmed(s.field);
         ctx.out << QStringLiteral("%1: %2").arg(s.label, value) << Qt::endl;
     }
+    const WorkerLimit limit = registry.storedLimit();
+    for (const WorkerInput::LimitSpec& l : WorkerInput::limitSpecs())
+        ctx.out << QStringLiteral("%1: %2").arg(l.label, WorkerInput::limitText(limit, l, orgs.a, orgs.b)) << Qt::endl;
     const WeeklyPattern::Rotation cycle = registry.storedRotation();
     if (cycle.weeks() > 1)
         ctx.out << QStringLiteral("Rotazione: %1 settimane dal %2")
@@ -148,15 +176,24 @@ int importSheet(CliContext& ctx, Session& session, EmployeeRegistry& registry)
     auto cells = WorkerInput::readSheet(ctx.args.value(0));
     if (!cells)
         return ctx.fail(cells.error());
-    Cursor* options = session.table(Table::gmemory);
-    const QString orgaA = options && !options->eof() ? options->trimmed(Field::orga) : QString();
-    const QString orgaB = options && !options->eof() ? options->trimmed(Field::orga01) : QString();
-    const WorkerInput::SheetCheck check = WorkerInput::checkSheet(registry, cells.value(), orgaA, orgaB);
-    for (const WorkerInput::SheetRow& row : std::as_const(check.rows))
-        ctx.out << QStringLiteral("riga %1: %2 %3")
+    const Organisations orgs = organisations(session);
+    const WorkerInput::SheetCheck check = WorkerInput::checkSheet(registry, cells.value(), orgs.a, orgs.b);
+    for (const WorkerInput::SheetRow& row : std::as_const(check.rows)) {
+        QStringList beside;
+        if (row.rotation.weeks() > 1)
+            beside << QStringLiteral("rotazione di %1 settimane dal %2")
+                          .arg(row.rotation.weeks())
+                          .arg(HolidayArchive::dateText(row.rotation.start));
+        if (const QString limits = WorkerInput::limitSummary(row.limit, orgs.a, orgs.b); !limits.isEmpty())
+            beside << limits;
+        ctx.out << QStringLiteral("riga %1: %2 %3%4")
                        .arg(row.row)
-                       .arg(row.values.value(Field::tcognome).toString(), row.values.value(Field::tnome).toString())
+                       .arg(row.values.value(Field::tcognome).toString(),
+                           row.values.value(Field::tnome).toString(),
+                           beside.isEmpty() ? QString()
+                                            : QStringLiteral(" (%1)").arg(beside.join(QStringLiteral("; "))))
                 << Qt::endl;
+    }
     if (!check.refused.isEmpty()) {
         for (const QString& r : std::as_const(check.refused))
             ctx.err << r << Qt::endl;
@@ -204,7 +241,7 @@ int cmdWorker(CliContext& ctx)
 
     if (ctx.action == QLatin1String("add")) {
         WorkerInput::Cycle cycle;
-        auto values = typedValues(ctx, &cycle);
+        auto values = typedValues(ctx, organisations(session), &cycle);
         if (!values)
             return ctx.fail(values.error());
         if (values->value(Field::tcognome).toString().isEmpty())
@@ -230,7 +267,7 @@ int cmdWorker(CliContext& ctx)
         return ctx.fail(QStringLiteral("Nessun turnista con il codice %1.").arg(code.value()));
 
     if (ctx.action == QLatin1String("show")) {
-        printWorker(ctx, registry);
+        printWorker(ctx, registry, organisations(session));
         return 0;
     }
     if (ctx.action == QLatin1String("delete")) {
@@ -241,7 +278,7 @@ int cmdWorker(CliContext& ctx)
     }
     // set
     WorkerInput::Cycle cycle;
-    auto values = typedValues(ctx, &cycle);
+    auto values = typedValues(ctx, organisations(session), &cycle);
     if (!values)
         return ctx.fail(values.error());
     if (values->contains(Field::tcognome) && values->value(Field::tcognome).toString().isEmpty())

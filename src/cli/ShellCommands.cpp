@@ -14,7 +14,9 @@
 #include "shell/Session.h"
 #include "shell/Setup.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
 
@@ -36,16 +38,38 @@ Result<QVector<Record>> readableUsers(const Location& loc)
 // keyed by the code like the base's table, so that a damaged base or a copy gives no free guesses.
 const char* const kCountFile = "ACCESSI.sqlite";
 
+// A new count file is made aside and moved into place whole: a login killed while making it leaves
+// no file that would refuse every later login.
+Result<void> makeCountFile(const Location& loc)
+{
+    Location aside = loc;
+    aside.file = loc.file + QStringLiteral(".nuovo-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(aside.file);
+    QFile::remove(aside.file + QStringLiteral("-journal"));
+    if (auto made = Database::open(aside, {}, Database::Open::Create, QStringLiteral("count-new")); !made)
+        return made.error();
+    if (!QFile::rename(aside.file, loc.file)) {
+        QFile::remove(aside.file);
+        if (!QFileInfo::exists(loc.file)) // another login made it meanwhile: that one counts
+            return makeError(ErrorKind::Io, QStringLiteral("Impossibile creare %1").arg(loc.display));
+    }
+    return {};
+}
+
 Result<std::unique_ptr<Database>> openCountFile(const QString& folder)
 {
     Location loc;
     loc.folder = Location::folderPath(folder);
     loc.file = QDir(loc.folder).filePath(QLatin1String(kCountFile));
     loc.display = QDir::toNativeSeparators(loc.file);
-    auto db = Database::open(loc,
-        {},
-        QFileInfo::exists(loc.file) ? Database::Open::Existing : Database::Open::Create,
-        QStringLiteral("count"));
+    // An empty one holds no count yet (a login was killed as it made it): it is made anew.
+    if (QFileInfo(loc.file).exists() && QFileInfo(loc.file).size() == 0
+        && !QFileInfo::exists(loc.file + QStringLiteral("-journal")))
+        QFile::remove(loc.file);
+    Result<void> made;
+    if (!QFileInfo::exists(loc.file))
+        made = makeCountFile(loc);
+    auto db = made ? Database::open(loc, {}, Database::Open::Existing, QStringLiteral("count")) : made.error();
     if (!db)
         return makeError(ErrorKind::Refused,
             QStringLiteral("I tentativi di accesso non possono essere contati in %1: accesso non consentito.")

@@ -289,6 +289,16 @@ bool Cursor::markDeleted()
     return true;
 }
 
+QVector<Record> Cursor::buffered() const
+{
+    QVector<Record> out;
+    for (qint64 id : m_bufferOrder) {
+        if (m_buffer.value(id).state != State::Deleted)
+            out.push_back(m_buffer.value(id).record);
+    }
+    return out;
+}
+
 void Cursor::revert()
 {
     if (m_buffer.isEmpty())
@@ -346,10 +356,6 @@ Result<void> Cursor::commit(const QString& assignCode, const std::function<Resul
         return e;
     };
 
-    if (insideWrite) {
-        if (auto r = insideWrite(); !r)
-            return fail(r.error());
-    }
     if (codeField >= 0) {
         // The new code is read and written while the table is locked (on SQLite the whole file is,
         // from BEGIN IMMEDIATE), so two stations can never take the same one.
@@ -365,6 +371,13 @@ Result<void> Cursor::commit(const QString& assignCode, const std::function<Resul
                 assigned.push_back(id);
             }
         }
+    }
+
+    // After the codes, so that what is written beside a new row can name it; before the rows, so that
+    // it still reads them as stored.
+    if (insideWrite) {
+        if (auto r = insideWrite(); !r)
+            return fail(r.error());
     }
 
     QHash<qint64, qint64> newIds;

@@ -69,11 +69,14 @@ public:
     // Commits every buffered change. `assignCode`, when given, names an integer field that appended
     // rows get as max+1 of the rows not deleted, computed under a whole-table lock inside the write.
     Result<void> commit(const QString& assignCode = {});
-    // The same with a check run inside the write, after the table is locked, so that what it reads
-    // cannot change before the rows are written (a uniqueness rule the tags do not enforce). An
-    // error from the check fails the commit with that error.
+    // The same with work run inside the write, after the table is locked and the new codes given
+    // (buffered() shows them) and before the rows are written, so that what it reads cannot change
+    // meanwhile (a uniqueness rule the tags do not enforce) and what it writes beside the rows
+    // stands or falls with them. An error from it fails the commit with that error.
     Result<void> commit(const QString& assignCode, const std::function<Result<void>()>& insideWrite);
     void revert(); // drops the buffer; appended rows vanish
+    // The rows the next commit writes (deletions aside), in the order their first change came.
+    QVector<Record> buffered() const;
 
     // Every visible row in the current order, buffered values included (for lists and reports).
     QVector<Record> rows() const;

@@ -2,6 +2,7 @@
 
 #include "archives/HolidayArchive.h"
 #include "archives/WishArchive.h"
+#include "archives/WorkerLimits.h"
 #include "common/Clock.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
@@ -121,7 +122,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
         return staff.error();
     if (auto r = Assignment::readAbsences(db, in.year, in.month, staff.value()); !r)
         return r.error();
-    auto limits = db.selectAll(Table::worker_limit);
+    auto limits = WorkerLimits::readAll(db);
     if (!limits)
         return limits.error();
     auto wishes = WishArchive::monthWishes(db, in.year, in.month);
@@ -138,20 +139,11 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
             if (const QString away = card.absenceOf(d, m.name); !away.isEmpty())
                 w.away.insert(d, away);
         }
-        for (const Record& r : std::as_const(limits.value())) {
-            if (r.integer(Field::codice) != m.codice)
-                continue;
-            w.maxShifts = int(std::max<qint64>(0, r.integer(Field::maxturni)));
-            w.maxNights = int(std::max<qint64>(0, r.integer(Field::maxnotti)));
-            if (const QString orgs = r.trimmed(Field::organizz).toUpper(); !orgs.isEmpty())
-                w.organisations = { orgs.contains(QLatin1Char('A')), orgs.contains(QLatin1Char('B')) };
-            if (const QString cols = r.trimmed(Field::colonne); !cols.isEmpty()) {
-                w.columns.clear();
-                for (QChar c : cols) {
-                    if (const int column = c.digitValue(); Planner::isGuard(column) || column == 6 || column == 7)
-                        w.columns.insert(column);
-                }
-            }
+        if (const auto limit = limits.value().constFind(m.codice); limit != limits.value().cend()) {
+            w.maxShifts = limit->maxShifts;
+            w.maxNights = limit->maxNights;
+            w.organisations = limit->organisations;
+            w.columns = limit->columns;
         }
         w.wishes = wishes.value().value(m.codice);
         for (int o = 0; o < 2; ++o)

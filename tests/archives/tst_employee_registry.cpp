@@ -2,10 +2,14 @@
 
 #include "archives/AbsenceArchive.h"
 #include "archives/EmployeeRegistry.h"
+#include "archives/WishArchive.h"
+#include "archives/WorkerLimits.h"
 #include "common/OpenWork.h"
 #include "infobase/Cursor.h"
 #include "infobase/Schema.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -45,6 +49,30 @@ QString storedSurname(Database& db, qint64 code)
     return QStringLiteral("(nessuno)");
 }
 
+// The base itself refuses the rows of `table` that meet `when` (a trigger): a write that fails
+// half-way, as a full disk or a broken connection would make it.
+bool refuseInserts(Database& db, const QString& backend, const QString& table, const QString& when)
+{
+    const QString name = QStringLiteral("no_") + table;
+    const QStringList sql = backend == QLatin1String("postgres")
+        ? QStringList { QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$ BEGIN RAISE EXCEPTION 'rifiutato'; END $$")
+                            .arg(name),
+              QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW WHEN (NEW.%3) EXECUTE FUNCTION %1()")
+                  .arg(name, table, when) }
+        : QStringList { QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.%3 "
+                                       "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")
+                            .arg(name, table, when) };
+    for (const QString& s : sql) {
+        QSqlQuery q(db.sql());
+        if (!q.exec(s)) {
+            qWarning() << q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 void backends()
 {
     QTest::addColumn<QString>("backend");
@@ -78,6 +106,12 @@ private slots:
     void rotationIsStoredWithTheWorker();
     void deletedWorkerTakesItsAbsencesAndWeeks_data() { backends(); }
     void deletedWorkerTakesItsAbsencesAndWeeks();
+    void limitsAreStoredInTheWorkersWrite_data() { backends(); }
+    void limitsAreStoredInTheWorkersWrite();
+    void aWeekTheBaseRefusesLeavesTheWorkerUnstored_data() { backends(); }
+    void aWeekTheBaseRefusesLeavesTheWorkerUnstored();
+    void addAllStoresEveryDraftOrNone_data() { backends(); }
+    void addAllStoresEveryDraftOrNone();
 };
 
 void TestEmployeeRegistry::addSaveAndBrowse()
@@ -382,6 +416,12 @@ void TestEmployeeRegistry::deletedWorkerTakesItsAbsencesAndWeeks()
     cycle.start = QDate(2025, 1, 6);
     cycle.later = { WeeklyPattern::Week {} };
     QVERIFY(WeeklyPattern::saveRotation(rotation, cycle));
+    QVERIFY(WishArchive::add(*s.db, { 0, 2, QDate(2025, 3, 10), QStringLiteral("Non disponibile"), {} }));
+    QVERIFY(s.registry.beginEditing());
+    WorkerLimit limit;
+    limit.maxNights = 4;
+    QVERIFY(s.registry.setLimit(limit));
+    QVERIFY(s.registry.save());
 
     QVERIFY(s.registry.removeCurrent());
     QVERIFY(AbsenceArchive::list(*s.db, 2)->isEmpty());
@@ -393,6 +433,122 @@ void TestEmployeeRegistry::deletedWorkerTakesItsAbsencesAndWeeks()
     QVERIFY(s.registry.save());
     QCOMPARE(s.shownCode(), 2);
     QVERIFY(!AbsenceArchive::absenceOn(*s.db, 2, QDate(2025, 3, 4)).value().has_value());
+    QVERIFY(WishArchive::list(*s.db, 2)->isEmpty());
+    QVERIFY(s.registry.storedLimit().isFree());
+}
+
+void TestEmployeeRegistry::limitsAreStoredInTheWorkersWrite()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station one(ib->connect());
+    QVERIFY(one.registry.beginAdding());
+    QVERIFY(one.registry.limit().isFree()); // everything allowed until told otherwise
+    QVERIFY(one.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("ROSSI")));
+    WorkerLimit limit;
+    limit.maxShifts = 18;
+    limit.organisations = { false, true };
+    limit.columns = { 1, 6, 7 };
+    QVERIFY(one.registry.setLimit(limit));
+    QVERIFY(one.registry.save());
+    limit.codice = 1;
+    QCOMPARE(one.registry.storedLimit(), limit);
+    QCOMPARE(WorkerLimits::readAll(*one.db)->value(1), limit);
+
+    // Only the limits changed: stored all the same, and guarded by the worker's own row.
+    Station two(ib->connect());
+    QVERIFY(one.registry.beginEditing());
+    QCOMPARE(one.registry.limit(), limit);
+    WorkerLimit nights = limit;
+    nights.maxNights = 3;
+    QVERIFY(one.registry.setLimit(nights));
+    QVERIFY(two.registry.beginEditing());
+    QVERIFY(two.registry.setValue(QStringLiteral("tnome"), QStringLiteral("ANNA")));
+    QVERIFY(two.registry.save());
+    QCOMPARE(one.registry.save().kind(), ErrorKind::Conflict);
+    QCOMPARE(WorkerLimits::read(*two.db, 1).value(), limit);
+    one.registry.cancel();
+    QVERIFY(one.registry.beginEditing());
+    QVERIFY(one.registry.setLimit(nights));
+    QVERIFY(one.registry.save());
+    QCOMPARE(WorkerLimits::read(*two.db, 1).value(), nights);
+
+    // Back to free: the worker keeps no row.
+    QVERIFY(one.registry.beginEditing());
+    QVERIFY(one.registry.setLimit(WorkerLimit {}));
+    QVERIFY(one.registry.save());
+    QCOMPARE(one.db->count(QStringLiteral("worker_limit")).value(), 0);
+}
+
+void TestEmployeeRegistry::aWeekTheBaseRefusesLeavesTheWorkerUnstored()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(refuseInserts(*s.db, backend, QStringLiteral("rotation"), QStringLiteral("settimana = 3")));
+    QVERIFY(s.registry.beginAdding());
+    QVERIFY(s.registry.setValue(QStringLiteral("tcognome"), QStringLiteral("ROSSI")));
+    QVERIFY(s.registry.setWeeks(3));
+    QVERIFY(s.registry.setCycleStart(QDate(2027, 1, 4)));
+    WorkerLimit limit;
+    limit.maxShifts = 10;
+    QVERIFY(s.registry.setLimit(limit));
+    // The worker, his weeks and his limits are one write: the third week refused, nothing is stored
+    // and the insertion stays open with its values.
+    QVERIFY(!s.registry.save());
+    QCOMPARE(s.registry.mode(), EmployeeRegistry::Mode::Adding);
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("rotation")).value(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("worker_limit")).value(), 0);
+    QCOMPARE(s.registry.worker().integer(QStringLiteral("codice")), 0);
+    QVERIFY(s.registry.setWeeks(2));
+    QVERIFY(s.registry.save());
+    QCOMPARE(s.registry.storedRotation().weeks(), 2);
+    QCOMPARE(s.registry.storedLimit().maxShifts, 10);
+}
+
+void TestEmployeeRegistry::addAllStoresEveryDraftOrNone()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    QVERIFY(storeWorker(*s.db, 4, QStringLiteral("NERI"), QStringLiteral("Ugo")));
+    QVERIFY(s.employee.requery());
+    s.employee.first();
+    EmployeeRegistry::Draft bianchi;
+    bianchi.values = { { QStringLiteral("tcognome"), QStringLiteral("BIANCHI") } };
+    bianchi.rotation.start = QDate(2027, 1, 4);
+    bianchi.rotation.later = { WeeklyPattern::Week {} };
+    bianchi.rotation.later[0][6] = QStringLiteral("Notte Guardia");
+    bianchi.limit.maxNights = 5;
+    EmployeeRegistry::Draft verdi;
+    verdi.values = { { QStringLiteral("tcognome"), QStringLiteral("VERDI") } };
+
+    // The base refuses the limits of the third draft (a row it will not take): neither worker before
+    // it, nor their weeks or limits, is left behind.
+    QVERIFY(refuseInserts(*s.db, backend, QStringLiteral("worker_limit"), QStringLiteral("maxnotti = 99")));
+    EmployeeRegistry::Draft refusedOne = verdi;
+    refusedOne.limit.maxNights = 99;
+    refusedOne.label = QStringLiteral("riga 4");
+    auto refused = s.registry.addAll({ bianchi, verdi, refusedOne });
+    QVERIFY(!refused);
+    QVERIFY2(refused.message().startsWith(QStringLiteral("riga 4: ")), qPrintable(refused.message()));
+    QCOMPARE(s.db->count(QStringLiteral("employee")).value(), 1);
+    QCOMPARE(s.db->count(QStringLiteral("rotation")).value(), 0);
+    QCOMPARE(s.db->count(QStringLiteral("worker_limit")).value(), 0);
+    QCOMPARE(s.db->transactionLevel(), 0);
+    QCOMPARE(s.shownCode(), 4);
+
+    auto codes = s.registry.addAll({ bianchi, verdi });
+    QVERIFY2(codes, qPrintable(codes.message()));
+    QCOMPARE(codes.value(), (QVector<qint64> { 5, 6 }));
+    QCOMPARE(storedSurname(*s.db, 6), QStringLiteral("VERDI"));
+    QCOMPARE(WeeklyPattern::readRotation(*s.db, 5)->later.at(0)[6], QStringLiteral("Notte Guardia"));
+    QCOMPARE(WeeklyPattern::readRotation(*s.db, 6)->weeks(), 1);
+    QCOMPARE(WorkerLimits::read(*s.db, 5)->maxNights, 5);
+    QVERIFY(WorkerLimits::read(*s.db, 6)->isFree());
+    s.registry.mayNew = false;
+    QCOMPARE(s.registry.addAll({ verdi }).kind(), ErrorKind::Refused);
 }
 
 QTEST_GUILESS_MAIN(TestEmployeeRegistry)

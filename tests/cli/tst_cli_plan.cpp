@@ -133,6 +133,37 @@ private slots:
         QCOMPARE(run({ "wish", "delete", "1", "09-03-2027" }).code, 1);
     }
 
+    // What the registry allows a worker is what keeps the plan's candidates out.
+    void registryLimitsReachThePlan_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("organisation") << u"--organizzazioni"_qs << u"B"_qs << u"Non ammesso in Clinica San Marco"_qs;
+        QTest::newRow("kind of slot") << u"--turni-ammessi"_qs << u"Notte Guardia"_qs
+                                      << u"Non ammesso al turno Mattino Guardia"_qs;
+    }
+    void registryLimitsReachThePlan()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        QVERIFY(demo(home.path(), QString()));
+        const auto rossi = [&] {
+            for (const QString& l :
+                run({ "card", "candidates", "2027", "1", "4", "A", "1", "--format", "csv" }).out.split(u'\n')) {
+                if (l.startsWith(u"ROSSI Mario,"_qs))
+                    return l;
+            }
+            return QString();
+        };
+        QCOMPARE(rossi(), u"ROSSI Mario,"_qs);
+        const QByteArray o = option.toUtf8(), v = value.toUtf8();
+        QCOMPARE(run({ "employee", "set", "1", o.constData(), v.constData() }).code, 0);
+        QCOMPARE(rossi(), u"ROSSI Mario,"_qs + reason);
+    }
+
     void wrongUsageAndMissingCard()
     {
         QTemporaryDir home;

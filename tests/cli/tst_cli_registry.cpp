@@ -1,5 +1,6 @@
 #include "access/Passwords.h"
 #include "archives/WeeklyPattern.h"
+#include "archives/WorkerLimits.h"
 #include "common/LegacyFixture.h"
 #include "common/TestInfoBase.h"
 
@@ -8,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,16 +23,21 @@ struct Run
     QString err;
 };
 
-// A spreadsheet written by python3-openpyxl from rows given as JSON.
+// A spreadsheet written by python3-openpyxl from rows given as JSON; a text "date:YYYY-MM-DD" becomes
+// a date cell, as a spreadsheet keeps a date typed into it.
 bool writeXlsx(const QString& path, const QJsonArray& rows, QString* why)
 {
-    const char* writer = R"(import json, sys
+    const char* writer = R"(import datetime, json, sys
 import openpyxl
 book = openpyxl.Workbook()
 sheet = book.active
 sheet.title = 'Turnisti'
+def cell(v):
+    if isinstance(v, str) and v.startswith('date:'):
+        return datetime.date.fromisoformat(v[5:])
+    return v
 for row in json.loads(sys.argv[2]):
-    sheet.append(row)
+    sheet.append([cell(v) for v in row])
 book.save(sys.argv[1])
 )";
     return LegacyFixture::python({ QStringLiteral("-c"),
@@ -228,6 +236,12 @@ private slots:
         QTest::newRow("week texts") << QStringList {
             QStringLiteral("--settimane"), QStringLiteral("2"), QStringLiteral("--settimana2"), QStringLiteral("-;-")
         } << QStringLiteral("--settimana2: una settimana ha 14 turni");
+        QTest::newRow("limit") << QStringList { QStringLiteral("--max-notti"), QStringLiteral("tre") }
+                               << QStringLiteral("--max-notti: \"tre\" non è un numero da 0 a 99 (0 = nessun limite).");
+        QTest::newRow("organisation") << QStringList { QStringLiteral("--organizzazioni"), QStringLiteral("A,C") }
+                                      << QStringLiteral("--organizzazioni: \"C\" non è un'organizzazione (A o B).");
+        QTest::newRow("slot") << QStringList { QStringLiteral("--turni-ammessi"), QStringLiteral("Notte Guardia,4") }
+                              << QStringLiteral("--turni-ammessi: \"4\" non è un turno della scheda");
         QTest::newRow("week not in cycle")
             << QStringList { QStringLiteral("--settimana3"), QStringLiteral("-;-;-;-;-;-;-;-;-;-;-;-;-;-") }
             << QStringLiteral("La rotazione ha 1 settimane: la settimana 3 non c'è.");
@@ -244,6 +258,160 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
         QVERIFY(workers().isEmpty());
+    }
+
+    void limitsFromTheCommandLine()
+    {
+        Run r = cli({ QStringLiteral("employee"),
+            QStringLiteral("add"),
+            QStringLiteral("--cognome"),
+            QStringLiteral("Verdi"),
+            QStringLiteral("--max-turni"),
+            QStringLiteral("18"),
+            QStringLiteral("--organizzazioni"),
+            QStringLiteral("clinica uno"),
+            QStringLiteral("--turni-ammessi"),
+            QStringLiteral("Mattino Guardia; 7") });
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const qint64 code = workers().first().integer(Field::codice);
+        WorkerLimit expected;
+        expected.codice = code;
+        expected.maxShifts = 18;
+        expected.organisations = { true, false };
+        expected.columns = { 1, 7 };
+        QCOMPARE(WorkerLimits::read(*base(), code).value(), expected);
+
+        // set changes only the limits it is given; show prints them as the registry names them.
+        r = cli({ QStringLiteral("employee"),
+            QStringLiteral("set"),
+            QString::number(code),
+            QStringLiteral("--max-notti"),
+            QStringLiteral("3"),
+            QStringLiteral("--turni-ammessi"),
+            QString() });
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        expected.maxNights = 3;
+        expected.columns = WorkerLimit::everyColumn();
+        QCOMPARE(WorkerLimits::read(*base(), code).value(), expected);
+        const Run shown = cli({ QStringLiteral("employee"), QStringLiteral("show"), QString::number(code) });
+        QVERIFY2(shown.out.contains(QStringLiteral("Turni al Mese al massimo: 18\n"
+                                                   "Notti al Mese al massimo: 3\n"
+                                                   "Organizzazioni ammesse: Clinica Uno\n"
+                                                   "Turni ammessi: Mattino Guardia, Pomeriggio Guardia, Notte Guardia, "
+                                                   "Mattino Servizio, Pomeriggio Servizio\n")),
+            qPrintable(shown.out));
+        QCOMPARE(cli({ QStringLiteral("employee"), QStringLiteral("delete"), QString::number(code) }).code, 0);
+        QCOMPARE(base()->count(Table::worker_limit).value(), 0);
+    }
+
+    // The rotation and the limits come in with the worker, under the headers the registry shows.
+    void importsRotationAndLimits()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("turnisti.xlsx"));
+        QString why;
+        const QJsonArray head { u"Cognome"_qs,
+            u"Nome"_qs,
+            u"Settimane"_qs,
+            u"dal lunedì"_qs,
+            u"Clinica Uno Lunedì"_qs,
+            u"Settimana 2 Clinica Uno Lunedì"_qs,
+            u"Settimana 3 B Domenica"_qs,
+            u"Turni al Mese al massimo"_qs,
+            u"Notti al Mese al massimo"_qs,
+            u"Organizzazioni ammesse"_qs,
+            u"Turni ammessi"_qs };
+        const QJsonArray rossi { u"Rossi"_qs,
+            u"Ada"_qs,
+            3,
+            u"2027-01-04"_qs,
+            u"Mattino Guardia"_qs,
+            u"Notte Guardia"_qs,
+            u"pomeriggio servizio"_qs,
+            20,
+            4,
+            u"B"_qs,
+            u"1,2,3"_qs };
+        // No Settimane: the last week the row fills says how many.
+        const QJsonArray neri { u"Neri"_qs,
+            u"Ugo"_qs,
+            QString(),
+            u"date:2027-01-11"_qs,
+            QString(),
+            u"Mattino Guardia"_qs,
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            QString() };
+        QVERIFY2(writeXlsx(file, { head, rossi, neri }, &why), qPrintable(why));
+        const Run tried
+            = cli({ QStringLiteral("employee"), QStringLiteral("import"), file, QStringLiteral("--dry-run") });
+        QVERIFY2(tried.out.contains(
+                     QStringLiteral("riga 2: Rossi Ada (rotazione di 3 settimane dal 04-01-2027; al "
+                                    "massimo 20 turni; al massimo 4 notti; solo Organizzazione B; turni: Mattino "
+                                    "Guardia, Pomeriggio Guardia, Notte Guardia)\n"
+                                    "riga 3: Neri Ugo (rotazione di 2 settimane dal 11-01-2027)\n")),
+            qPrintable(tried.out));
+        const Run r = cli({ QStringLiteral("employee"), QStringLiteral("import"), file });
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QVector<Record> all = workers();
+        QCOMPARE(all.size(), 2);
+        const qint64 first = all.at(0).integer(Field::codice);
+        QCOMPARE(all.at(0).text(QStringLiteral("wd01")).trimmed(), QStringLiteral("Mattino Guardia"));
+        const auto cycle = WeeklyPattern::readRotation(*base(), first).value();
+        QCOMPARE(cycle.weeks(), 3);
+        QCOMPARE(cycle.start, QDate(2027, 1, 4));
+        QCOMPARE(cycle.later.at(0)[0].trimmed(), QStringLiteral("Notte Guardia"));
+        QCOMPARE(cycle.later.at(1)[13].trimmed(), QStringLiteral("Pomeriggio Servizio"));
+        WorkerLimit limit;
+        limit.codice = first;
+        limit.maxShifts = 20;
+        limit.maxNights = 4;
+        limit.organisations = { false, true };
+        limit.columns = { 1, 2, 3 };
+        QCOMPARE(WorkerLimits::read(*base(), first).value(), limit);
+        const auto second = WeeklyPattern::readRotation(*base(), first + 1).value();
+        QCOMPARE(second.weeks(), 2);
+        QCOMPARE(second.start, QDate(2027, 1, 11));
+        QVERIFY(WorkerLimits::read(*base(), first + 1)->isFree());
+        for (const Record& w : all)
+            QCOMPARE(
+                cli({ QStringLiteral("employee"), QStringLiteral("delete"), QString::number(w.integer(Field::codice)) })
+                    .code,
+                0);
+    }
+
+    // A row the base will not take, after two it took: the import is one write, and none is stored.
+    void importIsOneWrite()
+    {
+        {
+            auto db = base();
+            QSqlQuery q(db->sql());
+            QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER no_rosa BEFORE INSERT ON employee WHEN NEW.tcognome = "
+                                           "'Rosa' BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")),
+                qPrintable(q.lastError().text()));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("turnisti.xlsx"));
+        QString why;
+        QVERIFY2(writeXlsx(file,
+                     { QJsonArray { u"Cognome"_qs, u"Nome"_qs, u"Notti al Mese al massimo"_qs },
+                         QJsonArray { u"Bianchi"_qs, u"Anna"_qs, 2 },
+                         QJsonArray { u"Verdi"_qs, u"Lia"_qs, 3 },
+                         QJsonArray { u"Rosa"_qs, u"Ada"_qs, 4 } },
+                     &why),
+            qPrintable(why));
+        const Run r = cli({ QStringLiteral("employee"), QStringLiteral("import"), file });
+        {
+            auto db = base();
+            QSqlQuery q(db->sql());
+            QVERIFY(q.exec(QStringLiteral("DROP TRIGGER no_rosa")));
+        }
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("nessun turnista importato")), qPrintable(r.err));
+        QVERIFY(workers().isEmpty());
+        QCOMPARE(base()->count(Table::worker_limit).value(), 0);
     }
 
     void importsASpreadsheet()
@@ -300,6 +468,28 @@ private slots:
         QTest::newRow("twice") << QJsonArray {
             header(), worker(u"Neri"_qs, u"Ugo"_qs, 0, QString()), worker(u"NERI"_qs, u"ugo"_qs, 0, QString())
         } << QStringLiteral("riga 3: NERI ugo è già nell'archivio dei turnisti.");
+        const QJsonArray cycleHead { u"Cognome"_qs,
+            u"Nome"_qs,
+            u"Settimane"_qs,
+            u"dal lunedì"_qs,
+            u"Settimana 3 A Lunedì"_qs,
+            u"Turni ammessi"_qs };
+        QTest::newRow("week past the cycle")
+            << QJsonArray { cycleHead, QJsonArray { u"Neri"_qs, u"Ugo"_qs, 2, u"04-01-2027"_qs, u"Notte Guardia"_qs } }
+            << QStringLiteral("riga 2, colonna 5 (Settimana 3 A Lunedì): la rotazione ha 2 settimane.");
+        QTest::newRow("cycle without its Monday")
+            << QJsonArray { cycleHead, QJsonArray { u"Neri"_qs, u"Ugo"_qs, 3, QString(), u"Notte Guardia"_qs } }
+            << QStringLiteral("riga 2: una rotazione di 3 settimane vuole il lunedì d'inizio");
+        QTest::newRow("start not a Monday")
+            << QJsonArray { cycleHead, QJsonArray { u"Neri"_qs, u"Ugo"_qs, 3, u"05-01-2027"_qs } }
+            << QStringLiteral("riga 2, colonna 4 (dal lunedì): il 05-01-2027 non è un lunedì.");
+        QTest::newRow("bad slot") << QJsonArray {
+            cycleHead, QJsonArray { u"Neri"_qs, u"Ugo"_qs, 1, QString(), QString(), u"Sera"_qs }
+        } << QStringLiteral("riga 2, colonna 6 (Turni ammessi): \"Sera\" non è un turno della scheda");
+        QTest::newRow("unknown week header")
+            << QJsonArray { QJsonArray { u"Cognome"_qs, u"Nome"_qs, u"Settimana 9 A Lunedì"_qs },
+                   QJsonArray { u"Neri"_qs, u"Ugo"_qs, QString() } }
+            << QStringLiteral("riga 1, colonna 3: intestazione sconosciuta \"Settimana 9 A Lunedì\".");
         QTest::newRow("no surname") << QJsonArray { QJsonArray { u"Nome"_qs }, QJsonArray { u"Ugo"_qs } }
                                     << QStringLiteral("riga 1: manca la colonna Cognome.");
     }

@@ -131,6 +131,7 @@ class TestCliShell : public QObject
     Q_OBJECT
 private slots:
     void checkFindsRepairsAndConfirms();
+    void aCountFileLeftEmptyStillCounts();
     void repairNeedsTheAdministrator_data();
     void repairNeedsTheAdministrator();
     void backupCopiesOrSaysWhyNot();
@@ -184,6 +185,32 @@ void TestCliShell::checkFindsRepairsAndConfirms()
     const CliRun again = runCliAt(dir.path(), { QStringLiteral("check"), QStringLiteral("--verify-only") });
     QVERIFY2(again.code == 0, qPrintable(again.out + again.err));
     QVERIFY(again.out.contains(QStringLiteral("integra")));
+}
+
+// A login killed as it made the file that counts the attempts on a damaged base left it empty: the
+// next login makes it anew instead of refusing itself for good, and the attempts are counted.
+void TestCliShell::aCountFileLeftEmptyStillCounts()
+{
+    QTemporaryDir dir;
+    QString pw;
+    const QString file = prepare(dir, &pw);
+    QVERIFY(!file.isEmpty());
+    damage(file);
+    const QString counts = QFileInfo(file).dir().filePath(QStringLiteral("ACCESSI.sqlite"));
+    QFile empty(counts);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    const CliRun repair = runCliAt(dir.path(),
+        { QStringLiteral("check"),
+            QStringLiteral("--user"),
+            QStringLiteral("AMMINISTRATORE"),
+            QStringLiteral("--password-file"),
+            pw });
+    QVERIFY2(!repair.err.contains(QStringLiteral("non possono essere contati")), qPrintable(repair.err));
+    QVERIFY2(repair.out.contains(QStringLiteral("conservato in")), qPrintable(repair.out + repair.err));
+    QVERIFY(QFileInfo(counts).size() > 0);
+    QVERIFY(QDir(QFileInfo(file).path()).entryList({ QStringLiteral("ACCESSI.sqlite.nuovo-*") }).isEmpty());
 }
 
 void TestCliShell::repairNeedsTheAdministrator_data()

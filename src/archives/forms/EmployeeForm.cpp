@@ -2,9 +2,11 @@
 #include "archives/forms/WorkerImportDialog.h"
 
 #include "archives/WeeklyPattern.h"
+#include "archives/WorkerInput.h"
 #include "archives/forms/AbsencePage.h"
 #include "archives/forms/ArchiveForms.h"
 #include "archives/forms/ArchiveWidgets.h"
+#include "archives/forms/WishPage.h"
 #include "archives/forms/WorkerRemovalDialog.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
@@ -68,6 +70,49 @@ EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
                                                      } });
 }
 
+namespace {
+
+// Where a text field of the card stands: its grid, its row, the column of its label (the box is in
+// the next one), how many columns the box spans and a fixed width (0: it stretches). The label, the
+// length and the case come from the registry's own list of fields.
+enum class Grid { Identity, Address, Contacts };
+struct Place
+{
+    const QString& field;
+    Grid grid;
+    int row;
+    int column;
+    int span;
+    int width;
+};
+const Place kPlaces[] = {
+    { Field::tcognome, Grid::Identity, 0, 2, 1, 0 },
+    { Field::tnome, Grid::Identity, 0, 4, 1, 0 },
+    { Field::dug, Grid::Address, 0, 0, 3, 0 },
+    { Field::nc, Grid::Address, 0, 4, 1, 70 },
+    { Field::cap, Grid::Address, 1, 0, 1, 70 },
+    { Field::localita, Grid::Address, 1, 2, 3, 0 },
+    { Field::comune, Grid::Address, 2, 0, 3, 0 },
+    { Field::prov, Grid::Address, 2, 4, 1, 40 },
+    { Field::paese, Grid::Address, 3, 0, 3, 0 },
+    { Field::tel_casa, Grid::Contacts, 0, 0, 1, 0 },
+    { Field::tel_uffici, Grid::Contacts, 1, 0, 1, 0 },
+    { Field::tel_mobile, Grid::Contacts, 2, 0, 1, 0 },
+    { Field::tel_fax, Grid::Contacts, 3, 0, 1, 0 },
+    { Field::email, Grid::Contacts, 4, 0, 1, 0 },
+};
+
+const WorkerInput::FieldSpec& specOf(const QString& field)
+{
+    for (const WorkerInput::FieldSpec& s : WorkerInput::specs()) {
+        if (s.field == field)
+            return s;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
 QLineEdit* EmployeeForm::addEdit(const QString& field, int maxLength)
 {
     auto* e = new QLineEdit(this);
@@ -78,12 +123,34 @@ QLineEdit* EmployeeForm::addEdit(const QString& field, int maxLength)
     return e;
 }
 
-void EmployeeForm::buildForm()
+QLabel* EmployeeForm::label(const QString& text, QWidget* buddy)
 {
-    // View mode disables the boxes; their text stays legible (7:1 on the grey of a disabled box)
-    // instead of the faint grey that says "not available".
-    setStyleSheet(QStringLiteral("QDialog#ucm_employee { border: 1px solid #6f8198; }"
-                                 " QLineEdit:disabled, QComboBox:disabled, QCheckBox:disabled { color: #505050; }"));
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    return l;
+}
+
+void EmployeeForm::placeFields(int grid, QGridLayout* layout)
+{
+    for (const Place& p : kPlaces) {
+        if (int(p.grid) != grid)
+            continue;
+        const WorkerInput::FieldSpec& spec = specOf(p.field);
+        QLineEdit* e = addEdit(p.field, spec.maxLength);
+        if (spec.kind == WorkerInput::Kind::Upper)
+            upperCaseAsTyped(e);
+        else if (spec.kind == WorkerInput::Kind::Digits)
+            e->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("\\d{0,%1}").arg(spec.maxLength)), e));
+        if (p.width > 0)
+            e->setFixedWidth(p.width);
+        layout->addWidget(label(spec.label, e), p.row, p.column);
+        layout->addWidget(e, p.row, p.column + 1, 1, p.span);
+    }
+}
+
+QHBoxLayout* EmployeeForm::headingRow()
+{
     auto* heading = new QLabel(QStringLiteral("Turnista"), this);
     heading->setObjectName(QStringLiteral("Heading"));
     QFont big = heading->font();
@@ -105,20 +172,19 @@ void EmployeeForm::buildForm()
     top->addWidget(m_status);
     top->addSpacing(16);
     top->addWidget(version);
+    return top;
+}
 
-    auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
-
-    // Identity.
+QGridLayout* EmployeeForm::identityRow()
+{
+    auto* identity = new QGridLayout;
     QLineEdit* codice = addEdit(kCodice, 10);
     codice->setReadOnly(true);
     codice->setFocusPolicy(Qt::NoFocus);
     codice->setFixedWidth(70);
-    QLineEdit* cognome = addEdit(Field::tcognome, 40);
-    QLineEdit* nome = addEdit(Field::tnome, 40);
+    identity->addWidget(label(QStringLiteral("Codice"), codice), 0, 0);
+    identity->addWidget(codice, 0, 1);
+    placeFields(int(Grid::Identity), identity);
     m_sesso = new QComboBox(this);
     m_sesso->setObjectName(QStringLiteral("sesso"));
     m_sesso->addItems({ QStringLiteral("M"), QStringLiteral("F") });
@@ -129,87 +195,38 @@ void EmployeeForm::buildForm()
     m_escludi->setToolTip(QStringLiteral("Esclude dai Turni"));
     connect(
         m_escludi, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(Field::escludi, qlonglong(on ? 1 : 0)); });
-    auto* identity = new QGridLayout;
-    identity->addWidget(label(QStringLiteral("Codice"), codice), 0, 0);
-    identity->addWidget(codice, 0, 1);
-    identity->addWidget(label(QStringLiteral("Cognome"), cognome), 0, 2);
-    identity->addWidget(cognome, 0, 3);
-    identity->addWidget(label(QStringLiteral("Nome"), nome), 0, 4);
-    identity->addWidget(nome, 0, 5);
     identity->addWidget(label(QStringLiteral("Sesso"), m_sesso), 0, 6);
     identity->addWidget(m_sesso, 0, 7);
     identity->addWidget(m_escludi, 0, 8);
     identity->setColumnStretch(3, 1);
     identity->setColumnStretch(5, 1);
+    return identity;
+}
 
-    // Address, in its frame.
+QHBoxLayout* EmployeeForm::addressRow()
+{
+    // The address in its frame, the phones and mail beside it.
     auto* address = new QGroupBox(QStringLiteral(" Indirizzo "), this);
     address->setObjectName(QStringLiteral("Indirizzo"));
-    QLineEdit* dug = addEdit(Field::dug, 60);
-    QLineEdit* nc = addEdit(Field::nc, 10);
-    nc->setFixedWidth(70);
-    QLineEdit* cap = addEdit(Field::cap, 6);
-    cap->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), cap));
-    cap->setFixedWidth(70);
-    QLineEdit* localita = addEdit(Field::localita, 40);
-    QLineEdit* comune = addEdit(Field::comune, 40);
-    upperCaseAsTyped(comune);
-    QLineEdit* prov = addEdit(Field::prov, 2);
-    upperCaseAsTyped(prov);
-    prov->setFixedWidth(40);
-    QLineEdit* paese = addEdit(Field::paese, 30);
-    upperCaseAsTyped(paese);
     auto* a = new QGridLayout(address);
-    a->addWidget(label(QStringLiteral("Via/Piazza"), dug), 0, 0);
-    a->addWidget(dug, 0, 1, 1, 3);
-    a->addWidget(label(QStringLiteral("Num.Civico"), nc), 0, 4);
-    a->addWidget(nc, 0, 5);
-    a->addWidget(label(QStringLiteral("CAP"), cap), 1, 0);
-    a->addWidget(cap, 1, 1);
-    a->addWidget(label(QStringLiteral("Località"), localita), 1, 2);
-    a->addWidget(localita, 1, 3, 1, 3);
-    a->addWidget(label(QStringLiteral("Comune"), comune), 2, 0);
-    a->addWidget(comune, 2, 1, 1, 3);
-    a->addWidget(label(QStringLiteral("Prov."), prov), 2, 4);
-    a->addWidget(prov, 2, 5);
-    a->addWidget(label(QStringLiteral("Paese"), paese), 3, 0);
-    a->addWidget(paese, 3, 1, 1, 3);
+    placeFields(int(Grid::Address), a);
     a->setColumnStretch(3, 1);
-
-    // Phones and mail.
     auto* contacts = new QGridLayout;
-    const std::pair<const char*, const char*> phones[] = {
-        { "tel_casa", "Casa" }, { "tel_uffici", "Ufficio" }, { "tel_mobile", "Cellulare" }, { "tel_fax", "Telefax" }
-    };
-    int row = 0;
-    for (const auto& [field, text] : phones) {
-        QLineEdit* e = addEdit(QString::fromLatin1(field), 20);
-        contacts->addWidget(label(QString::fromLatin1(text), e), row, 0);
-        contacts->addWidget(e, row, 1);
-        ++row;
-    }
-    QLineEdit* email = addEdit(Field::email, 60);
-    contacts->addWidget(label(QStringLiteral("Email"), email), row, 0);
-    contacts->addWidget(email, row, 1);
-    contacts->setRowStretch(row + 1, 1);
-
+    placeFields(int(Grid::Contacts), contacts);
+    contacts->setRowStretch(contacts->rowCount(), 1);
     auto* middle = new QHBoxLayout;
     middle->addWidget(address, 3);
     middle->addLayout(contacts, 2);
+    return middle;
+}
 
-    // Notes.
-    m_annota = new QPlainTextEdit(this);
-    m_annota->setObjectName(QStringLiteral("annota"));
-    m_annota->setTabChangesFocus(true);
-    m_annota->setFixedHeight(60);
-    connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading)
-            fieldEdited(Field::annota, m_annota->toPlainText());
-    });
-
+QGridLayout* EmployeeForm::patternGrid()
+{
     // Weekly pattern: one row per organisation, one drop-down per weekday over the service vocabulary.
     auto* pattern = new QGridLayout;
     auto* patternTitle = new QLabel(QStringLiteral("Turni Fissi "), this);
+    QFont bold = patternTitle->font();
+    bold.setBold(true);
     patternTitle->setFont(bold);
     pattern->addWidget(patternTitle, 0, 0);
     const QStringList days { QStringLiteral("Lunedì"),
@@ -221,13 +238,8 @@ void EmployeeForm::buildForm()
         QStringLiteral("Domenica") };
     for (int d = 0; d < 7; ++d)
         pattern->addWidget(new QLabel(days.at(d), this), 0, d + 1, Qt::AlignCenter);
-    Cursor* gmemory = m_session.table(Table::gmemory);
     for (int org = 0; org < 2; ++org) {
-        QString name
-            = gmemory && !gmemory->eof() ? gmemory->trimmed(org == 0 ? Field::orga : Field::orga01) : QString();
-        if (name.isEmpty())
-            name = org == 0 ? QStringLiteral("A") : QStringLiteral("B");
-        auto* orgLabel = new QLabel(name, this);
+        auto* orgLabel = new QLabel(organisationName(org), this);
         orgLabel->setObjectName(org == 0 ? QStringLiteral("OrgaA") : QStringLiteral("OrgaB"));
         // A long organisation name takes two lines rather than pushing the week off the screen.
         orgLabel->setWordWrap(true);
@@ -247,7 +259,11 @@ void EmployeeForm::buildForm()
             pattern->addWidget(combo, org + 1, d);
         }
     }
+    return pattern;
+}
 
+QHBoxLayout* EmployeeForm::cycleRow()
+{
     // A pattern of several weeks: its length, its first Monday and one tab per week over the boxes.
     m_weeks = new QSpinBox(this);
     m_weeks->setObjectName(QStringLiteral("settimane"));
@@ -288,6 +304,116 @@ void EmployeeForm::buildForm()
     cycle->addSpacing(12);
     cycle->addWidget(m_weekBar);
     cycle->addStretch();
+    return cycle;
+}
+
+QGroupBox* EmployeeForm::limitsBox()
+{
+    // What the planning may give the worker in a month: everything, until limited here.
+    auto* box = new QGroupBox(QStringLiteral(" Limiti del Mese "), this);
+    box->setObjectName(QStringLiteral("Limiti"));
+    auto* grid = new QGridLayout(box);
+    const auto labels = WorkerInput::limitSpecs();
+    for (int i = 0; i < 2; ++i) {
+        auto* spin = new QSpinBox(this);
+        spin->setObjectName(i == 0 ? Field::maxturni : Field::maxnotti);
+        spin->setRange(0, 99);
+        spin->setSpecialValueText(QStringLiteral("Nessun limite"));
+        spin->setToolTip(QStringLiteral("0 = nessun limite"));
+        connect(spin, &QSpinBox::valueChanged, this, [this, i](int n) {
+            if (m_loading)
+                return;
+            WorkerLimit l = m_registry.limit();
+            (i == 0 ? l.maxShifts : l.maxNights) = n;
+            if (!m_registry.setLimit(l))
+                showLimit(m_registry.storedLimit()); // in view the box shows what is stored
+        });
+        (i == 0 ? m_maxShifts : m_maxNights) = spin;
+        grid->addWidget(label(labels.at(i).label, spin), i, 0);
+        grid->addWidget(spin, i, 1);
+    }
+    grid->setColumnMinimumWidth(2, 24);
+    auto* orgs = new QHBoxLayout;
+    for (int org = 0; org < 2; ++org) {
+        auto* c = new QCheckBox(organisationName(org), this);
+        c->setObjectName(org == 0 ? QStringLiteral("ammessaA") : QStringLiteral("ammessaB"));
+        connect(c, &QCheckBox::clicked, this, [this, org](bool on) {
+            WorkerLimit l = m_registry.limit();
+            l.organisations[std::size_t(org)] = on;
+            if (!m_registry.setLimit(l))
+                showLimit(m_registry.storedLimit()); // in view the box shows what is stored
+        });
+        m_orgAllowed[std::size_t(org)] = c;
+        orgs->addWidget(c);
+    }
+    orgs->addStretch();
+    auto* kinds = new QHBoxLayout;
+    for (int column : WorkerLimits::kColumns) {
+        auto* c = new QCheckBox(WorkerLimits::columnName(column), this);
+        c->setObjectName(QStringLiteral("colonna%1").arg(column));
+        connect(c, &QCheckBox::clicked, this, [this, column](bool on) {
+            WorkerLimit l = m_registry.limit();
+            if (on)
+                l.columns.insert(column);
+            else
+                l.columns.remove(column);
+            if (!m_registry.setLimit(l))
+                showLimit(m_registry.storedLimit()); // in view the box shows what is stored
+        });
+        m_columnAllowed.insert(column, c);
+        kinds->addWidget(c);
+    }
+    kinds->addStretch();
+    grid->addWidget(new QLabel(labels.at(2).label, this), 0, 3);
+    grid->addLayout(orgs, 0, 4);
+    grid->addWidget(new QLabel(labels.at(3).label, this), 1, 3);
+    grid->addLayout(kinds, 1, 4);
+    grid->setColumnStretch(4, 1);
+    return box;
+}
+
+QString EmployeeForm::organisationName(int org) const
+{
+    Cursor* gmemory = m_session.table(Table::gmemory);
+    const QString name
+        = gmemory && !gmemory->eof() ? gmemory->trimmed(org == 0 ? Field::orga : Field::orga01) : QString();
+    return name.isEmpty() ? (org == 0 ? QStringLiteral("A") : QStringLiteral("B")) : name;
+}
+
+QWidget* EmployeeForm::cardPage()
+{
+    auto* card = new QWidget(this);
+    card->setObjectName(QStringLiteral("Scheda"));
+    auto* c = new QVBoxLayout(card);
+    c->setContentsMargins(2, 6, 2, 2);
+    c->addLayout(identityRow());
+    c->addLayout(addressRow());
+    m_annota = new QPlainTextEdit(this);
+    m_annota->setObjectName(QStringLiteral("annota"));
+    m_annota->setTabChangesFocus(true);
+    m_annota->setFixedHeight(60);
+    connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            fieldEdited(Field::annota, m_annota->toPlainText());
+    });
+    c->addWidget(new QLabel(QStringLiteral(" Annotazioni  "), card));
+    c->addWidget(m_annota);
+    QGridLayout* pattern = patternGrid();
+    c->addLayout(cycleRow());
+    c->addLayout(pattern);
+    c->addWidget(limitsBox());
+    return card;
+}
+
+void EmployeeForm::buildForm()
+{
+    // View mode disables the boxes; their text stays legible (7:1 on the grey of a disabled box)
+    // instead of the faint grey that says "not available".
+    setStyleSheet(QStringLiteral("QDialog#ucm_employee { border: 1px solid #6f8198; }"
+                                 " QLineEdit:disabled, QComboBox:disabled, QCheckBox:disabled, QSpinBox:disabled"
+                                 " { color: #505050; }"));
+    QHBoxLayout* top = headingRow();
+    QWidget* card = cardPage();
 
     // Commands.
     const QStyle* st = style();
@@ -321,24 +447,19 @@ void EmployeeForm::buildForm()
     for (QPushButton* b : { m_previous, m_next, m_close })
         buttons->addWidget(b);
 
-    // Two pages: the worker's card and the periods the worker is away.
+    // Three pages: the worker's card, the periods the worker is away and the days he wishes for.
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("Pagine"));
-    auto* card = new QWidget(m_pages);
-    card->setObjectName(QStringLiteral("Scheda"));
-    auto* c = new QVBoxLayout(card);
-    c->setContentsMargins(2, 6, 2, 2);
-    c->addLayout(identity);
-    c->addLayout(middle);
-    c->addWidget(new QLabel(QStringLiteral(" Annotazioni  "), card));
-    c->addWidget(m_annota);
-    c->addLayout(cycle);
-    c->addLayout(pattern);
     m_pages->addTab(card, QStringLiteral("Scheda"));
     m_absences = new AbsencePage(*m_session.infoBase(), m_pages);
     m_absences->setWorkYear(m_session.gs_anno);
     m_pages->addTab(m_absences, QStringLiteral("Assenze"));
     m_pages->setTabToolTip(1, QStringLiteral("Ferie, malattie e altre assenze del turnista (Ctrl+Tab)"));
+    m_wishes = new WishPage(*m_session.infoBase(), m_pages);
+    m_wishes->setWorkYear(m_session.gs_anno);
+    m_pages->addTab(m_wishes, QStringLiteral("Desideri"));
+    m_pages->setTabToolTip(
+        2, QStringLiteral("Giorni in cui il turnista non è disponibile o preferisce un turno o il riposo (Ctrl+Tab)"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -367,6 +488,13 @@ void EmployeeForm::showMode()
     for (QComboBox* c : std::as_const(m_pattern))
         c->setEnabled(!looking);
     m_weeks->setEnabled(!looking);
+    m_maxShifts->setEnabled(!looking);
+    m_maxNights->setEnabled(!looking);
+    // Read-only in view mode, but shown as they are rather than greyed, as Escludi.
+    for (QCheckBox* c : limitChecks()) {
+        c->setAttribute(Qt::WA_TransparentForMouseEvents, looking);
+        c->setFocusPolicy(looking ? Qt::NoFocus : Qt::StrongFocus);
+    }
     // Read-only in view mode, but shown as it is rather than greyed.
     m_escludi->setAttribute(Qt::WA_TransparentForMouseEvents, looking);
     m_escludi->setFocusPolicy(looking ? Qt::NoFocus : Qt::StrongFocus);
@@ -415,6 +543,29 @@ void EmployeeForm::refresh()
         m_session.gs_new(),
         m_session.gs_modify(),
         m_session.gs_kill());
+    m_wishes->showWorker(
+        m_registry.hasWorker() && looking ? r.integer(kCodice) : 0, looking, m_session.gs_new(), m_session.gs_kill());
+    showLimit(looking ? m_registry.storedLimit() : m_registry.limit());
+}
+
+QList<QCheckBox*> EmployeeForm::limitChecks() const
+{
+    QList<QCheckBox*> out { m_orgAllowed[0], m_orgAllowed[1] };
+    for (int column : WorkerLimits::kColumns)
+        out << m_columnAllowed.value(column);
+    return out;
+}
+
+void EmployeeForm::showLimit(const WorkerLimit& limit)
+{
+    m_loading = true;
+    m_maxShifts->setValue(limit.maxShifts);
+    m_maxNights->setValue(limit.maxNights);
+    for (int org = 0; org < 2; ++org)
+        m_orgAllowed[std::size_t(org)]->setChecked(limit.organisations[std::size_t(org)]);
+    for (int column : WorkerLimits::kColumns)
+        m_columnAllowed.value(column)->setChecked(limit.columns.contains(column));
+    m_loading = false;
 }
 
 void EmployeeForm::showCycle(const WeeklyPattern::Rotation& cycle)
@@ -605,13 +756,6 @@ void EmployeeForm::save()
 {
     const bool adding = m_registry.mode() == Mode::Adding;
     if (auto r = m_registry.save(); !r) {
-        if (m_registry.mode() == Mode::Looking) {
-            // The worker is stored; only the later weeks of the cycle are not.
-            failure(this, r.error(), r.message());
-            showMode();
-            menuContext(m_session, MenuContext::Viewing);
-            return;
-        }
         if (r.kind() == ErrorKind::Invalid)
             Messages::stop(this, r.message());
         else if (r.kind() == ErrorKind::DuplicateKey)

@@ -5,8 +5,15 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
+
+#include <array>
 
 class AbsencePage;
+class WishPage;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -58,7 +65,20 @@ private:
     void previous();
     void next();
 
+    // The builders of the form, in the order a person tabs through it.
+    QHBoxLayout* headingRow();
+    QWidget* cardPage();
+    QGridLayout* identityRow();
+    QHBoxLayout* addressRow();
+    QGridLayout* patternGrid();
+    QHBoxLayout* cycleRow();
+    QGroupBox* limitsBox();
+    void placeFields(int grid, QGridLayout* layout); // the text fields of one grid, from their table
     QLineEdit* addEdit(const QString& field, int maxLength);
+    QLabel* label(const QString& text, QWidget* buddy);
+    QString organisationName(int org) const; // as the global options name it, or A and B
+    void showLimit(const WorkerLimit& limit);
+    QList<QCheckBox*> limitChecks() const;
 
     Session& m_session;
     EmployeeRegistry m_registry;
@@ -74,8 +94,13 @@ private:
     QDateEdit* m_cycleStart = nullptr;
     QTabBar* m_weekBar = nullptr;
     int m_week = 0; // 0 = the first week
+    QSpinBox* m_maxShifts = nullptr;
+    QSpinBox* m_maxNights = nullptr;
+    std::array<QCheckBox*, 2> m_orgAllowed {};
+    QHash<int, QCheckBox*> m_columnAllowed;
     QTabWidget* m_pages = nullptr;
     AbsencePage* m_absences = nullptr;
+    WishPage* m_wishes = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_select = nullptr;
     QPushButton* m_new = nullptr;

@@ -2,6 +2,7 @@
 
 #include "access/Rights.h"
 #include "archives/EmployeeRegistry.h"
+#include "archives/HolidayArchive.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
@@ -14,8 +15,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WorkerImportDialog::WorkerImportDialog(Session& session,
     EmployeeRegistry& registry,
@@ -48,14 +52,16 @@ WorkerImportDialog::WorkerImportDialog(Session& session,
 
     const QString nameA = orgaA.isEmpty() ? QStringLiteral("A") : orgaA;
     const QString nameB = orgaB.isEmpty() ? QStringLiteral("B") : orgaB;
-    m_table = new QTableWidget(int(m_check.rows.size()), 6, this);
+    m_table = new QTableWidget(int(m_check.rows.size()), 8, this);
     m_table->setObjectName(QStringLiteral("anteprima"));
     m_table->setHorizontalHeaderLabels({ QStringLiteral("Riga"),
         QStringLiteral("Cognome"),
         QStringLiteral("Nome"),
         QStringLiteral("Escludi"),
         QStringLiteral("Turni Fissi %1").arg(nameA),
-        QStringLiteral("Turni Fissi %1").arg(nameB) });
+        QStringLiteral("Turni Fissi %1").arg(nameB),
+        QStringLiteral("Rotazione"),
+        QStringLiteral("Limiti") });
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -74,13 +80,22 @@ WorkerImportDialog::WorkerImportDialog(Session& session,
             row.values.value(Field::tnome).toString(),
             row.values.value(Field::escludi).toLongLong() ? QStringLiteral("Sì") : QString(),
             week(0),
-            week(1) };
+            week(1),
+            row.rotation.weeks() > 1 ? QStringLiteral("%1 settimane dal %2")
+                                           .arg(row.rotation.weeks())
+                                           .arg(HolidayArchive::dateText(row.rotation.start))
+                                     : QString(),
+            WorkerInput::limitSummary(row.limit, orgaA, orgaB) };
         for (int c = 0; c < cells.size(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setMinimumSize(900, 220);
+    // As wide as the columns need, within a laptop's screen.
+    int wide = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        wide += m_table->horizontalHeader()->sectionSize(c);
+    m_table->setMinimumSize(std::clamp(wide, 900, 1300), 220);
     layout->addWidget(m_table);
 
     if (!m_check.refused.isEmpty()) {

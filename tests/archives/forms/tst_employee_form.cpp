@@ -1,6 +1,8 @@
 #include "ArchiveFixture.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
+#include "archives/WorkerLimits.h"
 #include "archives/forms/StrictDateBox.h"
 #include "archives/forms/EmployeeForm.h"
 #include "common/Clock.h"
@@ -70,6 +72,9 @@ private slots:
     void rotationIsEditedWeekByWeek();
     void absencesPageAddsChangesAndDeletes();
     void absenceDatesAreDaysOfTheCalendar();
+    void limitsAreEditedWithTheWorker();
+    void wishesPageAddsAndDeletes_data();
+    void wishesPageAddsAndDeletes();
 };
 
 void TestEmployeeForm::newSaveBrowse()
@@ -549,6 +554,121 @@ void TestEmployeeForm::absenceDatesAreDaysOfTheCalendar()
     QCOMPARE(stored.first().from, QDate(2027, 2, 26));
     QCOMPARE(stored.first().to, QDate(2027, 3, 2));
     lookAt(form, QStringLiteral("ucm_employee-assenze-date"));
+}
+
+void TestEmployeeForm::limitsAreEditedWithTheWorker()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Maria")));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+    auto* shifts = child<QSpinBox>(form, "maxturni");
+    auto* nights = child<QSpinBox>(form, "maxnotti");
+    auto* orgB = child<QCheckBox>(form, "ammessaB");
+    auto* night = child<QCheckBox>(form, "colonna3");
+    // Free until limited: no limit, every organisation and slot ticked, nothing to change in view.
+    QCOMPARE(shifts->text(), QStringLiteral("Nessun limite"));
+    QVERIFY(orgB->isChecked() && night->isChecked());
+    QVERIFY(!shifts->isEnabled());
+    QTest::mouseClick(orgB, Qt::LeftButton);
+    QVERIFY(orgB->isChecked());
+
+    click(form, "ModifyEntity");
+    shifts->setValue(16);
+    nights->setValue(4);
+    QTest::mouseClick(orgB, Qt::LeftButton);
+    QTest::mouseClick(night, Qt::LeftButton);
+    lookAt(form, QStringLiteral("ucm_employee-limiti"));
+    click(form, "PreviousEntity");
+    QCOMPARE(f.takeMessages(), QStringList());
+    WorkerLimit expected;
+    expected.codice = 1;
+    expected.maxShifts = 16;
+    expected.maxNights = 4;
+    expected.organisations = { true, false };
+    expected.columns = { 1, 2, 6, 7 };
+    QCOMPARE(WorkerLimits::read(f.db(), 1).value(), expected);
+    QVERIFY(!orgB->isChecked() && !night->isChecked());
+    QCOMPARE(shifts->value(), 16);
+
+    // Cancelled, a change of the limits leaves the stored ones.
+    click(form, "ModifyEntity");
+    nights->setValue(0);
+    click(form, "NextEntity");
+    QCOMPARE(nights->value(), 4);
+    QCOMPARE(WorkerLimits::read(f.db(), 1)->maxNights, 4);
+}
+
+void TestEmployeeForm::wishesPageAddsAndDeletes_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("every right") << true << true;
+    QTest::newRow("no right: the list only") << false << false;
+}
+
+void TestEmployeeForm::wishesPageAddsAndDeletes()
+{
+    QFETCH(bool, insert);
+    QFETCH(bool, kill);
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Maria")));
+    QVERIFY(f.storeWorker(2, QStringLiteral("BIANCHI"), QStringLiteral("Luca")));
+    QVERIFY(WishArchive::add(f.db(), { 0, 1, QDate(2027, 3, 8), QStringLiteral("Preferisce Notte"), {} }));
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    f.session->gs_anno = 2027;
+    f.session->rights.set(Rights::Insert, insert);
+    f.session->rights.set(Rights::Delete, kill);
+    EmployeeForm form(*f.session);
+    form.show();
+    auto* pages = child<QTabWidget>(form, "Pagine");
+    QCOMPARE(pages->tabText(2), QStringLiteral("Desideri"));
+    pages->setCurrentIndex(2);
+    auto* list = child<QTreeWidget>(form, "WishList");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Lun 08-03-2027"));
+    QCOMPARE(child<QPushButton>(form, "AddWish")->isVisible(), insert);
+    QCOMPARE(child<QPushButton>(form, "DeleteWish")->isVisible(), kill);
+    if (!insert)
+        return;
+
+    auto* kind = child<QComboBox>(form, "tipodesiderio");
+    child<StrictDateBox>(form, "giorno")->setDate(QDate(2027, 3, 1));
+    kind->setCurrentIndex(kind->findText(QStringLiteral("Non disponibile")));
+    QTest::keyClicks(child<QLineEdit>(form, "notadesiderio"), QStringLiteral("visita"));
+    click(form, "AddWish");
+    QCOMPARE(f.takeMessages(), QStringList());
+    // One wish a day: a second for the same day is refused and nothing changes.
+    click(form, "AddWish");
+    QCOMPARE(
+        f.takeMessages(), QStringList { QStringLiteral("Desiderio già presente per il turnista 1 il 01-03-2027.") });
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Non disponibile"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("visita"));
+    lookAt(form, QStringLiteral("ucm_employee-desideri"));
+
+    // Another worker has none; while the worker is being modified the wishes wait.
+    click(form, "NextEntity");
+    QCOMPARE(list->topLevelItemCount(), 0);
+    click(form, "PreviousEntity");
+    click(form, "ModifyEntity");
+    QVERIFY(!child<QPushButton>(form, "AddWish")->isEnabled());
+    click(form, "NextEntity");
+
+    list->setCurrentItem(list->topLevelItem(1));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    click(form, "DeleteWish");
+    QCOMPARE(DecisionDialog::askedQuestions(),
+        QStringList { QStringLiteral("Conferma l'eliminazione del desiderio \nPreferisce Notte 08-03-2027 ?") });
+    const QVector<Wish> left = WishArchive::list(f.db(), 1).value();
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.first().hard());
+    QCOMPARE(list->topLevelItemCount(), 1);
 }
 
 QTEST_MAIN(TestEmployeeForm)

@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "archives/WorkerLimits.h"
 #include "archives/forms/EmployeeForm.h"
 #include "archives/forms/WorkerImportDialog.h"
 #include "common/forms/FileChoice.h"
@@ -57,14 +58,19 @@ private slots:
         form.show();
         QTemporaryDir dir;
         FileChoice::setNextFiles({ writeCsv(dir,
-            "Cognome;Nome;Escludi;A Luned\xC3\xAC;B Domenica\n"
-            "Bianchi;Anna;0;Mattino Guardia;\n"
-            "Esposito;Nicol\xC3\xB2;1;;Notte Guardia\n") });
+            "Cognome;Nome;Escludi;A Luned\xC3\xAC;B Domenica;dal luned\xC3\xAC;Settimana 2 A Luned\xC3\xAC;"
+            "Notti al Mese al massimo;Organizzazioni ammesse\n"
+            "Bianchi;Anna;0;Mattino Guardia;;04-01-2027;Notte Guardia;4;B\n"
+            "Esposito;Nicol\xC3\xB2;1;;Notte Guardia;;;;\n") });
         int rows = -1;
         bool enabled = false;
+        QStringList first;
         whenPreviewShows(
             QStringLiteral("worker-import-preview.png"), QStringLiteral("Conferma"), [&](WorkerImportDialog& d) {
-                rows = d.findChild<QTableWidget*>(QStringLiteral("anteprima"))->rowCount();
+                auto* table = d.findChild<QTableWidget*>(QStringLiteral("anteprima"));
+                rows = table->rowCount();
+                for (int c = 6; c < table->columnCount(); ++c)
+                    first << table->item(0, c)->text();
                 enabled = d.findChild<QPushButton*>(QStringLiteral("Conferma"))->isEnabled();
             });
         auto* import = form.findChild<QPushButton*>(QStringLiteral("ImportEntity"));
@@ -72,11 +78,16 @@ private slots:
         form.grab().save(QDir::current().filePath(QStringLiteral("employee-form-import.png")));
         import->click();
         QCOMPARE(rows, 2);
+        QCOMPARE(first,
+            (QStringList { QStringLiteral("2 settimane dal 04-01-2027"),
+                QStringLiteral("al massimo 4 notti; solo Organizzazione B") }));
         QVERIFY(enabled);
         auto workers = f.db().selectAll(Table::employee, QStringLiteral("codice")).value();
         QCOMPARE(workers.size(), 2);
         QCOMPARE(workers.at(1).text(Field::tnome), QStringLiteral("Nicolò"));
         QCOMPARE(workers.at(1).text(QStringLiteral("wd107")).trimmed(), QStringLiteral("Notte Guardia"));
+        QCOMPARE(WeeklyPattern::readRotation(f.db(), 1)->later.at(0)[0].trimmed(), QStringLiteral("Notte Guardia"));
+        QCOMPARE(WorkerLimits::read(f.db(), 1)->maxNights, 4);
     }
 
     void refusedValuesAreShownAndNothingIsStored()
