@@ -5,9 +5,7 @@
 #include "archives/ShiftValue.h"
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
-#include "reports/MonthHours.h"
-#include "roster/RosterCheck.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 namespace GlobalOptionFields {
 
@@ -45,8 +43,7 @@ QVector<Option> build()
                 Kind::Time });
         }
     }
-    f.push_back(
-        { RosterCheck::maxNightsField(), QStringLiteral("Notti di fila al massimo (Verifica Turni)"), Kind::Nights });
+    f.push_back({ Field::maxnotti, QStringLiteral("Notti di fila al massimo (Verifica Turni)"), Kind::Nights });
     f.push_back({ ::Field::ti_fnot, QStringLiteral("Fascia notturna (Ore del Mese) dalle"), Kind::Time });
     f.push_back({ ::Field::tf_fnot, QStringLiteral("Fascia notturna (Ore del Mese) alle"), Kind::Time });
     f.push_back({ AbsenceArchive::awayKindsField(),
@@ -58,9 +55,9 @@ QVector<Option> build()
 QTime timeOf(const Record& gmemory, const QString& field)
 {
     if (field == ::Field::ti_fnot)
-        return MonthHours::nightStart(gmemory);
+        return GlobalOptions::nightStart(gmemory);
     if (field == ::Field::tf_fnot)
-        return MonthHours::nightEnd(gmemory);
+        return GlobalOptions::nightEnd(gmemory);
     const ShiftTimes times = ShiftTimes::fromOptions(gmemory);
     for (int org = 1; org <= ShiftTimes::Organisations; ++org) {
         for (auto kind : { ShiftTimes::Kind::Morning, ShiftTimes::Kind::Afternoon, ShiftTimes::Kind::Night }) {
@@ -102,7 +99,7 @@ QString shown(const Record& gmemory, const Option& field)
     case Kind::Time:
         return ShiftTimes::shown(timeOf(gmemory, field.name));
     case Kind::Nights:
-        return QString::number(RosterCheck::maxNights(gmemory));
+        return QString::number(GlobalOptions::maxNights(gmemory));
     case Kind::AwayKinds: {
         const QStringList kinds = AbsenceArchive::awayKinds(gmemory);
         return kinds.isEmpty() ? QStringLiteral("-") : kinds.join(QStringLiteral(", "));

@@ -14,7 +14,7 @@
 #include "reports/WorkerShiftsReport.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 
 #include <QDir>

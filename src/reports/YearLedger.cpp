@@ -7,6 +7,7 @@
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardStore.h"
 #include "roster/MonthGrid.h"
 
@@ -79,20 +80,6 @@ int Row::shifts() const
 int Row::nights() const { return ofKind(kNight); }
 
 int Row::festive() const { return onDays(Saturday) + onDays(Sunday) + onDays(Holiday); }
-
-DayKind dayKind(const QDate& date, bool holidayFlag, const QSet<QDate>& localHolidays)
-{
-    if (!holidayFlag)
-        return Working;
-    if (!date.isValid() || localHolidays.contains(date) || IsFixedHoliday(date))
-        return Holiday;
-    if (date.dayOfWeek() == Qt::Sunday)
-        return Sunday;
-    if (date.dayOfWeek() == Qt::Saturday)
-        return Saturday;
-    // Flagged by the month grid but neither weekend nor a known holiday: still not a working day.
-    return Holiday;
-}
 
 void addMonth(Ledger& ledger,
     int month,
@@ -172,6 +159,47 @@ void finish(Ledger& ledger)
         }
         i = end;
     }
+}
+
+Result<PlanSource::LedgerBefore> before(const Database& db, int year, int month)
+{
+    PlanSource::LedgerBefore out;
+    auto cards = db.selectAll(Table::monthcrd);
+    if (!cards)
+        return cards.error();
+    const ShiftStatistics::ShiftValues values;
+    for (int o = 0; o < 2; ++o) {
+        Ledger ledger;
+        ledger.year = year;
+        for (const Record& card : std::as_const(cards.value())) {
+            const int m = int(card.integer(Field::mese));
+            if (card.integer(Field::anno) != year || m < 1 || m >= month)
+                continue;
+            auto holidays = HolidayArchive::monthHolidays(db, year, m);
+            if (!holidays)
+                return holidays.error();
+            DayArray wt, wtk, none;
+            DayLabels dd;
+            CardStore::GetData(card, wt, wtk);
+            MonthGrid::ShowMonth(year, m, holidays.value(), wt, wtk, dd);
+            addMonth(ledger,
+                m,
+                o == 0 ? wt : none,
+                o == 0 ? none : wtk,
+                holidays.value(),
+                QStringLiteral("A"),
+                QStringLiteral("B"),
+                values);
+        }
+        for (const Row& row : std::as_const(ledger.rows)) {
+            auto& counts = out[o][PlanSource::nameKey(row.turnista)];
+            counts[Planner::Nights] += row.nights();
+            counts[Planner::Saturdays] += row.onDays(Saturday);
+            counts[Planner::Sundays] += row.onDays(Sunday);
+            counts[Planner::Holidays] += row.onDays(Holiday);
+        }
+    }
+    return out;
 }
 
 Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory)

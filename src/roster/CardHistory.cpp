@@ -4,7 +4,7 @@
 #include "infobase/Database.h"
 #include "infobase/Schema.h"
 #include "roster/CardStore.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

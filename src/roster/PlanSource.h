@@ -3,6 +3,11 @@
 #include "common/Result.h"
 #include "roster/Planner.h"
 
+#include <QHash>
+#include <QString>
+
+#include <array>
+
 class Database;
 class Record;
 class Workcard;
@@ -15,9 +20,15 @@ inline const QString kUnavailable = QStringLiteral("Non disponibile");
 inline const QString kPreferFree = QStringLiteral("Preferisce Libero");
 inline const QString kPrefer = QStringLiteral("Preferisce ");
 
+// Per organisation (0 A, 1 B), the loads of the year so far by worker, keyed by nameKey(name):
+// names match trimmed and case-blind.
+using LedgerBefore = std::array<QHash<QString, std::array<int, Planner::Loads>>, 2>;
+inline QString nameKey(const QString& name) { return name.trimmed().toCaseFolded(); }
+
 // The card on display (after ShowMonth) with the staff, limits, wishes, locks, the ledger of the
-// year up to the month before and the planner's options of a gmemory record.
-Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory);
+// year up to the month before (YearLedger::before) and the planner's options of a gmemory record.
+Result<Planner::Input>
+read(const Database& db, const Workcard& card, const Record& gmemory, const LedgerBefore& ledger);
 
 // The cells the user keeps: those locked, and those whose text is not what the generation gives.
 Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month);

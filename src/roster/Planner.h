@@ -1,7 +1,7 @@
 #pragma once
 
-#include "roster/DayArray.h"
-#include "roster/ShiftTimes.h"
+#include "common/DayArray.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkRules.h"
 
 #include <QHash>

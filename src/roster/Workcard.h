@@ -5,7 +5,7 @@
 #include "infobase/EditScope.h"
 #include "infobase/Record.h"
 #include "roster/Assignment.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "roster/MonthGrid.h"
 
 #include <QDate>

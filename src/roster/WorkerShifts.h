@@ -2,7 +2,7 @@
 
 #include "archives/AbsenceArchive.h"
 #include "common/Result.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "common/Result.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "roster/Workcard.h"
 #include "shell/StationSettings.h"
 

@@ -4,7 +4,7 @@
 #include "archives/forms/EmployeeFinder.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/forms/GlobalOptionsForm.h"
-#include "reports/MonthHours.h"
+#include "archives/GlobalOptions.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -180,8 +180,8 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(rows->first().trimmed(QStringLiteral("ti_mat")), QString());
     QCOMPARE(ShiftTimes::fromOptions(rows->first()).end(2, ShiftTimes::Kind::Night), QTime(7, 0));
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 4);
-    QCOMPARE(MonthHours::nightStart(rows->first()), QTime(21, 30));
-    QCOMPARE(MonthHours::nightEnd(rows->first()), QTime(6, 0));
+    QCOMPARE(GlobalOptions::nightStart(rows->first()), QTime(21, 30));
+    QCOMPARE(GlobalOptions::nightEnd(rows->first()), QTime(6, 0));
     QStringList counted = AbsenceArchive::defaultAwayKinds();
     counted.removeAll(QStringLiteral("Sciopero"));
     QCOMPARE(AbsenceArchive::awayKinds(rows->first()), counted);

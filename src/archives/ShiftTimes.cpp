@@ -1,7 +1,7 @@
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 #include "infobase/Record.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 namespace {
 
