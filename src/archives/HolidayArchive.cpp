@@ -4,6 +4,7 @@
 #include "infobase/Cursor.h"
 #include "archives/HolidayYears.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -250,8 +251,9 @@ Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, 
         return QSet<QDate>();
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 >= ? AND %1 <= ?").arg(Field::hdate, Table::lmh));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0 AND %1 >= ? AND %1 <= ?")
+                  .arg(Field::hdate, Table::lmh)
+                  .arg(Field::deleted));
     q.addBindValue(db.toStorage(FieldType::Date, first));
     q.addBindValue(db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)));
     if (!q.exec())
@@ -268,8 +270,9 @@ Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, 
 
 Result<bool> HolidayArchive::dateTaken(const Database& db, const QDate& date, qint64 exceptId)
 {
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 <> ?")
-                           .arg(Table::lmh, Field::hdate, Field::id),
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %4 = 0 AND %2 = ? AND %3 <> ?")
+                           .arg(Table::lmh, Field::hdate, Field::id)
+                           .arg(Field::deleted),
         { db.toStorage(FieldType::Date, date), exceptId });
     if (!n)
         return n.error();

@@ -210,8 +210,9 @@ Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory
     {
         QSqlQuery q(infoBase.sql());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ? ORDER BY %4, %1")
-                           .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)))
+        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %5 = 0 AND %3 = ? ORDER BY %4, %1")
+                           .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)
+                           .arg(Field::deleted)))
             return makeError(ErrorKind::Database,
                 QStringLiteral("Lettura delle schede dell'anno non riuscita."),
                 q.lastError().text());

@@ -6,6 +6,7 @@
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -139,8 +140,9 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
         fields << QStringLiteral("wd0%1").arg(d);
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd10%1").arg(d);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = 0 ORDER BY %4, %5")
-                    .arg(fields.join(QStringLiteral(", ")), Table::employee, Field::escludi, Field::codice, Field::id)))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %6 = 0 AND %3 = 0 ORDER BY %4, %5")
+                    .arg(fields.join(QStringLiteral(", ")), Table::employee, Field::escludi, Field::codice, Field::id)
+                    .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     QVector<StaffMember> staff;

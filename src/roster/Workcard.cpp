@@ -9,6 +9,7 @@
 #include "common/Workplace.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
@@ -60,8 +61,9 @@ Result<void> Workcard::load()
     // Narrow reads: the lists need a few columns, not the 62 day texts of every card.
     QSqlQuery q(m_db.sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE deleted = 0 ORDER BY %5")
-                    .arg(Field::codice, Field::tcognome, Field::tnome, Table::employee, Field::id)))
+    if (!q.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %6 = 0 ORDER BY %5")
+                    .arg(Field::codice, Field::tcognome, Field::tnome, Table::employee, Field::id)
+                    .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     m_workers.clear();
@@ -70,8 +72,9 @@ Result<void> Workcard::load()
             { Assignment::displayName(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong() });
     q.finish();
 
-    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE deleted = 0 ORDER BY %1 DESC, %2 DESC, %4")
-                    .arg(Field::anno, Field::mese, Table::monthcrd, Field::id)))
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %5 = 0 ORDER BY %1 DESC, %2 DESC, %4")
+                    .arg(Field::anno, Field::mese, Table::monthcrd, Field::id)
+                    .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
     m_nav.clear();
@@ -418,8 +421,9 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
         return r;
     if (auto r = checkPeriod(year(), month()); !r)
         return r;
-    auto id = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                              .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
+    auto id = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %5 = 0 AND %3 = ? AND %4 = ?")
+                              .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)
+                              .arg(Field::deleted),
         { qlonglong(fromYear), qlonglong(fromMonth) });
     if (!id)
         return id.error();
@@ -456,9 +460,10 @@ Result<void> Workcard::addWorker(qint64 code)
 Result<qint64> Workcard::duplicates() const
 {
     // Every station's stored cards of that month other than this one, plus this one as now edited.
-    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? "
+    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %5 = 0 AND %2 = ? AND %3 = ? "
                                         "AND %4 <> ?")
-                             .arg(Table::monthcrd, Field::anno, Field::mese, Field::id),
+                             .arg(Table::monthcrd, Field::anno, Field::mese, Field::id)
+                             .arg(Field::deleted),
         { qlonglong(year()), qlonglong(month()), m_monthcrd.recno() });
     if (!n)
         return n.error();

@@ -3,6 +3,7 @@
 #include "common/OutputTarget.h"
 #include "common/Workplace.h"
 #include "infobase/Location.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Mirroring.h"
 #include "shell/StationSessions.h"
 
@@ -83,7 +84,7 @@ StationSettings& Session::stationSettings()
 Result<void> Session::openCursor(Database& db, const QString& name, const QString& tag)
 {
     // A table already open under its name is closed first and opened anew.
-    if (name == QLatin1String("MEMORY"))
+    if (name == Table::MEMORY)
         m_stationSettings.reset();
     m_cursors.erase(
         std::remove_if(m_cursors.begin(), m_cursors.end(), [&](const auto& c) { return c->def().name() == name; }),
@@ -143,8 +144,8 @@ Result<void> Session::openInfoBase()
         OutputTarget::guardFolder(loc->folder);
         OutputTarget::guardTree(QDir(loc->folder).filePath(QStringLiteral("copie")));
     }
-    for (const char* t : { "USERS", "gmemory" }) {
-        if (auto r = openCursor(*m_infoBase, QString::fromLatin1(t)); !r) {
+    for (const QString& t : { Table::USERS, Table::gmemory }) {
+        if (auto r = openCursor(*m_infoBase, t); !r) {
             closeInfoBase();
             return r;
         }
@@ -173,18 +174,17 @@ Result<void> Session::openTables(const QStringList& names)
     if (auto r = openCursor(*m_station, Table::MEMORY); !r)
         return r;
     memory().first();
-    const std::pair<const char*, const char*> tables[] = { { "USERS", "username" },
-        { "gmemory", "" },
-        { "lmh", "hdate" },
-        { "monthcrd", "v1" },
-        { "employee", "v1" },
-        { "absence", "v1" },
-        { "rotation", "v1" } };
-    for (const auto& [name, tag] : tables) {
-        const QString table = QString::fromLatin1(name);
+    const std::pair<QString, QString> tables[] = { { Table::USERS, QStringLiteral("username") },
+        { Table::gmemory, QString() },
+        { Table::lmh, QStringLiteral("hdate") },
+        { Table::monthcrd, QStringLiteral("v1") },
+        { Table::employee, QStringLiteral("v1") },
+        { Table::absence, QStringLiteral("v1") },
+        { Table::rotation, QStringLiteral("v1") } };
+    for (const auto& [table, tag] : tables) {
         if (table != Table::USERS && table != Table::gmemory && !names.contains(table))
             continue;
-        if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
+        if (auto r = openCursor(*m_infoBase, table, tag); !r)
             return r;
     }
     return {};

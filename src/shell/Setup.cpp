@@ -14,6 +14,7 @@
 #include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "roster/Workcard.h"
 #include "shell/StationRules.h"
 
@@ -130,8 +131,9 @@ Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpat
     auto db = Database::openInfoBase(loc.value());
     if (!db)
         return db.error();
-    auto n = db.value()->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE deleted = 0 AND %2 = ?").arg(Table::USERS, Field::uname),
+    auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %3 = 0 AND %2 = ?")
+                                    .arg(Table::USERS, Field::uname)
+                                    .arg(Field::deleted),
         { UserAccounts::kAdministrator });
     if (!n)
         return n.error();

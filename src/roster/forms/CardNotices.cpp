@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/forms/Messages.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardHistory.h"
 
 #include <QDate>
@@ -61,9 +62,10 @@ void tellMerges(QWidget* parent,
 {
     const QDateTime since = runStart();
     // Every activation comes here: the month's whole history is read only when it holds a merge.
-    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND "
+    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %5 = 0 AND %2 = ? AND "
                                            "%3 = ? AND %4 = ?")
-                                .arg(Table::card_history, Field::anno, Field::mese, Field::evento),
+                                .arg(Table::card_history, Field::anno, Field::mese, Field::evento)
+                                .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese), db.toStorage(FieldType::Text, CardHistory::kMerged) });
     if (!merges) {
         logFailure(merges.error(), lcRoster());
