@@ -196,13 +196,13 @@ void generate(const QVector<StaffMember>& staff, int year, int month, DayArray& 
 
 Result<void> addemployeetomonthcardwork(Cursor& employee, qint64 code, int year, int month, DayArray& wt, DayArray& wtk)
 {
-    if (employee.order() != QLatin1String("codice")) {
-        if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
+    if (employee.order() != Field::codice) {
+        if (auto r = employee.setOrder(Field::codice); !r)
             return r;
     }
     Record probe(&employee.def());
     probe.setValue(Field::codice, code);
-    const QString key = employee.def().tag(QStringLiteral("codice"))->key(probe);
+    const QString key = employee.def().tag(Field::codice)->key(probe);
     if (!employee.seek(key, Cursor::Match::Exact))
         return makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(code));
     QVector<StaffMember> one { staffMember(employee.record()) };

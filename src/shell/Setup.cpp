@@ -250,10 +250,10 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = g.open(); !r)
         return r.error();
     g.first();
-    for (const char* f : { "n_matg", "n_mats", "n_pomg", "n_poms", "n_notg" })
-        g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("n_notg") ? 1.5 : 1.0);
-    for (const char* f : { "h_matg", "h_mats", "h_pomg", "h_poms", "h_notg" })
-        g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("h_notg") ? 2.5 : 1.8);
+    for (const QString& f : { Field::n_matg, Field::n_mats, Field::n_pomg, Field::n_poms, Field::n_notg })
+        g.setValue(f, f == Field::n_notg ? 1.5 : 1.0);
+    for (const QString& f : { Field::h_matg, Field::h_mats, Field::h_pomg, Field::h_poms, Field::h_notg })
+        g.setValue(f, f == Field::h_notg ? 2.5 : 1.8);
     if (auto r = g.commit(); !r)
         return r.error();
 

@@ -8,6 +8,7 @@
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -32,9 +33,9 @@ LoginForm::LoginForm(Session& session,
     setWindowTitle(title.trimmed());
     setModal(true);
 
-    m_code = AccessWidgets::upperBox(this, QStringLiteral("uname"), 20);
+    m_code = AccessWidgets::upperBox(this, Field::uname, 20);
     m_code->setText(defaultUser.toUpper());
-    m_password = AccessWidgets::passwordBox(this, QStringLiteral("upass"));
+    m_password = AccessWidgets::passwordBox(this, Field::upass);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Nome Utente"), m_code);
     form->addRow(QStringLiteral("Chiave di Accesso"), m_password);

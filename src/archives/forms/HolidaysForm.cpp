@@ -11,6 +11,7 @@
 #include "common/forms/Messages.h"
 #include "common/forms/RecordListModel.h"
 #include "infobase/Record.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ std::optional<int> askYear(QWidget* parent, int year)
     dialog.setWindowTitle(QStringLiteral("Festività Nazionali"));
     auto* label = new QLabel(QStringLiteral("Anno delle festività nazionali da aggiungere:"), &dialog);
     auto* box = new QSpinBox(&dialog);
-    box->setObjectName(QStringLiteral("anno"));
+    box->setObjectName(Field::anno);
     box->setRange(1583, 9999); // the Gregorian Easter
     box->setValue(year);
     label->setBuddy(box);
