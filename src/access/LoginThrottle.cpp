@@ -1,5 +1,6 @@
 #include "access/LoginThrottle.h"
 
+#include "common/Log.h"
 #include "infobase/Database.h"
 #include "infobase/SchemaNames.h"
 
@@ -164,7 +165,7 @@ Attempt guardedCheck(Database& db, const QString& code, const QDateTime& now, co
                             .arg(Table::login_attempt, Field::holdutc, Field::uname),
                       { nowUtc + kLongestWaitSeconds, key(code) })
                     .ok())
-                (void)db.commitWrite();
+                logIfFailed(db.commitWrite(), lcAccess());
         }
         db.rollbackWrite();
         a.outcome = Attempt::Outcome::Held;

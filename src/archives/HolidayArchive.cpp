@@ -1,6 +1,7 @@
 #include "archives/HolidayArchive.h"
 
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "infobase/Cursor.h"
 #include "archives/HolidayYears.h"
 #include "infobase/Database.h"
@@ -83,7 +84,7 @@ Result<QDate> HolidayArchive::removeCurrent(Recurrence recurrence)
     if (!r)
         return r.error();
     if (movedTo.isValid())
-        (void)m_lmh.requery(); // the row of the next year may be new
+        logIfFailed(m_lmh.requery(), lcArchives()); // the row of the next year may be new
     return movedTo;
 }
 
@@ -163,7 +164,7 @@ Result<void> HolidayArchive::confirm()
     // Deleted meanwhile by another station: nothing is left to modify.
     if (auto still = db.readRow(m_lmh.def(), m_editingId); !still || !m_lmh.goTo(m_editingId)) {
         backToLooking();
-        (void)m_lmh.requery();
+        logIfFailed(m_lmh.requery(), lcArchives());
         return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
     }
     const auto stored = db.readRow(m_lmh.def(), m_editingId);
@@ -208,7 +209,7 @@ Result<QDate> HolidayArchive::remove(const QDate& date, Recurrence recurrence)
         result = makeError(ErrorKind::NotFound, QStringLiteral("Festività del %1 non presente.").arg(dateText(date)));
     else
         result = removeCurrent(recurrence);
-    (void)m_lmh.setOrder(saved);
+    logIfFailed(m_lmh.setOrder(saved), lcArchives());
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/CliSession.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "infobase/Cursor.h"
 
 namespace {
@@ -20,7 +21,7 @@ int userList(CliContext& ctx)
     if (auto r = requireAdministrator(*session.value()); !r)
         return ctx.fail(r.error());
     Cursor* users = session.value()->table(Table::USERS);
-    (void)users->setOrder({}); // table order, as the users form lists them
+    logIfFailed(users->setOrder({}), lcCli()); // table order, as the users form lists them
     const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8");
     ctx.out << line.arg(QStringLiteral("Profile").leftJustified(16),
         QStringLiteral("Codice Utente").leftJustified(20),
@@ -91,7 +92,7 @@ int userReset(CliContext& ctx)
     if (first.trimmed() != second.trimmed())
         return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
     Cursor* users = session.value()->table(Table::USERS);
-    (void)users->setOrder({}); // the record the login tries: the first of that code in table order
+    logIfFailed(users->setOrder({}), lcCli()); // the record the login tries: the first of that code in table order
     const QVector<Record> rows = users->rows();
     const int i = Authentication::findUser(rows, target);
     if (i < 0)
@@ -132,7 +133,7 @@ int cmdPasswd(CliContext& ctx)
     if (first.trimmed() != second.trimmed())
         return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
     Cursor* users = session.value()->table(Table::USERS);
-    (void)users->setOrder({}); // the record the login matched: the first of that code in table order
+    logIfFailed(users->setOrder({}), lcCli()); // the record the login matched: the first of that code in table order
     const QVector<Record> rows = users->rows();
     const int i = Authentication::findUser(rows, code);
     if (i < 0)

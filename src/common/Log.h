@@ -37,3 +37,10 @@ QString scrubbed(const QString& text);
 
 // The one place where a failure shown to the user is written down with its cause.
 void logFailure(const Error& error, const QLoggingCategory& category = lcShell());
+// A step whose failure the work goes on past (a tidy-up, an order restored, a best effort) is still
+// written down, under the category of the floor that took it.
+template <typename T> void logIfFailed(const Result<T>& result, const QLoggingCategory& category)
+{
+    if (!result)
+        logFailure(result.error(), category);
+}

@@ -175,7 +175,7 @@ void Workcard::showNavEntry()
 void Workcard::MoveToCard()
 {
     if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
-        (void)m_monthcrd.setOrder(kV1);
+        logIfFailed(m_monthcrd.setOrder(kV1), lcRoster());
     if (m_navEntry < m_nav.size()) {
         const NavEntry& e = m_nav.at(m_navEntry);
         // A row another station deleted leaves the order while the seek lands on it: check what is current.
@@ -205,7 +205,7 @@ void Workcard::syncNavToCard()
 bool Workcard::goToCard(int year, int month)
 {
     if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
-        (void)m_monthcrd.setOrder(kV1);
+        logIfFailed(m_monthcrd.setOrder(kV1), lcRoster());
     return m_monthcrd.seek(CardStore::cardKey(year, month), Cursor::Match::Exact) && this->year() == year
         && this->month() == month;
 }

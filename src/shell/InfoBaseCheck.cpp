@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "infobase/SchemaNames.h"
@@ -1181,7 +1182,7 @@ Report runAtStartup(Session& session, const CheckHooks& hooks)
         QSqlQuery(station).exec(QStringLiteral("PRAGMA synchronous=FULL"));
         // A station file rebuilt from nothing readable still needs its one record.
         if (auto n = session.station()->count(Schema::memory().name()); n && n.value() == 0)
-            (void)session.station()->insert(Record(&Schema::memory()));
+            logIfFailed(session.station()->insert(Record(&Schema::memory())), lcShell());
     }
     for (const Problem& p : std::as_const(report.errors))
         SetErrorMonitor(session, p.number, p.message);

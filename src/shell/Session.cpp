@@ -1,5 +1,6 @@
 #include "shell/Session.h"
 
+#include "common/Log.h"
 #include "common/OutputTarget.h"
 #include "common/Workplace.h"
 #include "infobase/Location.h"
@@ -200,7 +201,7 @@ void Session::allocateDayArrays()
 void Session::closeInfoBase()
 {
     if (m_liveId && m_infoBase)
-        (void)StationSessions::unregisterSession(*m_infoBase, m_liveId);
+        logIfFailed(StationSessions::unregisterSession(*m_infoBase, m_liveId), lcShell());
     m_liveId = 0;
     m_cursors.erase(
         std::remove_if(

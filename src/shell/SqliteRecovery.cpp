@@ -1,5 +1,6 @@
 #include "shell/SqliteRecovery.h"
 
+#include "common/Log.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
 #include "infobase/SchemaNames.h"
@@ -917,7 +918,7 @@ Result<Outcome> recover(const QString& damagedCopy,
         QSqlQuery insert(db.sql());
         insert.prepare(QStringLiteral("INSERT INTO temp.brivo_cells (%1) VALUES (%2)")
                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        (void)c.run(QStringLiteral("BEGIN"));
+        logIfFailed(c.run(QStringLiteral("BEGIN")), lcShell());
         for (const CellRow& cell : cells) {
             insert.bindValue(0, cell.table);
             insert.bindValue(1, cell.id);
@@ -928,7 +929,7 @@ Result<Outcome> recover(const QString& damagedCopy,
                 haveCells = true;
         }
         insert.finish();
-        (void)c.run(QStringLiteral("COMMIT"));
+        logIfFailed(c.run(QStringLiteral("COMMIT")), lcShell());
     }
     const bool haveLost = !lostColumns.isEmpty();
     QStringList knownRoots;
@@ -951,7 +952,7 @@ Result<Outcome> recover(const QString& damagedCopy,
     QStringList attributed; // the conditions that gave rows of the lost pages to one of our tables
     for (const TableDef* t : tables) {
         if (deadline.hasExpired()) {
-            (void)c.run(QStringLiteral("ROLLBACK"));
+            logIfFailed(c.run(QStringLiteral("ROLLBACK")), lcShell());
             return makeError(ErrorKind::Io, QStringLiteral("Il recupero delle righe ha superato il tempo concesso."));
         }
         TableOutcome to;
@@ -1175,7 +1176,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             }
             q.finish();
         }
-        (void)c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece"));
+        logIfFailed(c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece")), lcShell());
 
         const QVector<qint64> present = c.ids(t->name());
         to.recovered = present.size();
@@ -1212,12 +1213,12 @@ Result<Outcome> recover(const QString& damagedCopy,
             out.unattributed = n.value();
     }
     if (auto r = c.run(QStringLiteral("COMMIT")); !r) {
-        (void)c.run(QStringLiteral("ROLLBACK"));
+        logIfFailed(c.run(QStringLiteral("ROLLBACK")), lcShell());
         return r.error();
     }
-    (void)c.run(QStringLiteral("DETACH DATABASE scratch"));
+    logIfFailed(c.run(QStringLiteral("DETACH DATABASE scratch")), lcShell());
     if (haveKnown)
-        (void)c.run(QStringLiteral("DETACH DATABASE known"));
+        logIfFailed(c.run(QStringLiteral("DETACH DATABASE known")), lcShell());
     return out;
 }
 

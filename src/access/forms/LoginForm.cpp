@@ -5,6 +5,7 @@
 #include "access/forms/AccessWidgets.h"
 #include "access/forms/KeyChangeForm.h"
 #include "common/Clock.h"
+#include "common/Log.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
@@ -145,7 +146,7 @@ void LoginForm::confirmExternal()
         done(QDialog::Rejected);
         return;
     }
-    (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
+    logIfFailed(Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now()), lcForms());
     if (d.mustChange) {
         // A password the administrator set (and so knows): the owner chooses his own before working.
         Messages::show(this,
@@ -162,7 +163,7 @@ void LoginForm::confirmExternal()
         m_changePA->setChecked(false);
         m_result.outcome = ResultOutcome::Refused;
         m_result.checkFlag = QLatin1Char('0');
-        (void)changePassword(d.user.id());
+        changePassword(d.user.id()); // its own messages say how it went
     }
     done(QDialog::Accepted);
 }
@@ -183,7 +184,8 @@ bool LoginForm::changePassword(qint64 id)
     if (k.outcome != ResultOutcome::Confirmed)
         return false;
     if (auto saved = UserAccounts::setPassword(*users, id, k.password, Clock::now()); !saved) {
-        Messages::show(this,
+        Messages::failure(this,
+            saved.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             UserAccounts::commitFailureLines());
@@ -214,7 +216,8 @@ void LoginForm::confirmInternal()
         return;
     }
     if (d.outcome == LoginDecision::Outcome::Accepted)
-        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now());
+        logIfFailed(
+            Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now()), lcForms());
     m_result = Authentication::resultOf(d, code);
     done(d.outcome == LoginDecision::Outcome::Accepted ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -10,6 +10,7 @@
 #include "access/forms/LogAuthForm.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
@@ -112,7 +113,7 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     if (Cursor* users = m_session.table(Table::USERS)) {
         m_savedOrder = users->order();
         m_savedDescending = users->descending();
-        (void)users->setOrder({});
+        logIfFailed(users->setOrder({}), lcForms());
         users->first();
     }
     reload();
@@ -122,7 +123,7 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
 UsersForm::~UsersForm()
 {
     if (Cursor* users = m_session.table(Table::USERS))
-        (void)users->setOrder(m_savedOrder, m_savedDescending);
+        logIfFailed(users->setOrder(m_savedOrder, m_savedDescending), lcForms());
 }
 
 void UsersForm::showEvent(QShowEvent* event)

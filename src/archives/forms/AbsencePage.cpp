@@ -3,6 +3,7 @@
 #include "archives/forms/StrictDateBox.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 #include "infobase/SchemaNames.h"
@@ -33,7 +34,7 @@ AbsencePage::AbsencePage(Database& db, QWidget* parent)
     : QWidget(parent)
     , m_absence(db, Table::absence)
 {
-    (void)m_absence.open(QStringLiteral("v1"));
+    logIfFailed(m_absence.open(QStringLiteral("v1")), lcForms());
     setObjectName(QStringLiteral("Assenze"));
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("AbsenceList"));

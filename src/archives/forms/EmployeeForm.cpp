@@ -59,7 +59,7 @@ EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
     m_registry.mayModify = session.gs_modify();
     m_registry.mayKill = session.gs_kill();
     buildForm();
-    (void)m_registry.employee().setOrder(QStringLiteral("v1"));
+    logIfFailed(m_registry.employee().setOrder(QStringLiteral("v1")), lcForms());
     showMode();
     m_openWork = session.openWork().add(m_registry, { {}, [this] {
                                                          showMode();
@@ -478,7 +478,7 @@ void EmployeeForm::newEntity()
 {
     menuContext(m_session, MenuContext::Editing);
     if (auto r = m_registry.beginAdding(); !r) {
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         menuContext(m_session, MenuContext::Viewing);
         return;
     }
@@ -494,7 +494,7 @@ void EmployeeForm::modifyEntity()
     }
     menuContext(m_session, MenuContext::Editing);
     if (auto r = m_registry.beginEditing(); !r) {
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         menuContext(m_session, MenuContext::Viewing);
         return;
     }
@@ -515,7 +515,7 @@ void EmployeeForm::killEntity()
     case WorkerRemovalDialog::Choice::Delete:
         if (auto r = m_registry.removeCurrent(); !r) {
             if (r.kind() == ErrorKind::Refused)
-                Messages::stop(this, r.message());
+                Messages::stop(this, r.error());
             else
                 failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
         }
@@ -531,7 +531,7 @@ void EmployeeForm::killEntity()
             if (m_registry.mode() != Mode::Looking)
                 m_registry.cancel();
             if (r.kind() == ErrorKind::Refused || r.kind() == ErrorKind::Invalid)
-                Messages::stop(this, r.message());
+                Messages::stop(this, r.error());
             else
                 failure(this, r.error(), QStringLiteral("Aggiornamento momentaneamente non possibile."));
         }
@@ -613,7 +613,7 @@ void EmployeeForm::save()
             return;
         }
         if (r.kind() == ErrorKind::Invalid)
-            Messages::stop(this, r.message());
+            Messages::stop(this, r.error());
         else if (r.kind() == ErrorKind::DuplicateKey)
             failure(this, r.error(), QStringLiteral("Informazioni già presenti "), QString());
         else if (adding)

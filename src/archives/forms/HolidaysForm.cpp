@@ -179,7 +179,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     layout->addLayout(entry);
     layout->addLayout(buttons);
 
-    (void)m_archive.orderBy(kHdate);
+    logIfFailed(m_archive.orderBy(kHdate), lcForms());
     m_openWork = session.openWork().add(m_archive,
         { [this] {
              const auto typed = HolidayArchive::typedDate(m_date->text());
@@ -250,7 +250,7 @@ void HolidaysForm::orderBy(const QString& tag)
 {
     if (m_archive.hasUnsavedWork())
         return;
-    (void)m_archive.orderBy(tag);
+    logIfFailed(m_archive.orderBy(tag), lcForms());
     redraw();
     m_list->setFocus();
 }
@@ -259,7 +259,7 @@ bool HolidaysForm::enteredDate(QDate& date)
 {
     auto typed = HolidayArchive::typedDate(m_date->text());
     if (!typed) {
-        Messages::stop(this, typed.message());
+        Messages::stop(this, typed.error());
         m_date->setFocus();
         return false;
     }
@@ -294,7 +294,7 @@ void HolidaysForm::modifyEntity()
     if (!allowed(Rights::Modify))
         return;
     if (auto r = m_archive.startEditing(); !r) {
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         return;
     }
     setMode();
@@ -309,7 +309,7 @@ void HolidaysForm::deleteEntity()
         return;
     auto question = m_archive.deleteQuestion();
     if (!question) {
-        Messages::stop(this, question.message());
+        Messages::stop(this, question.error());
         return;
     }
     if (DecisionDialog::ask(this, question.value()) == Answer::Success) {
@@ -350,10 +350,10 @@ void HolidaysForm::confirm()
     m_archive.setEveryYearEntry(m_every->isChecked());
     auto r = m_archive.confirm(date, m_desc->text());
     if (r && m_every->isChecked()) // later years already filled received it, past the cursor
-        (void)m_session.table(Table::lmh)->requery();
+        logIfFailed(m_session.table(Table::lmh)->requery(), lcForms());
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey) {
-            Messages::stop(this, r.message());
+            Messages::stop(this, r.error());
             m_date->setFocus();
             return;
         }
@@ -392,8 +392,8 @@ void HolidaysForm::addNational()
         kUserTitle,
         { QStringLiteral("Festività nazionali del %1: %2 aggiunte.").arg(*chosen).arg(added.value()) });
     // Written past the cursor: it reads them again, in date order.
-    (void)m_session.table(Table::lmh)->requery();
-    (void)m_archive.orderBy(kHdate);
+    logIfFailed(m_session.table(Table::lmh)->requery(), lcForms());
+    logIfFailed(m_archive.orderBy(kHdate), lcForms());
     redraw();
     m_list->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "shell/forms/StationForms.h"
 
+#include "common/Log.h"
 #include "common/forms/Messages.h"
 #include "infobase/Location.h"
 #include "infobase/SchemaNames.h"
@@ -246,7 +247,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     m_openWork = session.openWork().add(station(session),
         { [this] {
              if (const QLineEdit* address = findChild<QLineEdit*>(Field::ibpath); address->isModified())
-                 (void)storeAddress(address->text());
+                 logIfFailed(storeAddress(address->text()), lcForms());
          },
             {} });
 }
@@ -267,7 +268,7 @@ QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
         // "user:secret@" must never reach the station record, not even through the close box.
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
             if (edit->isModified())
-                (void)storeAddress(edit->text());
+                logIfFailed(storeAddress(edit->text()), lcForms());
         });
     } else {
         connect(

@@ -5,11 +5,14 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/forms/GlobalOptionsForm.h"
 #include "archives/GlobalOptions.h"
+#include "common/Log.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
@@ -187,7 +190,9 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(AbsenceArchive::awayKinds(rows->first()), counted);
     QCOMPARE(AbsenceArchive::awayKinds(f.db()).value(), counted);
 
-    // Another station changed the options meanwhile: the save fails with its message and the form closes.
+    // Another station changed the options meanwhile: the save fails with its message and the form
+    // closes; brivo.log has the failure with its kind and cause.
+    QVERIFY(Log::open(f.home.path()));
     {
         GlobalOptionsForm form(*f.session);
         form.show();
@@ -205,6 +210,12 @@ void TestFinderOptionsForms::optionsShowAndSave()
         (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
             QStringLiteral("Riprovare più tardi ...") }));
     QCOMPARE(f.session->transactionLevel(), 0);
+    Log::close();
+    QFile log(Log::fileName(f.home.path()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    const QRegularExpression line(QStringLiteral(R"(brivo\.forms.*\[conflict\] \S.* — gmemory id \d+ rowversion \d+)"));
+    QVERIFY2(line.match(logged).hasMatch(), qPrintable(logged));
 }
 
 void TestFinderOptionsForms::optionsWithoutTheRightAreOnlyShown()
