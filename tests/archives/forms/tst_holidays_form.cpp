@@ -116,8 +116,8 @@ void TestHolidaysForm::addDuplicateModify()
         QFile log(Log::fileName(f.home.path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
-        QVERIFY2(
-            logged.contains(QStringLiteral("brivo.forms")) && logged.contains(QStringLiteral("[duplicate key] Codice già presente.")),
+        QVERIFY2(logged.contains(QStringLiteral("brivo.forms"))
+                && logged.contains(QStringLiteral("[duplicate key] Codice già presente.")),
             qPrintable(logged));
     }
 
