@@ -1208,17 +1208,3 @@ void SetErrorMonitor(Session& session, int number, const QString& message)
     session.em_number = number;
     session.em_msg = message;
 }
-
-void SetInfoBase(Session& session, const QString& xi_dbcpath)
-{
-    InfoBaseCheck::Report report;
-    InfoBaseCheck::Options options;
-    InfoBaseCheck::Run run { report, options };
-    auto loc = Location::fromIbpath(xi_dbcpath, session.programFolder());
-    if (!loc)
-        run.fail(loc.error());
-    else
-        run.rebuild(session.programFolder(), loc.value());
-    for (const InfoBaseCheck::Problem& p : std::as_const(report.errors))
-        SetErrorMonitor(session, p.number, p.message);
-}

@@ -216,8 +216,6 @@ void Session::applyLogin(const LoginResult& accepted)
     gs_ibcheck = accepted.checkFlag == QLatin1Char('1');
     rights = Rights(accepted.rights);
     gs_ruolo = accepted.role;
-    gs_sigla = accepted.sigla;
-    gs_clist = accepted.clist;
 }
 
 Workcard::Parts Session::cardParts()
