@@ -562,7 +562,7 @@ QString EmployeeForm::removalQuestion() const
     const QDate today = Clock::today();
     QString shifts;
     if (auto upcoming = WorkerShifts::upcoming(*m_session.infoBase(), name, today); !upcoming) {
-        logFailure(upcoming.error(), lcArchives());
+        logFailure(upcoming.error(), lcForms());
         shifts = QStringLiteral("I suoi turni nelle schede non si possono contare ora.");
     } else if (upcoming.value().total == 0) {
         shifts = QStringLiteral("Non ha turni nelle schede dal %1 in poi.").arg(shownDate(today));

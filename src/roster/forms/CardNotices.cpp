@@ -68,14 +68,14 @@ void tellMerges(QWidget* parent,
                                 .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese), db.toStorage(FieldType::Text, CardHistory::kMerged) });
     if (!merges) {
-        logFailure(merges.error(), lcRoster());
+        logFailure(merges.error(), lcForms());
         return;
     }
     if (merges.value().toLongLong() == 0)
         return;
     auto history = CardHistory::read(db, anno, mese);
     if (!history) {
-        logFailure(history.error(), lcRoster());
+        logFailure(history.error(), lcForms());
         return;
     }
     QStringList lines;
