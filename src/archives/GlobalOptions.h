@@ -38,6 +38,13 @@ public:
     // the most nights in a row, 1-31, and the night window of the hours of a month, "HH:mm" texts
     // (empty or unreadable: 22:00 and 06:00).
     static constexpr int kDefaultMaxNights = 3;
+    // The planner's options when not set: seconds, solver threads, weights of a changed slot, of the
+    // balance and of an unmet wish.
+    static constexpr int kDefaultPlanSeconds = 10;
+    static constexpr int kDefaultPlanThreads = 1;
+    static constexpr int kDefaultWeightChange = 10;
+    static constexpr int kDefaultWeightBalance = 4;
+    static constexpr int kDefaultWeightWish = 3;
     static int maxNights(const Record& gmemory);
     static QTime nightStart(const Record& gmemory);
     static QTime nightEnd(const Record& gmemory);

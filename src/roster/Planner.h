@@ -2,6 +2,7 @@
 
 #include "common/DayArray.h"
 #include "archives/ShiftTimes.h"
+#include "archives/MonthWishes.h"
 #include "roster/WorkRules.h"
 
 #include <QHash>
@@ -44,18 +45,17 @@ struct Worker
     std::array<bool, 2> organisations { true, true }; // A, B
     QSet<int> columns { 1, 2, 3, 6, 7 }; // the kinds of slot allowed
     QHash<int, QString> away; // day -> the absence, as the card check names it
-    QHash<int, QString> unavailable; // day -> the hard wish ("Non disponibile")
-    QSet<int> preferFree; // days he would rather have off
-    QHash<int, int> preferKind; // day -> ShiftTimes::Kind he would rather work
+    MonthWishes wishes; // the card check's own
     // The year so far up to the month before, by organisation and load.
     std::array<std::array<int, Loads>, 2> ledger {};
 };
 
 struct Weights
 {
-    int change = 10; // each slot whose worker changes
-    int balance = 4; // each duty between the most and the least loaded worker of a kind
-    int wish = 3; // each soft wish left unmet
+    int change = GlobalOptions::kDefaultWeightChange; // each slot whose worker changes
+    int balance
+        = GlobalOptions::kDefaultWeightBalance; // each duty between the most and the least loaded worker of a kind
+    int wish = GlobalOptions::kDefaultWeightWish; // each soft wish left unmet
 };
 
 struct Input
@@ -66,7 +66,9 @@ struct Input
     int maxNights = WorkRules::kDefaultMaxNights; // in a row
     bool coverServices = false;
     Weights weights;
-    double timeLimit = 10; // seconds
+    double timeLimit = GlobalOptions::kDefaultPlanSeconds; // seconds
+    int threads
+        = GlobalOptions::kDefaultPlanThreads; // of the solver; more than one may give another roster of the same cost
     QVector<Worker> workers;
     DayArray wt, wtk; // the card as it stands: the generation's slots, hand edits included
     QSet<Cell> fixed; // never changed
@@ -101,6 +103,7 @@ struct Result
     double bound = 0;
     double gap = 0; // proven, as a fraction of the objective
     double seconds = 0;
+    QString failure; // why no solve was tried at all (the solver missing), for the user
     bool ok() const { return status == Status::Optimal || status == Status::Feasible; }
 };
 
