@@ -1,6 +1,8 @@
 #include "access/LoginThrottle.h"
 
+#include "common/Log.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
@@ -75,8 +77,9 @@ Result<Count> readCount(Database& db, const QString& code)
         return c;
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND deleted = 0")
-                  .arg(Field::failures, Field::holdutc, Table::login_attempt, Field::uname));
+    q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = 0")
+                  .arg(Field::failures, Field::holdutc, Table::login_attempt, Field::uname)
+                  .arg(Field::deleted));
     q.addBindValue(key(code));
     if (!q.exec())
         return makeError(ErrorKind::Database, QStringLiteral("Lettura non riuscita."), q.lastError().text());
@@ -114,8 +117,10 @@ Result<void> writeFailure(Database& db, const QString& code, Count c, qint64 now
     const qint64 wait = LoginThrottle::waitAfter(count);
     const qint64 hold = wait > 0 ? nowUtc + wait : 0;
     auto written = c.known ? db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, "
-                                                    "rowversion = rowversion + 1 WHERE %4 = ? AND deleted = 0")
-                                         .arg(Table::login_attempt, Field::failures, Field::holdutc, Field::uname),
+                                                    "%6 = %6 + 1 WHERE %4 = ? AND %5 = 0")
+                                         .arg(Table::login_attempt, Field::failures, Field::holdutc, Field::uname)
+                                         .arg(Field::deleted)
+                                         .arg(Field::rowversion),
                        { count, hold, key(code) })
                            : db.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                                          .arg(Table::login_attempt, Field::uname, Field::failures, Field::holdutc),
@@ -160,7 +165,7 @@ Attempt guardedCheck(Database& db, const QString& code, const QDateTime& now, co
                             .arg(Table::login_attempt, Field::holdutc, Field::uname),
                       { nowUtc + kLongestWaitSeconds, key(code) })
                     .ok())
-                (void)db.commitWrite();
+                logIfFailed(db.commitWrite(), lcAccess());
         }
         db.rollbackWrite();
         a.outcome = Attempt::Outcome::Held;

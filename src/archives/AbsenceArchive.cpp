@@ -5,6 +5,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
+#include "infobase/SchemaNames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,8 +44,9 @@ Result<QVector<Absence>> select(const Database& db, const QString& where, const 
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %3 WHERE deleted = 0%2 ORDER BY %4, %5, %6")
-                  .arg(kFields, where, Table::absence, Field::codice, Field::dal, Field::id));
+    q.prepare(QStringLiteral("SELECT %1 FROM %3 WHERE %7 = 0%2 ORDER BY %4, %5, %6")
+                  .arg(kFields, where, Table::absence, Field::codice, Field::dal, Field::id)
+                  .arg(Field::deleted));
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec())
@@ -60,8 +62,9 @@ Result<QVector<Absence>> select(const Database& db, const QString& where, const 
 std::function<Result<void>()> stillFits(const Database& db, const Absence& period)
 {
     return [&db, period]() -> Result<void> {
-        auto worker = db.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::employee, Field::codice),
+        auto worker = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %3 = 0 AND %2 = ?")
+                                    .arg(Table::employee, Field::codice)
+                                    .arg(Field::deleted),
             { period.codice });
         if (!worker)
             return worker.error();
@@ -156,8 +159,9 @@ QStringList awayKinds(const Record& gmemory)
 
 Result<QStringList> awayKinds(const Database& db)
 {
-    auto stored = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY %3")
-                                .arg(Field::assenze, Table::gmemory, Field::id));
+    auto stored = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %4 = 0 ORDER BY %3")
+                                .arg(Field::assenze, Table::gmemory, Field::id)
+                                .arg(Field::deleted));
     if (!stored)
         return stored.error();
     return kindsOfText(stored.value().toString());
@@ -317,10 +321,11 @@ Result<void> removeId(Cursor& absence, qint64 id)
 
 Result<void> dropWorker(Database& db, qint64 codice)
 {
-    auto n
-        = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 WHERE %2 = ? AND deleted = 0")
-                      .arg(Table::absence, Field::codice),
-            { codice });
+    auto n = db.exec(QStringLiteral("UPDATE %1 SET %3 = 1, %4 = %4 + 1 WHERE %2 = ? AND %3 = 0")
+                         .arg(Table::absence, Field::codice)
+                         .arg(Field::deleted)
+                         .arg(Field::rowversion),
+        { codice });
     if (!n)
         return n.error();
     return {};

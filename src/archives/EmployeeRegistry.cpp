@@ -3,6 +3,7 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/WishArchive.h"
 #include "common/Clock.h"
+#include "common/Log.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 
@@ -34,7 +35,7 @@ QString EmployeeRegistry::nameKey() const
 EmployeeRegistry::Move EmployeeRegistry::previous()
 {
     if (m_employee.order() != kByCode)
-        (void)m_employee.setOrder(kByCode);
+        logIfFailed(m_employee.setOrder(kByCode), lcArchives());
     if (m_employee.bof())
         return Move::FirstWorker;
     m_employee.skip(-1);
@@ -66,7 +67,7 @@ void EmployeeRegistry::reread()
 
 void EmployeeRegistry::findFrom(const QString& text)
 {
-    (void)m_employee.setOrder(kByName);
+    logIfFailed(m_employee.setOrder(kByName), lcArchives());
     if (text.isNull() || !m_employee.seek(text.trimmed().toUpper(), Cursor::Match::Prefix))
         m_employee.first();
 }

@@ -5,10 +5,7 @@
 #include "archives/ShiftValue.h"
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
-#include "reports/MonthHours.h"
-#include "roster/Planner.h"
-#include "roster/RosterCheck.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 namespace GlobalOptionFields {
 
@@ -54,14 +51,12 @@ QVector<Option> build()
                 Kind::Time });
         }
     }
-    f.push_back(
-        { RosterCheck::maxNightsField(), QStringLiteral("Notti di fila al massimo (Verifica Turni)"), Kind::Nights });
+    f.push_back({ Field::maxnotti, QStringLiteral("Notti di fila al massimo (Verifica Turni)"), Kind::Nights });
     f.push_back({ ::Field::ti_fnot, QStringLiteral("Fascia notturna (Ore del Mese) dalle"), Kind::Time });
     f.push_back({ ::Field::tf_fnot, QStringLiteral("Fascia notturna (Ore del Mese) alle"), Kind::Time });
     f.push_back({ AbsenceArchive::awayKindsField(),
         QStringLiteral("ASSENZE: tipi che tengono il turnista fuori dalla scheda"),
         Kind::AwayKinds });
-    const Planner::Input plan;
     const QString group = QStringLiteral("PIANIFICATORE: ");
     f.push_back({ ::Field::copriserv, group + QStringLiteral("Copri anche i Servizi"), Kind::Flag });
     f.push_back({ ::Field::pianosec,
@@ -69,31 +64,31 @@ QVector<Option> build()
         Kind::Count,
         1,
         3600,
-        int(plan.timeLimit) });
+        GlobalOptions::kDefaultPlanSeconds });
     f.push_back({ ::Field::peso_cambio,
         group + QStringLiteral("Peso di un turno cambiato"),
         Kind::Count,
         1,
         1000,
-        plan.weights.change });
+        GlobalOptions::kDefaultWeightChange });
     f.push_back({ ::Field::peso_equil,
         group + QStringLiteral("Peso dell'equilibrio"),
         Kind::Count,
         1,
         1000,
-        plan.weights.balance });
+        GlobalOptions::kDefaultWeightBalance });
     f.push_back({ ::Field::peso_desid,
         group + QStringLiteral("Peso di un desiderio"),
         Kind::Count,
         1,
         1000,
-        plan.weights.wish });
+        GlobalOptions::kDefaultWeightWish });
     f.push_back({ ::Field::pianothr,
         group + QStringLiteral("Calcoli in parallelo (thread)"),
         Kind::Count,
         1,
         kMaxThreads,
-        plan.threads });
+        GlobalOptions::kDefaultPlanThreads });
     f.push_back({ ::Field::chiusura, QStringLiteral("Chiusura dei Mesi"), Kind::Closing });
     return f;
 }
@@ -101,9 +96,9 @@ QVector<Option> build()
 QTime timeOf(const Record& gmemory, const QString& field)
 {
     if (field == ::Field::ti_fnot)
-        return MonthHours::nightStart(gmemory);
+        return GlobalOptions::nightStart(gmemory);
     if (field == ::Field::tf_fnot)
-        return MonthHours::nightEnd(gmemory);
+        return GlobalOptions::nightEnd(gmemory);
     const ShiftTimes times = ShiftTimes::fromOptions(gmemory);
     for (int org = 1; org <= ShiftTimes::Organisations; ++org) {
         for (auto kind : { ShiftTimes::Kind::Morning, ShiftTimes::Kind::Afternoon, ShiftTimes::Kind::Night }) {
@@ -160,7 +155,7 @@ QString shown(const Record& gmemory, const Option& field)
     case Kind::Time:
         return ShiftTimes::shown(timeOf(gmemory, field.name));
     case Kind::Nights:
-        return QString::number(RosterCheck::maxNights(gmemory));
+        return QString::number(GlobalOptions::maxNights(gmemory));
     case Kind::AwayKinds: {
         const QStringList kinds = AbsenceArchive::awayKinds(gmemory);
         return kinds.isEmpty() ? QStringLiteral("-") : kinds.join(QStringLiteral(", "));

@@ -1,6 +1,9 @@
 #include "archives/GlobalOptions.h"
 
 #include "infobase/Cursor.h"
+#include "infobase/Record.h"
+#include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 
 GlobalOptions::GlobalOptions(Cursor& gmemory)
     : m_gmemory(gmemory)
@@ -53,3 +56,30 @@ Result<void> GlobalOptions::save()
         discard();
     return r;
 }
+
+int GlobalOptions::maxNights(const Record& gmemory)
+{
+    if (gmemory.isNull() || gmemory.def()->fieldIndex(Field::maxnotti) < 0)
+        return kDefaultMaxNights;
+    const qint64 n = gmemory.integer(Field::maxnotti);
+    return n >= 1 && n <= 31 ? int(n) : kDefaultMaxNights;
+}
+
+namespace {
+
+QTime readTime(const Record& gmemory, const QString& field, QTime fallback)
+{
+    if (gmemory.isNull())
+        return fallback;
+    const QTime t = ShiftTimes::parse(gmemory.trimmed(field));
+    return t.isValid() ? t : fallback;
+}
+
+} // namespace
+
+QTime GlobalOptions::nightStart(const Record& gmemory)
+{
+    return readTime(gmemory, Field::ti_fnot, defaultNightStart());
+}
+
+QTime GlobalOptions::nightEnd(const Record& gmemory) { return readTime(gmemory, Field::tf_fnot, defaultNightEnd()); }

@@ -3,7 +3,7 @@
 #include "common/OpenWork.h"
 #include "common/Result.h"
 #include "infobase/EditScope.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 #include <QString>
 #include <QTime>
@@ -33,6 +33,23 @@ public:
     double value(const QString& field) const;
     // Into the buffered record; false when the edit is over or the field unknown.
     bool set(const QString& field, const QVariant& value);
+
+    // Of a gmemory record (a null one, or a base whose options never set them, read as the defaults):
+    // the most nights in a row, 1-31, and the night window of the hours of a month, "HH:mm" texts
+    // (empty or unreadable: 22:00 and 06:00).
+    static constexpr int kDefaultMaxNights = 3;
+    // The planner's options when not set: seconds, solver threads, weights of a changed slot, of the
+    // balance and of an unmet wish.
+    static constexpr int kDefaultPlanSeconds = 10;
+    static constexpr int kDefaultPlanThreads = 1;
+    static constexpr int kDefaultWeightChange = 10;
+    static constexpr int kDefaultWeightBalance = 4;
+    static constexpr int kDefaultWeightWish = 3;
+    static int maxNights(const Record& gmemory);
+    static QTime nightStart(const Record& gmemory);
+    static QTime nightEnd(const Record& gmemory);
+    static QTime defaultNightStart() { return QTime(22, 0); }
+    static QTime defaultNightEnd() { return QTime(6, 0); }
 
     // The shift times as edited, the usual ones where a field is empty.
     ShiftTimes shiftTimes() const { return ShiftTimes::fromOptions(record()); }

@@ -2,9 +2,11 @@
 
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "infobase/Cursor.h"
 #include "archives/HolidayYears.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -85,7 +87,7 @@ Result<QDate> HolidayArchive::removeCurrent(Recurrence recurrence)
     m_everyYear.remove(date);
     if (movedTo.isValid()) {
         m_everyYear.insert(movedTo);
-        (void)m_lmh.requery(); // the row of the next year may be new
+        logIfFailed(m_lmh.requery(), lcArchives()); // the row of the next year may be new
     }
     return movedTo;
 }
@@ -119,8 +121,8 @@ Result<int> HolidayArchive::addNational(int year)
     if (!added)
         return added;
     // Written past the cursor: it reads them again, in date order.
-    (void)m_lmh.requery();
-    (void)orderBy(kHdate);
+    logIfFailed(m_lmh.requery(), lcArchives());
+    logIfFailed(orderBy(kHdate), lcArchives());
     return added;
 }
 
@@ -209,7 +211,7 @@ Result<void> HolidayArchive::confirm()
     // Deleted meanwhile by another station: nothing is left to modify.
     if (auto still = db.readRow(m_lmh.def(), m_editingId); !still || !m_lmh.goTo(m_editingId)) {
         backToLooking();
-        (void)m_lmh.requery();
+        logIfFailed(m_lmh.requery(), lcArchives());
         return makeError(ErrorKind::NotFound, QStringLiteral("Registrazione non più presente."));
     }
     const auto stored = db.readRow(m_lmh.def(), m_editingId);
@@ -238,7 +240,7 @@ void HolidayArchive::marked(const QDate& date, const std::optional<bool>& everyY
     }
     m_everyYear.insert(date);
     // The later years already filled received the holiday too, past the cursor.
-    (void)m_lmh.requery();
+    logIfFailed(m_lmh.requery(), lcArchives());
 }
 
 void HolidayArchive::annul() { backToLooking(); }
@@ -272,7 +274,7 @@ Result<QDate> HolidayArchive::remove(const QDate& date, Recurrence recurrence)
         result = makeError(ErrorKind::NotFound, QStringLiteral("Festività del %1 non presente.").arg(dateText(date)));
     else
         result = removeCurrent(recurrence);
-    (void)m_lmh.setOrder(saved);
+    logIfFailed(m_lmh.setOrder(saved), lcArchives());
     return result;
 }
 
@@ -315,8 +317,9 @@ Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, 
         return QSet<QDate>();
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 >= ? AND %1 <= ?").arg(Field::hdate, Table::lmh));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0 AND %1 >= ? AND %1 <= ?")
+                  .arg(Field::hdate, Table::lmh)
+                  .arg(Field::deleted));
     q.addBindValue(db.toStorage(FieldType::Date, first));
     q.addBindValue(db.toStorage(FieldType::Date, first.addMonths(1).addDays(-1)));
     if (!q.exec())
@@ -333,8 +336,9 @@ Result<QSet<QDate>> HolidayArchive::monthHolidays(const Database& db, int year, 
 
 Result<bool> HolidayArchive::dateTaken(const Database& db, const QDate& date, qint64 exceptId)
 {
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 <> ?")
-                           .arg(Table::lmh, Field::hdate, Field::id),
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %4 = 0 AND %2 = ? AND %3 <> ?")
+                           .arg(Table::lmh, Field::hdate, Field::id)
+                           .arg(Field::deleted),
         { db.toStorage(FieldType::Date, date), exceptId });
     if (!n)
         return n.error();

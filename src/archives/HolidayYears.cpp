@@ -3,6 +3,7 @@
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,8 +32,9 @@ Result<QSet<QDate>> storedDates(const Database& db, const QDate& from, const QDa
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 >= ? AND %1 <= ?").arg(Field::hdate, Table::lmh));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0 AND %1 >= ? AND %1 <= ?")
+                  .arg(Field::hdate, Table::lmh)
+                  .arg(Field::deleted));
     q.addBindValue(db.toStorage(FieldType::Date, from));
     q.addBindValue(db.toStorage(FieldType::Date, to));
     if (!q.exec())
@@ -50,8 +52,9 @@ Result<QVector<Holiday>> everyYearSources(const Database& db, const QDate& befor
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT l.%1, l.%2 FROM %3 l JOIN %4 e ON e.%1 = l.%1 "
-                             "WHERE l.deleted = 0 AND e.deleted = 0 AND l.%1 < ? ORDER BY l.%1")
-                  .arg(Field::hdate, Field::hdesc, Table::lmh, Table::lmh_every));
+                             "WHERE l.%5 = 0 AND e.%5 = 0 AND l.%1 < ? ORDER BY l.%1")
+                  .arg(Field::hdate, Field::hdesc, Table::lmh, Table::lmh_every)
+                  .arg(Field::deleted));
     q.addBindValue(db.toStorage(FieldType::Date, before));
     if (!q.exec())
         return db.lastSqlError(Table::lmh_every, q.lastError().text());
@@ -118,8 +121,9 @@ Result<int> fill(Database& db, int year, bool nationalAnyway)
         db.rollbackWrite();
         return e;
     };
-    auto filled = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_year, Field::anno),
+    auto filled = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %3 = 0 AND %2 = ?")
+                                .arg(Table::lmh_year, Field::anno)
+                                .arg(Field::deleted),
         { qlonglong(year) });
     if (!filled)
         return fail(filled.error());
@@ -193,8 +197,9 @@ Result<int> addNational(Database& db, int year) { return fill(db, year, true); }
 
 Result<bool> isFilled(Database& db, int year)
 {
-    auto n = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_year, Field::anno),
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %3 = 0 AND %2 = ?")
+                           .arg(Table::lmh_year, Field::anno)
+                           .arg(Field::deleted),
         { qlonglong(year) });
     if (!n)
         return n.error();
@@ -205,16 +210,19 @@ Result<void> markInsideWrite(Database& db, const QDate& date, const QString& des
 {
     const QVariant stored = db.toStorage(FieldType::Date, date);
     if (!everyYear) {
-        if (auto r = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 "
-                                            "WHERE deleted = 0 AND %2 = ?")
-                                 .arg(Table::lmh_every, Field::hdate),
+        if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %3 = 1, %4 = %4 + 1 "
+                                            "WHERE %3 = 0 AND %2 = ?")
+                                 .arg(Table::lmh_every, Field::hdate)
+                                 .arg(Field::deleted)
+                                 .arg(Field::rowversion),
                 { stored });
             !r)
             return r.error();
         return {};
     }
-    auto marked = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_every, Field::hdate),
+    auto marked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %3 = 0 AND %2 = ?")
+                                .arg(Table::lmh_every, Field::hdate)
+                                .arg(Field::deleted),
         { stored });
     if (!marked)
         return marked.error();
@@ -227,8 +235,9 @@ Result<void> markInsideWrite(Database& db, const QDate& date, const QString& des
     // Later years already filled would otherwise never see it: they are not filled again.
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %1 > ? ORDER BY %1").arg(Field::anno, Table::lmh_year));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0 AND %1 > ? ORDER BY %1")
+                  .arg(Field::anno, Table::lmh_year)
+                  .arg(Field::deleted));
     q.addBindValue(qlonglong(date.year()));
     if (!q.exec())
         return db.lastSqlError(Table::lmh_year, q.lastError().text());
@@ -255,8 +264,9 @@ Result<void> setEveryYear(Database& db, const QDate& date, bool everyYear)
     };
     QString description;
     if (everyYear) {
-        auto desc = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ?")
-                                  .arg(Field::hdesc, Table::lmh, Field::hdate),
+        auto desc = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %4 = 0 AND %3 = ?")
+                                  .arg(Field::hdesc, Table::lmh, Field::hdate)
+                                  .arg(Field::deleted),
             { db.toStorage(FieldType::Date, date) });
         if (!desc)
             return fail(desc.error());
@@ -284,8 +294,9 @@ QDate nextYearsDay(const QDate& date)
 Result<QDate> removedInsideWrite(Database& db, const QDate& date, const QString& description, bool movesOn)
 {
     const QVariant stored = db.toStorage(FieldType::Date, date);
-    auto marked = db.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ?").arg(Table::lmh_every, Field::hdate),
+    auto marked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %3 = 0 AND %2 = ?")
+                                .arg(Table::lmh_every, Field::hdate)
+                                .arg(Field::deleted),
         { stored });
     if (!marked)
         return marked.error();
@@ -296,8 +307,9 @@ Result<QDate> removedInsideWrite(Database& db, const QDate& date, const QString&
     const QDate next = movesOn ? nextYearsDay(date) : QDate();
     if (!next.isValid())
         return QDate();
-    auto present = db.scalar(
-        QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ?").arg(Field::hdesc, Table::lmh, Field::hdate),
+    auto present = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %4 = 0 AND %3 = ?")
+                                 .arg(Field::hdesc, Table::lmh, Field::hdate)
+                                 .arg(Field::deleted),
         { db.toStorage(FieldType::Date, next) });
     if (!present)
         return present.error();
@@ -316,7 +328,8 @@ Result<QSet<QDate>> everyYearDates(const Database& db, const QDate& from, const 
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0").arg(Field::hdate, Table::lmh_every);
+    QString sql
+        = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0").arg(Field::hdate, Table::lmh_every).arg(Field::deleted);
     if (from.isValid())
         sql += QStringLiteral(" AND %1 >= ?").arg(Field::hdate);
     if (to.isValid())

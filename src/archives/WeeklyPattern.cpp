@@ -5,6 +5,7 @@
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,7 +68,7 @@ Result<QHash<qint64, Rotation>> select(const Database& db, qint64 codice)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %3, %4, %5, %1 FROM %6 WHERE deleted = 0%2 "
+    q.prepare(QStringLiteral("SELECT %3, %4, %5, %1 FROM %6 WHERE %8 = 0%2 "
                              "ORDER BY %3, %4, %7")
                   .arg(fields().join(QStringLiteral(", ")),
                       codice > 0 ? QStringLiteral(" AND %1 = ?").arg(Field::codice) : QString(),
@@ -75,7 +76,8 @@ Result<QHash<qint64, Rotation>> select(const Database& db, qint64 codice)
                       Field::settimana,
                       Field::inizio,
                       Table::rotation,
-                      Field::id));
+                      Field::id)
+                  .arg(Field::deleted));
     if (codice > 0)
         q.addBindValue(codice);
     if (!q.exec())
@@ -125,10 +127,11 @@ Result<void> checkRotation(const Rotation& value)
 
 Result<void> dropRotation(Database& db, qint64 codice)
 {
-    auto n
-        = db.exec(QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 WHERE %2 = ? AND deleted = 0")
-                      .arg(Table::rotation, Field::codice),
-            { codice });
+    auto n = db.exec(QStringLiteral("UPDATE %1 SET %3 = 1, %4 = %4 + 1 WHERE %2 = ? AND %3 = 0")
+                         .arg(Table::rotation, Field::codice)
+                         .arg(Field::deleted)
+                         .arg(Field::rowversion),
+        { codice });
     if (!n)
         return n.error();
     return {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "roster/MonthWishes.h"
+#include "archives/MonthWishes.h"
 
 #include <QDate>
 #include <QHash>

@@ -16,16 +16,13 @@
 #include <unistd.h>
 #endif
 
-int CliContext::fail(const QString& message)
-{
-    err << message << Qt::endl;
-    return 1;
-}
+int CliContext::fail(const QString& message) { return fail(makeError(ErrorKind::Refused, message)); }
 
 int CliContext::fail(const Error& error)
 {
     logFailure(error, lcCli());
-    return fail(error.message);
+    err << error.message << Qt::endl;
+    return 1;
 }
 
 int CliContext::usage(const QString& message)

@@ -26,8 +26,10 @@ struct CliContext
     QString value(const QString& name, const QString& fallback) const { return options.value(name, fallback); }
     bool has(const QString& name) const { return options.contains(name); }
     bool takeFlag(const QString& name) const { return options.contains(name); }
-    int fail(const QString& message); // message on stderr, returns 1
-    int fail(const Error& error); // the same, with the error's cause written to brivo.log
+    // The error's message on stderr, its kind, message and cause written to brivo.log; returns 1.
+    // A bare message is written down as a refusal.
+    int fail(const QString& message);
+    int fail(const Error& error);
     int usage(const QString& message); // message and the usage on stderr, returns 2
 };
 

@@ -4,6 +4,7 @@
 #include "access/Rights.h"
 #include "access/UserAccounts.h"
 #include "common/Clock.h"
+#include "common/Log.h"
 #include "infobase/Location.h"
 
 Result<std::unique_ptr<Session>>
@@ -45,7 +46,7 @@ openCliSession(CliContext& ctx, CliUse use, const std::optional<QStringList>& ta
                 return r.error();
         }
         // A hash of older costs is made again now; a failed write leaves it for next time.
-        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
+        logIfFailed(Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now()), lcCli());
     }
     if (auto r = tables ? session->openTables(*tables) : session->openAllTables(); !r)
         return r.error();

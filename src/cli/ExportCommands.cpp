@@ -6,7 +6,7 @@
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
 #include "reports/ReportLayouts.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 #include "shell/Session.h"
 

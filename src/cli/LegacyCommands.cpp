@@ -92,9 +92,11 @@ int cmdImportLegacy(CliContext& ctx)
     LegacySite::ImportOptions options;
     options.replace = ctx.has(QStringLiteral("--replace"));
     auto report = LegacySite::importFolder(*session.infoBase(), ctx.args.value(0), options);
-    if (!report && report.message() == LegacySite::kNotEmpty)
-        return ctx.fail(report.message()
-            + QStringLiteral(" Per sostituirli con quelli della versione precedente usare --replace."));
+    if (!report && report.message() == LegacySite::kNotEmpty) {
+        Error said = report.error();
+        said.message += QStringLiteral(" Per sostituirli con quelli della versione precedente usare --replace.");
+        return ctx.fail(said);
+    }
     if (!report)
         return ctx.fail(report.error());
     for (const QString& line : report->lines())

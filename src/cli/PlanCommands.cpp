@@ -7,6 +7,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/Spreadsheet.h"
+#include "reports/YearLedger.h"
 #include "roster/PlanSource.h"
 #include "roster/Planner.h"
 #include "roster/Workcard.h"
@@ -47,7 +48,10 @@ int planCard(CliContext& ctx, Session& s, Workcard& card, int year, int month)
     if (g)
         g->first();
     const Record options = g && !g->eof() ? g->record() : Record();
-    auto input = PlanSource::read(*s.infoBase(), card, options);
+    auto ledger = YearLedger::before(*s.infoBase(), card.year(), card.month());
+    if (!ledger)
+        return ctx.fail(ledger.error());
+    auto input = PlanSource::read(*s.infoBase(), card, options, ledger.value());
     if (!input)
         return ctx.fail(input.error());
     if (limit > 0)
@@ -206,7 +210,10 @@ int cellCommand(CliContext& ctx, Session& s, Workcard& card, int year, int month
     const bool csv = ctx.take(QStringLiteral("--format")).toLower() == QLatin1String("csv");
     card.GetData();
     card.ShowMonth();
-    auto input = PlanSource::read(*s.infoBase(), card, options);
+    auto ledger = YearLedger::before(*s.infoBase(), card.year(), card.month());
+    if (!ledger)
+        return ctx.fail(ledger.error());
+    auto input = PlanSource::read(*s.infoBase(), card, options, ledger.value());
     if (!input)
         return ctx.fail(input.error());
     const QVector<Planner::Candidate> all = Planner::candidates(input.value(), card.days('A'), card.days('B'), cell);

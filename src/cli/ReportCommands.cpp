@@ -13,7 +13,8 @@
 #include "reports/YearLedger.h"
 #include "reports/WorkerShiftsReport.h"
 #include "roster/CardStore.h"
-#include "roster/ShiftTimes.h"
+#include "roster/MonthGrid.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 
 #include <QDir>

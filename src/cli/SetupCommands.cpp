@@ -61,11 +61,14 @@ int cmdInit(CliContext& ctx)
     if (auto r = Setup::initInfoBase(ctx.programFolder, o); !r) {
         // A base that is there but has lost its administrator can still be opened again.
         if (r.kind() == ErrorKind::Refused) {
-            if (auto has = Setup::hasAdministrator(ctx.programFolder, o.ibpath); has && !has.value())
-                return ctx.fail(r.message() + QLatin1Char('\n')
+            if (auto has = Setup::hasAdministrator(ctx.programFolder, o.ibpath); has && !has.value()) {
+                Error said = r.error();
+                said.message += QLatin1Char('\n')
                     + QStringLiteral("Non contiene l'utente %1: per crearlo usare\n"
                                      "  brivo-cli init --infobase %2 --admin-only [--admin-password-file FILE]")
-                          .arg(UserAccounts::kAdministrator, Location::shown(o.ibpath)));
+                          .arg(UserAccounts::kAdministrator, Location::shown(o.ibpath));
+                return ctx.fail(said);
+            }
         }
         return ctx.fail(r.error());
     }

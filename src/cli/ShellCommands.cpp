@@ -7,6 +7,7 @@
 #include "common/OutputTarget.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
+#include "infobase/SchemaNames.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Mirroring.h"
 #include "shell/ProgramFolder.h"
@@ -177,8 +178,9 @@ Result<void> restoreStationPath(const QString& programFolder, const QString& ibp
     const Record& r = rows.value().first();
     if (!r.trimmed(Field::ibpath).isEmpty())
         return {};
-    auto n = station.value()->exec(QStringLiteral("UPDATE %1 SET %2 = ?, rowversion = rowversion + 1 WHERE %3 = ?")
-                                       .arg(Database::quoted(Table::MEMORY), Field::ibpath, Field::id),
+    auto n = station.value()->exec(QStringLiteral("UPDATE %1 SET %2 = ?, %4 = %4 + 1 WHERE %3 = ?")
+                                       .arg(Database::quoted(Table::MEMORY), Field::ibpath, Field::id)
+                                       .arg(Field::rowversion),
         { ibpath, r.id() });
     if (!n)
         return n.error();

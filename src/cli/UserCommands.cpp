@@ -7,6 +7,7 @@
 #include "common/TextTable.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "infobase/Cursor.h"
 
 namespace {
@@ -21,7 +22,7 @@ int userList(CliContext& ctx)
     if (auto r = requireAdministrator(*session.value()); !r)
         return ctx.fail(r.error());
     Cursor* users = session.value()->table(Table::USERS);
-    (void)users->setOrder({}); // table order, as the users form lists them
+    logIfFailed(users->setOrder({}), lcCli()); // table order, as the users form lists them
     const TextTable::Align left = TextTable::Align::Left;
     TextTable text(
         { { left, 16 }, { left, 20 }, { left, 10 }, { left, 10 }, { left, 10 }, { left, 7 }, { left, 13 }, {} });
@@ -93,7 +94,7 @@ int userReset(CliContext& ctx)
     if (first.trimmed() != second.trimmed())
         return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
     Cursor* users = session.value()->table(Table::USERS);
-    (void)users->setOrder({}); // the record the login tries: the first of that code in table order
+    logIfFailed(users->setOrder({}), lcCli()); // the record the login tries: the first of that code in table order
     const QVector<Record> rows = users->rows();
     const int i = Authentication::findUser(rows, target);
     if (i < 0)
@@ -134,7 +135,7 @@ int cmdPasswd(CliContext& ctx)
     if (first.trimmed() != second.trimmed())
         return ctx.fail(QStringLiteral("Chiavi di Accesso Diverse !"));
     Cursor* users = session.value()->table(Table::USERS);
-    (void)users->setOrder({}); // the record the login matched: the first of that code in table order
+    logIfFailed(users->setOrder({}), lcCli()); // the record the login matched: the first of that code in table order
     const QVector<Record> rows = users->rows();
     const int i = Authentication::findUser(rows, code);
     if (i < 0)

@@ -19,7 +19,6 @@ Q_LOGGING_CATEGORY(lcAccess, "brivo.access")
 Q_LOGGING_CATEGORY(lcArchives, "brivo.archives")
 Q_LOGGING_CATEGORY(lcRoster, "brivo.roster")
 Q_LOGGING_CATEGORY(lcReports, "brivo.reports")
-Q_LOGGING_CATEGORY(lcUtilities, "brivo.utilities")
 Q_LOGGING_CATEGORY(lcForms, "brivo.forms")
 Q_LOGGING_CATEGORY(lcCli, "brivo.cli")
 

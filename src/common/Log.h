@@ -5,14 +5,14 @@
 #include <QLoggingCategory>
 #include <QString>
 
-// One category per subsystem: QT_LOGGING_RULES="brivo.infobase.debug=true" and the like pick them.
+// One category per floor that has failures to write down (the calculator has none):
+// QT_LOGGING_RULES="brivo.infobase.debug=true" and the like pick them.
 Q_DECLARE_LOGGING_CATEGORY(lcInfobase)
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 Q_DECLARE_LOGGING_CATEGORY(lcAccess)
 Q_DECLARE_LOGGING_CATEGORY(lcArchives)
 Q_DECLARE_LOGGING_CATEGORY(lcRoster)
 Q_DECLARE_LOGGING_CATEGORY(lcReports)
-Q_DECLARE_LOGGING_CATEGORY(lcUtilities)
 Q_DECLARE_LOGGING_CATEGORY(lcForms)
 Q_DECLARE_LOGGING_CATEGORY(lcCli)
 
@@ -35,5 +35,13 @@ void close();
 QString scrubbed(const QString& text);
 } // namespace Log
 
-// The one place where a failure shown to the user is written down with its cause.
-void logFailure(const Error& error, const QLoggingCategory& category = lcShell());
+// The one place where a failure shown to the user is written down with its cause, under the
+// category of the floor it happened on.
+void logFailure(const Error& error, const QLoggingCategory& category);
+// A step whose failure the work goes on past (a tidy-up, an order restored, a best effort) is still
+// written down, under the category of the floor that took it.
+template <typename T> void logIfFailed(const Result<T>& result, const QLoggingCategory& category)
+{
+    if (!result)
+        logFailure(result.error(), category);
+}

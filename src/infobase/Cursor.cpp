@@ -1,5 +1,6 @@
 #include "infobase/Cursor.h"
 
+#include "common/Log.h"
 #include "infobase/Database.h"
 
 #include <QSqlError>
@@ -308,7 +309,7 @@ void Cursor::revert()
     m_bufferOrder.clear();
     // Appended rows vanish; rows marked deleted come back; keys return to their stored values.
     if (m_db)
-        (void)setOrder(m_tag, m_descending);
+        logIfFailed(setOrder(m_tag, m_descending), lcInfobase());
     if (keep > 0)
         goTo(keep);
 }

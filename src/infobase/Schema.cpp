@@ -2,6 +2,7 @@
 
 #include "infobase/Migrations.h"
 #include "infobase/Record.h"
+#include "infobase/SchemaNames.h"
 
 TableDef::TableDef(QString name, QVector<FieldDef> fields, QVector<TagDef> tags, QVector<ListIndexDef> lists)
     : m_name(std::move(name))
@@ -255,7 +256,7 @@ const TableDef& monthcrd()
             // The list of cards with their latest save: a card's stamps come after its 62 day texts,
             // which a read of the row would walk through for each card.
             { { QStringLiteral("elenco"),
-                { QStringLiteral("deleted"),
+                { Field::deleted,
                     Field::anno,
                     Field::mese,
                     Field::id,

@@ -4,7 +4,8 @@
 
 // The names of the tables and of their fields, each written once: code names a table or a field
 // through these, so a misspelt name does not build. A new table adds its name to Table, a new field
-// its name to Field (alphabetical), one line each. Day fields (g01..k31) come from Schema::dayField.
+// its name to Field (alphabetical), one line each. Day fields (g01..k31) come from Schema::dayField;
+// id, deleted and rowversion are the columns every table has.
 namespace Table {
 inline const QString MEMORY = QStringLiteral("MEMORY");
 inline const QString USERS = QStringLiteral("USERS");
@@ -49,6 +50,7 @@ inline const QString created = QStringLiteral("created");
 inline const QString createdby = QStringLiteral("createdby");
 inline const QString dal = QStringLiteral("dal");
 inline const QString data = QStringLiteral("data");
+inline const QString deleted = QStringLiteral("deleted");
 inline const QString dopo = QStringLiteral("dopo");
 inline const QString dug = QStringLiteral("dug");
 inline const QString email = QStringLiteral("email");
@@ -106,6 +108,7 @@ inline const QString pianothr = QStringLiteral("pianothr");
 inline const QString prima = QStringLiteral("prima");
 inline const QString prov = QStringLiteral("prov");
 inline const QString quando = QStringLiteral("quando");
+inline const QString rowversion = QStringLiteral("rowversion");
 inline const QString ruolo = QStringLiteral("ruolo");
 inline const QString sesso = QStringLiteral("sesso");
 inline const QString settimana = QStringLiteral("settimana");

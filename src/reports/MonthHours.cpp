@@ -1,5 +1,6 @@
 #include "reports/MonthHours.h"
 
+#include "archives/GlobalOptions.h"
 #include "archives/HolidayArchive.h"
 #include "archives/HolidayYears.h"
 #include "common/Collation.h"
@@ -8,7 +9,7 @@
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
 #include "reports/ReportLayouts.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QHash>
 #include <QLocale>
@@ -22,14 +23,6 @@ namespace {
 constexpr auto kColumns = DayArray::SlotColumns;
 static_assert(kColumns.size() == Kinds);
 
-QTime readTime(const Record& gmemory, const QString& field, QTime fallback)
-{
-    if (gmemory.isNull())
-        return fallback;
-    const QTime t = ShiftTimes::parse(gmemory.trimmed(field));
-    return t.isValid() ? t : fallback;
-}
-
 QString decimal(double v) { return QString::number(v, 'f', 2); }
 
 QString window(const Month& m)
@@ -38,11 +31,6 @@ QString window(const Month& m)
 }
 
 } // namespace
-
-QTime defaultNightStart() { return QTime(22, 0); }
-QTime defaultNightEnd() { return QTime(6, 0); }
-QTime nightStart(const Record& gmemory) { return readTime(gmemory, Field::ti_fnot, defaultNightStart()); }
-QTime nightEnd(const Record& gmemory) { return readTime(gmemory, Field::tf_fnot, defaultNightEnd()); }
 
 qint64
 overlapSeconds(const QDateTime& from, const QDateTime& to, const QDateTime& windowFrom, const QDateTime& windowTo)
@@ -198,8 +186,8 @@ Result<Month> compute(const Database& db, int year, int month, const Record& gme
         orga,
         orga01,
         ShiftTimes::fromOptions(gmemory),
-        nightStart(gmemory),
-        nightEnd(gmemory),
+        GlobalOptions::nightStart(gmemory),
+        GlobalOptions::nightEnd(gmemory),
         days.value(),
         worker);
     QHash<QString, qint64> codes;

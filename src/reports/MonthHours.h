@@ -3,7 +3,7 @@
 #include "common/Result.h"
 #include "reports/Report.h"
 #include "reports/Spreadsheet.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 
 #include <QDate>
@@ -28,12 +28,6 @@ class Record;
 // Saturday to Sunday gives its hours after midnight to Sunday. A shift belongs to the month of
 // the day it begins.
 namespace MonthHours {
-
-// The night window of the global options, "HH:mm" texts; empty or unreadable: 22:00 and 06:00.
-QTime nightStart(const Record& gmemory);
-QTime nightEnd(const Record& gmemory);
-QTime defaultNightStart();
-QTime defaultNightEnd();
 
 // Seconds of [from, to) inside [windowFrom, windowTo); 0 when they do not meet.
 qint64

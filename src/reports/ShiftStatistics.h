@@ -1,6 +1,6 @@
 #pragma once
 
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "reports/ShiftStatistics.h"
 
 #include <QString>

@@ -5,9 +5,21 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <iterator>
+
 namespace {
 
 const char* const kCounts[] = { "matg", "mats", "pomg", "poms", "notg" };
+
+// The fields of the scratch table, each named once here.
+const QString kOac = QStringLiteral("oac");
+const QString kTurnista = QStringLiteral("turnista");
+const QString kNota = QStringLiteral("nota");
+QString countField(char prefix, int kind)
+{
+    return QString(QLatin1Char(prefix)) + QLatin1Char('_') + QString::fromLatin1(kCounts[kind]);
+}
+QString totalField(char prefix) { return QString(QLatin1Char(prefix)) + QStringLiteral("_totale"); }
 
 void pruneWorkFolders(const QString& cache, const QString& keepAlways, int keep)
 {
@@ -41,14 +53,13 @@ const TableDef& StatusTable::definition()
     static const TableDef def = [] {
         // Names are kept whole (up to the 39 characters of a slot), so a long name is matched and
         // counted on one row like any other.
-        QVector<FieldDef> fields { { QStringLiteral("oac"), FieldType::Text, 0 },
-            { QStringLiteral("turnista"), FieldType::Text, 39 } };
-        for (const char* prefix : { "n_", "h_" }) {
-            for (const char* kind : kCounts)
-                fields.push_back({ QString::fromLatin1(prefix) + QString::fromLatin1(kind), FieldType::Int, 0 });
-            fields.push_back({ QString::fromLatin1(prefix) + QStringLiteral("totale"), FieldType::Num, 0 });
+        QVector<FieldDef> fields { { kOac, FieldType::Text, 0 }, { kTurnista, FieldType::Text, 39 } };
+        for (char prefix : { 'n', 'h' }) {
+            for (int k = 0; k < int(std::size(kCounts)); ++k)
+                fields.push_back({ countField(prefix, k), FieldType::Int, 0 });
+            fields.push_back({ totalField(prefix), FieldType::Num, 0 });
         }
-        fields.push_back({ QStringLiteral("nota"), FieldType::Text, 60 });
+        fields.push_back({ kNota, FieldType::Text, 60 });
         return TableDef(QStringLiteral("TLSTATUS"), fields);
     }();
     return def;
@@ -96,14 +107,14 @@ Result<void> StatusTable::fill(const QVector<ShiftStatistics::StatusRow>& rows)
         return r;
     for (const ShiftStatistics::StatusRow& row : rows) {
         Record rec(&def);
-        bool set = rec.setValues({ { QStringLiteral("oac"), row.oac },
-            { QStringLiteral("turnista"), row.turnista },
-            { QStringLiteral("n_totale"), row.n_totale() },
-            { QStringLiteral("h_totale"), row.h_totale() },
-            { QStringLiteral("nota"), row.nota } });
+        bool set = rec.setValues({ { kOac, row.oac },
+            { kTurnista, row.turnista },
+            { totalField('n'), row.n_totale() },
+            { totalField('h'), row.h_totale() },
+            { kNota, row.nota } });
         for (int k = 0; set && k < ShiftStatistics::Kinds; ++k) {
-            set = rec.setValue(QStringLiteral("n_") + QString::fromLatin1(kCounts[k]), qlonglong(row.n[k]))
-                && rec.setValue(QStringLiteral("h_") + QString::fromLatin1(kCounts[k]), qlonglong(row.h[k]));
+            set = rec.setValue(countField('n', k), qlonglong(row.n[k]))
+                && rec.setValue(countField('h', k), qlonglong(row.h[k]));
         }
         if (!set) {
             m_db->rollbackWrite();
@@ -128,15 +139,15 @@ Result<QVector<ShiftStatistics::StatusRow>> StatusTable::tlSinossi() const
     rows.reserve(records.value().size());
     for (const Record& rec : records.value()) {
         ShiftStatistics::StatusRow row;
-        row.oac = rec.text(QStringLiteral("oac"));
-        row.turnista = rec.text(QStringLiteral("turnista"));
+        row.oac = rec.text(kOac);
+        row.turnista = rec.text(kTurnista);
         for (int k = 0; k < ShiftStatistics::Kinds; ++k) {
-            row.n[k] = int(rec.integer(QStringLiteral("n_") + QString::fromLatin1(kCounts[k])));
-            row.h[k] = int(rec.integer(QStringLiteral("h_") + QString::fromLatin1(kCounts[k])));
+            row.n[k] = int(rec.integer(countField('n', k)));
+            row.h[k] = int(rec.integer(countField('h', k)));
         }
-        row.nTotalCents = qRound64(rec.number(QStringLiteral("n_totale")) * 100.0);
-        row.hTotalCents = qRound64(rec.number(QStringLiteral("h_totale")) * 100.0);
-        row.nota = rec.text(QStringLiteral("nota"));
+        row.nTotalCents = qRound64(rec.number(totalField('n')) * 100.0);
+        row.hTotalCents = qRound64(rec.number(totalField('h')) * 100.0);
+        row.nota = rec.text(kNota);
         rows.push_back(row);
     }
     return ShiftStatistics::sorted(rows);

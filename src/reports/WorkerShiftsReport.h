@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/Report.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 
 #include <QDateTime>

@@ -7,6 +7,7 @@
 #include "infobase/Database.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardStore.h"
 
 #include <QHash>
@@ -72,20 +73,6 @@ int Row::nights() const { return ofKind(kNight); }
 
 int Row::festive() const { return onDays(Saturday) + onDays(Sunday) + onDays(Holiday); }
 
-DayKind dayKind(const QDate& date, bool holidayFlag, const QSet<QDate>& localHolidays)
-{
-    if (!holidayFlag)
-        return Working;
-    if (!date.isValid() || localHolidays.contains(date) || IsFixedHoliday(date))
-        return Holiday;
-    if (date.dayOfWeek() == Qt::Sunday)
-        return Sunday;
-    if (date.dayOfWeek() == Qt::Saturday)
-        return Saturday;
-    // Flagged by the month grid but neither weekend nor a known holiday: still not a working day.
-    return Holiday;
-}
-
 void addMonth(Ledger& ledger,
     int month,
     const DayArray& wt,
@@ -137,6 +124,44 @@ void finish(Ledger& ledger)
     }
 }
 
+Result<PlanSource::LedgerBefore> before(const Database& db, int year, int month)
+{
+    PlanSource::LedgerBefore out;
+    auto cards = db.selectAll(Table::monthcrd);
+    if (!cards)
+        return cards.error();
+    const ShiftStatistics::ShiftValues values;
+    for (int o = 0; o < 2; ++o) {
+        Ledger ledger;
+        ledger.year = year;
+        for (const Record& card : std::as_const(cards.value())) {
+            const int m = int(card.integer(Field::mese));
+            if (card.integer(Field::anno) != year || m < 1 || m >= month)
+                continue;
+            auto laid = CardStore::laidOut(db, card);
+            if (!laid)
+                return laid.error();
+            const DayArray none;
+            addMonth(ledger,
+                m,
+                o == 0 ? laid.value().wt : none,
+                o == 0 ? none : laid.value().wtk,
+                laid.value().holidays,
+                QStringLiteral("A"),
+                QStringLiteral("B"),
+                values);
+        }
+        for (const Row& row : std::as_const(ledger.rows)) {
+            auto& counts = out[o][PlanSource::nameKey(row.turnista)];
+            counts[Planner::Nights] += row.nights();
+            counts[Planner::Saturdays] += row.onDays(Saturday);
+            counts[Planner::Sundays] += row.onDays(Sunday);
+            counts[Planner::Holidays] += row.onDays(Holiday);
+        }
+    }
+    return out;
+}
+
 Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory)
 {
     Ledger ledger;
@@ -145,8 +170,9 @@ Result<Ledger> compute(const Database& infoBase, int year, const Record& gmemory
     {
         QSqlQuery q(infoBase.sql());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = ? ORDER BY %4, %1")
-                           .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)))
+        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %5 = 0 AND %3 = ? ORDER BY %4, %1")
+                           .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)
+                           .arg(Field::deleted)))
             return makeError(ErrorKind::Database,
                 QStringLiteral("Lettura delle schede dell'anno non riuscita."),
                 q.lastError().text());

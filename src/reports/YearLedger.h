@@ -4,7 +4,9 @@
 #include "reports/Report.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/Spreadsheet.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
+#include "roster/MonthGrid.h"
+#include "roster/PlanSource.h"
 
 #include <QDate>
 #include <QHash>
@@ -25,12 +27,10 @@ class Record;
 // organisation's team, so that nights and holidays can be shared fairly.
 namespace YearLedger {
 
-// Where a day counts. A holiday of the archive or of the fixed days (15 August, 25 and 26
-// December) counts as a holiday even on a weekend; other days flagged as holidays count as
-// Saturday or Sunday; the rest as working days.
-enum DayKind { Working, Saturday, Sunday, Holiday };
-constexpr int DayKinds = 4;
-DayKind dayKind(const QDate& date, bool holidayFlag, const QSet<QDate>& localHolidays);
+using DayKind = MonthGrid::DayKind;
+using enum MonthGrid::DayKind;
+using MonthGrid::dayKind;
+using MonthGrid::DayKinds;
 
 struct Row
 {
@@ -73,6 +73,9 @@ void addMonth(Ledger& ledger,
     const QString& orga,
     const QString& orga01,
     const ShiftStatistics::ShiftValues& values);
+// Per organisation and worker (PlanSource::nameKey), the nights and the Saturdays, Sundays and
+// holidays worked on the year's cards before `month`: what the planner shares fairly.
+Result<PlanSource::LedgerBefore> before(const Database& infoBase, int year, int month);
 // Orders the rows and works out the differences from each team's mean.
 void finish(Ledger& ledger);
 

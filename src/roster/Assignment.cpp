@@ -6,6 +6,7 @@
 #include "common/Vocabulary.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -139,8 +140,9 @@ Result<QVector<StaffMember>> readStaff(const Database& db)
         fields << QStringLiteral("wd0%1").arg(d);
     for (int d = 1; d <= 7; ++d)
         fields << QStringLiteral("wd10%1").arg(d);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 AND %3 = 0 ORDER BY %4, %5")
-                    .arg(fields.join(QStringLiteral(", ")), Table::employee, Field::escludi, Field::codice, Field::id)))
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %6 = 0 AND %3 = 0 ORDER BY %4, %5")
+                    .arg(fields.join(QStringLiteral(", ")), Table::employee, Field::escludi, Field::codice, Field::id)
+                    .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     QVector<StaffMember> staff;
@@ -194,13 +196,13 @@ void generate(const QVector<StaffMember>& staff, int year, int month, DayArray& 
 
 Result<void> addemployeetomonthcardwork(Cursor& employee, qint64 code, int year, int month, DayArray& wt, DayArray& wtk)
 {
-    if (employee.order() != QLatin1String("codice")) {
-        if (auto r = employee.setOrder(QStringLiteral("codice")); !r)
+    if (employee.order() != Field::codice) {
+        if (auto r = employee.setOrder(Field::codice); !r)
             return r;
     }
     Record probe(&employee.def());
     probe.setValue(Field::codice, code);
-    const QString key = employee.def().tag(QStringLiteral("codice"))->key(probe);
+    const QString key = employee.def().tag(Field::codice)->key(probe);
     if (!employee.seek(key, Cursor::Match::Exact))
         return makeError(ErrorKind::NotFound, QStringLiteral("Turnista %1 non presente.").arg(code));
     QVector<StaffMember> one { staffMember(employee.record()) };

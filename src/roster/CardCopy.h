@@ -1,7 +1,7 @@
 #pragma once
 
 #include "infobase/Record.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 // A month's arrangement copied onto another month, weekday on weekday: the first Monday of the
 // one falls on the first Monday of the other, and so every day takes the duties of a day of the

@@ -3,8 +3,9 @@
 #include "common/Dates.h"
 #include "infobase/Database.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardStore.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -115,8 +116,9 @@ Result<QVector<Entry>> read(const Database& db, int anno, int mese)
                       Field::colonna,
                       Field::prima,
                       Field::dopo)
-        + QStringLiteral("FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? ORDER BY %4, %5")
-              .arg(Table::card_history, Field::anno, Field::mese, Field::quando, Field::id));
+        + QStringLiteral("FROM %1 WHERE %6 = 0 AND %2 = ? AND %3 = ? ORDER BY %4, %5")
+              .arg(Table::card_history, Field::anno, Field::mese, Field::quando, Field::id)
+              .arg(Field::deleted));
     q.addBindValue(qlonglong(anno));
     q.addBindValue(qlonglong(mese));
     if (!q.exec())
@@ -146,7 +148,7 @@ Result<std::optional<Entry>> latest(const Database& db, int anno, int mese)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE deleted = 0 AND %6 = ? "
+    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %9 = 0 AND %6 = ? "
                              "AND %7 = ? ORDER BY %1 DESC, %8 DESC")
                   .arg(Field::quando,
                       Field::utente,
@@ -155,7 +157,8 @@ Result<std::optional<Entry>> latest(const Database& db, int anno, int mese)
                       Table::card_history,
                       Field::anno,
                       Field::mese,
-                      Field::id));
+                      Field::id)
+                  .arg(Field::deleted));
     q.addBindValue(qlonglong(anno));
     q.addBindValue(qlonglong(mese));
     if (!q.exec())

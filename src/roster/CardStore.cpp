@@ -5,6 +5,7 @@
 #include "infobase/Database.h"
 #include "infobase/Schema.h"
 #include "roster/MonthGrid.h"
+#include "infobase/SchemaNames.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -185,7 +186,7 @@ Result<QVector<Summary>> summaries(const Database& db)
     // Five columns per card: the day texts would be most of what a whole-row read costs.
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE deleted = 0 "
+    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %8 = 0 "
                                   "ORDER BY %1 DESC, %2 DESC, %7")
                        .arg(Field::anno,
                            Field::mese,
@@ -193,7 +194,8 @@ Result<QVector<Summary>> summaries(const Database& db)
                            Field::modify,
                            Field::howmany,
                            Table::monthcrd,
-                           Field::id))
+                           Field::id)
+                       .arg(Field::deleted))
         || !q.exec())
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
@@ -223,8 +225,9 @@ Result<QVector<Summary>> summaries(const Database& db)
 
 Result<qint64> sequence(const Database& db, int year, int month, qint64 howmany)
 {
-    auto base = db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                              .arg(Field::base, Table::card_sequence, Field::anno, Field::mese),
+    auto base = db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %5 = 0 AND %3 = ? AND %4 = ?")
+                              .arg(Field::base, Table::card_sequence, Field::anno, Field::mese)
+                              .arg(Field::deleted),
         { qlonglong(year), qlonglong(month) });
     if (!base)
         return base.error();
@@ -235,9 +238,11 @@ Result<void> retireSequence(Database& db, int year, int month, qint64 howmany)
 {
     if (howmany <= 0)
         return {};
-    auto n = db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ?, rowversion = rowversion + 1 "
-                                    "WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                         .arg(Table::card_sequence, Field::base, Field::anno, Field::mese),
+    auto n = db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 + ?, %6 = %6 + 1 "
+                                    "WHERE %5 = 0 AND %3 = ? AND %4 = ?")
+                         .arg(Table::card_sequence, Field::base, Field::anno, Field::mese)
+                         .arg(Field::deleted)
+                         .arg(Field::rowversion),
         { howmany, qlonglong(year), qlonglong(month) });
     if (!n)
         return n.error();

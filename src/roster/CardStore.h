@@ -2,7 +2,7 @@
 
 #include "common/Result.h"
 #include "infobase/Record.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "access/UserAccounts.h"
 #include "infobase/Database.h"
 #include "infobase/Schema.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -68,8 +68,9 @@ QString monthText(int anno, int mese)
 
 Result<qint64> cardId(const Database& db, int anno, int mese)
 {
-    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
+    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %5 = 0 AND %3 = ? AND %4 = ?")
+                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)
+                            .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese) });
     if (!id)
         return id.error();
@@ -97,8 +98,9 @@ Result<void> mayClose(const QString& user, bool mayModify, const Record& gmemory
 
 Result<bool> isClosed(const Database& db, int anno, int mese)
 {
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? AND %4 <> 0")
-                           .arg(Table::card_version, Field::anno, Field::mese, Field::chiusa),
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %5 = 0 AND %2 = ? AND %3 = ? AND %4 <> 0")
+                           .arg(Table::card_version, Field::anno, Field::mese, Field::chiusa)
+                           .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese) });
     if (!n)
         return n.error();
@@ -144,8 +146,9 @@ Result<int> close(Database& db,
     auto card = db.readRow(Schema::monthcrd(), id.value());
     if (!card)
         return fail(card.error());
-    auto last = db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                              .arg(Field::versione, Table::card_version, Field::anno, Field::mese),
+    auto last = db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE %5 = 0 AND %3 = ? AND %4 = ?")
+                              .arg(Field::versione, Table::card_version, Field::anno, Field::mese)
+                              .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese) });
     if (!last)
         return fail(last.error());
@@ -203,9 +206,11 @@ Result<void> reopen(Database& db,
         return makeError(ErrorKind::Invalid, QStringLiteral("Indicare il motivo della riapertura."));
     if (auto r = db.beginWrite({ Table::monthcrd, Table::card_version }); !r)
         return r;
-    auto n = db.exec(QStringLiteral("UPDATE %1 SET %2 = 0, rowversion = rowversion + 1 "
-                                    "WHERE deleted = 0 AND %3 = ? AND %4 = ? AND %2 <> 0")
-                         .arg(Table::card_version, Field::chiusa, Field::anno, Field::mese),
+    auto n = db.exec(QStringLiteral("UPDATE %1 SET %2 = 0, %6 = %6 + 1 "
+                                    "WHERE %5 = 0 AND %3 = ? AND %4 = ? AND %2 <> 0")
+                         .arg(Table::card_version, Field::chiusa, Field::anno, Field::mese)
+                         .arg(Field::deleted)
+                         .arg(Field::rowversion),
         { qlonglong(anno), qlonglong(mese) });
     if (!n) {
         db.rollbackWrite();
@@ -229,7 +234,7 @@ Result<QVector<Version>> list(const Database& db, int anno, int mese)
     // The narrow columns only: the archived files are most of a row.
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE deleted = 0 AND %7 = ? AND %8 = ? "
+    if (!q.prepare(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %9 = 0 AND %7 = ? AND %8 = ? "
                                   "ORDER BY %1")
                        .arg(Field::versione,
                            Field::chiusa,
@@ -238,7 +243,8 @@ Result<QVector<Version>> list(const Database& db, int anno, int mese)
                            Field::quando,
                            Table::card_version,
                            Field::anno,
-                           Field::mese)))
+                           Field::mese)
+                       .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle versioni non riuscita."), q.lastError().text());
     q.addBindValue(qlonglong(anno));
@@ -261,8 +267,9 @@ Result<QVector<Version>> list(const Database& db, int anno, int mese)
 
 Result<Record> read(const Database& db, int anno, int mese, int versione)
 {
-    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ? AND %5 = ?")
-                            .arg(Field::id, Table::card_version, Field::anno, Field::mese, Field::versione),
+    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %6 = 0 AND %3 = ? AND %4 = ? AND %5 = ?")
+                            .arg(Field::id, Table::card_version, Field::anno, Field::mese, Field::versione)
+                            .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese), qlonglong(versione) });
     if (!id)
         return id.error();

@@ -34,4 +34,18 @@ MonthLabels ShowMonth(int year, int month, const QSet<QDate>& localHolidays, Day
     return labels;
 }
 
+DayKind dayKind(const QDate& date, bool holidayFlag, const QSet<QDate>& localHolidays)
+{
+    if (!holidayFlag)
+        return Working;
+    if (!date.isValid() || localHolidays.contains(date) || IsFixedHoliday(date))
+        return Holiday;
+    if (date.dayOfWeek() == Qt::Sunday)
+        return Sunday;
+    if (date.dayOfWeek() == Qt::Saturday)
+        return Saturday;
+    // Flagged by the month grid but neither weekend nor a known holiday: still not a working day.
+    return Holiday;
+}
+
 } // namespace MonthGrid

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 
 #include <QDate>
 #include <QSet>
@@ -18,6 +18,13 @@ struct DayLabel
 using MonthLabels = std::array<DayLabel, DayArray::Days>;
 
 namespace MonthGrid {
+// Where a day counts. A holiday of the archive or of the fixed days (15 August, 25 and 26
+// December) counts as a holiday even on a weekend; other days flagged as holidays count as
+// Saturday or Sunday; the rest as working days.
+enum DayKind { Working, Saturday, Sunday, Holiday };
+constexpr int DayKinds = 4;
+DayKind dayKind(const QDate& date, bool holidayFlag, const QSet<QDate>& localHolidays);
+
 // localHolidays: the dates of lmh (rows not deleted).
 MonthLabels
 ShowMonth(int year, int month, const QSet<QDate>& localHolidays, DayArray& wt, DayArray& wtk, DayLabels& dd);

@@ -8,7 +8,6 @@
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
 #include "infobase/SchemaNames.h"
-#include "reports/YearLedger.h"
 #include "roster/Assignment.h"
 #include "roster/CardLocks.h"
 #include "roster/CardStore.h"
@@ -28,48 +27,6 @@ int option(const Record& gmemory, const QString& field)
     return int(gmemory.integer(field));
 }
 
-QString key(const QString& name) { return name.trimmed().toCaseFolded(); }
-
-// The ledger of one organisation's pages of the year's cards before `month`, by worker name.
-Result<std::array<QHash<QString, std::array<int, Planner::Loads>>, 2>>
-ledgerBefore(const Database& db, int year, int month)
-{
-    std::array<QHash<QString, std::array<int, Planner::Loads>>, 2> out;
-    auto cards = db.selectAll(Table::monthcrd);
-    if (!cards)
-        return cards.error();
-    const ShiftStatistics::ShiftValues values;
-    for (int o = 0; o < 2; ++o) {
-        YearLedger::Ledger ledger;
-        ledger.year = year;
-        for (const Record& card : std::as_const(cards.value())) {
-            const int m = int(card.integer(Field::mese));
-            if (card.integer(Field::anno) != year || m < 1 || m >= month)
-                continue;
-            auto laid = CardStore::laidOut(db, card);
-            if (!laid)
-                return laid.error();
-            const DayArray none;
-            YearLedger::addMonth(ledger,
-                m,
-                o == 0 ? laid.value().wt : none,
-                o == 0 ? none : laid.value().wtk,
-                laid.value().holidays,
-                QStringLiteral("A"),
-                QStringLiteral("B"),
-                values);
-        }
-        for (const YearLedger::Row& row : std::as_const(ledger.rows)) {
-            auto& counts = out[o][key(row.turnista)];
-            counts[Planner::Nights] += row.nights();
-            counts[Planner::Saturdays] += row.onDays(YearLedger::Saturday);
-            counts[Planner::Sundays] += row.onDays(YearLedger::Sunday);
-            counts[Planner::Holidays] += row.onDays(YearLedger::Holiday);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month)
@@ -77,7 +34,7 @@ Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month)
     return CardLocks::read(db, year, month);
 }
 
-Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory)
+Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory, const LedgerBefore& ledger)
 {
     Planner::Input in;
     in.year = card.year();
@@ -86,7 +43,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     if (!first.isValid())
         return makeError(ErrorKind::Invalid, Workcard::kBadMonth);
     in.times = ShiftTimes::fromOptions(gmemory);
-    in.maxNights = RosterCheck::maxNights(gmemory);
+    in.maxNights = GlobalOptions::maxNights(gmemory);
     in.coverServices = option(gmemory, Field::copriserv) != 0;
     if (const int s = option(gmemory, Field::pianosec); s > 0)
         in.timeLimit = s;
@@ -112,9 +69,9 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     if (!holidays)
         return holidays.error();
     for (int d = 1; d <= first.daysInMonth(); ++d) {
-        const YearLedger::DayKind kind
-            = YearLedger::dayKind(first.addDays(d - 1), in.wt.holiday(d) == 1, holidays.value());
-        in.dayLoad[d] = kind == YearLedger::Working ? -1 : int(kind);
+        const MonthGrid::DayKind kind
+            = MonthGrid::dayKind(first.addDays(d - 1), in.wt.holiday(d) == 1, holidays.value());
+        in.dayLoad[d] = kind == MonthGrid::Working ? -1 : int(kind);
     }
 
     auto staff = Assignment::readStaff(db);
@@ -128,9 +85,6 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     auto wishes = WishArchive::monthWishes(db, in.year, in.month);
     if (!wishes)
         return wishes.error();
-    auto ledger = ledgerBefore(db, in.year, in.month);
-    if (!ledger)
-        return ledger.error();
     for (const Assignment::StaffMember& m : std::as_const(staff.value())) {
         Planner::Worker w;
         w.code = m.codice;
@@ -147,7 +101,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
         }
         w.wishes = wishes.value().value(m.codice);
         for (int o = 0; o < 2; ++o)
-            w.ledger[o] = ledger.value().at(o).value(key(m.name));
+            w.ledger[o] = ledger.at(o).value(nameKey(m.name));
         in.workers.push_back(w);
     }
 
@@ -169,7 +123,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
             for (int column : Planner::kColumns) {
                 const QString now = (page == 'A' ? in.wt : in.wtk).text(d, column).trimmed();
                 const QString generated = (page == 'A' ? gwt : gwtk).text(d, column).trimmed();
-                if (!now.isEmpty() && key(now) != key(generated))
+                if (!now.isEmpty() && nameKey(now) != nameKey(generated))
                     in.fixed.insert({ d, page, column });
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "roster/DayArray.h"
-#include "roster/MonthWishes.h"
-#include "roster/ShiftTimes.h"
+#include "common/DayArray.h"
+#include "archives/ShiftTimes.h"
+#include "archives/MonthWishes.h"
 #include "roster/WorkRules.h"
 
 #include <QHash>
@@ -52,9 +52,10 @@ struct Worker
 
 struct Weights
 {
-    int change = 10; // each slot whose worker changes
-    int balance = 4; // each duty between the most and the least loaded worker of a kind
-    int wish = 3; // each soft wish left unmet
+    int change = GlobalOptions::kDefaultWeightChange; // each slot whose worker changes
+    int balance
+        = GlobalOptions::kDefaultWeightBalance; // each duty between the most and the least loaded worker of a kind
+    int wish = GlobalOptions::kDefaultWeightWish; // each soft wish left unmet
 };
 
 struct Input
@@ -65,8 +66,9 @@ struct Input
     int maxNights = WorkRules::kDefaultMaxNights; // in a row
     bool coverServices = false;
     Weights weights;
-    double timeLimit = 10; // seconds
-    int threads = 1; // of the solver; more than one may give another roster of the same cost
+    double timeLimit = GlobalOptions::kDefaultPlanSeconds; // seconds
+    int threads
+        = GlobalOptions::kDefaultPlanThreads; // of the solver; more than one may give another roster of the same cost
     QVector<Worker> workers;
     DayArray wt, wtk; // the card as it stands: the generation's slots, hand edits included
     QSet<Cell> fixed; // never changed

@@ -1,5 +1,6 @@
 #include "roster/RosterCheck.h"
 
+#include "archives/GlobalOptions.h"
 #include "infobase/Record.h"
 #include "roster/Workcard.h"
 
@@ -28,16 +29,6 @@ struct Slot
 bool isGuard(int column) { return column >= 1 && column <= 3; }
 
 } // namespace
-
-QString maxNightsField() { return Field::maxnotti; }
-
-int maxNights(const Record& gmemory)
-{
-    if (gmemory.isNull() || gmemory.def()->fieldIndex(maxNightsField()) < 0)
-        return kDefaultMaxNights;
-    const qint64 n = gmemory.integer(maxNightsField());
-    return n >= 1 && n <= 31 ? int(n) : kDefaultMaxNights;
-}
 
 QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayArray& wtk, const Options& options)
 {
@@ -186,7 +177,7 @@ QVector<RosterProblem> check(const Workcard& card, const Record& gmemory)
 {
     Options o;
     o.times = ShiftTimes::fromOptions(gmemory);
-    o.maxNights = maxNights(gmemory);
+    o.maxNights = GlobalOptions::maxNights(gmemory);
     if (!gmemory.isNull()) {
         for (int i = 0; i < 2; ++i) {
             const QString name = gmemory.trimmed(i == 0 ? Field::orga : Field::orga01);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "roster/DayArray.h"
-#include "roster/MonthWishes.h"
-#include "roster/ShiftTimes.h"
+#include "common/DayArray.h"
+#include "archives/ShiftTimes.h"
+#include "archives/MonthWishes.h"
 #include "roster/WorkRules.h"
 
 #include <QHash>
@@ -38,11 +38,6 @@ namespace RosterCheck {
 
 constexpr int kDefaultMaxNights = WorkRules::kDefaultMaxNights;
 constexpr int kMinRestHours = WorkRules::kMinRestHours;
-
-// The gmemory field of the most nights in a row, and its value in a record (0, empty or a null
-// record read as the default).
-QString maxNightsField();
-int maxNights(const Record& gmemory);
 
 struct Options
 {

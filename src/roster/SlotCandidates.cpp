@@ -1,6 +1,6 @@
 #include "roster/SlotCandidates.h"
 
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "roster/RosterCheck.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 #include <QString>
 

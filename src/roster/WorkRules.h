@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archives/GlobalOptions.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -20,7 +22,7 @@ namespace WorkRules {
 
 constexpr int kMinRestHours = 11;
 constexpr int kLongestHours = 24 - kMinRestHours;
-constexpr int kDefaultMaxNights = 3;
+constexpr int kDefaultMaxNights = GlobalOptions::kDefaultMaxNights;
 
 struct Duty
 {

@@ -10,6 +10,7 @@
 #include "common/Workplace.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
 #include "roster/CardLocks.h"
@@ -63,8 +64,9 @@ Result<void> Workcard::load()
     // Narrow reads: the lists need a few columns, not the 62 day texts of every card.
     QSqlQuery q(m_db.sql());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE deleted = 0 ORDER BY %5")
-                    .arg(Field::codice, Field::tcognome, Field::tnome, Table::employee, Field::id)))
+    if (!q.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %6 = 0 ORDER BY %5")
+                    .arg(Field::codice, Field::tcognome, Field::tnome, Table::employee, Field::id)
+                    .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     m_workers.clear();
@@ -73,8 +75,9 @@ Result<void> Workcard::load()
             { Assignment::displayName(q.value(1).toString(), q.value(2).toString()), q.value(0).toLongLong() });
     q.finish();
 
-    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE deleted = 0 ORDER BY %1 DESC, %2 DESC, %4")
-                    .arg(Field::anno, Field::mese, Table::monthcrd, Field::id)))
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %5 = 0 ORDER BY %1 DESC, %2 DESC, %4")
+                    .arg(Field::anno, Field::mese, Table::monthcrd, Field::id)
+                    .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
     m_nav.clear();
@@ -175,7 +178,7 @@ void Workcard::showNavEntry()
 void Workcard::MoveToCard()
 {
     if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
-        (void)m_monthcrd.setOrder(kV1);
+        logIfFailed(m_monthcrd.setOrder(kV1), lcRoster());
     if (m_navEntry < m_nav.size()) {
         const NavEntry& e = m_nav.at(m_navEntry);
         // A row another station deleted leaves the order while the seek lands on it: check what is current.
@@ -205,7 +208,7 @@ void Workcard::syncNavToCard()
 bool Workcard::goToCard(int year, int month)
 {
     if (m_monthcrd.order() != kV1 || m_monthcrd.descending())
-        (void)m_monthcrd.setOrder(kV1);
+        logIfFailed(m_monthcrd.setOrder(kV1), lcRoster());
     return m_monthcrd.seek(CardStore::cardKey(year, month), Cursor::Match::Exact) && this->year() == year
         && this->month() == month;
 }
@@ -491,9 +494,10 @@ Result<void> Workcard::addWorker(qint64 code)
 Result<qint64> Workcard::duplicates() const
 {
     // Every station's stored cards of that month other than this one, plus this one as now edited.
-    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND %3 = ? "
+    auto n = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %5 = 0 AND %2 = ? AND %3 = ? "
                                         "AND %4 <> ?")
-                             .arg(Table::monthcrd, Field::anno, Field::mese, Field::id),
+                             .arg(Table::monthcrd, Field::anno, Field::mese, Field::id)
+                             .arg(Field::deleted),
         { qlonglong(year()), qlonglong(month()), m_monthcrd.recno() });
     if (!n)
         return n.error();

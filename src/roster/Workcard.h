@@ -5,9 +5,9 @@
 #include "infobase/EditScope.h"
 #include "infobase/Record.h"
 #include "roster/Assignment.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "roster/MonthGrid.h"
-#include "roster/MonthWishes.h"
+#include "archives/MonthWishes.h"
 #include "roster/Planner.h"
 
 #include <QDate>

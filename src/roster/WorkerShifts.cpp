@@ -3,6 +3,7 @@
 #include "common/Vocabulary.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
+#include "infobase/SchemaNames.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
 
@@ -37,9 +38,10 @@ Result<Upcoming> upcoming(const Database& db, const QString& worker, const QDate
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE deleted = 0 AND (%1 > ? OR "
+    if (!q.prepare(QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE %4 = 0 AND (%1 > ? OR "
                                   "(%1 = ? AND %2 >= ?)) ORDER BY %1, %2")
-                       .arg(Field::anno, Field::mese, Table::monthcrd)))
+                       .arg(Field::anno, Field::mese, Table::monthcrd)
+                       .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura delle schede non riuscita."), q.lastError().text());
     q.addBindValue(from.year());
@@ -100,8 +102,9 @@ Result<QString> workerName(const Database& db, qint64 code)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY deleted, %5")
-                       .arg(Field::tcognome, Field::tnome, Table::employee, Field::codice, Field::id)))
+    if (!q.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %6, %5")
+                       .arg(Field::tcognome, Field::tnome, Table::employee, Field::codice, Field::id)
+                       .arg(Field::deleted)))
         return makeError(
             ErrorKind::Database, QStringLiteral("Lettura dei turnisti non riuscita."), q.lastError().text());
     q.addBindValue(code);

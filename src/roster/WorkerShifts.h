@@ -2,8 +2,8 @@
 
 #include "archives/AbsenceArchive.h"
 #include "common/Result.h"
+#include "common/DayArray.h"
 #include "roster/CardStore.h"
-#include "roster/DayArray.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,13 +2,10 @@
 
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Session.h"
 
 #include <QDir>
-
-namespace {
-const char* const kTables[] = { "MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee" };
-}
 
 namespace EndWork {
 
@@ -20,12 +17,12 @@ Result<void> commitOpenWork(Session& session)
     Database* ib = session.infoBase();
     if (!ib || ib->transactionLevel() == 0)
         return {};
-    for (const char* name : kTables) {
-        Cursor* c = session.table(QString::fromLatin1(name));
+    for (const QString& name :
+        { Table::MEMORY, Table::USERS, Table::gmemory, Table::lmh, Table::monthcrd, Table::employee }) {
+        Cursor* c = session.table(name);
         if (c && c->isModified()) {
             if (auto r = c->commit(); !r)
-                return makeError(
-                    r.kind(), QStringLiteral("Tabella %1: %2").arg(QLatin1String(name), r.message()), r.error().cause);
+                return makeError(r.kind(), QStringLiteral("Tabella %1: %2").arg(name, r.message()), r.error().cause);
         }
     }
     while (ib->transactionLevel() > 0)

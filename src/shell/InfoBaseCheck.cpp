@@ -2,8 +2,10 @@
 
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardStore.h"
 #include "shell/Session.h"
 #include "shell/SqliteFiles.h"
@@ -210,7 +212,7 @@ constexpr int kBadRowsShown = 50;
 // that the rules do not look at.
 void validateRows(QSqlDatabase& db, const TableDef& def, QStringList& bad, qint64& badCount)
 {
-    QStringList cols { QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted") };
+    QStringList cols { Field::id, Field::rowversion, Field::deleted };
     QVector<bool> dayText;
     for (const FieldDef& f : def.fields()) {
         cols << Database::quoted(f.name);
@@ -351,8 +353,8 @@ void inspect(const QString& file, const QVector<const TableDef*>& tables, InfoBa
                     have.insert(c.value(1).toString());
             }
             c.finish();
-            bool complete = have.contains(QStringLiteral("id")) && have.contains(QStringLiteral("rowversion"))
-                && have.contains(QStringLiteral("deleted"));
+            bool complete
+                = have.contains(Field::id) && have.contains(Field::rowversion) && have.contains(Field::deleted);
             for (const FieldDef& f : t->fields())
                 complete = complete && have.contains(f.name);
             if (!complete)
@@ -456,7 +458,9 @@ QVector<QVariantList> readableRows(const QString& file, const TableDef& def)
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(cols.join(QStringLiteral(", ")), table))) {
+            if (q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                           .arg(cols.join(QStringLiteral(", ")), table)
+                           .arg(Field::id))) {
                 while (q.next())
                     take(q);
             }
@@ -547,7 +551,7 @@ QStringList Report::summary() const
                 l += QStringLiteral(", %1 con valori predefiniti").arg(t.defaulted);
             if (t.discarded > 0)
                 l += QStringLiteral(", %1 frammenti danneggiati scartati").arg(t.discarded);
-            if (t.table == QLatin1String("USERS") && !r.restoredUsers.isEmpty())
+            if (t.table == Table::USERS && !r.restoredUsers.isEmpty())
                 l += QStringLiteral(", %1 utenti ripresi dalla copia del %2")
                          .arg(r.restoredUsers.size())
                          .arg(r.restoredFrom);
@@ -938,7 +942,8 @@ struct Run
         const QString since
             = Clock::now().addSecs(-StationSessions::kLiveSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         auto n = db.exec(
-            QStringLiteral("DELETE FROM station_session WHERE heartbeat IS NULL OR heartbeat < ?"), { since });
+            QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL OR %2 < ?").arg(Table::station_session, Field::heartbeat),
+            { since });
         if (!n)
             fail(ErrorKind::Database,
                 QStringLiteral("Rimozione delle sessioni scadute non riuscita (%1).").arg(n.error().cause));
@@ -971,7 +976,8 @@ struct Run
                 continue;
             }
             line(QStringLiteral("Ricostruzione di %1 ...").arg(t->name()));
-            auto purged = db.exec(QStringLiteral("DELETE FROM %1 WHERE deleted = 1").arg(Database::quoted(t->name())));
+            auto purged = db.exec(
+                QStringLiteral("DELETE FROM %1 WHERE %2 = 1").arg(Database::quoted(t->name())).arg(Field::deleted));
             if (!purged)
                 fail(ErrorKind::Database,
                     QStringLiteral("Tabella %1: eliminazione definitiva non riuscita (%2).")
@@ -1158,7 +1164,7 @@ Report runAtStartup(Session& session, const CheckHooks& hooks)
         QSqlQuery(station).exec(QStringLiteral("PRAGMA synchronous=FULL"));
         // A station file rebuilt from nothing readable still needs its one record.
         if (auto n = session.station()->count(Schema::memory().name()); n && n.value() == 0)
-            (void)session.station()->insert(Record(&Schema::memory()));
+            logIfFailed(session.station()->insert(Record(&Schema::memory())), lcShell());
     }
     for (const Problem& p : std::as_const(report.errors))
         SetErrorMonitor(session, p.number, p.message);
@@ -1183,18 +1189,4 @@ void SetErrorMonitor(Session& session, int number, const QString& message)
 {
     session.em_number = number;
     session.em_msg = message;
-}
-
-void SetInfoBase(Session& session, const QString& xi_dbcpath)
-{
-    InfoBaseCheck::Report report;
-    InfoBaseCheck::Options options;
-    InfoBaseCheck::Run run { report, options };
-    auto loc = Location::fromIbpath(xi_dbcpath, session.programFolder());
-    if (!loc)
-        run.fail(loc.error());
-    else
-        run.rebuild(session.programFolder(), loc.value());
-    for (const InfoBaseCheck::Problem& p : std::as_const(report.errors))
-        SetErrorMonitor(session, p.number, p.message);
 }

@@ -145,6 +145,3 @@ Report runAtStartup(Session& session, const CheckHooks& hooks = {});
 
 // Records an error of the rebuild in the session's em_number / em_msg; the work goes on.
 void SetErrorMonitor(Session& session, int number, const QString& message);
-// The rebuild of the information base in the given folder (or URI): purge, reindex, compaction,
-// IBBK.sqlite. Errors go to SetErrorMonitor.
-void SetInfoBase(Session& session, const QString& xi_dbcpath);

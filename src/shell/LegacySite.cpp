@@ -6,6 +6,7 @@
 #include "infobase/DbfFile.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardStore.h"
 
 #include <QDir>
@@ -371,8 +372,10 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
         db.rollbackWrite();
         return e;
     };
-    auto others = countAll(
-        db, Table::USERS, QStringLiteral(" WHERE UPPER(TRIM(uname)) <> ?"), { UserAccounts::kAdministrator });
+    auto others = countAll(db,
+        Table::USERS,
+        QStringLiteral(" WHERE UPPER(TRIM(%1)) <> ?").arg(Field::uname),
+        { UserAccounts::kAdministrator });
     auto cards = countAll(db, Table::monthcrd);
     auto workers = countAll(db, Table::employee);
     if (!others || !cards || !workers)
@@ -391,8 +394,8 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
             if (auto r = db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(t))); !r)
                 return fail(r.error());
         }
-        if (auto r = db.exec(
-                QStringLiteral("DELETE FROM %1 WHERE UPPER(TRIM(uname)) <> ?").arg(Database::quoted(Table::USERS)),
+        if (auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE UPPER(TRIM(%2)) <> ?")
+                                 .arg(Database::quoted(Table::USERS), Field::uname),
                 { UserAccounts::kAdministrator });
             !r)
             return fail(r.error());
@@ -428,8 +431,11 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
             if (!id)
                 return fail(id.error());
             if (p.deleted) {
-                if (auto r = db.exec(
-                        QStringLiteral("UPDATE %1 SET deleted = 1 WHERE id = ?").arg(Database::quoted(table)), { *id });
+                if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?")
+                                         .arg(Database::quoted(table))
+                                         .arg(Field::deleted)
+                                         .arg(Field::id),
+                        { *id });
                     !r)
                     return fail(r.error());
             }
@@ -438,7 +444,7 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
     QList<int> sortedYears(years.cbegin(), years.cend());
     std::sort(sortedYears.begin(), sortedYears.end());
     for (int y : sortedYears) {
-        auto there = countAll(db, Table::lmh_year, QStringLiteral(" WHERE anno = ?"), { y });
+        auto there = countAll(db, Table::lmh_year, QStringLiteral(" WHERE %1 = ?").arg(Field::anno), { y });
         if (!there)
             return fail(there.error());
         if (*there == 0) {
@@ -474,15 +480,16 @@ Result<QStringList> exportFolder(const Database& db, const QString& folder)
     for (const QString& table : legacyTables()) {
         const TableDef& def = *Schema::find(table);
         const QVector<Dbf::Column> columns = legacyColumns(table);
-        QStringList select { QStringLiteral("deleted") };
+        QStringList select { Field::deleted };
         QVector<int> fields;
         for (const Dbf::Column& c : columns) {
             fields << def.fieldIndex(c.name.toLower());
             select << Database::quoted(c.name.toLower());
         }
         QSqlQuery q(db.sql());
-        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
-                        .arg(select.join(QStringLiteral(", ")), Database::quoted(table))))
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                        .arg(select.join(QStringLiteral(", ")), Database::quoted(table))
+                        .arg(Field::id)))
             return db.lastSqlError(
                 QStringLiteral("Lettura della tabella %1 non riuscita.").arg(table), q.lastError().text());
         QVector<Dbf::Row> rows;

@@ -1,5 +1,6 @@
 #include "shell/LiveSession.h"
 
+#include "common/Log.h"
 #include "infobase/Cursor.h"
 #include "shell/Session.h"
 #include "shell/StationSessions.h"
@@ -25,13 +26,13 @@ LiveSession::~LiveSession() { end(); }
 void LiveSession::beat()
 {
     if (m_id && m_session.infoBase())
-        (void)StationSessions::heartbeat(*m_session.infoBase(), m_id);
+        logIfFailed(StationSessions::heartbeat(*m_session.infoBase(), m_id), lcShell());
 }
 
 void LiveSession::end()
 {
     m_timer.stop();
     if (m_id && m_session.infoBase())
-        (void)StationSessions::unregisterSession(*m_session.infoBase(), m_id);
+        logIfFailed(StationSessions::unregisterSession(*m_session.infoBase(), m_id), lcShell());
     m_id = 0;
 }

@@ -4,6 +4,7 @@
 #include "infobase/Location.h"
 #include "infobase/Record.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 #include "shell/SqliteFiles.h"
 #include "shell/WorkFolder.h"
 
@@ -57,7 +58,9 @@ QString checkTable(QSqlDatabase& db, const TableDef& def, qint64& rows)
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(cols, Database::quoted(def.name()))))
         return QStringLiteral("la tabella %1 manca o non ha tutte le sue colonne").arg(def.name());
     q.finish();
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0").arg(Database::quoted(def.name())))
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 0")
+                    .arg(Database::quoted(def.name()))
+                    .arg(Field::deleted))
         || !q.next())
         return QStringLiteral("righe illeggibili (%1)").arg(q.lastError().text());
     rows = q.value(0).toLongLong();
@@ -122,8 +125,10 @@ Result<QVector<Record>> copyUsers(const QString& folder)
         q.setForwardOnly(true);
         if (!opened
             || !q.exec(
-                QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id")
-                    .arg(SqliteFiles::storedColumns(def).join(QStringLiteral(", ")), Database::quoted(def.name())))) {
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0 ORDER BY %4")
+                    .arg(SqliteFiles::storedColumns(def).join(QStringLiteral(", ")), Database::quoted(def.name()))
+                    .arg(Field::deleted)
+                    .arg(Field::id))) {
             failure = opened ? q.lastError().text() : db.lastError().text();
             return;
         }

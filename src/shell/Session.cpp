@@ -1,8 +1,10 @@
 #include "shell/Session.h"
 
+#include "common/Log.h"
 #include "common/OutputTarget.h"
 #include "common/Workplace.h"
 #include "infobase/Location.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Mirroring.h"
 #include "shell/StationSessions.h"
 
@@ -83,7 +85,7 @@ StationSettings& Session::stationSettings()
 Result<void> Session::openCursor(Database& db, const QString& name, const QString& tag)
 {
     // A table already open under its name is closed first and opened anew.
-    if (name == QLatin1String("MEMORY"))
+    if (name == Table::MEMORY)
         m_stationSettings.reset();
     m_cursors.erase(
         std::remove_if(m_cursors.begin(), m_cursors.end(), [&](const auto& c) { return c->def().name() == name; }),
@@ -143,8 +145,8 @@ Result<void> Session::openInfoBase()
         OutputTarget::guardFolder(loc->folder);
         OutputTarget::guardTree(QDir(loc->folder).filePath(QStringLiteral("copie")));
     }
-    for (const char* t : { "USERS", "gmemory" }) {
-        if (auto r = openCursor(*m_infoBase, QString::fromLatin1(t)); !r) {
+    for (const QString& t : { Table::USERS, Table::gmemory }) {
+        if (auto r = openCursor(*m_infoBase, t); !r) {
             closeInfoBase();
             return r;
         }
@@ -173,18 +175,17 @@ Result<void> Session::openTables(const QStringList& names)
     if (auto r = openCursor(*m_station, Table::MEMORY); !r)
         return r;
     memory().first();
-    const std::pair<const char*, const char*> tables[] = { { "USERS", "username" },
-        { "gmemory", "" },
-        { "lmh", "hdate" },
-        { "monthcrd", "v1" },
-        { "employee", "v1" },
-        { "absence", "v1" },
-        { "rotation", "v1" } };
-    for (const auto& [name, tag] : tables) {
-        const QString table = QString::fromLatin1(name);
+    const std::pair<QString, QString> tables[] = { { Table::USERS, QStringLiteral("username") },
+        { Table::gmemory, QString() },
+        { Table::lmh, QStringLiteral("hdate") },
+        { Table::monthcrd, QStringLiteral("v1") },
+        { Table::employee, QStringLiteral("v1") },
+        { Table::absence, QStringLiteral("v1") },
+        { Table::rotation, QStringLiteral("v1") } };
+    for (const auto& [table, tag] : tables) {
         if (table != Table::USERS && table != Table::gmemory && !names.contains(table))
             continue;
-        if (auto r = openCursor(*m_infoBase, QString::fromLatin1(name), QString::fromLatin1(tag)); !r)
+        if (auto r = openCursor(*m_infoBase, table, tag); !r)
             return r;
     }
     return {};
@@ -200,7 +201,7 @@ void Session::allocateDayArrays()
 void Session::closeInfoBase()
 {
     if (m_liveId && m_infoBase)
-        (void)StationSessions::unregisterSession(*m_infoBase, m_liveId);
+        logIfFailed(StationSessions::unregisterSession(*m_infoBase, m_liveId), lcShell());
     m_liveId = 0;
     m_cursors.erase(
         std::remove_if(
@@ -215,8 +216,6 @@ void Session::applyLogin(const LoginResult& accepted)
     gs_ibcheck = accepted.checkFlag == QLatin1Char('1');
     rights = Rights(accepted.rights);
     gs_ruolo = accepted.role;
-    gs_sigla = accepted.sigla;
-    gs_clist = accepted.clist;
 }
 
 Workcard::Parts Session::cardParts()

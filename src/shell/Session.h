@@ -6,7 +6,7 @@
 #include "common/Result.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "roster/Workcard.h"
 #include "shell/StationSettings.h"
 
@@ -73,7 +73,6 @@ public:
     QString gs_lrp; // program folder (native form, ending in a separator)
     QString gs_logicpath; // folder of the finder form: the program folder
     QString gs_imago; // picture folder
-    QString xapptitle;
     QString gs_infopath; // information base: folder ending in a separator, or a postgresql:// URI
     bool gs_isserver = true;
     bool gs_ibcheck = false;
@@ -91,10 +90,7 @@ public:
     bool gs_modify() const { return rights.mayModify(); }
     bool gs_kill() const { return rights.mayDelete(); }
     const QString& urights() const { return rights.text(); }
-    QString gs_sigla;
-    QString gs_clist;
     QStringList isl_ruoli;
-    QString messagesended;
     DayLabels dd {};
     DayArray wt;
     DayArray wtk;

@@ -14,6 +14,7 @@
 #include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "roster/Workcard.h"
 #include "shell/StationRules.h"
 
@@ -130,8 +131,9 @@ Result<bool> hasAdministrator(const QString& programFolder, const QString& ibpat
     auto db = Database::openInfoBase(loc.value());
     if (!db)
         return db.error();
-    auto n = db.value()->scalar(
-        QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE deleted = 0 AND %2 = ?").arg(Table::USERS, Field::uname),
+    auto n = db.value()->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %3 = 0 AND %2 = ?")
+                                    .arg(Table::USERS, Field::uname)
+                                    .arg(Field::deleted),
         { UserAccounts::kAdministrator });
     if (!n)
         return n.error();
@@ -248,10 +250,10 @@ Result<QString> createDemo(const QString& programFolder, const QString& ibpath, 
     if (auto r = g.open(); !r)
         return r.error();
     g.first();
-    for (const char* f : { "n_matg", "n_mats", "n_pomg", "n_poms", "n_notg" })
-        g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("n_notg") ? 1.5 : 1.0);
-    for (const char* f : { "h_matg", "h_mats", "h_pomg", "h_poms", "h_notg" })
-        g.setValue(QString::fromLatin1(f), QString::fromLatin1(f) == QLatin1String("h_notg") ? 2.5 : 1.8);
+    for (const QString& f : { Field::n_matg, Field::n_mats, Field::n_pomg, Field::n_poms, Field::n_notg })
+        g.setValue(f, f == Field::n_notg ? 1.5 : 1.0);
+    for (const QString& f : { Field::h_matg, Field::h_mats, Field::h_pomg, Field::h_poms, Field::h_notg })
+        g.setValue(f, f == Field::h_notg ? 2.5 : 1.8);
     if (auto r = g.commit(); !r)
         return r.error();
 

@@ -4,6 +4,7 @@
 #include "common/FileModes.h"
 #include "common/SavedFile.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,7 @@ Result<void> replaceWith(const QString& source, const QString& target, const Wri
 
 QStringList storedColumns(const TableDef& def)
 {
-    QStringList cols { QStringLiteral("id"), QStringLiteral("rowversion"), QStringLiteral("deleted") };
+    QStringList cols { Field::id, Field::rowversion, Field::deleted };
     for (const FieldDef& f : def.fields())
         cols << Database::quoted(f.name);
     return cols;
@@ -197,8 +198,10 @@ copyRows(const QSqlDatabase& source, const TableDef& def, const QString& targetC
             return abandon(writeFailed, insert.lastError());
         QSqlQuery read(source);
         read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 WHERE deleted = 0 ORDER BY id")
-                           .arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name()))))
+        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 0 ORDER BY %4")
+                           .arg(cols.join(QStringLiteral(", ")), Database::quoted(def.name()))
+                           .arg(Field::deleted)
+                           .arg(Field::id)))
             return abandon(readFailed, read.lastError());
         while (read.next()) {
             for (int i = 0; i < cols.size(); ++i)
@@ -242,8 +245,10 @@ Result<qint64> copyRowsFromFile(const QString& sourceFile, const TableDef& def, 
     Result<qint64> result = qint64(0);
     if (!q.exec(QStringLiteral("BEGIN"))) {
         result = sqlFail(writeFailed, q.lastError(), target.databaseName());
-    } else if (!q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 WHERE deleted = 0 ORDER BY id")
-                           .arg(Database::quoted(def.name()), cols))) {
+    } else if (!q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM source.%1 WHERE %3 = 0 ORDER BY %4")
+                           .arg(Database::quoted(def.name()), cols)
+                           .arg(Field::deleted)
+                           .arg(Field::id))) {
         result = sqlFail(writeFailed, q.lastError(), target.databaseName());
         QSqlQuery(target).exec(QStringLiteral("ROLLBACK"));
     } else {
@@ -301,8 +306,10 @@ copyGroup(const QString& sourceFile, const QVector<const TableDef*>& defs, const
         QVector<qint64> rows;
         for (int i = 0; ok && i < defs.size(); ++i) {
             const QString cols = storedColumns(*defs.at(i)).join(QStringLiteral(", "));
-            ok = sqlStep(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM source.%2 WHERE deleted = 0 ORDER BY id")
-                             .arg(schemas.at(i), Database::quoted(defs.at(i)->name()), cols),
+            ok = sqlStep(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM source.%2 WHERE %4 = 0 ORDER BY %5")
+                             .arg(schemas.at(i), Database::quoted(defs.at(i)->name()), cols)
+                             .arg(Field::deleted)
+                             .arg(Field::id),
                 {},
                 QStringLiteral("Scrittura della tabella %1 non riuscita.").arg(defs.at(i)->name()));
             if (ok)

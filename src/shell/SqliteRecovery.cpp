@@ -1,7 +1,9 @@
 #include "shell/SqliteRecovery.h"
 
+#include "common/Log.h"
 #include "infobase/Database.h"
 #include "infobase/Location.h"
+#include "infobase/SchemaNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -620,7 +622,8 @@ QHash<QString, QVector<qint64>> knownIds(const QString& file, const QVector<cons
             QSqlQuery q(db);
             q.setForwardOnly(true);
             QVector<qint64> ids;
-            if (q.exec(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(Database::quoted(t->name())))) {
+            if (q.exec(
+                    QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(Database::quoted(t->name())).arg(Field::id))) {
                 while (q.next())
                     ids << q.value(0).toLongLong();
                 if (!q.lastError().isValid())
@@ -634,9 +637,9 @@ QHash<QString, QVector<qint64>> knownIds(const QString& file, const QVector<cons
 
 QString defaultLiteral(const QString& column, const TableDef& def)
 {
-    if (column == QLatin1String("rowversion"))
+    if (column == Field::rowversion)
         return QStringLiteral("1");
-    if (column == QLatin1String("deleted") || column == QLatin1String("id"))
+    if (column == Field::deleted || column == Field::id)
         return QStringLiteral("0");
     const int i = def.fieldIndex(column);
     switch (i < 0 ? FieldType::Text : def.field(i).type) {
@@ -661,13 +664,11 @@ struct Column
 
 QVector<Column> columnsOf(const TableDef& def)
 {
-    QVector<Column> cols {
-        { QStringLiteral("id"), {} }, { QStringLiteral("rowversion"), {} }, { QStringLiteral("deleted"), {} }
-    };
+    QVector<Column> cols { { Field::id, {} }, { Field::rowversion, {} }, { Field::deleted, {} } };
     for (const FieldDef& f : def.fields())
         cols.push_back({ f.name, {} });
     for (Column& c : cols)
-        c.fallback = c.name == QLatin1String("id") ? QString() : defaultLiteral(c.name, def);
+        c.fallback = c.name == Field::id ? QString() : defaultLiteral(c.name, def);
     return cols;
 }
 
@@ -720,7 +721,7 @@ QString fitScore(const TableDef& def, const QStringList& raw)
         if (f.type == FieldType::Date || f.type == FieldType::DateTime)
             fits = QStringLiteral("(%1 OR %2 IS NULL)").arg(fits, r);
         static const QRegularExpression day(QStringLiteral("^[gk](0[1-9]|[12][0-9]|3[01])$"));
-        if (def.name() == QLatin1String("monthcrd") && day.match(f.name).hasMatch())
+        if (def.name() == Table::monthcrd && day.match(f.name).hasMatch())
             fits = QStringLiteral("(%1 AND length(%2) IN (0, 254))").arg(fits, r);
         terms << QStringLiteral("(%1)").arg(fits);
     }
@@ -776,7 +777,7 @@ public:
         QVector<qint64> out;
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT id FROM main.%1 ORDER BY id").arg(Database::quoted(table)))) {
+        if (q.exec(QStringLiteral("SELECT %2 FROM main.%1 ORDER BY %2").arg(Database::quoted(table)).arg(Field::id))) {
             while (q.next())
                 out << q.value(0).toLongLong();
         }
@@ -917,7 +918,7 @@ Result<Outcome> recover(const QString& damagedCopy,
         QSqlQuery insert(db.sql());
         insert.prepare(QStringLiteral("INSERT INTO temp.brivo_cells (%1) VALUES (%2)")
                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        (void)c.run(QStringLiteral("BEGIN"));
+        logIfFailed(c.run(QStringLiteral("BEGIN")), lcShell());
         for (const CellRow& cell : cells) {
             insert.bindValue(0, cell.table);
             insert.bindValue(1, cell.id);
@@ -928,7 +929,7 @@ Result<Outcome> recover(const QString& damagedCopy,
                 haveCells = true;
         }
         insert.finish();
-        (void)c.run(QStringLiteral("COMMIT"));
+        logIfFailed(c.run(QStringLiteral("COMMIT")), lcShell());
     }
     const bool haveLost = !lostColumns.isEmpty();
     QStringList knownRoots;
@@ -951,7 +952,7 @@ Result<Outcome> recover(const QString& damagedCopy,
     QStringList attributed; // the conditions that gave rows of the lost pages to one of our tables
     for (const TableDef* t : tables) {
         if (deadline.hasExpired()) {
-            (void)c.run(QStringLiteral("ROLLBACK"));
+            logIfFailed(c.run(QStringLiteral("ROLLBACK")), lcShell());
             return makeError(ErrorKind::Io, QStringLiteral("Il recupero delle righe ha superato il tempo concesso."));
         }
         TableOutcome to;
@@ -987,12 +988,15 @@ Result<Outcome> recover(const QString& damagedCopy,
                               from);
         };
         const QStringList have = c.scratchColumns(t->name());
-        if (have.contains(QLatin1String("id"))) {
+        if (have.contains(Field::id)) {
             QStringList raw;
             for (const Column& col : cols)
                 raw << (have.contains(col.name) ? QStringLiteral("s.") + Database::quoted(col.name)
                                                 : QStringLiteral("NULL"));
-            piece(0, QStringLiteral("s"), raw, QStringLiteral(" FROM scratch.%1 s WHERE s.id IS NOT NULL").arg(table));
+            piece(0,
+                QStringLiteral("s"),
+                raw,
+                QStringLiteral(" FROM scratch.%1 s WHERE s.%2 IS NOT NULL").arg(table).arg(Field::id));
         }
         if (haveLost) {
             QStringList byRoot;
@@ -1028,7 +1032,9 @@ Result<Outcome> recover(const QString& damagedCopy,
             piece(1,
                 QStringLiteral("l"),
                 raw,
-                QStringLiteral(" FROM scratch.%1 l WHERE l.id IS NOT NULL AND (%2)").arg(kLostTable, mine));
+                QStringLiteral(" FROM scratch.%1 l WHERE l.%3 IS NOT NULL AND (%2)")
+                    .arg(kLostTable, mine)
+                    .arg(Field::id));
         }
         if (haveCells) {
             QStringList raw;
@@ -1054,7 +1060,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             return r.error();
         if (auto r = c.run(QStringLiteral("CREATE INDEX temp.brivo_piece_cid ON brivo_piece (cid, rk)")); !r)
             return r.error();
-        const bool anyPiece = have.contains(QLatin1String("id")) || haveLost || haveCells;
+        const bool anyPiece = have.contains(Field::id) || haveLost || haveCells;
 
         // The table's known range: numbers far beyond it are damaged bytes, not rows.
         const auto knownIt = known.constFind(t->name());
@@ -1109,7 +1115,7 @@ Result<Outcome> recover(const QString& damagedCopy,
                     if (knownCols.contains(cols.at(i).name))
                         same << QStringLiteral("k.%1 IS %2").arg(Database::quoted(cols.at(i).name), chosen.at(i));
                 }
-                if (knownCols.contains(QLatin1String("id")))
+                if (knownCols.contains(Field::id))
                     asKnown = QStringLiteral("EXISTS (SELECT 1 FROM known.%1 k WHERE %2)")
                                   .arg(table, same.join(QStringLiteral(" AND ")));
             }
@@ -1135,7 +1141,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             for (auto it = cutHere.cbegin(); it != cutHere.cend(); ++it) {
                 if (named.contains(it.key()))
                     continue;
-                q.prepare(QStringLiteral("SELECT 1 FROM main.%1 WHERE id = ?").arg(table));
+                q.prepare(QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ?").arg(table).arg(Field::id));
                 q.addBindValue(it.key());
                 if (q.exec() && q.next()) {
                     ++to.defaulted;
@@ -1170,7 +1176,7 @@ Result<Outcome> recover(const QString& damagedCopy,
             }
             q.finish();
         }
-        (void)c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece"));
+        logIfFailed(c.run(QStringLiteral("DROP TABLE IF EXISTS temp.brivo_piece")), lcShell());
 
         const QVector<qint64> present = c.ids(t->name());
         to.recovered = present.size();
@@ -1199,19 +1205,20 @@ Result<Outcome> recover(const QString& damagedCopy,
         out.tables.push_back(to);
     }
     if (haveLost) {
-        QString rest = QStringLiteral("SELECT count(*) FROM scratch.%1 l WHERE l.id IS NOT NULL").arg(kLostTable);
+        QString rest
+            = QStringLiteral("SELECT count(*) FROM scratch.%1 l WHERE l.%2 IS NOT NULL").arg(kLostTable).arg(Field::id);
         if (!attributed.isEmpty())
             rest += QStringLiteral(" AND NOT (%1)").arg(attributed.join(QStringLiteral(" OR ")));
         if (auto n = c.count(rest); n)
             out.unattributed = n.value();
     }
     if (auto r = c.run(QStringLiteral("COMMIT")); !r) {
-        (void)c.run(QStringLiteral("ROLLBACK"));
+        logIfFailed(c.run(QStringLiteral("ROLLBACK")), lcShell());
         return r.error();
     }
-    (void)c.run(QStringLiteral("DETACH DATABASE scratch"));
+    logIfFailed(c.run(QStringLiteral("DETACH DATABASE scratch")), lcShell());
     if (haveKnown)
-        (void)c.run(QStringLiteral("DETACH DATABASE known"));
+        logIfFailed(c.run(QStringLiteral("DETACH DATABASE known")), lcShell());
     return out;
 }
 

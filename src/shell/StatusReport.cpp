@@ -5,6 +5,7 @@
 #include "common/SavedFile.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "shell/ProgramFolder.h"
 #include "shell/Session.h"
 
@@ -54,15 +55,16 @@ QString text(const Session& s)
     out << QStringLiteral("record eliminati visibili = %1").arg(yesNo(!env.deletedHidden));
     out << QStringLiteral("confronto esatto = %1").arg(yesNo(env.exactComparison));
     out << QString() << QStringLiteral("[Tabelle aperte]");
-    for (const char* name : { "MEMORY", "USERS", "gmemory", "lmh", "monthcrd", "employee" }) {
-        const Cursor* c = s.table(QString::fromLatin1(name));
+    for (const QString& name :
+        { Table::MEMORY, Table::USERS, Table::gmemory, Table::lmh, Table::monthcrd, Table::employee }) {
+        const Cursor* c = s.table(name);
         if (!c) {
-            out << QStringLiteral("%1: chiusa").arg(QLatin1String(name));
+            out << QStringLiteral("%1: chiusa").arg(name);
             continue;
         }
         const QString where = c->database() ? c->database()->location().display : QStringLiteral("?");
         out << QStringLiteral("%1: %2 righe, record corrente %3, ordine %4, modifiche in sospeso %5, in %6")
-                   .arg(QLatin1String(name))
+                   .arg(name)
                    .arg(c->count())
                    .arg(c->recno())
                    .arg(
@@ -70,11 +72,18 @@ QString text(const Session& s)
     }
     if (const Cursor* m = s.table(Table::MEMORY); m && !m->eof()) {
         out << QString() << QStringLiteral("[Stazione di lavoro]");
-        for (const char* f : { "ibpath", "ibbackup", "wsname", "gsanno", "garbage", "manager", "uname", "uprofile" }) {
-            QString v = m->value(QString::fromLatin1(f)).toString().trimmed();
-            if (qstrcmp(f, "ibpath") == 0)
+        for (const QString& f : { Field::ibpath,
+                 Field::ibbackup,
+                 Field::wsname,
+                 Field::gsanno,
+                 Field::garbage,
+                 Field::manager,
+                 Field::uname,
+                 Field::uprofile }) {
+            QString v = m->value(f).toString().trimmed();
+            if (f == Field::ibpath)
                 v = shownPath(v);
-            out << QStringLiteral("%1 = %2").arg(QLatin1String(f), v);
+            out << QStringLiteral("%1 = %2").arg(f, v);
         }
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');

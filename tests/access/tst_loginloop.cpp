@@ -60,8 +60,9 @@ void TestLoginLoop::acceptedLoginFillsTheSession()
     QVERIFY(!session.gs_modify()); // 1, 0, 1: insert and delete but not modify
     QVERIFY(session.gs_kill());
     QCOMPARE(session.gs_ruolo, QStringLiteral("SUPER UTENTE"));
-    QCOMPARE(session.gs_sigla, QStringLiteral("MR"));
-    QCOMPARE(session.gs_clist, QStringLiteral("LISTA"));
+    // The initials and the list travel with the result; the session keeps only what it reads.
+    QCOMPARE(LoginResult::decode(r.encode()).sigla, QStringLiteral("MR"));
+    QCOMPARE(LoginResult::decode(r.encode()).clist, QStringLiteral("LISTA"));
 
     r.checkFlag = QLatin1Char('1');
     QCOMPARE(StartupSteps::applyLoginResult(session, r), LoginOutcome::Accepted);

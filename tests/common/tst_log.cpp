@@ -54,7 +54,7 @@ void TestLog::theFileTurnsOverAtItsLimit()
     // Enough for more generations than are kept.
     const qint64 lines = (Log::kGenerations + 2) * Log::kFileLimit / cause.size();
     for (qint64 i = 0; i < lines; ++i)
-        logFailure(makeError(ErrorKind::Database, QStringLiteral("riga %1").arg(i), cause));
+        logFailure(makeError(ErrorKind::Database, QStringLiteral("riga %1").arg(i), cause), lcShell());
     const QString path = Log::fileName(home.path());
     QVERIFY(QFile::exists(path));
     for (int n = 1; n <= Log::kGenerations; ++n) {
@@ -85,7 +85,8 @@ void TestLog::hashesAreScrubbed()
     QFETCH(QString, secret);
     QTemporaryDir home;
     QVERIFY(Log::open(home.path()));
-    logFailure(makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), text));
+    logFailure(
+        makeError(ErrorKind::Database, QStringLiteral("Errore della base di informazioni."), text), lcInfobase());
     const QString written = readAll(Log::fileName(home.path()));
     QVERIFY(written.contains(QStringLiteral("<hash>")));
     QVERIFY2(!written.contains(secret), qPrintable(written));
@@ -100,12 +101,12 @@ void TestLog::aMissingFolderIsNoLog()
     QVERIFY(!QFileInfo::exists(missing));
     // A folder without its station file is not a program folder yet: nothing is made in it.
     QVERIFY(Log::open(home.path(), QStringLiteral("MEMORY.sqlite")));
-    logFailure(makeError(ErrorKind::NotFound, QStringLiteral("prima")));
+    logFailure(makeError(ErrorKind::NotFound, QStringLiteral("prima")), lcShell());
     QVERIFY(QDir(home.path()).entryList(QDir::Files).isEmpty());
     QFile station(QDir(home.path()).filePath(QStringLiteral("MEMORY.sqlite")));
     QVERIFY(station.open(QIODevice::WriteOnly));
     station.close();
-    logFailure(makeError(ErrorKind::NotFound, QStringLiteral("dopo")));
+    logFailure(makeError(ErrorKind::NotFound, QStringLiteral("dopo")), lcShell());
     const QString text = readAll(Log::fileName(home.path()));
     QVERIFY(text.contains(QStringLiteral("dopo")) && !text.contains(QStringLiteral("prima")));
 }

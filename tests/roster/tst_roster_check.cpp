@@ -1,6 +1,8 @@
 #include "roster/RosterCheck.h"
 
+#include "archives/GlobalOptions.h"
 #include "infobase/Record.h"
+#include "infobase/SchemaNames.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -406,11 +408,11 @@ void TestRosterCheck::wishes()
 
 void TestRosterCheck::maxNightsOption()
 {
-    QCOMPARE(RosterCheck::maxNights(Record()), RosterCheck::kDefaultMaxNights);
+    QCOMPARE(GlobalOptions::maxNights(Record()), RosterCheck::kDefaultMaxNights);
     Record options(&Schema::gmemory());
-    QCOMPARE(RosterCheck::maxNights(options), 3); // a base whose options never set it
-    options.setValue(RosterCheck::maxNightsField(), 5);
-    QCOMPARE(RosterCheck::maxNights(options), 5);
+    QCOMPARE(GlobalOptions::maxNights(options), 3); // a base whose options never set it
+    options.setValue(Field::maxnotti, 5);
+    QCOMPARE(GlobalOptions::maxNights(options), 5);
 }
 
 QTEST_GUILESS_MAIN(TestRosterCheck)

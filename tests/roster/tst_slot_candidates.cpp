@@ -1,4 +1,4 @@
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
 #include "roster/SlotCandidates.h"
 
 #include <QTest>

@@ -1,6 +1,7 @@
 #include "access/forms/AccessWidgets.h"
 
 #include "common/forms/UpperCaseValidator.h"
+#include "infobase/SchemaNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,23 +124,23 @@ IdentityBox::IdentityBox(Kind kind, const Values& values, const QStringList& rol
 {
     const bool editor = kind == Kind::UserEditor;
     auto* form = new QFormLayout(this);
-    m_code = AccessWidgets::upperBox(this, QStringLiteral("uname"), 20);
+    m_code = AccessWidgets::upperBox(this, Field::uname, 20);
     m_code->setText(values.code.trimmed());
     if (editor) {
-        m_luname = AccessWidgets::upperBox(this, QStringLiteral("luname"), 50);
+        m_luname = AccessWidgets::upperBox(this, Field::luname, 50);
         m_luname->setText(values.luname.trimmed());
         m_luname->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     }
-    m_first = AccessWidgets::passwordBox(this, QStringLiteral("upass"));
+    m_first = AccessWidgets::passwordBox(this, Field::upass);
     m_second = AccessWidgets::passwordBox(this, QStringLiteral("upass2"));
-    m_role = AccessWidgets::roleList(this, QStringLiteral("uprofile"), roles, values.role);
-    m_sigla = AccessWidgets::upperBox(this, QStringLiteral("sigla"), 10);
+    m_role = AccessWidgets::roleList(this, Field::uprofile, roles, values.role);
+    m_sigla = AccessWidgets::upperBox(this, Field::sigla, 10);
     m_sigla->setText(values.sigla.trimmed());
     m_from = new DateBox(this);
-    m_from->setObjectName(QStringLiteral("vdal"));
+    m_from->setObjectName(Field::vdal);
     m_from->setDate(values.vdal);
     m_to = new DateBox(this);
-    m_to->setObjectName(QStringLiteral("val"));
+    m_to->setObjectName(Field::val);
     m_to->setDate(values.val);
     // Changing one's own password shows who one is without letting it be changed.
     if (!editor) {

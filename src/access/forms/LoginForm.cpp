@@ -5,9 +5,11 @@
 #include "access/forms/AccessWidgets.h"
 #include "access/forms/KeyChangeForm.h"
 #include "common/Clock.h"
+#include "common/Log.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -32,9 +34,9 @@ LoginForm::LoginForm(Session& session,
     setWindowTitle(title.trimmed());
     setModal(true);
 
-    m_code = AccessWidgets::upperBox(this, QStringLiteral("uname"), 20);
+    m_code = AccessWidgets::upperBox(this, Field::uname, 20);
     m_code->setText(defaultUser.toUpper());
-    m_password = AccessWidgets::passwordBox(this, QStringLiteral("upass"));
+    m_password = AccessWidgets::passwordBox(this, Field::upass);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Nome Utente"), m_code);
     form->addRow(QStringLiteral("Chiave di Accesso"), m_password);
@@ -143,7 +145,7 @@ void LoginForm::confirmExternal()
         done(QDialog::Rejected);
         return;
     }
-    (void)Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now());
+    logIfFailed(Authentication::upgradeStoredPassword(*users, d.user.id(), password, Clock::now()), lcForms());
     if (d.mustChange) {
         // A password the administrator set (and so knows): the owner chooses his own before working.
         Messages::show(this,
@@ -160,7 +162,7 @@ void LoginForm::confirmExternal()
         m_changePA->setChecked(false);
         m_result.outcome = ResultOutcome::Refused;
         m_result.checkFlag = QLatin1Char('0');
-        (void)changePassword(d.user);
+        changePassword(d.user); // its own messages say how it went
     }
     done(QDialog::Accepted);
 }
@@ -178,7 +180,8 @@ bool LoginForm::changePassword(const Record& r)
     if (k.outcome != ResultOutcome::Confirmed)
         return false;
     if (auto saved = UserAccounts::setPassword(*users, r.id(), k.password, Clock::now()); !saved) {
-        Messages::show(this,
+        Messages::failure(this,
+            saved.error(),
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
             UserAccounts::commitFailureLines());
@@ -207,7 +210,8 @@ void LoginForm::confirmInternal()
         return;
     }
     if (d.outcome == LoginDecision::Outcome::Accepted) {
-        (void)Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now());
+        logIfFailed(
+            Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now()), lcForms());
         m_userId = d.user.id();
     }
     m_result = Authentication::resultOf(d, code);

@@ -9,6 +9,7 @@
 #include "access/forms/LogAuthForm.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"

@@ -3,8 +3,10 @@
 #include "archives/forms/StrictDateBox.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
+#include "common/Log.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
+#include "infobase/SchemaNames.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,10 +48,10 @@ AbsencePage::AbsencePage(Database& db, QWidget* parent)
     m_list->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("Ferie Anno Precedente")) + 24);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { rowChosen(); });
 
-    m_from = dateBox(this, QStringLiteral("dal"));
-    m_to = dateBox(this, QStringLiteral("al"));
+    m_from = dateBox(this, Field::dal);
+    m_to = dateBox(this, Field::al);
     m_kind = new QComboBox(this);
-    m_kind->setObjectName(QStringLiteral("tipo"));
+    m_kind->setObjectName(Field::tipo);
     m_kind->addItems(AbsenceArchive::kinds());
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("nota"));

@@ -61,7 +61,7 @@ EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
     m_registry.mayModify = session.gs_modify();
     m_registry.mayKill = session.gs_kill();
     buildForm();
-    (void)m_registry.employee().setOrder(QStringLiteral("v1"));
+    logIfFailed(m_registry.employee().setOrder(QStringLiteral("v1")), lcForms());
     showMode();
     m_openWork = session.openWork().add(m_registry, { {}, [this] {
                                                          showMode();
@@ -629,7 +629,7 @@ void EmployeeForm::newEntity()
 {
     menuContext(m_session, MenuContext::Editing);
     if (auto r = m_registry.beginAdding(); !r) {
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         menuContext(m_session, MenuContext::Viewing);
         return;
     }
@@ -645,7 +645,7 @@ void EmployeeForm::modifyEntity()
     }
     menuContext(m_session, MenuContext::Editing);
     if (auto r = m_registry.beginEditing(); !r) {
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         menuContext(m_session, MenuContext::Viewing);
         return;
     }
@@ -666,7 +666,7 @@ void EmployeeForm::killEntity()
     case WorkerRemovalDialog::Choice::Delete:
         if (auto r = m_registry.removeCurrent(); !r) {
             if (r.kind() == ErrorKind::Refused)
-                Messages::stop(this, r.message());
+                Messages::stop(this, r.error());
             else
                 failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
         }
@@ -682,7 +682,7 @@ void EmployeeForm::killEntity()
             if (m_registry.mode() != Mode::Looking)
                 m_registry.cancel();
             if (r.kind() == ErrorKind::Refused || r.kind() == ErrorKind::Invalid)
-                Messages::stop(this, r.message());
+                Messages::stop(this, r.error());
             else
                 failure(this, r.error(), QStringLiteral("Aggiornamento momentaneamente non possibile."));
         }
@@ -713,7 +713,7 @@ QString EmployeeForm::removalQuestion() const
     const QDate today = Clock::today();
     QString shifts;
     if (auto upcoming = WorkerShifts::upcoming(*m_session.infoBase(), name, today); !upcoming) {
-        logFailure(upcoming.error(), lcArchives());
+        logFailure(upcoming.error(), lcForms());
         shifts = QStringLiteral("I suoi turni nelle schede non si possono contare ora.");
     } else if (upcoming.value().total == 0) {
         shifts = QStringLiteral("Non ha turni nelle schede dal %1 in poi.").arg(shownDate(today));
@@ -757,7 +757,7 @@ void EmployeeForm::save()
     const bool adding = m_registry.mode() == Mode::Adding;
     if (auto r = m_registry.save(); !r) {
         if (r.kind() == ErrorKind::Invalid)
-            Messages::stop(this, r.message());
+            Messages::stop(this, r.error());
         else if (r.kind() == ErrorKind::DuplicateKey)
             failure(this, r.error(), QStringLiteral("Informazioni già presenti "), QString());
         else if (adding)

@@ -7,11 +7,9 @@
 #include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "infobase/SchemaNames.h"
-#include "reports/MonthHours.h"
 #include "common/forms/CommandButton.h"
 #include "common/forms/Messages.h"
 #include "roster/CardVersions.h"
-#include "roster/RosterCheck.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -153,10 +151,10 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
 
     // The limit of the roster check: a warning, never a refusal.
     auto* nights = new QSpinBox(this);
-    nights->setObjectName(RosterCheck::maxNightsField());
+    nights->setObjectName(Field::maxnotti);
     nights->setRange(1, 31);
-    nights->setValue(RosterCheck::maxNights(m_options.record()));
-    connect(nights, &QSpinBox::valueChanged, this, [this](int n) { m_options.set(RosterCheck::maxNightsField(), n); });
+    nights->setValue(GlobalOptions::maxNights(m_options.record()));
+    connect(nights, &QSpinBox::valueChanged, this, [this](int n) { m_options.set(Field::maxnotti, n); });
     auto* nightsLabel = new QLabel(QStringLiteral("&Notti di fila al massimo (Verifica Turni):"), this);
     nightsLabel->setBuddy(nights);
     auto* nightsRow = new QHBoxLayout;
@@ -164,8 +162,8 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     nightsRow->addWidget(nights);
     nightsRow->addSpacing(24);
     // The night hours of the month's hours are those inside this window.
-    const std::pair<QString, QTime> window[] = { { Field::ti_fnot, MonthHours::nightStart(m_options.record()) },
-        { Field::tf_fnot, MonthHours::nightEnd(m_options.record()) } };
+    const std::pair<QString, QTime> window[] = { { Field::ti_fnot, GlobalOptions::nightStart(m_options.record()) },
+        { Field::tf_fnot, GlobalOptions::nightEnd(m_options.record()) } };
     for (const auto& entry : window) {
         const QString field = entry.first;
         auto* box = new QTimeEdit(entry.second, this);

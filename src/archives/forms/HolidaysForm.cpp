@@ -9,6 +9,7 @@
 #include "common/forms/Messages.h"
 #include "common/forms/RecordListModel.h"
 #include "infobase/Record.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ std::optional<int> askYear(QWidget* parent, int year)
     dialog.setWindowTitle(QStringLiteral("Festività Nazionali"));
     auto* label = new QLabel(QStringLiteral("Anno delle festività nazionali da aggiungere:"), &dialog);
     auto* box = new QSpinBox(&dialog);
-    box->setObjectName(QStringLiteral("anno"));
+    box->setObjectName(Field::anno);
     box->setRange(1583, 9999); // the Gregorian Easter
     box->setValue(year);
     label->setBuddy(box);
@@ -176,7 +177,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
     layout->addLayout(entry);
     layout->addLayout(buttons);
 
-    (void)m_archive.orderBy(kHdate);
+    logIfFailed(m_archive.orderBy(kHdate), lcForms());
     m_openWork = session.openWork().add(m_archive,
         { [this] {
              const auto typed = HolidayArchive::typedDate(m_date->text());
@@ -245,7 +246,7 @@ void HolidaysForm::orderBy(const QString& tag)
 {
     if (m_archive.hasUnsavedWork())
         return;
-    (void)m_archive.orderBy(tag);
+    logIfFailed(m_archive.orderBy(tag), lcForms());
     redraw();
     m_list->setFocus();
 }
@@ -254,7 +255,7 @@ bool HolidaysForm::enteredDate(QDate& date)
 {
     auto typed = HolidayArchive::typedDate(m_date->text());
     if (!typed) {
-        Messages::stop(this, typed.message());
+        Messages::stop(this, typed.error());
         m_date->setFocus();
         return false;
     }
@@ -289,7 +290,7 @@ void HolidaysForm::modifyEntity()
     if (!allowed(Rights::Modify))
         return;
     if (auto r = m_archive.startEditing(); !r) {
-        Messages::stop(this, r.message());
+        Messages::stop(this, r.error());
         return;
     }
     setMode();
@@ -304,7 +305,7 @@ void HolidaysForm::deleteEntity()
         return;
     auto question = m_archive.deleteQuestion();
     if (!question) {
-        Messages::stop(this, question.message());
+        Messages::stop(this, question.error());
         return;
     }
     if (DecisionDialog::ask(this, question.value()) == Answer::Success) {
@@ -334,7 +335,7 @@ void HolidaysForm::confirm()
     auto r = m_archive.confirm(date, m_desc->text());
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey) {
-            Messages::stop(this, r.message());
+            Messages::stop(this, r.error());
             m_date->setFocus();
             return;
         }

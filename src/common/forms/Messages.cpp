@@ -33,6 +33,11 @@ void failure(QWidget* parent, const Error& error, Icon icon, const QString& titl
     show(parent, icon, title, lines.isEmpty() ? QStringList { error.message } : lines);
 }
 
+void stop(QWidget* parent, const QString& text, const QString& title)
+{
+    failure(parent, makeError(ErrorKind::Refused, text), Icon::Stop, title);
+}
+
 void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines)
 {
     if (recorder()) {

@@ -23,10 +23,8 @@ struct Shown
 
 // A message with an OK button; lines are shown one under the other.
 void show(QWidget* parent, Icon icon, const QString& title, const QStringList& lines);
-inline void stop(QWidget* parent, const QString& text, const QString& title = QStringLiteral("ATTENZIONE !!!"))
-{
-    show(parent, Icon::Stop, title, { text });
-}
+// An action refused with a text of its own: written to brivo.log as a refusal, then shown.
+void stop(QWidget* parent, const QString& text, const QString& title = QStringLiteral("ATTENZIONE !!!"));
 
 // A failure told to the user: its kind, message and cause go to brivo.log first, then the lines
 // are shown (the error's own message when lines is empty).

@@ -79,7 +79,7 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
                 return;
             }
             if (auto r = ReportPainter::paint(report, *p); !r) {
-                logFailure(r.error(), lcReports());
+                logFailure(r.error(), lcForms());
                 error = r.message();
             }
         });
@@ -105,7 +105,7 @@ bool show(const Report& report, Target target, QWidget* parent, const QString& v
         painted = ReportPainter::paint(report, printer);
     }
     if (!painted) {
-        logFailure(painted.error(), lcReports());
+        logFailure(painted.error(), lcForms());
         failed(parent, painted.message());
         return false;
     }

@@ -14,7 +14,7 @@
 #include "reports/WorkerShiftsReport.h"
 #include "reports/forms/PrintFormParts.h"
 #include "roster/Assignment.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 #include "shell/Session.h"
 
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/forms/Messages.h"
 #include "infobase/Database.h"
+#include "infobase/SchemaNames.h"
 #include "roster/CardHistory.h"
 
 #include <QDate>
@@ -61,19 +62,20 @@ void tellMerges(QWidget* parent,
 {
     const QDateTime since = runStart();
     // Every activation comes here: the month's whole history is read only when it holds a merge.
-    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted = 0 AND %2 = ? AND "
+    auto merges = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %5 = 0 AND %2 = ? AND "
                                            "%3 = ? AND %4 = ?")
-                                .arg(Table::card_history, Field::anno, Field::mese, Field::evento),
+                                .arg(Table::card_history, Field::anno, Field::mese, Field::evento)
+                                .arg(Field::deleted),
         { qlonglong(anno), qlonglong(mese), db.toStorage(FieldType::Text, CardHistory::kMerged) });
     if (!merges) {
-        logFailure(merges.error(), lcRoster());
+        logFailure(merges.error(), lcForms());
         return;
     }
     if (merges.value().toLongLong() == 0)
         return;
     auto history = CardHistory::read(db, anno, mese);
     if (!history) {
-        logFailure(history.error(), lcRoster());
+        logFailure(history.error(), lcForms());
         return;
     }
     QStringList lines;

@@ -1,4 +1,5 @@
 #include "roster/forms/HistoryDialog.h"
+#include "infobase/SchemaNames.h"
 #include "roster/forms/ListDialog.h"
 
 #include "common/forms/Messages.h"
@@ -60,7 +61,7 @@ HistoryDialog::HistoryDialog(const QVector<CardHistory::Entry>& entries,
 
     // The rows of one day or one worker, and those of the card's creation only when asked for.
     m_day = new QComboBox(this);
-    m_day->setObjectName(QStringLiteral("giorno"));
+    m_day->setObjectName(Field::giorno);
     m_day->addItem(QStringLiteral("Tutti i giorni"), 0);
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     for (int d = 1; d <= QDate(anno, mese, 1).daysInMonth(); ++d)

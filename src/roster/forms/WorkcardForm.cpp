@@ -19,7 +19,7 @@
 #include "roster/forms/CardNotices.h"
 #include "roster/forms/ConflictDialog.h"
 #include "roster/forms/DayGrid.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/HistoryDialog.h"

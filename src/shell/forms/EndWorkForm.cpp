@@ -39,7 +39,6 @@ EndWorkForm::EndWorkForm(Session& session, QWidget* parent)
     back->setDefault(true); // Enter alone never ends the session
     m_noCopy = new QCheckBox(QStringLiteral("DISABILITA LA COPIA"), frame);
     m_noCopy->setObjectName(QStringLiteral("disabilita"));
-    m_noCopy->setVisible(session.gs_ibtype.trimmed().toUpper() == QLatin1String("BASE INFORMATIVA CENTRALE"));
     for (QPushButton* b : { end, back })
         b->setMinimumWidth(260);
 

@@ -6,6 +6,7 @@
 #include "common/forms/Messages.h"
 #include "infobase/Location.h"
 #include "infobase/Schema.h"
+#include "infobase/SchemaNames.h"
 #include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
@@ -178,7 +179,7 @@ FirstDayBaseDialog::FirstDayBaseDialog(Session& session, Kind kind, QWidget* par
 
     if (kind != Kind::Demo) {
         m_place = new QLineEdit(this);
-        m_place->setObjectName(QStringLiteral("ibpath"));
+        m_place->setObjectName(Field::ibpath);
         m_place->setMinimumWidth(380);
         if (kind == Kind::Create)
             m_place->setText(Location::shown(session.gs_infopath));
@@ -202,9 +203,9 @@ FirstDayBaseDialog::FirstDayBaseDialog(Session& session, Kind kind, QWidget* par
     if (kind == Kind::Create) {
         const InitOptions defaults;
         m_orga = new QLineEdit(defaults.orga, this);
-        m_orga->setObjectName(QStringLiteral("orga"));
+        m_orga->setObjectName(Field::orga);
         m_orga01 = new QLineEdit(defaults.orga01, this);
-        m_orga01->setObjectName(QStringLiteral("orga01"));
+        m_orga01->setObjectName(Field::orga01);
         form->addRow(QStringLiteral("Organizzazione A"), m_orga);
         form->addRow(QStringLiteral("Organizzazione B"), m_orga01);
     }

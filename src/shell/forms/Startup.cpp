@@ -68,7 +68,6 @@ int runBrivo(QApplication& app, QStringList args)
     window.setWindowTitle(QString());
     window.showMaximized();
     window.setWindowTitle(QStringLiteral("|| Brivo - Ardesco ||"));
-    session.xapptitle = window.windowTitle();
     // The dressed window is painted now, before the station and the forms that follow are opened:
     // the user sees the program at once. Keys and clicks wait for the forms that take them.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -95,8 +94,6 @@ int runBrivo(QApplication& app, QStringList args)
         session.gs_anno = int(session.memory().record().integer(Field::gsanno));
     }
     session.gs_username.clear();
-    session.gs_sigla.clear();
-    session.gs_clist.clear();
     session.gs_ruolo = session.memory().trimmed(Field::ruolo).toUpper();
     session.rights = Rights::untilLogin();
     session.isl_ruoli = Session::roles();

@@ -1,7 +1,9 @@
 #include "shell/forms/StationForms.h"
 
+#include "common/Log.h"
 #include "common/forms/Messages.h"
 #include "infobase/Location.h"
+#include "infobase/SchemaNames.h"
 #include "shell/Mirroring.h"
 #include "shell/Session.h"
 #include "shell/StationRules.h"
@@ -78,7 +80,7 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
     auto* title = titleLabel(QStringLiteral("Ardesco"), 2.0, frame);
     title->setObjectName(QStringLiteral("title"));
     auto* year = makeYearBox(frame, station(session).integer(Field::gsanno));
-    year->setObjectName(QStringLiteral("gsanno"));
+    year->setObjectName(Field::gsanno);
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
         station(m_session).set(Field::gsanno, t.trimmed().toLongLong());
     });
@@ -86,7 +88,7 @@ SessionStartForm::SessionStartForm(Session& session, QWidget* parent)
     settings->setObjectName(QStringLiteral("imposta"));
     settings->setToolTip(QStringLiteral("Impostazioni della Stazione di Lavoro"));
     auto* start = new QPushButton(QStringLiteral("Inizio Sessione Lavoro >>"), frame);
-    start->setObjectName(QStringLiteral("inizio"));
+    start->setObjectName(Field::inizio);
     start->setToolTip(QStringLiteral("Conferma l'anno e inizia la sessione"));
     start->setDefault(true);
     connect(settings, &QPushButton::clicked, this, [this] {
@@ -174,20 +176,20 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     addFolderRow(grid,
         0,
         QStringLiteral("Percorso della Base di Informazioni CENTRALE"),
-        QStringLiteral("ibpath"),
+        Field::ibpath,
         QStringLiteral("pickIbpath"),
         QStringLiteral("Seleziona la Base Informativa Centrale"))
         ->setToolTip(QStringLiteral("Cartella della base di informazioni, oppure postgresql://utente@host:porta/base"));
     addFolderRow(grid,
         1,
         QStringLiteral("Percorso Copia di Riserva della Base di Informazioni"),
-        QStringLiteral("ibbackup"),
+        Field::ibbackup,
         QStringLiteral("pickIbbackup"),
         QStringLiteral("Seleziona la cartella della Copia di Riserva"));
 
     const qint64 kept = station(session).integer(Field::ibbkgen);
     auto* generations = new QLineEdit(QString::number(kept > 0 ? kept : Mirroring::kDefaultGenerations), this);
-    generations->setObjectName(QStringLiteral("ibbkgen"));
+    generations->setObjectName(Field::ibbkgen);
     generations->setToolTip(
         QStringLiteral("Quante copie complete della base restano nella cartella della copia di riserva"));
     generations->setValidator(new QIntValidator(1, 999, generations));
@@ -201,7 +203,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     grid->addWidget(generations, 2, 1, Qt::AlignLeft);
 
     auto* wsname = new QLineEdit(blankWhenZero(station(session).integer(Field::wsname)), this);
-    wsname->setObjectName(QStringLiteral("wsname"));
+    wsname->setObjectName(Field::wsname);
     wsname->setValidator(new QIntValidator(0, 999999, wsname));
     wsname->setFixedWidth(wsname->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     connect(wsname, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -213,7 +215,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     grid->addWidget(wsname, 3, 1, Qt::AlignLeft);
 
     auto* year = makeYearBox(this, station(session).integer(Field::gsanno));
-    year->setObjectName(QStringLiteral("gsanno"));
+    year->setObjectName(Field::gsanno);
     connect(year, &QLineEdit::textEdited, this, [this](const QString& t) {
         station(m_session).set(Field::gsanno, t.trimmed().toLongLong());
     });
@@ -225,7 +227,7 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     addFolderRow(grid,
         5,
         QStringLiteral("Cartella di Appoggio Elaborazioni"),
-        QStringLiteral("garbage"),
+        Field::garbage,
         QStringLiteral("pickGarbage"),
         QStringLiteral("Seleziona la Cartella di Appoggio"));
 
@@ -244,8 +246,8 @@ StationSettingsForm::StationSettingsForm(Session& session, QWidget* parent)
     // An address still being typed goes to the record, when acceptable, before a save from outside.
     m_openWork = session.openWork().add(station(session),
         { [this] {
-             if (const QLineEdit* address = findChild<QLineEdit*>(QStringLiteral("ibpath")); address->isModified())
-                 (void)storeAddress(address->text());
+             if (const QLineEdit* address = findChild<QLineEdit*>(Field::ibpath); address->isModified())
+                 logIfFailed(storeAddress(address->text()), lcForms());
          },
             {} });
 }
@@ -257,7 +259,7 @@ QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
     const QString& pickName,
     const QString& tip)
 {
-    const bool address = field == QLatin1String("ibpath");
+    const bool address = field == Field::ibpath;
     // A stored address is shown without any password an older version may have kept.
     auto* edit = new QLineEdit(address ? station(m_session).shownAddress() : station(m_session).text(field), this);
     edit->setObjectName(field);
@@ -266,7 +268,7 @@ QLineEdit* StationSettingsForm::addFolderRow(QGridLayout* grid,
         // "user:secret@" must never reach the station record, not even through the close box.
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
             if (edit->isModified())
-                (void)storeAddress(edit->text());
+                logIfFailed(storeAddress(edit->text()), lcForms());
         });
     } else {
         connect(
@@ -306,7 +308,7 @@ Result<void> StationSettingsForm::storeAddress(const QString& typed) { return st
 
 void StationSettingsForm::closeWithSequence()
 {
-    if (const QLineEdit* address = findChild<QLineEdit*>(QStringLiteral("ibpath")); address->isModified()) {
+    if (const QLineEdit* address = findChild<QLineEdit*>(Field::ibpath); address->isModified()) {
         if (auto stored = storeAddress(address->text()); !stored) {
             Messages::stop(this, stored.error());
             return;

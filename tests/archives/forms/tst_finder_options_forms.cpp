@@ -4,13 +4,16 @@
 #include "archives/forms/EmployeeFinder.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/forms/GlobalOptionsForm.h"
-#include "reports/MonthHours.h"
+#include "archives/GlobalOptions.h"
+#include "common/Log.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
@@ -197,14 +200,16 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(rows->first().integer(QStringLiteral("copriserv")), 1);
     QCOMPARE(rows->first().integer(QStringLiteral("peso_equil")), 5);
     QCOMPARE(rows->first().integer(QStringLiteral("pianosec")), 0); // left to its default
-    QCOMPARE(MonthHours::nightStart(rows->first()), QTime(21, 30));
-    QCOMPARE(MonthHours::nightEnd(rows->first()), QTime(6, 0));
+    QCOMPARE(GlobalOptions::nightStart(rows->first()), QTime(21, 30));
+    QCOMPARE(GlobalOptions::nightEnd(rows->first()), QTime(6, 0));
     QStringList counted = AbsenceArchive::defaultAwayKinds();
     counted.removeAll(QStringLiteral("Sciopero"));
     QCOMPARE(AbsenceArchive::awayKinds(rows->first()), counted);
     QCOMPARE(AbsenceArchive::awayKinds(f.db()).value(), counted);
 
-    // Another station changed the options meanwhile: the save fails with its message and the form closes.
+    // Another station changed the options meanwhile: the save fails with its message and the form
+    // closes; brivo.log has the failure with its kind and cause.
+    QVERIFY(Log::open(f.home.path()));
     {
         GlobalOptionsForm form(*f.session);
         form.show();
@@ -222,6 +227,12 @@ void TestFinderOptionsForms::optionsShowAndSave()
         (QStringList { QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
             QStringLiteral("Riprovare più tardi ...") }));
     QCOMPARE(f.session->transactionLevel(), 0);
+    Log::close();
+    QFile log(Log::fileName(f.home.path()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    const QRegularExpression line(QStringLiteral(R"(brivo\.forms.*\[conflict\] \S.* — gmemory id \d+ rowversion \d+)"));
+    QVERIFY2(line.match(logged).hasMatch(), qPrintable(logged));
 }
 
 void TestFinderOptionsForms::optionsWithoutTheRightAreOnlyShown()

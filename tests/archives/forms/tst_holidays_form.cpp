@@ -1,10 +1,12 @@
 #include "access/Rights.h"
 #include "ArchiveFixture.h"
+#include "common/Log.h"
 
 #include "archives/HolidayYears.h"
 #include "archives/forms/HolidaysForm.h"
 #include "shell/EndWork.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -97,7 +99,9 @@ void TestHolidaysForm::addDuplicateModify()
     QCOMPARE(listed(form), QStringList { QStringLiteral("16-08-2024|SAN ROCCO") });
     QCOMPARE(form.size(), shownSize); // the window does not jump in size while holidays are entered
 
-    // The same date again is refused and nothing is written; the addition goes on.
+    // The same date again is refused and nothing is written; the addition goes on. The refusal is
+    // written down in brivo.log too.
+    QVERIFY(Log::open(f.home.path()));
     type(date, QStringLiteral("16082024"));
     type(desc, QStringLiteral("doppione"));
     QTest::mouseClick(child<QPushButton>(form, "Confirm"), Qt::LeftButton);
@@ -107,6 +111,15 @@ void TestHolidaysForm::addDuplicateModify()
     QCOMPARE(f.takeMessages(), QStringList { QStringLiteral("Codice già presente.") });
     QCOMPARE(form.mode(), HolidaysForm::Mode::Adding);
     QCOMPARE(f.db().count(QStringLiteral("lmh")).value(), qint64(1));
+    Log::close();
+    {
+        QFile log(Log::fileName(f.home.path()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("brivo.forms"))
+                && logged.contains(QStringLiteral("[duplicate key] Codice già presente.")),
+            qPrintable(logged));
+    }
 
     // The same day of another year is another holiday; an empty description is accepted.
     type(date, QStringLiteral("16082025"));

@@ -1,20 +1,16 @@
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 #include "infobase/Record.h"
-#include "roster/DayArray.h"
+#include "common/DayArray.h"
+#include "infobase/SchemaNames.h"
 
 namespace {
 
-const char* const kKindNames[ShiftTimes::Kinds] = { "mat", "pom", "not" };
-
-QString field(char what, int organisation, ShiftTimes::Kind kind)
-{
-    QString name
-        = QStringLiteral("t") + QLatin1Char(what) + QLatin1Char('_') + QString::fromLatin1(kKindNames[int(kind)]);
-    if (organisation == 2)
-        name += QStringLiteral("01");
-    return name;
-}
+// The gmemory fields of the starts and ends: [organisation][kind].
+const QString* const kStartFields[ShiftTimes::Organisations][ShiftTimes::Kinds]
+    = { { &Field::ti_mat, &Field::ti_pom, &Field::ti_not }, { &Field::ti_mat01, &Field::ti_pom01, &Field::ti_not01 } };
+const QString* const kEndFields[ShiftTimes::Organisations][ShiftTimes::Kinds]
+    = { { &Field::tf_mat, &Field::tf_pom, &Field::tf_not }, { &Field::tf_mat01, &Field::tf_pom01, &Field::tf_not01 } };
 
 constexpr ShiftTimes::Kind kAllKinds[]
     = { ShiftTimes::Kind::Morning, ShiftTimes::Kind::Afternoon, ShiftTimes::Kind::Night };
@@ -121,9 +117,9 @@ bool ShiftTimes::kindOfColumn(int column, Kind& kind)
     }
 }
 
-QString ShiftTimes::startField(int organisation, Kind kind) { return field('i', organisation, kind); }
+QString ShiftTimes::startField(int organisation, Kind kind) { return *kStartFields[orgIndex(organisation)][int(kind)]; }
 
-QString ShiftTimes::endField(int organisation, Kind kind) { return field('f', organisation, kind); }
+QString ShiftTimes::endField(int organisation, Kind kind) { return *kEndFields[orgIndex(organisation)][int(kind)]; }
 
 QTimeZone ShiftTimes::zone()
 {

@@ -1,6 +1,6 @@
-#include "roster/MonthWishes.h"
+#include "archives/MonthWishes.h"
 
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 #include <QList>
 

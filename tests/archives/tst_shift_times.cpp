@@ -1,7 +1,7 @@
 #include "common/TestInfoBase.h"
 
 #include "infobase/Cursor.h"
-#include "roster/ShiftTimes.h"
+#include "archives/ShiftTimes.h"
 
 #include <QTest>
 
