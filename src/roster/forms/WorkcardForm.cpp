@@ -166,6 +166,7 @@ void WorkcardForm::refresh()
     m_status2->setVisible(looking);
     m_workerShifts->setVisible(looking);
     m_exportCalendar->setVisible(looking);
+    m_plan->setVisible(m_session.gs_modify());
     m_history->setVisible(looking && !m_card.monthcrd().eof());
     m_sheet->setVisible(looking && !m_card.monthcrd().eof());
     m_addTurn->setVisible(!looking);
@@ -195,6 +196,7 @@ void WorkcardForm::RefreshData()
     // Every path that redraws the days (a copy, an added worker, a reload, an undo) redraws their
     // marks from the days as they are now.
     checkCard();
+    loadMarks();
     m_updating = true;
     m_anno->setValue(m_card.year());
     m_mese->setCurrentIndex(m_card.month() >= 1 && m_card.month() <= 12 ? m_card.month() - 1 : -1);

@@ -14,6 +14,7 @@ class MainWindow;
 enum class MenuContext;
 class QComboBox;
 class QHBoxLayout;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -94,6 +95,17 @@ private:
     void checkCard();
     void onVerify();
     Record options() const; // the global options as read, empty when the base has none
+    // The planner's commands, in WorkcardPlan.cpp: "Pianifica ..." (Alt+G, F6) previews a plan and
+    // makes it one step of a modification; "Blocca" (Ctrl+B) keeps a cell from the planner, stored at
+    // once; "Chi può coprire?" (Ctrl+K) lists who can take the current slot.
+    void onPlan();
+    void onLock();
+    void onCover();
+    // The locks and the month's wishes, marked on both grids.
+    void loadMarks();
+    // The duty cell the user stands on, on the page shown; false when there is none.
+    bool currentSlot(char& page, QModelIndex& index) const;
+    bool beginPlannedEdit(); // a card on view enters its modification first
 
     Session& m_session;
     MainWindow& m_window;
@@ -148,6 +160,7 @@ private:
     QPushButton* m_workerShifts = nullptr;
     QPushButton* m_exportCalendar = nullptr;
     QPushButton* m_verify = nullptr;
+    QPushButton* m_plan = nullptr;
     WorkerFindBar* m_findBar = nullptr;
 };
 

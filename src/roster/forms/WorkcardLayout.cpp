@@ -147,6 +147,7 @@ void WorkcardForm::buildCommands(QWidget* content, QHBoxLayout* main)
     m_exportCalendar
         = button("ExportCalendar", "Alt+L", "Esporta Turni nel Calendario (iCal)", QStyle::SP_DialogSaveButton);
     m_verify = button("VerifyCard", "Alt+V", "Verifica Turni", QStyle::SP_MessageBoxWarning);
+    m_plan = button("PlanCard", "Alt+G", "Pianifica ... i turni della Scheda (F6)", QStyle::SP_ComputerIcon);
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
@@ -186,6 +187,7 @@ void WorkcardForm::buildCommands(QWidget* content, QHBoxLayout* main)
     connect(m_workerShifts, &QPushButton::clicked, this, &WorkcardForm::onWorkerShifts);
     connect(m_exportCalendar, &QPushButton::clicked, this, &WorkcardForm::onExportCalendar);
     connect(m_verify, &QPushButton::clicked, this, &WorkcardForm::onVerify);
+    connect(m_plan, &QPushButton::clicked, this, &WorkcardForm::onPlan);
     connect(m_history, &QPushButton::clicked, this, [this] {
         const Command running(*this);
         if (m_card.mode() == Workcard::Mode::Looking && !m_card.monthcrd().eof())
@@ -258,6 +260,25 @@ void WorkcardForm::buildKeys()
         m_undo->redo();
     });
     key("find", { QKeySequence(Qt::CTRL | Qt::Key_F) }, [this] { m_findBar->open(); });
+    key("plan", { QKeySequence(Qt::Key_F6) }, [this] {
+        if (m_plan->isVisible())
+            m_plan->click();
+    });
+    // Both also on the grids' context menu.
+    const auto cellAction = [this](const char* name, const QString& text, const QKeySequence& keys, auto act) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, act);
+        addAction(a);
+        for (DayGrid* grid : { m_gridA, m_gridB }) {
+            grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+            grid->addAction(a);
+        }
+    };
+    cellAction("lock", QStringLiteral("Blocca / Sblocca"), QKeySequence(Qt::CTRL | Qt::Key_B), [this] { onLock(); });
+    cellAction("cover", QStringLiteral("Chi può coprire?"), QKeySequence(Qt::CTRL | Qt::Key_K), [this] { onCover(); });
     // The pages from the grid: Tab and the arrows belong to the grid's cells.
     key("nextpage", { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) }, [this] {
         showPage(1);
