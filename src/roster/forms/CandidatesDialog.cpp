@@ -56,7 +56,9 @@ CandidatesDialog::CandidatesDialog(const Planner::Input& input,
         m_table->setItem(row, 1, why);
     }
     m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        m_table->item(row, 1)->setToolTip(m_table->item(row, 1)->text());
     if (m_table->rowCount() > 0)
         m_table->selectRow(first >= 0 ? first : 0);
     m_table->installEventFilter(this);
@@ -74,7 +76,7 @@ CandidatesDialog::CandidatesDialog(const Planner::Input& input,
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &CandidatesDialog::choose);
     layout->addWidget(buttons);
     m_table->setFocus();
-    resize(720, 480);
+    resize(860, 480);
 }
 
 bool CandidatesDialog::eventFilter(QObject* watched, QEvent* event)

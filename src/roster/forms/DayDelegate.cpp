@@ -86,7 +86,7 @@ void DayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
     if (wish != DayModel::WishMark::None) {
-        const int side = std::max(6, r.height() / 2);
+        const int side = std::max(8, r.height() * 3 / 5);
         QPainterPath corner;
         corner.moveTo(r.topLeft());
         corner.lineTo(r.left() + side, r.top());

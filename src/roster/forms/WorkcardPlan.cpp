@@ -136,8 +136,7 @@ void WorkcardForm::onCover()
     CandidatesDialog dialog(input.value(), cell, m_session.gs_modify(), this);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty() || !beginPlannedEdit())
         return;
-    recordStep(
-        QStringLiteral("Casella"), [&] { m_card.setCell(page, cell.day, cell.column, dialog.chosen()); });
+    recordStep(QStringLiteral("Casella"), [&] { m_card.setCell(page, cell.day, cell.column, dialog.chosen()); });
     refresh();
     grid(page)->setCurrentIndex(index);
     grid(page)->setFocus();

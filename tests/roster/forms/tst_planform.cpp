@@ -308,6 +308,13 @@ void TestPlanForm::aStoppedRunKeepsTheBestRosterSoFar()
     QCOMPARE(slices, 1);
     QVERIFY(plan.ok());
     QVERIFY(!plan.changes.isEmpty());
+
+    // The progress message of a run, with its Ferma.
+    InfoMsg progress(u"Pianificazione della Scheda di Lavoro in corso ..."_s, m_session->vrelease, form());
+    progress.addButton(u"&Ferma"_s);
+    progress.setProgressText(u"Trascorsi 3 s di al massimo 10 s"_s);
+    progress.show();
+    look(&progress, u"pianifica-ferma"_s);
 }
 
 QTEST_MAIN(TestPlanForm)
