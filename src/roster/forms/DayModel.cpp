@@ -130,6 +130,23 @@ DayModel::WishMark DayModel::wishMark(const QModelIndex& index, QString* why) co
     return WishMark::None;
 }
 
+QStringList DayModel::offDutyWishes(int day) const
+{
+    QStringList out;
+    for (const NamedWish& w : m_wishes) {
+        if (w.wish.day.day() != day || w.wish.hard()
+            || w.wish.kind.compare(WishArchive::kinds().value(1), Qt::CaseInsensitive) == 0)
+            continue;
+        bool working = false;
+        for (char page : { 'A', 'B' })
+            for (int column : Planner::kColumns)
+                working = working || WorkerShifts::sameWorker(m_card.days(page).text(day, column), w.worker);
+        if (!working)
+            out << QStringLiteral("Desiderio non soddisfatto: %1 %2").arg(w.worker, w.wish.kind.toLower());
+    }
+    return out;
+}
+
 QString DayModel::cellName(int column, int day)
 {
     static const char* const prefix[ColumnCount] = { "d", "m", "p", "n", "a", "ms", "ps" };
@@ -183,8 +200,14 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
             return QBrush(Qt::white);
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
-        case Qt::ToolTipRole:
-            return label.inMonth && label.holiday ? QStringLiteral("Festivo") : QVariant();
+        case Qt::ToolTipRole: {
+            QStringList lines = label.inMonth ? offDutyWishes(day) : QStringList();
+            if (label.inMonth && label.holiday)
+                lines.prepend(QStringLiteral("Festivo"));
+            return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+        }
+        case WishRole:
+            return int(label.inMonth && !offDutyWishes(day).isEmpty() ? WishMark::Unmet : WishMark::None);
         default:
             return {};
         }

@@ -60,6 +60,8 @@ public:
     static constexpr int WishRole = Qt::UserRole + 11; // int(WishMark)
     void setWishes(const QVector<NamedWish>& wishes);
     WishMark wishMark(const QModelIndex& index, QString* why = nullptr) const;
+    // The soft wishes of a day left unmet by workers with no duty that day, said on its label.
+    QStringList offDutyWishes(int day) const;
 
     void setEditable(bool editable);
     bool editable() const { return m_editable; }

@@ -159,6 +159,26 @@ void TestPlanForm::theWishesAreMarkedOnTheirCells()
     QVERIFY(monday.data(Qt::ToolTipRole).toString().contains(u"Non disponibile: visita medica"_s));
     QCOMPARE(DayModel::WishMark(worked.data(DayModel::WishRole).toInt()), DayModel::WishMark::Unmet);
     QVERIFY(worked.data(Qt::ToolTipRole).toString().contains(u"preferisce libero"_s));
+    // A morning wished by one with no duty that day is said on the day's label.
+    const WorkerEntry* off = nullptr;
+    for (const WorkerEntry& w : form()->card().workers()) {
+        bool working = false;
+        for (char page : { 'A', 'B' })
+            for (int column : Planner::kColumns)
+                working = working || cell(page, 4, column) == w.cono.trimmed();
+        if (!working && !off)
+            off = &w;
+    }
+    QVERIFY(off);
+    Wish morning;
+    morning.codice = off->codice;
+    morning.day = QDate(2019, 9, 4);
+    morning.kind = u"Preferisce Mattino"_s;
+    QVERIFY(WishArchive::add(*m_session->infoBase(), morning));
+    form()->refresh();
+    const QModelIndex label = model('A')->index(3, DayModel::Day);
+    QCOMPARE(DayModel::WishMark(label.data(DayModel::WishRole).toInt()), DayModel::WishMark::Unmet);
+    QVERIFY(label.data(Qt::ToolTipRole).toString().contains(off->cono.trimmed() + u" preferisce mattino"_s));
     // Nobody else's cell carries a mark.
     QCOMPARE(model('A')->index(1, DayModel::AfternoonGuard).data(DayModel::WishRole).toInt(), 0);
     look(form()->grid('A'), u"desideri"_s);
