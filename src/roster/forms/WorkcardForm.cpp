@@ -47,6 +47,17 @@ QString withSuffix(const QString& path, const QString& suffix)
 }
 
 const QString kRetry = QStringLiteral("Riprovare più tardi ...");
+const QString kNotStored = QStringLiteral("Registrazione modifiche momentaneamente non possibile.");
+
+// A write the base refused for now: what did not happen, and to try again later.
+void failedNow(QWidget* parent, const Error& error, const QString& what, const QString& title = {})
+{
+    Messages::failure(parent,
+        error,
+        Messages::Icon::Exclamation,
+        title.isEmpty() ? QStringLiteral("Messaggio per l'Utente") : title,
+        { what, kRetry });
+}
 const QString kGenerate = QStringLiteral("Genera Scheda Mensile Lavoro da elenco Turnisti?");
 
 } // namespace
@@ -318,13 +329,7 @@ void WorkcardForm::onConfirm()
             // offer its card with this station's changes on top. Declined, the edits stay.
             offerReload();
         } else {
-            Messages::failure(this,
-                r.error(),
-                Messages::Icon::Exclamation,
-                QStringLiteral("Messaggio per l'Utente"),
-                { adding ? QStringLiteral("Aggiunta momentaneamente non possibile.")
-                         : QStringLiteral("Registrazione modifiche momentaneamente non possibile."),
-                    kRetry });
+            failedNow(this, r.error(), adding ? QStringLiteral("Aggiunta momentaneamente non possibile.") : kNotStored);
         }
         refresh();
         return;
@@ -341,11 +346,7 @@ void WorkcardForm::offerReload()
 {
     auto last = m_card.lastSave();
     if (!last) {
-        Messages::failure(this,
-            last.error(),
-            Messages::Icon::Exclamation,
-            QStringLiteral("Messaggio per l'Utente"),
-            { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
+        failedNow(this, last.error(), kNotStored);
         return;
     }
     if (last.value().deleted) {
@@ -413,11 +414,10 @@ void WorkcardForm::onKill()
     if (DecisionDialog::ask(this, QStringLiteral("Conferma l'eliminazione delle SCHEDE DI LAVORO in visione ? "))
         == Answer::Success) {
         if (auto r = m_card.deleteCurrent(); !r)
-            Messages::failure(this,
+            failedNow(this,
                 r.error(),
-                Messages::Icon::Exclamation,
-                QStringLiteral("Messaggio"),
-                { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
+                QStringLiteral("Eliminazione momentaneamente non possibile."),
+                QStringLiteral("Messaggio"));
     }
     refresh();
     closeForm();
@@ -449,11 +449,7 @@ void WorkcardForm::onMakeTurn()
         else if (r.kind() == ErrorKind::Conflict)
             generationOvertaken();
         else if (!r)
-            Messages::failure(this,
-                r.error(),
-                Messages::Icon::Exclamation,
-                QStringLiteral("Messaggio per l'Utente"),
-                { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
+            failedNow(this, r.error(), kNotStored);
     }
     refresh();
 }
