@@ -178,10 +178,11 @@ PlanDialog::PlanDialog(const Planner::Input& input, const Planner::Result& plan,
                              PlanSummary::spreadText(before.spread[std::size_t(o)]),
                              PlanSummary::spreadText(after.spread[std::size_t(o)]));
         }
-        lines << QStringLiteral("Desideri rispettati: %1 di %2 → %3 di %2")
-                     .arg(before.wishesMet)
-                     .arg(before.wishes)
-                     .arg(after.wishesMet);
+        lines << (before.wishes == 0 ? QStringLiteral("Desideri: nessuno nel mese")
+                                     : QStringLiteral("Desideri rispettati: %1 di %2 → %3 di %2")
+                                           .arg(before.wishesMet)
+                                           .arg(before.wishes)
+                                           .arg(after.wishesMet));
         lines << QStringLiteral("Scarto dall'ottimo dimostrato: %1 %%2")
                      .arg(it.toString(plan.gap * 100, 'f', 1),
                          plan.status == Planner::Result::Status::Optimal ? QStringLiteral(" (ottimo)") : QString());
