@@ -48,8 +48,9 @@ solve(Planner::Input input, const std::atomic<bool>& stop, const std::function<v
         const bool last = limit - clock.elapsed() / 1000.0 <= 0.05;
         if (better(r, best) || (!best.ok() && (r.status == Planner::Result::Status::Infeasible || last)))
             best = std::move(r);
+        // Stopped before any roster was found, the run goes on to the first one.
         if (best.status == Planner::Result::Status::Optimal || best.status == Planner::Result::Status::Infeasible
-            || last || stop.load())
+            || last || (stop.load() && best.ok()))
             break;
         slice *= 2;
     }
@@ -69,7 +70,7 @@ Planner::Result run(QWidget* parent, const QString& vrelease, const Planner::Inp
     QObject::connect(stopButton, &QPushButton::clicked, &msg, [&] {
         stop = true;
         stopButton->setEnabled(false);
-        msg.setProgressText(QStringLiteral("Arresto al termine del passo in corso ..."));
+        msg.setProgressText(QStringLiteral("Arresto alla prima scheda trovata dopo il passo in corso ..."));
     });
     QElapsedTimer clock;
     clock.start();

@@ -14,7 +14,8 @@ class QTableWidget;
 // The planner run off the GUI thread: it solves in time slices of 1, 2, 4 ... seconds up to the
 // input's limit, each slice a fresh solve of the same input, keeping the best roster found. "Ferma"
 // ends the run when the slice under way ends (the solver cannot be interrupted from outside), with
-// the best roster so far; so does an optimum, or a proof that no roster meets the hard rules.
+// the best roster so far, or with the first one when none was found yet; so does an optimum, or a
+// proof that no roster meets the hard rules.
 namespace PlanRun {
 
 // The work itself, for any thread: `stop` read between slices, `progress` told each slice's start.

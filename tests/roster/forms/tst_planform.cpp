@@ -322,10 +322,12 @@ void TestPlanForm::aStoppedRunKeepsTheBestRosterSoFar()
     openDemoWindow();
     auto input = PlanSource::read(*m_session->infoBase(), form()->card(), m_session->table(u"gmemory"_s)->record());
     QVERIFY2(input, qPrintable(input.message()));
+    // Stopped at once: the run ends with the first roster it finds, however long that takes.
+    input.value().timeLimit = 600;
     const std::atomic<bool> stop = true;
     int slices = 0;
     const Planner::Result plan = PlanRun::solve(input.value(), stop, [&](double) { ++slices; });
-    QCOMPARE(slices, 1);
+    QVERIFY(slices >= 1);
     QVERIFY(plan.ok());
     QVERIFY(!plan.changes.isEmpty());
 
