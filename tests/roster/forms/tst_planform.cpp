@@ -202,6 +202,10 @@ void TestPlanForm::aPlanIsOneStepToConfirm()
     openDemo(std::move(ib));
     if (QTest::currentTestFailed())
         return;
+    // Time enough for the optimum on a loaded machine too: the run ends there.
+    Cursor* g = m_session->table(u"gmemory"_s);
+    g->setValue(u"pianosec"_s, 300);
+    QVERIFY(g->commit());
     const QStringList shown = dutySlots();
     const QString kept = cell('A', 2, 1);
     // A locked cell stays as it is.
