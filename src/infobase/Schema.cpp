@@ -208,7 +208,10 @@ const TableDef& gmemory()
 
             // The night window of the month's hours, "HH:mm"; empty means 22:00 to 06:00.
             text(Field::ti_fnot, 5),
-            text(Field::tf_fnot, 5) });
+            text(Field::tf_fnot, 5),
+            // Who may close and reopen a month: 0 the administrator only, 1 also a user with the right
+            // to modify.
+            integer(Field::chiusura) });
     return def;
 }
 
@@ -378,6 +381,37 @@ const TableDef& wishes()
     return def;
 }
 
+const TableDef& cardVersions()
+{
+    static const TableDef def(Table::card_version,
+        { integer(Field::anno),
+            integer(Field::mese),
+            integer(Field::versione),
+            integer(Field::chiusa),
+            memo(Field::celle),
+            memo(Field::pdf_a),
+            memo(Field::pdf_b),
+            memo(Field::pdf_ore),
+            text(Field::sha_a, 64),
+            text(Field::sha_b, 64),
+            text(Field::sha_ore, 64),
+            text(Field::utente, 20),
+            text(Field::stazione),
+            dateTime(Field::quando) },
+        { { QStringLiteral("v1"),
+            { Field::anno, Field::mese, Field::versione },
+            [](const Record& r) {
+                return QStringLiteral("%1%2%3")
+                    .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                    .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'))
+                    .arg(numberKey(r.integer(Field::versione)));
+            } } },
+        // Whether a month is closed is asked inside every write of its card: never a walk through
+        // the archived printouts.
+        { { QStringLiteral("chiuse"), { QStringLiteral("deleted"), Field::anno, Field::mese, Field::chiusa } } });
+    return def;
+}
+
 const QVector<const TableDef*>& infoBaseTables()
 {
     static const QVector<const TableDef*> tables { &users(),
@@ -393,7 +427,8 @@ const QVector<const TableDef*>& infoBaseTables()
         &cardSequence(),
         &workerLimits(),
         &cardLocks(),
-        &wishes() };
+        &wishes(),
+        &cardVersions() };
     return tables;
 }
 
@@ -417,7 +452,7 @@ bool addedLater(const TableDef& def)
 {
     return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
         || &def == &everyYearHolidays() || &def == &cardSequence() || &def == &workerLimits() || &def == &cardLocks()
-        || &def == &wishes();
+        || &def == &wishes() || &def == &cardVersions();
 }
 
 const TableDef* find(const QString& table)

@@ -24,6 +24,7 @@ inline const QString schema_version = QStringLiteral("schema_version");
 inline const QString worker_limit = QStringLiteral("worker_limit");
 inline const QString card_lock = QStringLiteral("card_lock");
 inline const QString wish = QStringLiteral("wish");
+inline const QString card_version = QStringLiteral("card_version");
 } // namespace Table
 
 namespace Field {
@@ -35,6 +36,9 @@ inline const QString base = QStringLiteral("base");
 inline const QString baseid = QStringLiteral("baseid");
 inline const QString blocked = QStringLiteral("blocked");
 inline const QString cap = QStringLiteral("cap");
+inline const QString celle = QStringLiteral("celle");
+inline const QString chiusa = QStringLiteral("chiusa");
+inline const QString chiusura = QStringLiteral("chiusura");
 inline const QString clist = QStringLiteral("clist");
 inline const QString codice = QStringLiteral("codice");
 inline const QString colonna = QStringLiteral("colonna");
@@ -91,6 +95,9 @@ inline const QString orga = QStringLiteral("orga");
 inline const QString orga01 = QStringLiteral("orga01");
 inline const QString organizz = QStringLiteral("organizz");
 inline const QString paese = QStringLiteral("paese");
+inline const QString pdf_a = QStringLiteral("pdf_a");
+inline const QString pdf_b = QStringLiteral("pdf_b");
+inline const QString pdf_ore = QStringLiteral("pdf_ore");
 inline const QString peso_cambio = QStringLiteral("peso_cambio");
 inline const QString peso_desid = QStringLiteral("peso_desid");
 inline const QString peso_equil = QStringLiteral("peso_equil");
@@ -101,6 +108,9 @@ inline const QString quando = QStringLiteral("quando");
 inline const QString ruolo = QStringLiteral("ruolo");
 inline const QString sesso = QStringLiteral("sesso");
 inline const QString settimana = QStringLiteral("settimana");
+inline const QString sha_a = QStringLiteral("sha_a");
+inline const QString sha_b = QStringLiteral("sha_b");
+inline const QString sha_ore = QStringLiteral("sha_ore");
 inline const QString sigla = QStringLiteral("sigla");
 inline const QString started = QStringLiteral("started");
 inline const QString station = QStringLiteral("station");
@@ -137,5 +147,6 @@ inline const QString utime = QStringLiteral("utime");
 inline const QString val = QStringLiteral("val");
 inline const QString vdal = QStringLiteral("vdal");
 inline const QString version = QStringLiteral("version");
+inline const QString versione = QStringLiteral("versione");
 inline const QString wsname = QStringLiteral("wsname");
 } // namespace Field

@@ -75,7 +75,7 @@ CardHeading::CardHeading(const Workcard& card, QWidget* parent)
     nav->addLayout(counter, 1, 0);
     top->addSpacing(12);
 
-    auto* info = new QVBoxLayout;
+    auto* info = m_info = new QVBoxLayout;
     top->addLayout(info, 1);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LabelStatus"));
@@ -106,6 +106,8 @@ void CardHeading::showStamps(const Workcard& card)
             : mode == Workcard::Mode::Editing         ? QStringLiteral("Modifica SCHEDA")
                                                       : QStringLiteral("Inserimento SCHEDA"));
 }
+
+void CardHeading::addSign(QWidget* sign) { m_info->addWidget(sign); }
 
 void CardHeading::showNavigation(const Workcard& card)
 {

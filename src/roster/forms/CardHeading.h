@@ -6,6 +6,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QVBoxLayout;
 class Workcard;
 
 // The band above the card's pages: its year and month, the list of cards with the counter, the mode
@@ -23,6 +24,8 @@ public:
     void showStamps(const Workcard& card);
     // Locked while a card is added or modified: choosing another card would discard the work.
     void showNavigation(const Workcard& card);
+    // A sign under the stamps (the "Mese chiuso" of a closed month).
+    void addSign(QWidget* sign);
 
 private:
     QSpinBox* m_anno = nullptr;
@@ -33,4 +36,5 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_creation = nullptr;
     QLabel* m_modification = nullptr;
+    QVBoxLayout* m_info = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "roster/forms/DayGrid.h"
 #include "roster/WorkerShifts.h"
 #include "roster/forms/DayModel.h"
+#include "roster/forms/MonthClosing.h"
 #include "roster/forms/RosterCheckDialog.h"
 #include "roster/forms/WorkerFindBar.h"
 #include "shell/Session.h"
@@ -170,14 +171,16 @@ void WorkcardForm::refresh()
         m_undo->clear(); // confirmed, annulled or moved: nothing left to take back
     m_new->setVisible(looking && m_session.gs_new());
     m_nextMonth->setVisible(looking && m_session.gs_new());
-    m_modify->setVisible(looking && m_session.gs_modify());
-    m_makeTurn->setVisible(looking && m_session.gs_modify());
-    m_kill->setVisible(looking && m_session.gs_kill());
+    // A closed month is read only, here as in every write of its card.
+    const bool closed = m_closing->refresh(looking);
+    m_modify->setVisible(looking && m_session.gs_modify() && !closed);
+    m_makeTurn->setVisible(looking && m_session.gs_modify() && !closed);
+    m_kill->setVisible(looking && m_session.gs_kill() && !closed);
     m_print->setVisible(looking);
     m_status2->setVisible(looking);
     m_workerShifts->setVisible(looking);
     m_exportCalendar->setVisible(looking);
-    m_plan->setVisible(m_session.gs_modify());
+    m_plan->setVisible(m_session.gs_modify() && !closed);
     m_history->setVisible(looking && !m_card.monthcrd().eof());
     m_sheet->setVisible(looking && !m_card.monthcrd().eof());
     m_addTurn->setVisible(!looking);
@@ -322,7 +325,7 @@ void WorkcardForm::onConfirm()
     const bool adding = m_card.mode() == Workcard::Mode::Adding;
     auto r = m_card.confirm(Clock::now());
     if (!r) {
-        if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid) {
+        if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid || r.kind() == ErrorKind::Refused) {
             Messages::stop(this, r.error());
         } else if (!adding && r.kind() == ErrorKind::Conflict) {
             // Trying again later cannot help once another station stored the card: say who did and
@@ -444,7 +447,7 @@ void WorkcardForm::onMakeTurn()
                 QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease, this);
             r = m_card.makeTurn(Clock::now());
         }
-        if (r.kind() == ErrorKind::Invalid)
+        if (r.kind() == ErrorKind::Invalid || r.kind() == ErrorKind::Refused)
             Messages::stop(this, r.error());
         else if (r.kind() == ErrorKind::Conflict)
             generationOvertaken();

@@ -11,6 +11,7 @@ class CardHeading;
 class DayGrid;
 class DayModel;
 class MainWindow;
+class MonthClosing;
 enum class MenuContext;
 class QComboBox;
 class QHBoxLayout;
@@ -159,6 +160,7 @@ private:
     QPushButton* m_nextEntity = nullptr;
     QPushButton* m_workerShifts = nullptr;
     QPushButton* m_exportCalendar = nullptr;
+    MonthClosing* m_closing = nullptr; // "Chiudi Mese", "Versioni" and the "Mese chiuso" sign
     QPushButton* m_verify = nullptr;
     QPushButton* m_plan = nullptr;
     WorkerFindBar* m_findBar = nullptr;

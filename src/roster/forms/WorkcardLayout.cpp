@@ -10,11 +10,13 @@
 #include "roster/forms/DayGrid.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/HistoryDialog.h"
+#include "roster/forms/MonthClosing.h"
 #include "roster/forms/WorkerFindBar.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -148,6 +150,8 @@ void WorkcardForm::buildCommands(QWidget* content, QHBoxLayout* main)
         = button("ExportCalendar", "Alt+L", "Esporta Turni nel Calendario (iCal)", QStyle::SP_DialogSaveButton);
     m_verify = button("VerifyCard", "Alt+V", "Verifica Turni", QStyle::SP_MessageBoxWarning);
     m_plan = button("PlanCard", "Alt+G", "Pianifica ... i turni della Scheda (F6)", QStyle::SP_ComputerIcon);
+    m_closing = new MonthClosing(m_session, m_card, this, button, [this] { refresh(); });
+    m_heading->addSign(m_closing->sign());
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);

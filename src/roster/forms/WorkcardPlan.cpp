@@ -109,6 +109,10 @@ void WorkcardForm::onLock()
     if (auto r
         = PlanSource::setLock(*m_session.infoBase(), m_card.year(), m_card.month(), cell, !model->isLocked(index));
         !r) {
+        if (r.kind() == ErrorKind::Refused) { // a closed month
+            Messages::stop(this, r.error());
+            return;
+        }
         Messages::failure(this,
             r.error(),
             Messages::Icon::Exclamation,
