@@ -80,11 +80,11 @@ Figures of(const Planner::Input& input, const DayArray& wt, const DayArray& wtk)
     }
     for (int i = 0; i < workers; ++i) {
         const Planner::Worker& w = input.workers.at(i);
-        for (int d : w.preferFree) {
+        for (int d : w.wishes.preferFree) {
             ++f.wishes;
             f.wishesMet += working[i].contains(d) ? 0 : 1;
         }
-        for (auto it = w.preferKind.cbegin(); it != w.preferKind.cend(); ++it) {
+        for (auto it = w.wishes.preferKind.cbegin(); it != w.wishes.preferKind.cend(); ++it) {
             ++f.wishes;
             f.wishesMet += kinds[i].contains(it.key() * 4 + it.value()) ? 1 : 0;
         }

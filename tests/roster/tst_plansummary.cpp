@@ -57,8 +57,8 @@ void TestPlanSummary::theSpreadCountsTheYearAndOnlyThoseAllowed()
 void TestPlanSummary::softWishesAreMetByTheirShiftOrByADayOff()
 {
     Planner::Input in = twoWorkers();
-    in.workers[0].preferFree = { 3, 4 };
-    in.workers[1].preferKind = { { 5, int(ShiftTimes::Kind::Night) }, { 6, int(ShiftTimes::Kind::Morning) } };
+    in.workers[0].wishes.preferFree = { 3, 4 };
+    in.workers[1].wishes.preferKind = { { 5, int(ShiftTimes::Kind::Night) }, { 6, int(ShiftTimes::Kind::Morning) } };
     DayArray wt, wtk;
     wt.setText(3, DayArray::MorningGuard, u"ROSSI Mario"_s); // not free on the 3rd
     wtk.setText(5, DayArray::NightGuard, u"BIANCHI Laura"_s); // her night on the 5th, at B

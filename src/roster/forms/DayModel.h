@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -81,6 +82,7 @@ private:
     bool m_editable = false;
     QString m_highlight;
     QHash<int, QStringList> m_problems; // by day * 8 + array column
+    QSet<int> m_hard; // the cells with a finding that is more than a note
     QSet<int> m_locks; // by day * 8 + array column
     QVector<NamedWish> m_wishes;
     CellWriter m_writer;

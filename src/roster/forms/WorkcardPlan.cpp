@@ -1,9 +1,11 @@
 #include "roster/forms/WorkcardForm.h"
 
 #include "archives/WishArchive.h"
+#include "common/Clock.h"
 #include "common/Log.h"
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
+#include "roster/CardLocks.h"
 #include "roster/PlanSource.h"
 #include "roster/forms/CandidatesDialog.h"
 #include "roster/forms/DayGrid.h"
@@ -31,7 +33,7 @@ void WorkcardForm::loadMarks()
 {
     Database& db = *m_session.infoBase();
     QSet<Planner::Cell> locks;
-    if (auto l = PlanSource::lockedCells(db, m_card.year(), m_card.month()); l)
+    if (auto l = CardLocks::read(db, m_card.year(), m_card.month()); l)
         locks = l.value();
     else
         logFailure(l.error(), lcForms());
@@ -106,8 +108,14 @@ void WorkcardForm::onLock()
     DayModel* model = grid(page)->dayModel();
     const Planner::Cell cell { index.row() + 1, page, DayModel::arrayColumn(index.column()) };
     // Stored at once, beside the card: a lock is no edit of its days, so it needs no confirm.
-    if (auto r
-        = PlanSource::setLock(*m_session.infoBase(), m_card.year(), m_card.month(), cell, !model->isLocked(index));
+    const QString text = m_card.days(page).text(cell.day, cell.column).trimmed();
+    if (auto r = CardLocks::set(*m_session.infoBase(),
+            m_card.year(),
+            m_card.month(),
+            cell,
+            !model->isLocked(index),
+            text,
+            { m_card.user, m_card.station, Clock::now() });
         !r) {
         if (r.kind() == ErrorKind::Refused) { // a closed month
             Messages::stop(this, r.error());

@@ -6,6 +6,7 @@
 #include "common/forms/InfoMsg.h"
 #include "infobase/Cursor.h"
 #include "roster/WorkerShifts.h"
+#include "roster/CardLocks.h"
 #include "roster/PlanSource.h"
 #include "roster/forms/CandidatesDialog.h"
 #include "roster/forms/DayGrid.h"
@@ -136,7 +137,7 @@ void TestPlanForm::theWishesAreMarkedOnTheirCells()
     Wish hard;
     hard.codice = code;
     hard.day = QDate(2019, 9, 2);
-    hard.kind = PlanSource::kUnavailable;
+    hard.kind = WishArchive::kinds().value(0);
     hard.note = u"visita medica"_s;
     QVERIFY(WishArchive::add(*m_session->infoBase(), hard));
     // Her next day of work, which she would rather have off.
@@ -150,7 +151,7 @@ void TestPlanForm::theWishesAreMarkedOnTheirCells()
     QVERIFY(worked.isValid());
     Wish soft = hard;
     soft.day = QDate(2019, 9, worked.row() + 1);
-    soft.kind = PlanSource::kPreferFree;
+    soft.kind = WishArchive::kinds().value(1);
     soft.note.clear();
     QVERIFY(WishArchive::add(*m_session->infoBase(), soft));
     form()->refresh();
@@ -209,7 +210,7 @@ void TestPlanForm::aPlanIsOneStepToConfirm()
     const QStringList shown = dutySlots();
     const QString kept = cell('A', 2, 1);
     // A locked cell stays as it is.
-    QVERIFY(PlanSource::setLock(*m_session->infoBase(), 2019, 9, { 2, 'A', 1 }, true));
+    QVERIFY(CardLocks::set(*m_session->infoBase(), 2019, 9, { 2, 'A', 1 }, true, cell('A', 2, 1), {}));
     int rows = 0;
     QString summary;
     whenModal(u"PlanPreview"_s, [&](QWidget* w) {
@@ -268,7 +269,7 @@ void TestPlanForm::anImpossibleDayStoresNothingAndSaysWhy()
         Wish wish;
         wish.codice = w.codice;
         wish.day = QDate(2019, 9, 5);
-        wish.kind = PlanSource::kUnavailable;
+        wish.kind = WishArchive::kinds().value(0);
         QVERIFY(WishArchive::add(*m_session->infoBase(), wish));
     }
     const QStringList shown = dutySlots();
