@@ -2,15 +2,12 @@
 
 #include "cli/CliSession.h"
 #include "common/Clock.h"
-#include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
 #include "reports/ReportLayouts.h"
 #include "archives/ShiftTimes.h"
 #include "roster/WorkerShifts.h"
 #include "shell/Session.h"
-
-#include <QDir>
 
 int cmdExport(CliContext& ctx)
 {
@@ -48,22 +45,10 @@ int cmdExport(CliContext& ctx)
 
     Cursor* g = session.table(Table::gmemory);
     g->first();
-    const Record options = g->record();
-    const auto shifts
-        = WorkerShifts::shifts(card.value(), options.trimmed(Field::orga), options.trimmed(Field::orga01), worker);
-    const QString name = worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
-                                          : QStringLiteral("Turni %1 - %2").arg(period, worker);
-    auto base = BaseIdentity::of(*session.infoBase());
-    if (!base)
-        return ctx.fail(base.error());
-    const auto calendar
-        = CalendarExport::build(shifts, ShiftTimes::fromOptions(options), name, base.value(), Clock::now());
-    if (auto r = CalendarExport::save(calendar, output); !r)
-        return ctx.fail(r.error());
-    ctx.out << QStringLiteral("%1 scritto in %2 (%3 %4).")
-                   .arg(name, QDir::toNativeSeparators(output))
-                   .arg(calendar.events)
-                   .arg(calendar.events == 1 ? QStringLiteral("turno") : QStringLiteral("turni"))
-            << Qt::endl;
+    auto written
+        = CalendarExport::exportMonth(*session.infoBase(), card.value(), g->record(), worker, output, Clock::now());
+    if (!written)
+        return ctx.fail(written.error());
+    ctx.out << CalendarExport::writtenText(written.value(), output) << Qt::endl;
     return 0;
 }

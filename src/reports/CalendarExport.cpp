@@ -2,6 +2,9 @@
 
 #include "common/OutputTarget.h"
 #include "common/SavedFile.h"
+#include "infobase/BaseIdentity.h"
+#include "infobase/SchemaNames.h"
+#include "reports/ReportLayouts.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -151,6 +154,42 @@ Result<void> save(const Calendar& calendar, const QString& path)
                 file, path, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path))),
             file.errorString());
     return {};
+}
+
+QString monthName(int year, int month, const QString& worker)
+{
+    const QString period = ReportLayouts::period(year, month);
+    return worker.isEmpty() ? QStringLiteral("Turni %1").arg(period)
+                            : QStringLiteral("Turni %1 - %2").arg(period, worker);
+}
+
+Result<Written> exportMonth(Database& db,
+    const WorkerShifts::MonthCard& month,
+    const Record& options,
+    const QString& worker,
+    const QString& path,
+    const QDateTime& stamp)
+{
+    auto base = BaseIdentity::of(db);
+    if (!base)
+        return base.error();
+    const auto shifts
+        = WorkerShifts::shifts(month, options.trimmed(Field::orga), options.trimmed(Field::orga01), worker);
+    Written written;
+    written.name = monthName(month.year, month.month, worker);
+    const Calendar calendar = build(shifts, ShiftTimes::fromOptions(options), written.name, base.value(), stamp);
+    if (auto r = save(calendar, path); !r)
+        return r.error();
+    written.events = calendar.events;
+    return written;
+}
+
+QString writtenText(const Written& written, const QString& path)
+{
+    return QStringLiteral("%1 scritto in %2 (%3 %4).")
+        .arg(written.name, QDir::toNativeSeparators(path))
+        .arg(written.events)
+        .arg(written.events == 1 ? QStringLiteral("turno") : QStringLiteral("turni"));
 }
 
 } // namespace CalendarExport

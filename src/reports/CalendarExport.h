@@ -2,12 +2,15 @@
 
 #include "common/Result.h"
 #include "archives/ShiftTimes.h"
+#include "infobase/Record.h"
 #include "roster/WorkerShifts.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+
+class Database;
 
 // Shifts as an iCalendar file for the phone calendars, written with libical: one event per shift
 // with its times in Europe/Rome (the file carries that VTIMEZONE), summary "<shift> - <organisation>".
@@ -38,5 +41,25 @@ Calendar build(const QVector<WorkerShifts::Shift>& shifts,
 
 // Writes the file whole or not at all; ErrorKind::Io with an Italian message on failure.
 Result<void> save(const Calendar& calendar, const QString& path);
+
+// "Turni Marzo 2024", or "Turni Marzo 2024 - ROSSI Mario" for one worker's.
+QString monthName(int year, int month, const QString& worker);
+
+struct Written
+{
+    QString name; // the calendar's name (monthName)
+    int events = 0;
+};
+// A month's shifts, one worker's or (worker empty) the whole card's, built and saved to path: the
+// export of the command line and of the roster form alike. options: the global options record (the
+// organisations' names, the slots' times); stamp: the export's time.
+Result<Written> exportMonth(Database& db,
+    const WorkerShifts::MonthCard& month,
+    const Record& options,
+    const QString& worker,
+    const QString& path,
+    const QDateTime& stamp);
+// "<name> scritto in <path> (3 turni)."
+QString writtenText(const Written& written, const QString& path);
 
 } // namespace CalendarExport

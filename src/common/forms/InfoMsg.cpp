@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -48,7 +49,7 @@ InfoMsg::InfoMsg(const QString& message, const QString& vrelease, QWidget* paren
     version->setFrame(false);
     version->setAlignment(Qt::AlignCenter);
 
-    auto* inner = new QVBoxLayout(frame);
+    auto* inner = m_inner = new QVBoxLayout(frame);
     inner->addWidget(m_heading, 0, Qt::AlignCenter);
     inner->addSpacing(6);
     inner->addWidget(m_message, 0, Qt::AlignCenter);
@@ -86,6 +87,19 @@ void InfoMsg::setProgress(int done, int total)
 {
     m_progress->setText(QStringLiteral("Tabelle completate: %1 di %2").arg(done).arg(total));
     m_progress->show();
+}
+
+void InfoMsg::setProgressText(const QString& text)
+{
+    m_progress->setText(text);
+    m_progress->show();
+}
+
+QPushButton* InfoMsg::addButton(const QString& text)
+{
+    auto* b = new QPushButton(text, this);
+    m_inner->insertWidget(m_inner->count() - 2, b, 0, Qt::AlignCenter);
+    return b;
 }
 
 QString InfoMsg::progress() const { return m_progress->isVisibleTo(this) ? m_progress->text() : QString(); }

@@ -5,6 +5,8 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 class QTimer;
 
 // "infomsg": the progress message shown, above every window, while a long operation runs. It never
@@ -22,6 +24,10 @@ public:
     // "Tabelle completate: 2 di 6" under the message; hidden until the first call.
     void setProgress(int done, int total);
     QString progress() const;
+    // Any text in the progress line, for work that counts otherwise than in tables.
+    void setProgressText(const QString& text);
+    // A button under the message, for a work that can be stopped; the caller connects it.
+    QPushButton* addButton(const QString& text);
 
     // Runs `work` on a thread of its own and returns when it is done. Meanwhile this thread keeps
     // painting a progress message with `message`, modal so that nothing else can be started, and
@@ -53,6 +59,7 @@ private:
     QLabel* m_heading;
     QLabel* m_message;
     QLabel* m_progress;
+    QVBoxLayout* m_inner = nullptr;
     QTimer* m_timer;
     int m_counter = 0;
 };

@@ -116,4 +116,25 @@ void tellMerges(QWidget* parent,
     Messages::show(parent, Messages::Icon::Information, QStringLiteral("Messaggio per l'Utente"), lines);
 }
 
+QStringList contestedPlaces(const QVector<ContestedCell>& cells,
+    const MonthLabels& labels,
+    const QString& pageA,
+    const QString& pageB)
+{
+    QStringList where;
+    for (const ContestedCell& c : cells) {
+        if (c.page == 0) {
+            where << QStringLiteral("Note della scheda");
+            continue;
+        }
+        // Rows past the month's end have no label: their number says which.
+        const QString day = labels[c.day - 1].text;
+        where << QStringLiteral("%1, %2, %3")
+                     .arg(c.page == 'A' ? pageA : pageB,
+                         day.isEmpty() ? QStringLiteral("giorno %1").arg(c.day) : day,
+                         CardHistory::columnName(c.column));
+    }
+    return where;
+}
+
 } // namespace CardNotices

@@ -31,4 +31,10 @@ void tellMerges(QWidget* parent,
     const QString& station,
     const std::function<QString(char page)>& pageName);
 
+// Where each contested cell is: "Note della scheda", or "<organisation>, <day>, <slot>".
+QStringList contestedPlaces(const QVector<ContestedCell>& cells,
+    const MonthLabels& labels,
+    const QString& pageA,
+    const QString& pageB);
+
 } // namespace CardNotices

@@ -11,6 +11,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QValidator>
 
@@ -72,6 +74,44 @@ SlotCandidates::Card candidatesCard(const Workcard& card)
     return at;
 }
 } // namespace
+
+void DayDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const bool locked = index.data(DayModel::LockRole).toBool();
+    const auto wish = DayModel::WishMark(index.data(DayModel::WishRole).toInt());
+    if (!locked && wish == DayModel::WishMark::None)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    if (wish != DayModel::WishMark::None) {
+        const int side = std::max(8, r.height() * 3 / 5);
+        QPainterPath corner;
+        corner.moveTo(r.topLeft());
+        corner.lineTo(r.left() + side, r.top());
+        corner.lineTo(r.left(), r.top() + side);
+        corner.closeSubpath();
+        painter->fillPath(corner, wish == DayModel::WishMark::Broken ? QColor(200, 0, 0) : QColor(0, 90, 200));
+    }
+    if (locked) {
+        // A padlock: its shackle over its body, at the right end of the cell.
+        const int h = std::max(8, r.height() - 6);
+        const int w = h * 3 / 4;
+        const QRect body(r.right() - w - 3, r.top() + 3 + h / 2 - 1, w, h / 2);
+        const QColor ink(60, 60, 60);
+        painter->setPen(QPen(ink, std::max(1.5, h / 8.0)));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF shackle(body.left() + w / 5.0, r.top() + 3, w * 3 / 5.0, h * 0.6);
+        painter->drawArc(shackle, 0, 180 * 16);
+        painter->drawLine(QPointF(shackle.left(), shackle.center().y()), QPointF(shackle.left(), body.top()));
+        painter->drawLine(QPointF(shackle.right(), shackle.center().y()), QPointF(shackle.right(), body.top()));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ink);
+        painter->drawRoundedRect(body, 1.5, 1.5);
+    }
+    painter->restore();
+}
 
 QWidget* DayDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

@@ -15,6 +15,9 @@ public:
     static constexpr int NameRole = Qt::UserRole + 1;
     static constexpr int MarkRole = Qt::UserRole + 2;
 
+    // The cell as the style draws it, then its marks: a lock at the right for a cell the planner
+    // keeps, a corner for a wish (red: a day not wanted, blue: a soft wish unmet).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

@@ -69,6 +69,91 @@ QStringList DayModel::problemsAt(const QModelIndex& index) const
     return m_problems.value(problemKey(index.row() + 1, arrayColumn(index.column())));
 }
 
+void DayModel::setLocks(const QSet<Planner::Cell>& locks)
+{
+    QSet<int> mine;
+    for (const Planner::Cell& c : locks)
+        if (c.page == m_page)
+            mine.insert(problemKey(c.day, c.column));
+    if (mine == m_locks)
+        return;
+    m_locks = std::move(mine);
+    refresh();
+}
+
+bool DayModel::isLocked(const QModelIndex& index) const
+{
+    return index.isValid() && isDuty(index.column())
+        && m_locks.contains(problemKey(index.row() + 1, arrayColumn(index.column())));
+}
+
+void DayModel::setWishes(const QVector<NamedWish>& wishes)
+{
+    m_wishes = wishes;
+    refresh();
+}
+
+DayModel::WishMark DayModel::wishMark(const QModelIndex& index, QString* why) const
+{
+    if (m_wishes.isEmpty() || !index.isValid() || !isDuty(index.column()))
+        return WishMark::None;
+    const int day = index.row() + 1;
+    const QString worker = m_card.days(m_page).text(day, arrayColumn(index.column())).trimmed();
+    if (worker.isEmpty())
+        return WishMark::None;
+    for (const NamedWish& w : m_wishes) {
+        if (w.wish.day.day() != day || !WorkerShifts::sameWorker(w.worker, worker))
+            continue;
+        const QString note
+            = w.wish.note.trimmed().isEmpty() ? QString() : QStringLiteral(": %1").arg(w.wish.note.trimmed());
+        if (w.wish.hard()) {
+            if (why)
+                *why = QStringLiteral("Desiderio non rispettato: %1 %2%3").arg(worker, w.wish.kind, note);
+            return WishMark::Broken;
+        }
+        // "Preferisce <turno>" is met by a shift of that kind on either page; "Preferisce Libero" by none.
+        ShiftTimes::Kind wanted {};
+        bool met = false;
+        if (w.wish.kind.compare(WishArchive::kinds().value(1), Qt::CaseInsensitive) != 0) {
+            for (int k = 0; k < ShiftTimes::Kinds; ++k) {
+                if (w.wish.kind.compare(WishArchive::kinds().value(2 + k), Qt::CaseInsensitive) == 0)
+                    wanted = ShiftTimes::Kind(k);
+            }
+            for (char page : { 'A', 'B' }) {
+                for (int column : Planner::kColumns) {
+                    ShiftTimes::Kind kind {};
+                    if (ShiftTimes::kindOfColumn(column, kind) && kind == wanted
+                        && WorkerShifts::sameWorker(m_card.days(page).text(day, column), worker))
+                        met = true;
+                }
+            }
+        }
+        if (met)
+            return WishMark::None;
+        if (why)
+            *why = QStringLiteral("Desiderio non soddisfatto: %1 %2%3").arg(worker, w.wish.kind.toLower(), note);
+        return WishMark::Unmet;
+    }
+    return WishMark::None;
+}
+
+QStringList DayModel::offDutyWishes(int day) const
+{
+    QStringList out;
+    for (const NamedWish& w : m_wishes) {
+        if (w.wish.day.day() != day || w.wish.hard()
+            || w.wish.kind.compare(WishArchive::kinds().value(1), Qt::CaseInsensitive) == 0)
+            continue;
+        bool working = false;
+        for (char page : { 'A', 'B' })
+            for (int column : Planner::kColumns)
+                working = working || WorkerShifts::sameWorker(m_card.days(page).text(day, column), w.worker);
+        if (!working)
+            out << QStringLiteral("Desiderio non soddisfatto: %1 %2").arg(w.worker, w.wish.kind.toLower());
+    }
+    return out;
+}
+
 QString DayModel::cellName(int column, int day)
 {
     static const char* const prefix[ColumnCount] = { "d", "m", "p", "n", "a", "ms", "ps" };
@@ -122,8 +207,14 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
             return QBrush(Qt::white);
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
-        case Qt::ToolTipRole:
-            return label.inMonth && label.holiday ? QStringLiteral("Festivo") : QVariant();
+        case Qt::ToolTipRole: {
+            QStringList lines = label.inMonth ? offDutyWishes(day) : QStringList();
+            if (label.inMonth && label.holiday)
+                lines.prepend(QStringLiteral("Festivo"));
+            return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+        }
+        case WishRole:
+            return int(label.inMonth && !offDutyWishes(day).isEmpty() ? WishMark::Unmet : WishMark::None);
         default:
             return {};
         }
@@ -146,12 +237,20 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
         for (const QString& p : problemsAt(index))
             if (away.isEmpty() || !p.startsWith(QStringLiteral("Turnista assente")))
                 lines << p;
+        if (QString wish; wishMark(index, &wish) != WishMark::None)
+            lines << wish;
+        if (isLocked(index))
+            lines << QStringLiteral("Bloccata: il pianificatore non la cambia (Ctrl+B)");
         if (lines.size() > 1 && lines.first().isEmpty())
             lines.removeFirst(); // an empty slot: only what is wrong with it
         return lines.join(QLatin1Char('\n'));
     }
     case Qt::EditRole:
         return value;
+    case LockRole:
+        return isLocked(index);
+    case WishRole:
+        return int(wishMark(index));
     case Qt::BackgroundRole:
         // The worker searched for stands out first; the tool tip still says when they are away.
         if (isHighlighted(index))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archives/WishArchive.h"
+#include "roster/Planner.h"
 #include "roster/RosterCheck.h"
 
 #include <QAbstractTableModel>
@@ -42,6 +44,26 @@ public:
     // The grid column of an array column (1, 2, 3, 6, 7); -1 for none.
     static int gridColumn(int arrayColumn);
 
+    // The cells the planner never changes (Ctrl+B), drawn with a lock.
+    static constexpr int LockRole = Qt::UserRole + 10;
+    void setLocks(const QSet<Planner::Cell>& locks);
+    bool isLocked(const QModelIndex& index) const;
+
+    // The month's wishes, each with its worker's name as the card writes it. A cell whose worker does
+    // not want the day ("Non disponibile") or would rather have it otherwise is marked and its tool
+    // tip says which wish.
+    struct NamedWish
+    {
+        QString worker;
+        Wish wish;
+    };
+    enum class WishMark { None, Unmet, Broken };
+    static constexpr int WishRole = Qt::UserRole + 11; // int(WishMark)
+    void setWishes(const QVector<NamedWish>& wishes);
+    WishMark wishMark(const QModelIndex& index, QString* why = nullptr) const;
+    // The soft wishes of a day left unmet by workers with no duty that day, said on its label.
+    QStringList offDutyWishes(int day) const;
+
     void setEditable(bool editable);
     bool editable() const { return m_editable; }
     // Every cell redrawn from the arrays and the month layout.
@@ -61,5 +83,7 @@ private:
     QString m_highlight;
     QHash<int, QStringList> m_problems; // by day * 8 + array column
     QSet<int> m_hard; // the cells with a finding that is more than a note
+    QSet<int> m_locks; // by day * 8 + array column
+    QVector<NamedWish> m_wishes;
     CellWriter m_writer;
 };

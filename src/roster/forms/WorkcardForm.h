@@ -7,21 +7,24 @@
 
 #include <functional>
 
+class CardHeading;
 class DayGrid;
 class DayModel;
 class MainWindow;
 class MonthClosing;
 enum class MenuContext;
 class QComboBox;
-class QLabel;
-class QLineEdit;
+class QHBoxLayout;
+class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QToolButton;
 class QUndoStack;
+class QVBoxLayout;
+class Record;
 class Session;
+class WorkerFindBar;
 
 // ucm_workcard: the month card on display with its commands, the main window's central widget.
 // Unsaved work (the edit modes) is never reloaded away: activation reloads the arrays only in
@@ -46,8 +49,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class CardStep;
+    // The widgets, in WorkcardLayout.cpp: the heading band, the find bar, the pages, the command
+    // column, the bound fields, the keys.
     void build();
+    void buildFindBar(QWidget* content, QVBoxLayout* left);
+    void buildPages(QWidget* content, QVBoxLayout* left);
+    void buildCommands(QWidget* content, QHBoxLayout* main);
+    void connectFields();
     void buildKeys();
     // Runs one edit of the card and keeps it as an undo step when it changed anything. Steps with the
     // same merge id in a row become one (the typing of the card note).
@@ -59,7 +67,6 @@ private:
     void setPageCaptions();
     void ShowData(bool editable);
     void RefreshData();
-    void redrawNavigation();
     void focusFirstSlot();
     void menus(MenuContext context);
     void closeForm();
@@ -81,17 +88,25 @@ private:
     void onAddTurn();
     void runHidden(void (*form)(Session&, QWidget*));
     // The search of one worker (Ctrl+F): every cell naming them highlighted on both pages.
-    void openFind();
-    void closeFind();
     void applyFind();
-    void findNext();
-    QString foundWorker() const;
     void onWorkerShifts();
     bool saidNoCard(); // true, and said, when no card is on display
     void onExportCalendar();
     // The card check on display marked on both grids; the list opened on Alt+V.
     void checkCard();
     void onVerify();
+    Record options() const; // the global options as read, empty when the base has none
+    // The planner's commands, in WorkcardPlan.cpp: "Pianifica ..." (Alt+G, F6) previews a plan and
+    // makes it one step of a modification; "Blocca" (Ctrl+B) keeps a cell from the planner, stored at
+    // once; "Chi può coprire?" (Ctrl+K) lists who can take the current slot.
+    void onPlan();
+    void onLock();
+    void onCover();
+    // The locks and the month's wishes, marked on both grids.
+    void loadMarks();
+    // The duty cell the user stands on, on the page shown; false when there is none.
+    bool currentSlot(char& page, QModelIndex& index) const;
+    bool beginPlannedEdit(); // a card on view enters its modification first
 
     Session& m_session;
     MainWindow& m_window;
@@ -122,11 +137,7 @@ private:
     QSpinBox* m_anno = nullptr;
     QComboBox* m_mese = nullptr;
     QComboBox* m_navBar = nullptr;
-    QLineEdit* m_current = nullptr;
-    QLineEdit* m_total = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_creation = nullptr;
-    QLabel* m_modification = nullptr;
+    CardHeading* m_heading = nullptr;
     QTabWidget* m_pages = nullptr;
     DayModel* m_modelA = nullptr;
     DayModel* m_modelB = nullptr;
@@ -151,9 +162,8 @@ private:
     QPushButton* m_exportCalendar = nullptr;
     MonthClosing* m_closing = nullptr; // "Chiudi Mese", "Versioni" and the "Mese chiuso" sign
     QPushButton* m_verify = nullptr;
-    QWidget* m_findBar = nullptr;
-    QComboBox* m_find = nullptr;
-    QLabel* m_findCount = nullptr;
+    QPushButton* m_plan = nullptr;
+    WorkerFindBar* m_findBar = nullptr;
 };
 
 namespace Forms {

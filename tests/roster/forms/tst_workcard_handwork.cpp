@@ -1,3 +1,4 @@
+#include "common/forms/CardWindow.h"
 #include "access/UserAccounts.h"
 #include "common/CliRun.h"
 #include "common/Clock.h"
@@ -40,7 +41,7 @@
 
 // The roster card never loses hand work without a question, keeps its marks true after every change
 // of its days, and tells the user what another station did to the same card.
-class TestWorkcardHandWork : public QObject
+class TestWorkcardHandWork : public CardWindowTest
 {
     Q_OBJECT
 private slots:
@@ -60,8 +61,6 @@ private slots:
     void look();
 
 private:
-    WorkcardForm* form() const { return qobject_cast<WorkcardForm*>(m_window->manager()); }
-    QPushButton* button(const char* name) const { return form()->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QString status() const { return form()->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text(); }
     QString cell(char page, int day, int column) const
     {
@@ -143,69 +142,31 @@ private:
         return o;
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
     QString m_folder;
     QString m_ibpath;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<KeyFilter> m_keys;
-    QList<Messages::Shown> m_shown;
 };
 
-void TestWorkcardHandWork::initTestCase()
-{
-    initBrivoResources();
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    Messages::setRecorder([this](const Messages::Shown& s) { m_shown << s; });
-}
+void TestWorkcardHandWork::initTestCase() { prepareCardTests(); }
 
 void TestWorkcardHandWork::init()
 {
     // The demo: its workers, holidays and the card of September 2019 generated from the patterns.
-    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
-    m_home = std::make_unique<QTemporaryDir>();
-    auto demo = Setup::createDemo(m_home->path());
-    QVERIFY2(demo, qPrintable(demo.message()));
-    startSession(m_home->path(), QString());
+    openDemoWindow();
+    m_folder = m_home->path();
+    m_ibpath.clear();
 }
 
 void TestWorkcardHandWork::startSession(const QString& folder, const QString& ibpath)
 {
     m_folder = folder;
     m_ibpath = ibpath;
-    m_session = std::make_unique<Session>(folder);
-    QVERIFY(m_session->openStation());
-    QVERIFY(m_session->openInfoBase());
-    QVERIFY(m_session->openAllTables());
-    m_session->gs_username = UserAccounts::kAdministrator;
-    m_window = std::make_unique<MainWindow>(*m_session);
-    m_window->setManagerFactory(Forms::createWorkcard);
-    m_window->setMenuBuilder(Forms::DBMCT);
-    m_keys = std::make_unique<KeyFilter>(*m_session);
-    m_keys->setMainWindow(m_window.get());
-    qApp->installEventFilter(m_keys.get());
-    m_window->resize(1366, 768);
-    m_window->show();
-    m_window->startMainLoop();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QVERIFY(form());
-    m_shown.clear();
-    DecisionDialog::clearTestState();
+    openWindow(folder);
 }
 
 void TestWorkcardHandWork::cleanup()
 {
-    if (m_keys)
-        qApp->removeEventFilter(m_keys.get());
-    m_keys.reset();
-    if (m_window)
-        m_window->allowClose();
-    m_window.reset();
-    m_session.reset();
-    m_home.reset();
+    closeWindow();
     DecisionDialog::clearTestState();
-    Clock::setFixed({});
 }
 
 void TestWorkcardHandWork::theMarksFollowTheDays_data()

@@ -201,6 +201,7 @@ void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
         (QStringList { QStringLiteral("AddTurn"),
             QStringLiteral("CopyPrevious"),
             QStringLiteral("NextEntity"),
+            QStringLiteral("PlanCard"),
             QStringLiteral("PreviousEntity"),
             QStringLiteral("VerifyCard") }));
     QCOMPARE(caption(button("PreviousEntity")), QStringLiteral("Alt+C"));
@@ -408,7 +409,9 @@ void TestWorkcardForm::commandsFollowTheRights_data()
     QTest::newRow("no rights leave printing, statistics and browsing") << false << false << false << always;
     QTest::newRow("rights 0, 1, 0 show modify and generation")
         << false << true << false
-        << QStringList(always + QStringList { QStringLiteral("MakeTurn"), QStringLiteral("ModifyEntity") });
+        << QStringList(always
+               + QStringList {
+                   QStringLiteral("MakeTurn"), QStringLiteral("ModifyEntity"), QStringLiteral("PlanCard") });
 }
 
 void TestWorkcardForm::commandsFollowTheRights()
