@@ -1,6 +1,7 @@
 #include "archives/EmployeeRegistry.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WorkerTokens.h"
 #include "common/Clock.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
@@ -218,6 +219,8 @@ Result<void> EmployeeRegistry::removeCurrent()
     m_employee.markDeleted();
     const auto withItsRecords = [&db, code]() -> Result<void> {
         if (auto r = AbsenceArchive::dropWorker(db, code); !r)
+            return r;
+        if (auto r = WorkerTokens::dropInsideWrite(db, code); !r)
             return r;
         return WeeklyPattern::dropRotation(db, code);
     };

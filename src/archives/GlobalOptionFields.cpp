@@ -3,11 +3,14 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/GlobalOptions.h"
 #include "archives/ShiftValue.h"
+#include "common/OutputTarget.h"
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
 #include "reports/MonthHours.h"
 #include "roster/RosterCheck.h"
 #include "roster/ShiftTimes.h"
+
+#include <QDir>
 
 namespace GlobalOptionFields {
 
@@ -52,6 +55,7 @@ QVector<Option> build()
     f.push_back({ AbsenceArchive::awayKindsField(),
         QStringLiteral("ASSENZE: tipi che tengono il turnista fuori dalla scheda"),
         Kind::AwayKinds });
+    f.push_back({ ::Field::pubdir, QStringLiteral("Cartella di Pubblicazione"), Kind::Folder });
     return f;
 }
 
@@ -76,6 +80,24 @@ QTime timeOf(const Record& gmemory, const QString& field)
 Error invalid(const QString& message) { return makeError(ErrorKind::Invalid, message); }
 
 } // namespace
+
+QString folderText(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(t)));
+}
+
+QString folderRefusal(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(folder)))
+        return QStringLiteral("Cartella di Pubblicazione %1: indicare il percorso completo della cartella.")
+            .arg(folder);
+    return OutputTarget::folderRefusal(QDir::fromNativeSeparators(folder));
+}
 
 const QVector<Option>& all()
 {
@@ -107,6 +129,8 @@ QString shown(const Record& gmemory, const Option& field)
         const QStringList kinds = AbsenceArchive::awayKinds(gmemory);
         return kinds.isEmpty() ? QStringLiteral("-") : kinds.join(QStringLiteral(", "));
     }
+    case Kind::Folder:
+        return gmemory.isNull() ? QString() : QDir::toNativeSeparators(gmemory.trimmed(field.name));
     }
     return {};
 }
@@ -164,6 +188,13 @@ Result<void> set(GlobalOptions& options, const Option& field, const QString& tex
                 return invalid(QStringLiteral("%1: indicare i tipi fra virgole, o - per nessuno.").arg(field.label));
         }
         stored = options.set(field.name, AbsenceArchive::awayKindsText(chosen));
+        break;
+    }
+    case Kind::Folder: {
+        const QString folder = folderText(text);
+        if (const QString why = folderRefusal(folder); !why.isEmpty())
+            return invalid(why);
+        stored = options.set(field.name, folder);
         break;
     }
     }

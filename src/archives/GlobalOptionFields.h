@@ -11,10 +11,11 @@ class Record;
 // Every field of the global options that the options form edits, with the label and the rules the
 // form gives it, so that a command can list and set them as the form does: names of up to 60
 // characters, shift values of up to eight integer digits and two decimals, times of day, the most
-// nights in a row (1 to 31) and the kinds of absence that keep a worker off the card.
+// nights in a row (1 to 31), the kinds of absence that keep a worker off the card and the folder the
+// shifts are published into.
 namespace GlobalOptionFields {
 
-enum class Kind { Name, Value, Time, Nights, AwayKinds };
+enum class Kind { Name, Value, Time, Nights, AwayKinds, Folder };
 
 struct Option
 {
@@ -34,7 +35,14 @@ QString shown(const Record& gmemory, const Option& field);
 // Sets a field from a text as the form would take it; ErrorKind::Invalid with an Italian message
 // for a text the form does not accept. A time is "8:00", "08:00" or "08.00"; a value takes ',' or
 // '.' before the decimals; the kinds are descriptions or their numbers (2..13) between commas, "-"
-// for none.
+// for none. A folder is an absolute path that neither is nor holds the base's folder (OutputTarget),
+// "" or "-" for none.
 Result<void> set(GlobalOptions& options, const Option& field, const QString& text);
+
+// The publication folder as stored from what was typed: trimmed, cleaned, the platform's separators;
+// empty for "" and "-".
+QString folderText(const QString& typed);
+// Empty when the stored folder (folderText) may be the publication's; else the Italian refusal.
+QString folderRefusal(const QString& folder);
 
 } // namespace GlobalOptionFields

@@ -2,6 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/PlanCommands.h"
+#include "cli/PublishCommands.h"
 #include "cli/TableOutput.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
@@ -252,6 +253,7 @@ int cmdCard(CliContext& ctx)
                     : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
         }
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata.").arg(monthText(year, month)) << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (action == QLatin1String("generate")) {
@@ -265,6 +267,7 @@ int cmdCard(CliContext& ctx)
                 QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Turni generati sulla Scheda Lavoro Mensile %1.").arg(monthText(year, month))
                 << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (action == QLatin1String("copy")) {
@@ -291,6 +294,7 @@ int cmdCard(CliContext& ctx)
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata come copia di %2.")
                        .arg(monthText(toYear, toMonth), monthText(year, month))
                 << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (action == QLatin1String("delete")) {
@@ -303,6 +307,7 @@ int cmdCard(CliContext& ctx)
                     ? r.message()
                     : QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 eliminata.").arg(monthText(year, month)) << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     return ctx.usage(QStringLiteral("Operazione sconosciuta: %1").arg(action));

@@ -4,6 +4,7 @@
 #include "archives/GlobalOptionFields.h"
 #include "archives/GlobalOptions.h"
 #include "cli/CliSession.h"
+#include "cli/PublishCommands.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/Spreadsheet.h"
@@ -70,6 +71,9 @@ int set(CliContext& ctx, Session& session)
     ctx.out
         << QStringLiteral("%1 (%2): %3").arg(field->label, name, GlobalOptionFields::shown(gmemory->record(), *field))
         << Qt::endl;
+    // A folder just named fills at once, not at the next change of a card.
+    if (name == Field::pubdir)
+        publishAfterChange(ctx, session);
     return 0;
 }
 

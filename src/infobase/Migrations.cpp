@@ -121,6 +121,14 @@ QVector<Step> programSteps()
             QStringLiteral("fascia notturna delle ore del mese nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
+        { 14,
+            QStringLiteral("cartella di pubblicazione dei turni e indirizzi dei turnisti"),
+            [](Database& db) -> Result<void> {
+                if (auto r = db.ensureTable(Schema::gmemory()); !r)
+                    return r;
+                return db.ensureTable(Schema::workerTokens());
+            },
+            {} },
     };
 }
 

@@ -208,7 +208,9 @@ const TableDef& gmemory()
 
             // The night window of the month's hours, "HH:mm"; empty means 22:00 to 06:00.
             text(Field::ti_fnot, 5),
-            text(Field::tf_fnot, 5) });
+            text(Field::tf_fnot, 5),
+            // The folder the workers' calendars and pages are published into; empty: none.
+            text(Field::pubdir) });
     return def;
 }
 
@@ -378,6 +380,16 @@ const TableDef& wishes()
     return def;
 }
 
+const TableDef& workerTokens()
+{
+    static const TableDef def(Table::worker_token,
+        { FieldDef { Field::codice, FieldType::Int, 0 }, FieldDef { Field::token, FieldType::Text, 32 } },
+        { { QStringLiteral("v1"), { Field::codice }, [](const Record& r) {
+               return numberKey(r.integer(Field::codice));
+           } } });
+    return def;
+}
+
 const QVector<const TableDef*>& infoBaseTables()
 {
     static const QVector<const TableDef*> tables { &users(),
@@ -393,7 +405,8 @@ const QVector<const TableDef*>& infoBaseTables()
         &cardSequence(),
         &workerLimits(),
         &cardLocks(),
-        &wishes() };
+        &wishes(),
+        &workerTokens() };
     return tables;
 }
 
@@ -417,7 +430,7 @@ bool addedLater(const TableDef& def)
 {
     return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
         || &def == &everyYearHolidays() || &def == &cardSequence() || &def == &workerLimits() || &def == &cardLocks()
-        || &def == &wishes();
+        || &def == &wishes() || &def == &workerTokens();
 }
 
 const TableDef* find(const QString& table)

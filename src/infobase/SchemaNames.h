@@ -24,6 +24,7 @@ inline const QString schema_version = QStringLiteral("schema_version");
 inline const QString worker_limit = QStringLiteral("worker_limit");
 inline const QString card_lock = QStringLiteral("card_lock");
 inline const QString wish = QStringLiteral("wish");
+inline const QString worker_token = QStringLiteral("worker_token");
 } // namespace Table
 
 namespace Field {
@@ -97,6 +98,7 @@ inline const QString peso_equil = QStringLiteral("peso_equil");
 inline const QString pianosec = QStringLiteral("pianosec");
 inline const QString prima = QStringLiteral("prima");
 inline const QString prov = QStringLiteral("prov");
+inline const QString pubdir = QStringLiteral("pubdir");
 inline const QString quando = QStringLiteral("quando");
 inline const QString ruolo = QStringLiteral("ruolo");
 inline const QString sesso = QStringLiteral("sesso");
@@ -126,6 +128,7 @@ inline const QString ti_pom = QStringLiteral("ti_pom");
 inline const QString ti_pom01 = QStringLiteral("ti_pom01");
 inline const QString tipo = QStringLiteral("tipo");
 inline const QString tnome = QStringLiteral("tnome");
+inline const QString token = QStringLiteral("token");
 inline const QString udata = QStringLiteral("udata");
 inline const QString uname = QStringLiteral("uname");
 inline const QString upass = QStringLiteral("upass");

@@ -841,7 +841,8 @@ void TestReliability::killedBackups()
         return InfoBaseCheck::checkFile(QDir(folder).filePath(table + QStringLiteral(".sqlite"))).consistent;
     };
     const QStringList tables = QStringLiteral(
-        "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence")
+        "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
+        "worker_limit card_lock wish worker_token")
                                    .split(u' ');
     for (int round = 0; round < 4 * rounds(); ++round) {
         std::vector<Station> stations;
