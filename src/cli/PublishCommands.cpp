@@ -23,7 +23,7 @@ Record options(Session& session)
 
 void publishAfterChange(CliContext& ctx, Session& session)
 {
-    const QStringList lines = Publication::publishAfterChange(*session.infoBase(), options(session), Clock::now());
+    const QStringList lines = Publication::publishAfterChange(*session.infoBase(), Clock::now());
     if (!lines.isEmpty())
         ctx.err << lines.join(QLatin1Char('\n')) << Qt::endl;
 }

@@ -71,8 +71,8 @@ QString head(const QString& title) { return QString::fromUtf8(kHead).arg(esc(tit
 
 QString weekday(const QDate& date)
 {
-    // "Lun", "Mar", ...: the week's names of the vocabulary.
-    return Support().dayofweek.value(date.dayOfWeek()).trimmed().left(3);
+    // "Lun", "Mar", ...
+    return GetWeekDay(date).left(3);
 }
 
 QString timeText(const QDateTime& t) { return t.time().toString(QStringLiteral("HH:mm")); }
@@ -153,10 +153,12 @@ QByteArray page(const Worker& worker,
                     what += QStringLiteral("<br><span class=\"note\">Nota: %1</span>").arg(esc(s.note));
                 what += QStringLiteral("</div>");
             }
+            // Only that he is away, never the kind or the note: the page is read by whoever has its
+            // address, and a sick leave is nobody else's business.
             QString away;
             for (const Absence& a : absences) {
                 if (a.covers(d))
-                    away = a.kind;
+                    away = QStringLiteral("Assenza");
             }
             if (what.isEmpty() && away.isEmpty())
                 continue;
@@ -191,8 +193,8 @@ QByteArray index(const QVector<Worker>& workers, const QDateTime& now)
     } else {
         h += QStringLiteral("<table class=\"list\">\n<tr><th>Turnista</th><th>Pagina</th><th>Calendario</th></tr>\n");
         for (const Worker& w : workers)
-            h += QStringLiteral("<tr><td>%1</td><td><a href=\"../%2.html\">%2.html</a></td>"
-                                "<td><a href=\"../%2.ics\">%2.ics</a></td></tr>\n")
+            h += QStringLiteral("<tr><td>%1</td><td><a href=\"../%2.html\">Pagina</a></td>"
+                                "<td><a href=\"../%2.ics\">Calendario</a></td></tr>\n")
                      .arg(esc(w.name), w.token);
         h += QStringLiteral("</table>\n");
     }
@@ -312,15 +314,22 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
     return out;
 }
 
-QStringList publishAfterChange(Database& db, const Record& gmemory, const QDateTime& now)
+QStringList publishAfterChange(Database& db, const QDateTime& now)
 {
+    const QStringList told { QStringLiteral("La modifica è registrata, ma i turni non sono stati pubblicati.") };
+    auto options = db.selectAll(Table::gmemory);
+    if (!options) {
+        logFailure(options.error(), lcReports());
+        return told + QStringList { options.message() };
+    }
+    const Record gmemory = options.value().isEmpty() ? Record() : options.value().first();
     if (folderOf(gmemory).isEmpty())
         return {};
     auto r = publish(db, gmemory, now);
     if (r)
         return {};
     logFailure(r.error(), lcReports());
-    return { QStringLiteral("La modifica è registrata, ma i turni non sono stati pubblicati."), r.message() };
+    return told + QStringList { r.message() };
 }
 
 } // namespace Publication

@@ -46,10 +46,11 @@ QString folderRefusal(const Database& db, const QString& folder);
 Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& now);
 
 // What every change of a card (confirm, generation, plan, deletion, close) and of the registry
-// calls once it is stored: publish(), with a failure logged with its cause and given back as the
+// calls once it is stored: publish() with the global options as stored now (a station that began
+// before the folder was named publishes too), a failure logged with its cause and given back as the
 // Italian lines to tell the user; empty when all went well or the publication is off. It never
-// undoes what was stored.
-QStringList publishAfterChange(Database& db, const Record& gmemory, const QDateTime& now);
+// undoes what was stored. With pubdir empty it costs the one read of the options.
+QStringList publishAfterChange(Database& db, const QDateTime& now);
 
 // One worker's page and index entry, as written (exposed for the tests of their text).
 struct Worker

@@ -14,6 +14,7 @@
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
 #include "reports/ReportLayouts.h"
+#include "reports/forms/PublicationNotice.h"
 #include "reports/forms/ReportForms.h"
 #include "roster/CardStore.h"
 #include "roster/forms/CardNotices.h"
@@ -765,6 +766,7 @@ void WorkcardForm::onConfirm()
         return;
     }
     menus(MenuContext::Viewing);
+    Forms::publishAfterChange(m_session, this);
     if (adding) {
         closeForm();
         return;
@@ -864,6 +866,8 @@ void WorkcardForm::onKill()
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio"),
                 { QStringLiteral("Eliminazione momentaneamente non possibile."), kRetry });
+        else
+            Forms::publishAfterChange(m_session, this);
     }
     refresh();
     closeForm();
@@ -900,6 +904,8 @@ void WorkcardForm::onMakeTurn()
                 Messages::Icon::Exclamation,
                 QStringLiteral("Messaggio per l'Utente"),
                 { QStringLiteral("Registrazione modifiche momentaneamente non possibile."), kRetry });
+        else
+            Forms::publishAfterChange(m_session, this);
     }
     refresh();
 }

@@ -9,7 +9,7 @@
 #include "shell/InfoBaseCheck.h"
 #include "shell/Session.h"
 #include "shell/Setup.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 
 #include <QDir>
 #include <QFileInfo>

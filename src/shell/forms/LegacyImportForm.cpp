@@ -8,7 +8,7 @@
 #include "infobase/Database.h"
 #include "shell/LegacySite.h"
 #include "shell/Session.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 
 #include <QDir>
 #include <QFontDatabase>

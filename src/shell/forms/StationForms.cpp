@@ -6,7 +6,7 @@
 #include "shell/Session.h"
 #include "shell/StationRules.h"
 #include "shell/StationSettings.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 
 #include <QDir>
 #include <QFrame>

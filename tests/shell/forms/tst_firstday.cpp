@@ -9,7 +9,7 @@
 #include "shell/Setup.h"
 #include "shell/StartupSteps.h"
 #include "shell/forms/FirstDayForm.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
 #include "shell/Session.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 #include "shell/forms/LegacyImportForm.h"
 
 #include <QApplication>

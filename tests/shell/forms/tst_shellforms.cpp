@@ -11,7 +11,7 @@
 #include "shell/Session.h"
 #include "shell/StatusReport.h"
 #include "shell/forms/EndWorkForm.h"
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 #include "shell/forms/Help.h"
 #include "shell/forms/KeyFilter.h"
 #include "shell/forms/MainWindow.h"

@@ -1,4 +1,4 @@
-#include "shell/forms/FolderChoice.h"
+#include "common/forms/FolderChoice.h"
 
 #include <QFileDialog>
 

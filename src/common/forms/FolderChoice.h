@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// The folder choice of the station settings: the platform's folder dialog, or answers given in
-// advance by a test ("" stands for a cancelled dialog).
+// The folder choice of the forms (the station settings, the publication folder): the platform's
+// folder dialog, or answers given in advance by a test ("" stands for a cancelled dialog).
 namespace FolderChoice {
 // The chosen folder; empty when the user cancelled.
 QString choose(QWidget* parent, const QString& title, const QString& start);
