@@ -145,7 +145,7 @@ QByteArray page(const Worker& worker,
                 what += QStringLiteral("<div class=\"shift\"><b>%1</b> &middot; %2")
                             .arg(esc(WorkerShifts::shiftName(s.column)), esc(s.organisationName));
                 if (p.isValid())
-                    what += QStringLiteral("<br><span class=\"time\">dalle %1 alle %2%3</span>")
+                    what += QStringLiteral("<br><span class=\"time\">dalle %1 alle %2</span>%3")
                                 .arg(timeText(p.start),
                                     timeText(p.end),
                                     p.end.date() != p.start.date() ? QStringLiteral(" del giorno dopo") : QString());
