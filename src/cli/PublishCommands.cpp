@@ -40,9 +40,10 @@ int cmdPublish(CliContext& ctx)
     if (done.value().off)
         return ctx.fail(QStringLiteral("Nessuna Cartella di Pubblicazione nelle opzioni globali: indicarla con "
                                        "brivo-cli options set pubdir CARTELLA."));
-    ctx.out << QStringLiteral("Turni di %1 turnisti pubblicati in %2.")
+    ctx.out << QStringLiteral("Pubblicati i turni di %1 %2 in %3.")
                    .arg(done.value().workers)
-                   .arg(QDir::toNativeSeparators(done.value().folder))
+                   .arg(done.value().workers == 1 ? QStringLiteral("turnista") : QStringLiteral("turnisti"),
+                       QDir::toNativeSeparators(done.value().folder))
             << Qt::endl;
     ctx.out << QStringLiteral("Indice per il coordinatore: %1").arg(QDir::toNativeSeparators(done.value().index))
             << Qt::endl;
