@@ -28,6 +28,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QDir>
+#include <QFile>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace ArchiveWidgets;
@@ -292,7 +294,8 @@ QLayout* GlobalOptionsForm::publicationRow(bool mayModify)
     auto* pick = new QToolButton(this);
     pick->setObjectName(QStringLiteral("pubdirChoice"));
     pick->setToolTip(QStringLiteral("Scegliere la Cartella di Pubblicazione"));
-    pick->setIcon(QIcon(QStringLiteral(":/imago/folder.png")));
+    const QString picture = QStringLiteral(":/imago/folder.png");
+    pick->setIcon(QFile::exists(picture) ? QIcon(picture) : style()->standardIcon(QStyle::SP_DirOpenIcon));
     pick->setEnabled(mayModify);
     connect(pick, &QToolButton::clicked, this, [this] {
         const QString start = m_pubdir->text().trimmed();

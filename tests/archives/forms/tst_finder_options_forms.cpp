@@ -4,6 +4,8 @@
 #include "archives/forms/EmployeeFinder.h"
 #include "archives/AbsenceArchive.h"
 #include "archives/forms/GlobalOptionsForm.h"
+#include "archives/WorkerTokens.h"
+#include "common/forms/FolderChoice.h"
 #include "reports/MonthHours.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolButton>
 
 namespace {
 QColor background(EmployeeFinder& finder, int row)
@@ -30,6 +33,7 @@ private slots:
     void finderShowsItsWholeTitleAndTheStartingWorker();
     void optionsShowAndSave();
     void optionsWithoutTheRightAreOnlyShown();
+    void thePublicationFolderIsChosenCheckedAndFilled();
 };
 
 void TestFinderOptionsForms::finderKeys_data()
@@ -234,6 +238,58 @@ void TestFinderOptionsForms::optionsWithoutTheRightAreOnlyShown()
     const auto rows = f.db().selectAll(QStringLiteral("gmemory"));
     QCOMPARE(rows->first().trimmed(QStringLiteral("orga")), QStringLiteral("Organizzazione A"));
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 0);
+}
+
+void TestFinderOptionsForms::thePublicationFolderIsChosenCheckedAndFilled()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Mario")));
+    const QString pub = f.home.filePath(QStringLiteral("pubblicati"));
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* folder = child<QLineEdit>(form, "pubdir");
+        QCOMPARE(folder->text(), QString());
+        // The folder of the base would hand it to whoever the web server serves.
+        FolderChoice::setNextFolders({ f.home.filePath(QStringLiteral("ib")), pub });
+        child<QToolButton>(form, "pubdirChoice")->click();
+        QCOMPARE(f.shown.size(), 1);
+        QCOMPARE(f.shown.first().icon, Messages::Icon::Stop);
+        QVERIFY2(f.shown.first().lines.first().contains(QStringLiteral("contiene la base di informazioni")),
+            qPrintable(f.shown.first().lines.first()));
+        QCOMPARE(folder->text(), QString());
+        child<QToolButton>(form, "pubdirChoice")->click();
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(pub));
+        QCOMPARE(f.shown.size(), 1);
+        lookAt(form, QStringLiteral("gsets_pubblicazione"));
+        form.close();
+        QVERIFY(form.saved());
+    }
+    FolderChoice::clearTestState();
+    QCOMPARE(f.db().selectAll(QStringLiteral("gmemory"))->first().trimmed(QStringLiteral("pubdir")),
+        QDir::toNativeSeparators(pub));
+    // Named, the folder fills at once.
+    const QString token = WorkerTokens::read(f.db()).value().value(1);
+    QVERIFY(QFileInfo::exists(QDir(pub).filePath(token + QStringLiteral(".html"))));
+    QCOMPARE(f.shown.size(), 1);
+
+    // A folder typed without its full path is refused when the form closes; the one before stays.
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        auto* folder = child<QLineEdit>(form, "pubdir");
+        folder->setFocus();
+        folder->selectAll();
+        QTest::keyClicks(folder, QStringLiteral("altrove"));
+        QTest::mouseClick(child<QPushButton>(form, "CloseExit"), Qt::LeftButton);
+        QVERIFY(form.saved());
+    }
+    QCOMPARE(f.shown.size(), 2);
+    QVERIFY(f.shown.last().lines.first().contains(QStringLiteral("indicare il percorso completo")));
+    QCOMPARE(f.db().selectAll(QStringLiteral("gmemory"))->first().trimmed(QStringLiteral("pubdir")),
+        QDir::toNativeSeparators(pub));
 }
 
 QTEST_MAIN(TestFinderOptionsForms)
