@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kCalendarMonths = 3;
 constexpr int kPageMonths = 2;
+constexpr qint64 kLeftoverSeconds = 600;
 
 QString esc(const QString& s) { return s.toHtmlEscaped(); }
 
@@ -310,6 +311,15 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
                 QStringLiteral("Il file %1 di un turnista non più in anagrafica non si può eliminare.")
                     .arg(QDir::toNativeSeparators(dir.filePath(name))));
         ++out.removed;
+    }
+    // What a station killed while writing left beside its target; a write of another station now
+    // running is younger than that.
+    static const QRegularExpression cut(QStringLiteral("^([0-9a-f]{32}\\.(ics|html)|index\\.html)\\.[A-Za-z0-9]{6}$"));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverSeconds);
+    for (const QString& name : present) {
+        const QFileInfo fi(dir.filePath(name));
+        if (cut.match(name).hasMatch() && fi.lastModified().toUTC() < stale && QFile::remove(fi.filePath()))
+            ++out.removed;
     }
     return out;
 }

@@ -238,6 +238,16 @@ void TestPublication::aWorkerGoneOrGivenANewAddressLosesHisFiles()
     // What the site keeps in the folder beside the publication is none of its business.
     QVERIFY(writeAll(QDir(folder).filePath(u"appunti.txt"_s), "da leggere"));
     QVERIFY(writeAll(QDir(folder).filePath(u"0123abcd.html"_s), "<p>sito</p>"));
+    // A station killed while it wrote a page left its part beside it; one writing now has a young one.
+    const QString cut = QDir(folder).filePath(before.value(2) + u".html.Ab12Cd"_s);
+    const QString writing = QDir(folder).filePath(before.value(2) + u".ics.Xy34Zw"_s);
+    QVERIFY(writeAll(cut, "<html><bo"));
+    QVERIFY(writeAll(writing, "BEGIN:VCAL"));
+    {
+        QFile old(cut);
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
 
     {
         Cursor employee(*db, Table::employee);
@@ -252,7 +262,9 @@ void TestPublication::aWorkerGoneOrGivenANewAddressLosesHisFiles()
     auto done = Publication::publish(*db, options(*db), kNow);
     QVERIFY(done);
     QCOMPARE(done.value().workers, 2);
-    QCOMPARE(done.value().removed, 4);
+    QCOMPARE(done.value().removed, 5);
+    QVERIFY(!QFileInfo::exists(cut));
+    QVERIFY(QFileInfo::exists(writing));
 
     const auto present = [&](const QString& token) {
         return QFileInfo::exists(QDir(folder).filePath(token + u".ics"_s))
