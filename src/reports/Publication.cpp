@@ -84,10 +84,15 @@ struct Written
     QByteArray bytes;
 };
 
+// Written only when its content changed: a confirm rewrites the files of the workers it touched, and
+// a web server's client that asks again is not told of a change that is none.
 Result<void> writeFile(const QString& path, const QByteArray& bytes)
 {
     if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
         return makeError(ErrorKind::Refused, why);
+    if (QFile present(path);
+        present.size() == bytes.size() && present.open(QIODevice::ReadOnly) && present.readAll() == bytes)
+        return {};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !SavedFile::write(file, bytes) || !SavedFile::commit(file))
         return makeError(ErrorKind::Io,
@@ -95,6 +100,14 @@ Result<void> writeFile(const QString& path, const QByteArray& bytes)
                 file, path, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path))),
             file.errorString());
     return {};
+}
+
+QString stampLine(const QDateTime& stamp)
+{
+    if (!stamp.isValid())
+        return {};
+    return QStringLiteral("<p class=\"stamp\">Turni registrati il %1 alle %2.</p>\n")
+        .arg(shownDate(stamp.date()), stamp.time().toString(QStringLiteral("HH:mm")));
 }
 
 QString coordinatorFolder(const QString& token) { return QStringLiteral("coordinatore-") + token; }
@@ -121,12 +134,11 @@ QByteArray page(const Worker& worker,
     const QVector<Month>& months,
     const QVector<Absence>& absences,
     const ShiftTimes& times,
-    const QDateTime& now)
+    const QDateTime& stamp)
 {
     QString h = head(QStringLiteral("Turni di %1").arg(worker.name));
     h += QStringLiteral("<h1>Turni di %1</h1>\n").arg(esc(worker.name));
-    h += QStringLiteral("<p class=\"stamp\">Aggiornato il %1 alle %2.</p>\n")
-             .arg(shownDate(now.date()), now.time().toString(QStringLiteral("HH:mm")));
+    h += stampLine(stamp);
     for (const Month& m : months) {
         h += QStringLiteral("<h2>%1</h2>\n").arg(esc(ReportLayouts::period(m.year, m.month)));
         if (!m.found) {
@@ -182,13 +194,12 @@ QByteArray page(const Worker& worker,
     return h.toUtf8();
 }
 
-QByteArray index(const QVector<Worker>& workers, const QDateTime& now)
+QByteArray index(const QVector<Worker>& workers, const QDateTime& stamp)
 {
     QString h = head(QStringLiteral("Turni pubblicati"));
     h += QStringLiteral("<h1>Turni pubblicati</h1>\n");
-    h += QStringLiteral("<p class=\"stamp\">Aggiornato il %1 alle %2. Ogni turnista riceve solo l'indirizzo della "
-                        "propria pagina.</p>\n")
-             .arg(shownDate(now.date()), now.time().toString(QStringLiteral("HH:mm")));
+    h += stampLine(stamp);
+    h += QStringLiteral("<p class=\"stamp\">Ogni turnista riceve solo l'indirizzo della propria pagina.</p>\n");
     if (workers.isEmpty()) {
         h += QStringLiteral("<p class=\"none\">Nessun turnista nell'anagrafica.</p>\n");
     } else {
@@ -243,6 +254,9 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
     const QString orga = gmemory.trimmed(Field::orga);
     const QString orga01 = gmemory.trimmed(Field::orga01);
     QVector<WorkerShifts::MonthCard> cards;
+    // The files say when the shifts they show were last stored, not when they were written: unchanged
+    // shifts give unchanged files.
+    QDateTime stamp;
     const QDate first(now.date().year(), now.date().month(), 1);
     for (int i = 0; i < kCalendarMonths; ++i) {
         const QDate m = first.addMonths(i);
@@ -250,6 +264,8 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
         if (!card)
             return card.error();
         cards << card.value();
+        if (card.value().found && card.value().modify.isValid() && (!stamp.isValid() || card.value().modify > stamp))
+            stamp = card.value().modify;
     }
     auto absences = AbsenceArchive::list(db);
     if (!absences)
@@ -274,13 +290,16 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
             if (a.codice == w.code && a.to >= first && a.from < first.addMonths(kPageMonths))
                 own << a;
         }
-        const auto calendar
-            = CalendarExport::build(all, times, QStringLiteral("Turni - %1").arg(w.name), base.value(), now);
+        const auto calendar = CalendarExport::build(all,
+            times,
+            QStringLiteral("Turni - %1").arg(w.name),
+            base.value(),
+            stamp.isValid() ? stamp : QDateTime(first, QTime(0, 0)));
         const QString ics = w.token + QStringLiteral(".ics");
         const QString html = w.token + QStringLiteral(".html");
         if (auto r = writeFile(dir.filePath(ics), calendar.ics); !r)
             return r.error();
-        if (auto r = writeFile(dir.filePath(html), page(w, months, own, times, now)); !r)
+        if (auto r = writeFile(dir.filePath(html), page(w, months, own, times, stamp)); !r)
             return r.error();
         kept << ics << html;
         ++out.workers;
@@ -291,7 +310,7 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
             QStringLiteral("La cartella %1 non si può creare.")
                 .arg(QDir::toNativeSeparators(dir.filePath(coordinator))));
     out.index = QDir(dir.filePath(coordinator)).filePath(kIndex);
-    if (auto r = writeFile(out.index, index(workers, now)); !r)
+    if (auto r = writeFile(out.index, index(workers, stamp)); !r)
         return r.error();
     // A server that lists a folder without an index page would list every name: it gets an empty one.
     const QString blank = dir.filePath(QStringLiteral("index.html"));

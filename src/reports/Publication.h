@@ -40,7 +40,8 @@ QString folderOf(const Record& gmemory);
 // `db`, and every folder OutputTarget guards) nor one that holds it, links looked through.
 QString folderRefusal(const Database& db, const QString& folder);
 
-// Writes the publication now (`now` is the moment it stands for: its months and its stamps). With
+// Writes the publication now (`now` gives its months; the files carry the latest save of those
+// months' cards, so that unchanged shifts leave unchanged files, which are not written again). With
 // pubdir empty it returns at once. A failure names the folder in Italian (ErrorKind::Refused for a
 // folder refused, ErrorKind::Io for one that cannot be written); what was written before it stays.
 Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& now);
@@ -52,7 +53,8 @@ Result<Outcome> publish(Database& db, const Record& gmemory, const QDateTime& no
 // undoes what was stored. With pubdir empty it costs the one read of the options.
 QStringList publishAfterChange(Database& db, const QDateTime& now);
 
-// One worker's page and index entry, as written (exposed for the tests of their text).
+// One worker's page and the index, as written; `stamp`: when the shifts were last stored (invalid:
+// never).
 struct Worker
 {
     qint64 code = 0;
@@ -70,7 +72,7 @@ QByteArray page(const Worker& worker,
     const QVector<Month>& months,
     const QVector<Absence>& absences,
     const ShiftTimes& times,
-    const QDateTime& now);
-QByteArray index(const QVector<Worker>& workers, const QDateTime& now);
+    const QDateTime& stamp);
+QByteArray index(const QVector<Worker>& workers, const QDateTime& stamp);
 
 } // namespace Publication

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -213,13 +214,26 @@ void TestPublication::eachWorkerGetsHisCalendarAndPage()
     for (const QString& token : names)
         QVERIFY(!top.contains(token.toUtf8()));
 
-    // Again: the same names, the same files, nothing else.
+    // Again: the same names, the same files, nothing else, and none written anew.
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(files.size(), 3 * 2 + 2);
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    for (const QString& name : files) {
+        QFile f(QDir(folder).filePath(name));
+        if (QFileInfo(f).isFile()) {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+    }
     auto again = Publication::publish(*db, options(*db), kNow.addSecs(60));
     QVERIFY(again);
     QCOMPARE(WorkerTokens::read(*db).value(), names);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), files);
+    for (const QString& name : files) {
+        const QFileInfo fi(QDir(folder).filePath(name));
+        if (fi.isFile())
+            QVERIFY2(fi.lastModified().toUTC() == longAgo, qPrintable(name));
+    }
 }
 
 void TestPublication::aWorkerGoneOrGivenANewAddressLosesHisFiles_data() { eachWorkerGetsHisCalendarAndPage_data(); }
