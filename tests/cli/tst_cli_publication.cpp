@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -111,6 +112,7 @@ class TestCliPublication : public QObject
 private slots:
     void aFolderThatRefusesTheFilesLeavesTheChangeStored_data();
     void aFolderThatRefusesTheFilesLeavesTheChangeStored();
+    void aNewAddressAndADeletionTakeTheFilesAway();
 };
 
 void TestCliPublication::aFolderThatRefusesTheFilesLeavesTheChangeStored_data()
@@ -177,6 +179,30 @@ void TestCliPublication::aFolderThatRefusesTheFilesLeavesTheChangeStored()
     QVERIFY2(again.code == 0, qPrintable(again.err));
     QVERIFY2(again.out.contains(u"Pubblicati i turni di 1 turnista in"_s), qPrintable(again.out));
     QVERIFY(readText(page).contains(u"Mattino Guardia"_s));
+}
+
+void TestCliPublication::aNewAddressAndADeletionTakeTheFilesAway()
+{
+    Site site;
+    QVERIFY2(makeSite(u"sqlite"_s, site), qPrintable(site.why));
+    const QString pub = QDir(site.ib->programFolder()).filePath(u"pubblicati"_s);
+    QVERIFY(runCliAt(site.home, QStringList { u"options"_s, u"set"_s, u"pubdir"_s, pub } + site.admin).code == 0);
+    auto db = Database::openInfoBase(Location::fromIbpath(site.ibpath, site.home).value());
+    QVERIFY(db.ok());
+    const QString old = WorkerTokens::read(*db.value()).value().value(1);
+    QVERIFY(QFileInfo::exists(QDir(pub).filePath(old + u".html"_s)));
+
+    const CliRun renew = runCliAt(site.home, QStringList { u"employee"_s, u"new-address"_s, u"1"_s } + site.admin);
+    QVERIFY2(renew.code == 0, qPrintable(renew.err));
+    const QString token = WorkerTokens::read(*db.value()).value().value(1);
+    QCOMPARE(renew.out.trimmed(), u"Nuovo indirizzo del turnista 1: %1.html (il calendario: %1.ics)."_s.arg(token));
+    QVERIFY(!QFileInfo::exists(QDir(pub).filePath(old + u".html"_s)));
+    QVERIFY(QFileInfo::exists(QDir(pub).filePath(token + u".html"_s)));
+
+    const CliRun removed = runCliAt(site.home, QStringList { u"employee"_s, u"delete"_s, u"1"_s } + site.admin);
+    QVERIFY2(removed.code == 0 && removed.err.isEmpty(), qPrintable(removed.err));
+    QVERIFY(!QFileInfo::exists(QDir(pub).filePath(token + u".html"_s)));
+    QVERIFY(!QFileInfo::exists(QDir(pub).filePath(token + u".ics"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestCliPublication)
