@@ -55,6 +55,7 @@ QVector<Option> build()
     f.push_back({ AbsenceArchive::awayKindsField(),
         QStringLiteral("ASSENZE: tipi che tengono il turnista fuori dalla scheda"),
         Kind::AwayKinds });
+    f.push_back({ ::Field::chiusura, QStringLiteral("Chiusura dei Mesi"), Kind::Closing });
     f.push_back({ ::Field::pubdir, QStringLiteral("Cartella di Pubblicazione"), Kind::Folder });
     return f;
 }
@@ -105,6 +106,15 @@ const QVector<Option>& all()
     return fields;
 }
 
+const QStringList& closingChoices()
+{
+    static const QStringList choices { QStringLiteral("Solo AMMINISTRATORE"),
+        QStringLiteral("Anche chi ha il diritto Variazione Dati") };
+    return choices;
+}
+
+bool administratorOnly(const Option& field) { return field.kind == Kind::Closing; }
+
 const Option* find(const QString& name)
 {
     for (const Option& f : all()) {
@@ -129,6 +139,8 @@ QString shown(const Record& gmemory, const Option& field)
         const QStringList kinds = AbsenceArchive::awayKinds(gmemory);
         return kinds.isEmpty() ? QStringLiteral("-") : kinds.join(QStringLiteral(", "));
     }
+    case Kind::Closing:
+        return closingChoices().at(!gmemory.isNull() && gmemory.integer(field.name) != 0 ? 1 : 0);
     case Kind::Folder:
         return gmemory.isNull() ? QString() : QDir::toNativeSeparators(gmemory.trimmed(field.name));
     }
@@ -188,6 +200,19 @@ Result<void> set(GlobalOptions& options, const Option& field, const QString& tex
                 return invalid(QStringLiteral("%1: indicare i tipi fra virgole, o - per nessuno.").arg(field.label));
         }
         stored = options.set(field.name, AbsenceArchive::awayKindsText(chosen));
+        break;
+    }
+    case Kind::Closing: {
+        const QString t = text.trimmed();
+        int choice = -1;
+        for (int i = 0; i < closingChoices().size(); ++i) {
+            if (t == QString::number(i) || t.compare(closingChoices().at(i), Qt::CaseInsensitive) == 0)
+                choice = i;
+        }
+        if (choice < 0)
+            return invalid(QStringLiteral("%1: indicare \"%2\" (0) o \"%3\" (1).")
+                               .arg(field.label, closingChoices().at(0), closingChoices().at(1)));
+        stored = options.set(field.name, choice);
         break;
     }
     case Kind::Folder: {

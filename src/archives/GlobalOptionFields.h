@@ -3,6 +3,7 @@
 #include "common/Result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class GlobalOptions;
@@ -11,11 +12,11 @@ class Record;
 // Every field of the global options that the options form edits, with the label and the rules the
 // form gives it, so that a command can list and set them as the form does: names of up to 60
 // characters, shift values of up to eight integer digits and two decimals, times of day, the most
-// nights in a row (1 to 31), the kinds of absence that keep a worker off the card and the folder the
-// shifts are published into.
+// nights in a row (1 to 31), the kinds of absence that keep a worker off the card, who may close
+// a month and the folder the shifts are published into.
 namespace GlobalOptionFields {
 
-enum class Kind { Name, Value, Time, Nights, AwayKinds, Folder };
+enum class Kind { Name, Value, Time, Nights, AwayKinds, Closing, Folder };
 
 struct Option
 {
@@ -35,9 +36,17 @@ QString shown(const Record& gmemory, const Option& field);
 // Sets a field from a text as the form would take it; ErrorKind::Invalid with an Italian message
 // for a text the form does not accept. A time is "8:00", "08:00" or "08.00"; a value takes ',' or
 // '.' before the decimals; the kinds are descriptions or their numbers (2..13) between commas, "-"
-// for none. A folder is an absolute path that neither is nor holds the base's folder (OutputTarget),
-// "" or "-" for none.
+// for none; who closes a month is one of closingChoices() or its number (0, 1). A folder is an
+// absolute path that neither is nor holds the base's folder (OutputTarget), "" or "-" for none.
 Result<void> set(GlobalOptions& options, const Option& field, const QString& text);
+
+// "Chiusura dei Mesi": the choices in the order of their stored numbers.
+const QStringList& closingChoices();
+// Who closes the months is the administrator's to say: a user with the modify right would otherwise
+// grant it to himself.
+bool administratorOnly(const Option& field);
+inline const QString kAdministratorOnly
+    = QStringLiteral("Chiusura dei Mesi: solo l'utente AMMINISTRATORE decide chi chiude i mesi.");
 
 // The publication folder as stored from what was typed: trimmed, cleaned, the platform's separators;
 // empty for "" and "-".

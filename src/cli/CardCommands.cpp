@@ -1,6 +1,7 @@
 #include "cli/CardCommands.h"
 
 #include "cli/CliSession.h"
+#include "cli/ClosingCommands.h"
 #include "cli/PlanCommands.h"
 #include "cli/PublishCommands.h"
 #include "cli/TableOutput.h"
@@ -9,6 +10,7 @@
 #include "infobase/Cursor.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
+#include "roster/CardVersions.h"
 #include "roster/RosterCheck.h"
 #include "reports/Spreadsheet.h"
 #include "roster/Workcard.h"
@@ -191,7 +193,8 @@ int cmdCard(CliContext& ctx)
     }
 
     const bool reads = action == QLatin1String("list") || action == QLatin1String("show")
-        || action == QLatin1String("history") || action == QLatin1String("check");
+        || action == QLatin1String("history") || action == QLatin1String("check") || action == QLatin1String("versions")
+        || action == QLatin1String("diff") || action == QLatin1String("version-file");
     auto session = action == QLatin1String("list")
         ? openCliSession(ctx, CliUse::ReadsOnly, QStringList {}) // the summaries come from one query
         : openCliSession(ctx, reads ? CliUse::ReadsOnly : CliUse::Writes);
@@ -215,6 +218,17 @@ int cmdCard(CliContext& ctx)
     }
     if (action == QLatin1String("history"))
         return history(ctx, s, year, month, ctx.take(QStringLiteral("--format")));
+    if (action == QLatin1String("close") || action == QLatin1String("reopen") || action == QLatin1String("versions")
+        || action == QLatin1String("diff") || action == QLatin1String("version-file"))
+        return closingCommand(ctx, s, year, month);
+    // Said at once; the write itself refuses a month closed meanwhile.
+    if (changesCard(ctx)) {
+        const bool copy = action == QLatin1String("copy");
+        if (auto r = CardVersions::refuseClosed(
+                *s.infoBase(), copy ? ctx.args.at(2).toInt() : year, copy ? ctx.args.at(3).toInt() : month);
+            !r)
+            return ctx.fail(r.error());
+    }
     Workcard card(s.cardParts());
     if (auto r = card.load(); !r)
         return ctx.fail(r.error());
@@ -248,7 +262,7 @@ int cmdCard(CliContext& ctx)
         }
         if (auto r = card.confirm(Clock::now()); !r) {
             card.annul();
-            return ctx.fail(r.kind() == ErrorKind::DuplicateKey
+            return ctx.fail(r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Refused
                     ? r.message()
                     : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
         }
@@ -263,8 +277,10 @@ int cmdCard(CliContext& ctx)
             return ctx.fail(missing);
         card.GetData();
         if (auto r = card.makeTurn(Clock::now()); !r)
-            return ctx.fail(
-                QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
+            return r.kind() == ErrorKind::Refused
+                ? ctx.fail(r.error())
+                : ctx.fail(
+                    QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Turni generati sulla Scheda Lavoro Mensile %1.").arg(monthText(year, month))
                 << Qt::endl;
         publishAfterChange(ctx, s);
@@ -287,7 +303,7 @@ int cmdCard(CliContext& ctx)
         }
         if (auto r = card.confirm(Clock::now()); !r) {
             card.annul();
-            return ctx.fail(r.kind() == ErrorKind::DuplicateKey
+            return ctx.fail(r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Refused
                     ? r.message()
                     : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
         }
@@ -303,7 +319,7 @@ int cmdCard(CliContext& ctx)
         if (!card.goToCard(year, month))
             return ctx.fail(missing);
         if (auto r = card.deleteCurrent(); !r)
-            return ctx.fail(r.kind() == ErrorKind::NotFound
+            return ctx.fail(r.kind() == ErrorKind::NotFound || r.kind() == ErrorKind::Refused
                     ? r.message()
                     : QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 eliminata.").arg(monthText(year, month)) << Qt::endl;

@@ -111,9 +111,20 @@ const std::vector<CommandEntry>& commands()
                 { "lock", "ANNO MESE GIORNO A|B COLONNA" },
                 { "unlock", "ANNO MESE GIORNO A|B COLONNA" },
                 { "candidates", "ANNO MESE GIORNO A|B COLONNA", { choice("--format", "text|csv") } },
-                { "copy", "DA_ANNO DA_MESE A_ANNO A_MESE" } },
+                { "copy", "DA_ANNO DA_MESE A_ANNO A_MESE" },
+                { "close", "ANNO MESE" },
+                { "reopen", "ANNO MESE", { required(option("--reason", "TESTO")) } },
+                { "versions", "ANNO MESE", { choice("--format", "text|csv") } },
+                { "diff", "ANNO MESE V1 V2", { choice("--format", "text|csv") } },
+                { "version-file",
+                    "ANNO MESE V",
+                    { required(option("--output", "FILE.pdf")),
+                        choice("--file", "worksheet|hours"),
+                        choice("--org", "A|B") } } },
             "(copy: una scheda nuova dai turni di un'altra, giorno della settimana su giorno della settimana; "
-            "COLONNA: 1, 2, 3, 6 o 7 come la griglia numera i turni)" },
+            "COLONNA: 1, 2, 3, 6 o 7 come la griglia numera i turni; close: il mese chiuso non si modifica più "
+            "finché reopen non lo riapre; version-file: il foglio di lavoro, o con --file hours le ore, "
+            "archiviato con la versione V)" },
         { "check",
             cmdCheck,
             { { "",

@@ -114,6 +114,12 @@ bool checkWord(const Word& w, const QString& value, QString& error)
             error = QStringLiteral("Codice del turnista non valido: %1").arg(value);
             return false;
         }
+    } else if (w.name == QLatin1String("V") || w.name == QLatin1String("V1") || w.name == QLatin1String("V2")) {
+        bool ok = false;
+        if (value.toInt(&ok) <= 0 || !ok) {
+            error = QStringLiteral("Numero di versione non valido: %1").arg(value);
+            return false;
+        }
     } else if (w.name == QLatin1String("TIPO") && AbsenceArchive::kindOf(value).isEmpty()) {
         error = QStringLiteral("Tipo di assenza non valido: \"%1\". Tipi (o il loro numero da 2 a 13): %2.")
                     .arg(value, AbsenceArchive::kinds().join(QStringLiteral(", ")));

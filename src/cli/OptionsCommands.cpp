@@ -1,6 +1,7 @@
 #include "cli/OptionsCommands.h"
 
 #include "access/Rights.h"
+#include "access/UserAccounts.h"
 #include "archives/GlobalOptionFields.h"
 #include "archives/GlobalOptions.h"
 #include "cli/CliSession.h"
@@ -57,6 +58,8 @@ int set(CliContext& ctx, Session& session)
     // As the form: without the right to modify the options are only shown.
     if (auto r = requireRight(session, Rights::Modify); !r)
         return ctx.fail(r.error());
+    if (GlobalOptionFields::administratorOnly(*field) && !UserAccounts::isAdministrator(session.gs_username))
+        return ctx.fail(makeError(ErrorKind::Refused, GlobalOptionFields::kAdministratorOnly));
     const QString value = ctx.args.mid(1).join(QLatin1Char(' '));
     GlobalOptions options(*session.table(Table::gmemory));
     if (auto r = GlobalOptionFields::set(options, *field, value); !r)

@@ -18,9 +18,11 @@
 namespace {
 
 // The command word: the first argument that is not --home and its folder.
-QString commandWord(int argc, char** argv)
+// The command word and the word after it.
+QStringList commandWords(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
+    QStringList words;
+    for (int i = 1; i < argc && words.size() < 2; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--home")) {
             ++i;
@@ -28,9 +30,19 @@ QString commandWord(int argc, char** argv)
         }
         if (a.startsWith(QLatin1String("--home=")))
             continue;
-        return a;
+        words << a;
     }
-    return {};
+    return words;
+}
+
+// The commands that paint PDF pages: the prints, and the close of a month, which archives them.
+bool makesPdf(int argc, char** argv)
+{
+    const QStringList words = commandWords(argc, argv);
+    if (words.isEmpty())
+        return false;
+    return words.first() == QLatin1String("print")
+        || (words.first() == QLatin1String("card") && words.size() > 1 && words.at(1) == QLatin1String("close"));
 }
 
 QtMessageHandler g_defaultHandler = nullptr;
@@ -76,7 +88,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::unique_ptr<QCoreApplication> app;
-    if (commandWord(argc, argv) == QLatin1String("print")) {
+    if (makesPdf(argc, argv)) {
         // PDF text needs a GUI application; no window is ever shown.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -121,6 +121,16 @@ QVector<Step> programSteps()
             QStringLiteral("fascia notturna delle ore del mese nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },
             {} },
+        { 13,
+            QStringLiteral("versioni dei mesi chiusi e chi può chiuderli nelle opzioni globali"),
+            [](Database& db) -> Result<void> {
+                if (auto r = db.ensureTable(Schema::gmemory()); !r)
+                    return r;
+                if (auto r = db.ensureTable(Schema::cardVersions()); !r)
+                    return r;
+                return db.ensureListIndexes(Schema::cardVersions());
+            },
+            {} },
         { 14,
             QStringLiteral("cartella di pubblicazione dei turni e indirizzi dei turnisti"),
             [](Database& db) -> Result<void> {

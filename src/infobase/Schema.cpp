@@ -209,6 +209,9 @@ const TableDef& gmemory()
             // The night window of the month's hours, "HH:mm"; empty means 22:00 to 06:00.
             text(Field::ti_fnot, 5),
             text(Field::tf_fnot, 5),
+            // Who may close and reopen a month: 0 the administrator only, 1 also a user with the right
+            // to modify.
+            integer(Field::chiusura),
             // The folder the workers' calendars and pages are published into; empty: none.
             text(Field::pubdir) });
     return def;
@@ -380,6 +383,37 @@ const TableDef& wishes()
     return def;
 }
 
+const TableDef& cardVersions()
+{
+    static const TableDef def(Table::card_version,
+        { integer(Field::anno),
+            integer(Field::mese),
+            integer(Field::versione),
+            integer(Field::chiusa),
+            memo(Field::celle),
+            memo(Field::pdf_a),
+            memo(Field::pdf_b),
+            memo(Field::pdf_ore),
+            text(Field::sha_a, 64),
+            text(Field::sha_b, 64),
+            text(Field::sha_ore, 64),
+            text(Field::utente, 20),
+            text(Field::stazione),
+            dateTime(Field::quando) },
+        { { QStringLiteral("v1"),
+            { Field::anno, Field::mese, Field::versione },
+            [](const Record& r) {
+                return QStringLiteral("%1%2%3")
+                    .arg(r.integer(Field::anno), 4, 10, QLatin1Char('0'))
+                    .arg(r.integer(Field::mese), 2, 10, QLatin1Char('0'))
+                    .arg(numberKey(r.integer(Field::versione)));
+            } } },
+        // Whether a month is closed is asked inside every write of its card: never a walk through
+        // the archived printouts.
+        { { QStringLiteral("chiuse"), { QStringLiteral("deleted"), Field::anno, Field::mese, Field::chiusa } } });
+    return def;
+}
+
 const TableDef& workerTokens()
 {
     static const TableDef def(Table::worker_token,
@@ -406,6 +440,7 @@ const QVector<const TableDef*>& infoBaseTables()
         &workerLimits(),
         &cardLocks(),
         &wishes(),
+        &cardVersions(),
         &workerTokens() };
     return tables;
 }
@@ -430,7 +465,7 @@ bool addedLater(const TableDef& def)
 {
     return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
         || &def == &everyYearHolidays() || &def == &cardSequence() || &def == &workerLimits() || &def == &cardLocks()
-        || &def == &wishes() || &def == &workerTokens();
+        || &def == &wishes() || &def == &cardVersions() || &def == &workerTokens();
 }
 
 const TableDef* find(const QString& table)

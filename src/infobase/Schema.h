@@ -102,6 +102,12 @@ const TableDef& cardLocks();
 // A worker's wishes for a day: "Non disponibile" (kept like an absence), "Preferisce Libero" or
 // "Preferisce <turno>".
 const TableDef& wishes();
+// The versions of a closed month: the card's day texts and note as they stood (JSON), the worksheet
+// PDFs of both organisations and the hours PDF as printed then (base64) with the SHA-256 of each,
+// who closed it, from where and when; chiusa stays 1 until the month is reopened. Travels with
+// monthcrd.
+const TableDef& cardVersions();
+
 // The random name under which each worker's calendar and page are published (code 0: the
 // coordinator's index). Kept apart so that a new name never bumps the worker's record under another
 // station's edit; the lowest id of a code wins when two stations made one at once. Travels with
@@ -110,7 +116,7 @@ const TableDef& workerTokens();
 
 // Every table that holds the site's data: checked, repaired, backed up and restored with the base:
 // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, lmh_year, lmh_every,
-// card_sequence, worker_limit, card_lock, wish, worker_token.
+// card_sequence, worker_limit, card_lock, wish, card_version, worker_token.
 const QVector<const TableDef*>& infoBaseTables();
 const QVector<const TableDef*>& stationTables(); // MEMORY
 const TableDef* find(const QString& table); // any table above, by exact name

@@ -445,6 +445,25 @@ Result<int> paint(const Report& original, QPagedPaintDevice& device)
     return painted;
 }
 
+Result<Pdf> pdf(const Report& report)
+{
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
+    Pdf out;
+    {
+        QPdfWriter writer(&made);
+        writer.setPageLayout(pageLayout(report));
+        writer.setTitle(report.title);
+        writer.setCreator(QStringLiteral("Brivo"));
+        auto r = paint(report, writer);
+        if (!r)
+            return r.error();
+        out.pages = r.value();
+    }
+    out.bytes = made.data();
+    return out;
+}
+
 Result<int> writePdf(const Report& report, const QString& path)
 {
     if (const QString why = OutputTarget::refusal(path); !why.isEmpty())
@@ -454,29 +473,19 @@ Result<int> writePdf(const Report& report, const QString& path)
         return makeError(ErrorKind::Io,
             QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
             file.errorString());
-    int pages = 0;
     // The PDF writer takes a short write for a whole one: the document is made in memory and
     // written out by a writer that notices.
-    QBuffer made;
-    made.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&made);
-        writer.setPageLayout(pageLayout(report));
-        writer.setTitle(report.title);
-        writer.setCreator(QStringLiteral("Brivo"));
-        auto r = paint(report, writer);
-        if (!r) {
-            file.cancelWriting();
-            return r.error();
-        }
-        pages = r.value();
+    auto made = pdf(report);
+    if (!made) {
+        file.cancelWriting();
+        return made.error();
     }
-    if (!SavedFile::write(file, made.data()) || !SavedFile::commit(file))
+    if (!SavedFile::write(file, made.value().bytes) || !SavedFile::commit(file))
         return makeError(ErrorKind::Io,
             SavedFile::failure(
                 file, path, QStringLiteral("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path))),
             file.errorString());
-    return pages;
+    return made.value().pages;
 }
 
 } // namespace ReportPainter

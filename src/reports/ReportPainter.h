@@ -3,6 +3,7 @@
 #include "common/Result.h"
 #include "reports/Report.h"
 
+#include <QByteArray>
 #include <QPageLayout>
 
 class QPagedPaintDevice;
@@ -13,6 +14,13 @@ class QPagedPaintDevice;
 namespace ReportPainter {
 QPageLayout pageLayout(const Report& report);
 Result<int> paint(const Report& report, QPagedPaintDevice& device);
+struct Pdf
+{
+    QByteArray bytes;
+    int pages = 0;
+};
+// The report as a PDF document in memory.
+Result<Pdf> pdf(const Report& report);
 // Writes the report to a PDF file, replacing the file only when the whole document was written.
 Result<int> writePdf(const Report& report, const QString& path);
 } // namespace ReportPainter

@@ -9,6 +9,7 @@
 #include "reports/YearLedger.h"
 #include "roster/Assignment.h"
 #include "roster/CardStore.h"
+#include "roster/CardVersions.h"
 #include "roster/MonthGrid.h"
 #include "roster/RosterCheck.h"
 #include "roster/Workcard.h"
@@ -215,8 +216,13 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
 
 Result<void> setLock(Database& db, int year, int month, const Planner::Cell& cell, bool locked)
 {
-    if (auto r = db.beginWrite({ Table::card_lock }); !r)
+    // The card table first, as the close takes it: a lock of a closed month's cell is refused.
+    if (auto r = db.beginWrite({ Table::monthcrd, Table::card_lock }); !r)
         return r;
+    if (auto r = CardVersions::refuseClosed(db, year, month); !r) {
+        db.rollbackWrite();
+        return r;
+    }
     auto rows = db.selectAll(Table::card_lock);
     if (!rows) {
         db.rollbackWrite();

@@ -12,6 +12,7 @@
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
 #include "roster/CardStore.h"
+#include "roster/CardVersions.h"
 #include "roster/WorkerShifts.h"
 
 #include <QSqlError>
@@ -370,6 +371,9 @@ Result<void> Workcard::beginModify()
         return refused();
     if (m_monthcrd.eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
+    // Said before the user types; the confirm asks again inside its write.
+    if (auto r = CardVersions::refuseClosed(m_db, year(), month()); !r)
+        return r;
     m_edit.emplace(m_monthcrd);
     m_mode = Mode::Editing;
     m_baseHowmany = card().integer(Field::howmany);
@@ -498,6 +502,9 @@ Result<void> Workcard::confirm(const QDateTime& now)
     // the same month at the same moment cannot both store it.
     const bool adding = m_mode == Mode::Adding;
     const auto unique = [&]() -> Result<void> {
+        // A closed month says so before it says it has its card already.
+        if (auto r = CardVersions::refuseClosed(m_db, year(), month()); !r)
+            return r;
         auto count = duplicates();
         if (!count)
             return count.error();
@@ -688,6 +695,8 @@ Result<void> Workcard::deleteCurrent()
     m_monthcrd.markDeleted();
     // One row says the card went; the rows before it stay, so the month keeps its history.
     const auto history = [&]() -> Result<void> {
+        if (auto r = CardVersions::refuseClosed(m_db, anno, mese); !r)
+            return r;
         if (auto r = CardStore::retireSequence(m_db, anno, mese, saves); !r)
             return r;
         return CardHistory::write(m_db,
@@ -722,6 +731,8 @@ Result<void> Workcard::makeTurn(const QDateTime& now)
     if (m_monthcrd.eof())
         return makeError(ErrorKind::NotFound, QStringLiteral("Nessuna scheda in visione."));
     if (auto r = checkPeriod(year(), month()); !r)
+        return r;
+    if (auto r = CardVersions::refuseClosed(m_db, year(), month()); !r)
         return r;
     EditScope edit(m_monthcrd);
     const qint64 howmany = card().integer(Field::howmany);
@@ -788,6 +799,14 @@ Result<void> Workcard::writeHistory(const Record& before, const QString& evento,
     const int oldAnno = before.isNull() ? anno : int(before.integer(kAnno));
     const int oldMese = before.isNull() ? mese : int(before.integer(kMese));
     const bool moved = oldAnno != anno || oldMese != mese;
+    // Every write of a card comes here under the card table's lock: a month closed meanwhile on
+    // another station refuses it, the month it leaves as the month it goes to.
+    if (auto r = CardVersions::refuseClosed(m_db, anno, mese); !r)
+        return r;
+    if (moved) {
+        if (auto r = CardVersions::refuseClosed(m_db, oldAnno, oldMese); !r)
+            return r;
+    }
     const auto period = [](int y, int m) {
         return QStringLiteral("%1-%2").arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
     };

@@ -128,6 +128,7 @@ QStringList tablesToCopy(const Session& session)
         // The card's history and the holidays' years are written through the base, never browsed
         // with a cursor of the session: they go with the table they belong to.
         const QString owner = t == &Schema::cardHistory() || t == &Schema::cardSequence() || t == &Schema::cardLocks()
+                || t == &Schema::cardVersions()
             ? Table::monthcrd
             : t == &Schema::holidayYears() || t == &Schema::everyYearHolidays()                      ? Table::lmh
             : t == &Schema::workerLimits() || t == &Schema::wishes() || t == &Schema::workerTokens() ? Table::employee

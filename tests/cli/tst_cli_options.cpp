@@ -244,8 +244,8 @@ void TestCliOptions::listsEveryFieldOfTheForm()
              u"maxnotti,3,Notti di fila al massimo (Verifica Turni)\n"_s })
         QVERIFY2(r.out.contains(line), qPrintable(line + r.out));
     // Every field of the form, the shift values and times included: 2 names, 10 values, 12 times,
-    // the nights, the night window, the kinds of absence and the publication folder.
-    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 1);
+    // the nights, the night window, the kinds of absence, who closes a month and the publication folder.
+    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 1 + 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

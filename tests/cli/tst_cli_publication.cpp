@@ -113,6 +113,7 @@ private slots:
     void aFolderThatRefusesTheFilesLeavesTheChangeStored_data();
     void aFolderThatRefusesTheFilesLeavesTheChangeStored();
     void aNewAddressAndADeletionTakeTheFilesAway();
+    void closingTheMonthPublishes();
 };
 
 void TestCliPublication::aFolderThatRefusesTheFilesLeavesTheChangeStored_data()
@@ -203,6 +204,26 @@ void TestCliPublication::aNewAddressAndADeletionTakeTheFilesAway()
     QVERIFY2(removed.code == 0 && removed.err.isEmpty(), qPrintable(removed.err));
     QVERIFY(!QFileInfo::exists(QDir(pub).filePath(token + u".html"_s)));
     QVERIFY(!QFileInfo::exists(QDir(pub).filePath(token + u".ics"_s)));
+}
+
+void TestCliPublication::closingTheMonthPublishes()
+{
+    Site site;
+    QVERIFY2(makeSite(u"sqlite"_s, site), qPrintable(site.why));
+    const QDate today = QDate::currentDate();
+    const QString year = QString::number(today.year());
+    const QString month = QString::number(today.month());
+    QVERIFY(runCliAt(site.home, QStringList { u"card"_s, u"new"_s, year, month } + site.admin).code == 0);
+    const QString pub = QDir(site.ib->programFolder()).filePath(u"pubblicati"_s);
+    QVERIFY(runCliAt(site.home, QStringList { u"options"_s, u"set"_s, u"pubdir"_s, pub } + site.admin).code == 0);
+    auto db = Database::openInfoBase(Location::fromIbpath(site.ibpath, site.home).value());
+    QVERIFY(db.ok());
+    const QString page = QDir(pub).filePath(WorkerTokens::read(*db.value()).value().value(1) + u".html"_s);
+    QVERIFY(QFile::remove(page)); // gone since: the close puts it back
+
+    const CliRun closed = runCliAt(site.home, QStringList { u"card"_s, u"close"_s, year, month } + site.admin);
+    QVERIFY2(closed.code == 0 && closed.err.isEmpty(), qPrintable(closed.out + closed.err));
+    QVERIFY(QFileInfo::exists(page));
 }
 
 QTEST_GUILESS_MAIN(TestCliPublication)

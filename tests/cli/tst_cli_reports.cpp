@@ -143,6 +143,7 @@ void TestCliReports::initTestCase()
                      u"worker_limit"_s,
                      u"card_lock"_s,
                      u"wish"_s,
+                     u"card_version"_s,
                      u"worker_token"_s,
                      u"schema_version"_s }) {
                 // Statements of the schema cannot be prepared: run as plain text, names fixed above.

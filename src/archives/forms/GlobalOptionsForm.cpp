@@ -1,9 +1,10 @@
 #include "archives/forms/GlobalOptionsForm.h"
 
 #include "access/Rights.h"
+#include "access/UserAccounts.h"
 #include "archives/AbsenceArchive.h"
-#include "archives/ShiftValue.h"
 #include "archives/GlobalOptionFields.h"
+#include "archives/ShiftValue.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "infobase/SchemaNames.h"
 #include "reports/MonthHours.h"
@@ -11,11 +12,13 @@
 #include "common/forms/FolderChoice.h"
 #include "common/forms/Messages.h"
 #include "reports/forms/PublicationNotice.h"
+#include "roster/CardVersions.h"
 #include "roster/RosterCheck.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,6 +214,23 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
         });
     }
 
+    // Who may close and reopen a month besides the administrator.
+    auto* closing = new QComboBox(this);
+    closing->setObjectName(Field::chiusura);
+    closing->addItems(GlobalOptionFields::closingChoices());
+    closing->setCurrentIndex(CardVersions::modifyRightMayClose(m_options.record()) ? 1 : 0);
+    connect(closing, &QComboBox::currentIndexChanged, this, [this](int i) { m_options.set(Field::chiusura, i); });
+    if (!UserAccounts::isAdministrator(session.gs_username)) {
+        closing->setEnabled(false);
+        closing->setToolTip(GlobalOptionFields::kAdministratorOnly);
+    }
+    auto* closingLabel = new QLabel(QStringLiteral("Chiusura dei &Mesi:"), this);
+    closingLabel->setBuddy(closing);
+    auto* closingRow = new QHBoxLayout;
+    closingRow->addWidget(closingLabel);
+    closingRow->addWidget(closing);
+    closingRow->addStretch();
+
     auto* version = new QLabel(kVersion, this);
     version->setObjectName(QStringLiteral("Version"));
     auto* close
@@ -229,6 +249,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
             e->setReadOnly(true);
         for (QAbstractSpinBox* s : findChildren<QAbstractSpinBox*>())
             s->setReadOnly(true);
+        closing->setEnabled(false);
         readOnly = new QLabel(
             QStringLiteral("Sola consultazione. ") + Rights::refusal(session.gs_username, Rights::Modify), this);
         readOnly->setObjectName(QStringLiteral("ReadOnly"));
@@ -244,6 +265,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     layout->addWidget(hoursNote);
     layout->addLayout(nightsRow);
     layout->addWidget(away);
+    layout->addLayout(closingRow);
     layout->addLayout(publicationRow(session.gs_modify()));
     layout->addLayout(bottom);
     setFixedSize(sizeHint());

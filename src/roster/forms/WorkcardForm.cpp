@@ -24,6 +24,7 @@
 #include "roster/WorkerShifts.h"
 #include "roster/forms/DayModel.h"
 #include "roster/forms/HistoryDialog.h"
+#include "roster/forms/MonthClosing.h"
 #include "roster/forms/RosterCheckDialog.h"
 #include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
@@ -387,6 +388,8 @@ void WorkcardForm::build()
     m_exportCalendar
         = button("ExportCalendar", "Alt+L", "Esporta Turni nel Calendario (iCal)", QStyle::SP_DialogSaveButton);
     m_verify = button("VerifyCard", "Alt+V", "Verifica Turni", QStyle::SP_MessageBoxWarning);
+    m_closing = new MonthClosing(m_session, m_card, this, button, [this] { refresh(); });
+    info->addWidget(m_closing->sign());
     buttons->addStretch();
     m_previous = button("PreviousEntity", "Alt+P", "Precedente", QStyle::SP_ArrowLeft);
     m_nextEntity = button("NextEntity", "Alt+S", "Successivo", QStyle::SP_ArrowRight);
@@ -573,9 +576,11 @@ void WorkcardForm::refresh()
                                               : QStringLiteral("Inserimento SCHEDA"));
     m_new->setVisible(looking && m_session.gs_new());
     m_nextMonth->setVisible(looking && m_session.gs_new());
-    m_modify->setVisible(looking && m_session.gs_modify());
-    m_makeTurn->setVisible(looking && m_session.gs_modify());
-    m_kill->setVisible(looking && m_session.gs_kill());
+    // A closed month is read only, here as in every write of its card.
+    const bool closed = m_closing->refresh(looking);
+    m_modify->setVisible(looking && m_session.gs_modify() && !closed);
+    m_makeTurn->setVisible(looking && m_session.gs_modify() && !closed);
+    m_kill->setVisible(looking && m_session.gs_kill() && !closed);
     m_print->setVisible(looking);
     m_status2->setVisible(looking);
     m_workerShifts->setVisible(looking);
@@ -747,7 +752,7 @@ void WorkcardForm::onConfirm()
     const bool adding = m_card.mode() == Workcard::Mode::Adding;
     auto r = m_card.confirm(Clock::now());
     if (!r) {
-        if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid) {
+        if (r.kind() == ErrorKind::DuplicateKey || r.kind() == ErrorKind::Invalid || r.kind() == ErrorKind::Refused) {
             Messages::stop(this, r.error());
         } else if (!adding && r.kind() == ErrorKind::Conflict) {
             // Trying again later cannot help once another station stored the card: say who did and
@@ -894,7 +899,7 @@ void WorkcardForm::onMakeTurn()
                 QStringLiteral("Turnazioni sul Foglio Lavoro in corso ..."), m_session.vrelease, this);
             r = m_card.makeTurn(Clock::now());
         }
-        if (r.kind() == ErrorKind::Invalid)
+        if (r.kind() == ErrorKind::Invalid || r.kind() == ErrorKind::Refused)
             Messages::stop(this, r.error());
         else if (r.kind() == ErrorKind::Conflict)
             generationOvertaken();

@@ -10,6 +10,7 @@
 class DayGrid;
 class DayModel;
 class MainWindow;
+class MonthClosing;
 enum class MenuContext;
 class QComboBox;
 class QLabel;
@@ -148,6 +149,7 @@ private:
     QPushButton* m_nextEntity = nullptr;
     QPushButton* m_workerShifts = nullptr;
     QPushButton* m_exportCalendar = nullptr;
+    MonthClosing* m_closing = nullptr; // "Chiudi Mese", "Versioni" and the "Mese chiuso" sign
     QPushButton* m_verify = nullptr;
     QWidget* m_findBar = nullptr;
     QComboBox* m_find = nullptr;

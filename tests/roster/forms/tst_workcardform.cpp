@@ -450,7 +450,10 @@ void TestWorkcardForm::commandsFollowTheRights_data()
         QStringLiteral("ShowHistory"),
         QStringLiteral("WorkerShifts"),
         QStringLiteral("ExportCalendar"),
-        QStringLiteral("VerifyCard") };
+        QStringLiteral("VerifyCard"),
+        // The administrator closes a month whatever his rights; everyone sees its versions.
+        QStringLiteral("CloseMonth"),
+        QStringLiteral("ShowVersions") };
     QTest::newRow("rights 1, 0, 1 show insert and delete but neither modify nor generation")
         << true << false << true
         << QStringList(always
