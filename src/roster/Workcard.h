@@ -52,7 +52,7 @@ struct ContestedCell
 class Workcard : public OpenWork
 {
 public:
-    enum class Mode { Looking, Editing, Adding };
+    using Mode = EditMode;
 
     Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd);
     // What a card works on and who works on it: the session hands over its own (Session::cardParts).
@@ -82,8 +82,7 @@ public:
     // Builds Worker and NavList, mode Looking, monthcrd in order v1; the current card is not moved.
     Result<void> load();
 
-    Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
+    Mode mode() const override { return m_mode; }
     const QVector<WorkerEntry>& workers() const { return m_workers; }
     const QVector<NavEntry>& navList() const { return m_nav; }
     int navTotal() const { return int(m_nav.size()); }
