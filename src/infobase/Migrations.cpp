@@ -139,6 +139,10 @@ QVector<Step> programSteps()
                 return db.ensureTable(Schema::workerTokens());
             },
             {} },
+        { 15,
+            QStringLiteral("thread del pianificatore nelle opzioni globali"),
+            [](Database& db) { return db.ensureTable(Schema::gmemory()); },
+            {} },
     };
 }
 

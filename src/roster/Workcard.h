@@ -7,6 +7,8 @@
 #include "roster/Assignment.h"
 #include "roster/DayArray.h"
 #include "roster/MonthGrid.h"
+#include "roster/MonthWishes.h"
+#include "roster/Planner.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -119,6 +121,13 @@ public:
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
     QString absenceOf(int day, const QString& cell) const;
+    // The station the history rows name: the session's, else this machine's user and host.
+    QString historyStation() const;
+    // The month's wishes of each worker by his display name, as read by ShowMonth.
+    const QHash<QString, MonthWishes>& wishes() const { return m_wishes; }
+    // The hard wish ("Non disponibile ...") that keeps the worker a cell names off that day; empty
+    // when none.
+    QString unavailableOf(int day, const QString& cell) const;
     // The stored card of the month before the card on display, as ShowMonth read it; nullptr when that
     // month has no card (or it could not be read).
     struct MonthBefore
@@ -236,8 +245,8 @@ private:
     // The card as it stood when this modification began (or was last reloaded), which the write's
     // row-version test requires the stored card to be; the stored card when the two versions differ.
     Result<Record> editedFrom() const;
-    QString historyStation() const;
-    void loadAbsences();
+    void loadAbsences(); // and the wishes
+    void loadWishes();
     void loadMonthBefore();
     // Empties the duty slots of the card's days that name a worker away that day.
     void dropAbsentees();
@@ -262,4 +271,6 @@ private:
     MonthLabels m_labels {};
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
     std::optional<MonthBefore> m_before;
+    QHash<QString, MonthWishes> m_wishes; // display name -> wishes of the month
+    QVector<Planner::Cell> m_copiedLocks; // the locks a copy brings to the card being added
 };
