@@ -1,11 +1,13 @@
 // The reports on a card of the bench data set: the worksheet PDF and the shift statistics, each
-// beside its floor (a bare one-page PDF of the same texts; a plain count of the same slots).
+// beside its floor (a bare one-page PDF of the same texts; a plain count of the same slots), and the
+// publication of the shifts.
 #include "BarePage.h"
 #include "BenchData.h"
 
 #include "archives/HolidayArchive.h"
 #include "infobase/Cursor.h"
 #include "reports/ReportLayouts.h"
+#include "reports/Publication.h"
 #include "reports/ReportPainter.h"
 #include "reports/ShiftStatistics.h"
 #include "reports/StatusTable.h"
@@ -116,6 +118,49 @@ BENCHMARK(BM_StatusTableOpening)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+QString g_home;
+
+// The shifts of 200 workers published: per worker a calendar of three months and a page of two, the
+// index; the first round also gives the workers their names.
+void BM_PublishShifts(benchmark::State& state)
+{
+    Session session(g_home);
+    if (!session.openStation() || !session.openInfoBase()) {
+        state.SkipWithError("session not opened");
+        return;
+    }
+    QTemporaryDir dir;
+    auto options = session.infoBase()->selectAll(QStringLiteral("gmemory"));
+    if (!options || options.value().isEmpty()) {
+        state.SkipWithError("no options");
+        return;
+    }
+    Record gmemory = options.value().first();
+    gmemory.setValue(QStringLiteral("pubdir"), dir.path());
+    const QDateTime now(QDate(kYear, kMonth, 10), QTime(9, 0));
+    for (auto _ : state) {
+        auto done = Publication::publish(*session.infoBase(), gmemory, now);
+        if (!done)
+            state.SkipWithError(qPrintable(done.message()));
+        benchmark::DoNotOptimize(done);
+    }
+}
+BENCHMARK(BM_PublishShifts)->Unit(benchmark::kMillisecond);
+
+// What a confirm pays for the publication when no folder is named: the read of the options.
+void BM_PublishShiftsOff(benchmark::State& state)
+{
+    Session session(g_home);
+    if (!session.openStation() || !session.openInfoBase()) {
+        state.SkipWithError("session not opened");
+        return;
+    }
+    const QDateTime now(QDate(kYear, kMonth, 10), QTime(9, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Publication::publishAfterChange(*session.infoBase(), now));
+}
+BENCHMARK(BM_PublishShiftsOff)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv)
 {
     // PDF text needs a GUI application; nothing is shown.
@@ -126,6 +171,7 @@ int main(int argc, char** argv)
     const QString home = BenchData::home(BenchData::kHomeVariable);
     if (home.isEmpty())
         return 1;
+    g_home = home;
     {
         Session session(home);
         if (!session.openStation() || !session.openInfoBase() || !session.openAllTables()) {

@@ -7,7 +7,7 @@ packages=(cmake g++ make pkg-config git
   libxlsxwriter-dev coinor-libcbc-dev qt6-charts-dev libqt6opengl6-dev python3-openpyxl python3-dbf zlib1g-dev
   postgresql poppler-utils fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream clang-format python3-dateutil
-  clang libclang-rt-dev)
+  clang libclang-rt-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

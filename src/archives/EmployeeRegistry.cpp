@@ -2,6 +2,7 @@
 
 #include "archives/AbsenceArchive.h"
 #include "archives/WishArchive.h"
+#include "archives/WorkerTokens.h"
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "infobase/Cursor.h"
@@ -328,6 +329,8 @@ Result<void> EmployeeRegistry::removeCurrent()
         if (auto r = WishArchive::dropWorker(db, code); !r)
             return r;
         if (auto r = WorkerLimits::dropWorker(db, code); !r)
+            return r;
+        if (auto r = WorkerTokens::dropInsideWrite(db, code); !r)
             return r;
         return WeeklyPattern::dropRotation(db, code);
     };

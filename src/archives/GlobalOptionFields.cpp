@@ -3,9 +3,12 @@
 #include "archives/AbsenceArchive.h"
 #include "archives/GlobalOptions.h"
 #include "archives/ShiftValue.h"
+#include "common/OutputTarget.h"
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
 #include "archives/ShiftTimes.h"
+
+#include <QDir>
 
 namespace GlobalOptionFields {
 
@@ -90,6 +93,7 @@ QVector<Option> build()
         kMaxThreads,
         GlobalOptions::kDefaultPlanThreads });
     f.push_back({ ::Field::chiusura, QStringLiteral("Chiusura dei Mesi"), Kind::Closing });
+    f.push_back({ ::Field::pubdir, QStringLiteral("Cartella di Pubblicazione"), Kind::Folder });
     return f;
 }
 
@@ -114,6 +118,24 @@ QTime timeOf(const Record& gmemory, const QString& field)
 Error invalid(const QString& message) { return makeError(ErrorKind::Invalid, message); }
 
 } // namespace
+
+QString folderText(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return {};
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(t)));
+}
+
+QString folderRefusal(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(folder)))
+        return QStringLiteral("Cartella di Pubblicazione %1: indicare il percorso completo della cartella.")
+            .arg(folder);
+    return OutputTarget::folderRefusal(QDir::fromNativeSeparators(folder));
+}
 
 const QVector<Option>& all()
 {
@@ -166,6 +188,8 @@ QString shown(const Record& gmemory, const Option& field)
         return QString::number(count(gmemory, field));
     case Kind::Closing:
         return closingChoices().at(!gmemory.isNull() && gmemory.integer(field.name) != 0 ? 1 : 0);
+    case Kind::Folder:
+        return gmemory.isNull() ? QString() : QDir::toNativeSeparators(gmemory.trimmed(field.name));
     }
     return {};
 }
@@ -257,6 +281,13 @@ Result<void> set(GlobalOptions& options, const Option& field, const QString& tex
             return invalid(QStringLiteral("%1: indicare \"%2\" (0) o \"%3\" (1).")
                                .arg(field.label, closingChoices().at(0), closingChoices().at(1)));
         stored = options.set(field.name, choice);
+        break;
+    }
+    case Kind::Folder: {
+        const QString folder = folderText(text);
+        if (const QString why = folderRefusal(folder); !why.isEmpty())
+            return invalid(why);
+        stored = options.set(field.name, folder);
         break;
     }
     }

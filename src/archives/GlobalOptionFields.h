@@ -13,10 +13,11 @@ class Record;
 // form gives it, so that a command can list and set them as the form does: names of up to 60
 // characters, shift values of up to eight integer digits and two decimals, times of day, the most
 // nights in a row (1 to 31), the kinds of absence that keep a worker off the card, who may close a
-// month, and the planner's switch and numbers (a stored 0 stands for the number's default).
+// month, the planner's switch and numbers (a stored 0 stands for the number's default) and the
+// folder the shifts are published into.
 namespace GlobalOptionFields {
 
-enum class Kind { Name, Value, Time, Nights, AwayKinds, Closing, Flag, Count };
+enum class Kind { Name, Value, Time, Nights, AwayKinds, Closing, Flag, Count, Folder };
 
 struct Option
 {
@@ -43,7 +44,8 @@ QString shown(const Record& gmemory, const Option& field);
 // for a text the form does not accept. A time is "8:00", "08:00" or "08.00"; a value takes ',' or
 // '.' before the decimals; the kinds are descriptions or their numbers (2..13) between commas, "-"
 // for none; who closes a month is one of closingChoices() or its number (0, 1); a switch "sì", "si",
-// "1" or "no", "0".
+// "1" or "no", "0". A folder is an absolute path that neither is nor holds the base's folder
+// (OutputTarget), "" or "-" for none.
 Result<void> set(GlobalOptions& options, const Option& field, const QString& text);
 
 // "Chiusura dei Mesi": the choices in the order of their stored numbers.
@@ -53,5 +55,11 @@ const QStringList& closingChoices();
 bool administratorOnly(const Option& field);
 inline const QString kAdministratorOnly
     = QStringLiteral("Chiusura dei Mesi: solo l'utente AMMINISTRATORE decide chi chiude i mesi.");
+
+// The publication folder as stored from what was typed: trimmed, cleaned, the platform's separators;
+// empty for "" and "-".
+QString folderText(const QString& typed);
+// Empty when the stored folder (folderText) may be the publication's; else the Italian refusal.
+QString folderRefusal(const QString& folder);
 
 } // namespace GlobalOptionFields

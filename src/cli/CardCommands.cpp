@@ -3,6 +3,7 @@
 #include "cli/CliSession.h"
 #include "cli/ClosingCommands.h"
 #include "cli/PlanCommands.h"
+#include "cli/PublishCommands.h"
 #include "cli/TableOutput.h"
 #include "common/TextTable.h"
 #include "common/Clock.h"
@@ -264,6 +265,7 @@ int cmdCard(CliContext& ctx)
                     : QStringLiteral("Aggiunta momentaneamente non possibile. Riprovare più tardi ..."));
         }
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata.").arg(monthText(year, month)) << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (action == QLatin1String("generate")) {
@@ -279,6 +281,7 @@ int cmdCard(CliContext& ctx)
                     QStringLiteral("Registrazione modifiche momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Turni generati sulla Scheda Lavoro Mensile %1.").arg(monthText(year, month))
                 << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (action == QLatin1String("copy")) {
@@ -305,6 +308,7 @@ int cmdCard(CliContext& ctx)
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 creata come copia di %2.")
                        .arg(monthText(toYear, toMonth), monthText(year, month))
                 << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (action == QLatin1String("delete")) {
@@ -317,6 +321,7 @@ int cmdCard(CliContext& ctx)
                     ? r.message()
                     : QStringLiteral("Eliminazione momentaneamente non possibile. Riprovare più tardi ..."));
         ctx.out << QStringLiteral("Scheda Lavoro Mensile %1 eliminata.").arg(monthText(year, month)) << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     return ctx.usage(QStringLiteral("Operazione sconosciuta: %1").arg(action));

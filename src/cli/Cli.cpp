@@ -9,6 +9,7 @@
 #include "cli/ExportCommands.h"
 #include "cli/LegacyCommands.h"
 #include "cli/OptionsCommands.h"
+#include "cli/PublishCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/SetupCommands.h"
 #include "cli/ShellCommands.h"
@@ -66,6 +67,7 @@ const std::vector<CommandEntry>& commands()
                 { "add", "", workerOptions() },
                 { "set", "CODICE", workerOptions() },
                 { "delete", "CODICE" },
+                { "new-address", "CODICE" },
                 { "import", "FILE", { flag("--dry-run") } } },
             "(TURNO: uno dei turni del registro, \"-\" nessuno; wd01..wd07 la prima organizzazione da lunedì a "
             "domenica, wd101..wd107 la seconda; --settimanaN: i 14 turni della settimana N della rotazione, separati "
@@ -187,6 +189,10 @@ const std::vector<CommandEntry>& commands()
             cmdExportLegacy,
             { { "", "CARTELLA" } },
             "(le tabelle come file DBF della versione precedente, in una cartella nuova; solo AMMINISTRATORE)" },
+        { "publish",
+            cmdPublish,
+            { { "", "" } },
+            "(i turni di questo mese e dei due seguenti nella Cartella di Pubblicazione delle opzioni globali)" },
         { "options",
             cmdOptions,
             { { "list", "", { choice("--format", "text|csv") } }, { "set", "CAMPO VALORE..." } },

@@ -1,5 +1,6 @@
 #include "cli/ClosingCommands.h"
 
+#include "cli/PublishCommands.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/OutputTarget.h"
@@ -171,9 +172,9 @@ int closingCommand(CliContext& ctx, Session& s, int year, int month)
         auto v = ClosingPrints::closeMonth(*s.infoBase(), year, month, s.gs_username, station, Clock::now());
         if (!v)
             return ctx.fail(v.error());
-        // publication: after close
         ctx.out << QStringLiteral("Mese %1 chiuso: versione %2.").arg(monthText(year, month)).arg(v.value())
                 << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     if (auto r = CardVersions::reopen(

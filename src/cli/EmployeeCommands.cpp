@@ -1,11 +1,14 @@
 #include "cli/EmployeeCommands.h"
 
+#include "access/Rights.h"
 #include "archives/EmployeeRegistry.h"
 #include "archives/HolidayArchive.h"
 #include "archives/WeeklyPattern.h"
+#include "archives/WorkerTokens.h"
 #include "archives/WorkerInput.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/CliSession.h"
+#include "cli/PublishCommands.h"
 #include "infobase/Cursor.h"
 
 #include <QFileInfo>
@@ -274,6 +277,20 @@ int cmdWorker(CliContext& ctx)
         if (auto r = registry.removeCurrent(); !r)
             return ctx.fail(r.error());
         ctx.out << QStringLiteral("Turnista %1 eliminato.").arg(code.value()) << Qt::endl;
+        publishAfterChange(ctx, session); // his files go
+        return 0;
+    }
+    if (ctx.action == QLatin1String("new-address")) {
+        if (auto r = requireRight(session, Rights::Modify); !r)
+            return ctx.fail(r.error());
+        auto token = WorkerTokens::renew(*session.infoBase(), code.value());
+        if (!token)
+            return ctx.fail(token.error());
+        ctx.out << QStringLiteral("Nuovo indirizzo del turnista %1: %2.html (il calendario: %2.ics).")
+                       .arg(code.value())
+                       .arg(token.value())
+                << Qt::endl;
+        publishAfterChange(ctx, session); // the old files go
         return 0;
     }
     // set

@@ -6,6 +6,7 @@
 #include "archives/GlobalOptions.h"
 #include "cli/CliSession.h"
 #include "common/TextTable.h"
+#include "cli/PublishCommands.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
 #include "reports/Spreadsheet.h"
@@ -69,6 +70,9 @@ int set(CliContext& ctx, Session& session)
     ctx.out
         << QStringLiteral("%1 (%2): %3").arg(field->label, name, GlobalOptionFields::shown(gmemory->record(), *field))
         << Qt::endl;
+    // A folder just named fills at once, not at the next change of a card.
+    if (name == Field::pubdir)
+        publishAfterChange(ctx, session);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/PlanCommands.h"
 
 #include "cli/CliSession.h"
+#include "cli/PublishCommands.h"
 #include "common/Clock.h"
 #include "roster/CardLocks.h"
 #include "common/Dates.h"
@@ -126,6 +127,7 @@ int planCard(CliContext& ctx, Session& s, Workcard& card, int year, int month)
         if (!csv)
             ctx.out << QStringLiteral("Pianificazione registrata sulla Scheda Lavoro Mensile %1.").arg(monthText)
                     << Qt::endl;
+        publishAfterChange(ctx, s);
     }
     return 0;
 }
@@ -204,6 +206,7 @@ int cellCommand(CliContext& ctx, Session& s, Workcard& card, int year, int month
         ctx.out << (name.isEmpty() ? QStringLiteral("%1 vuoto.").arg(where)
                                    : QStringLiteral("%1: %2.").arg(where, name))
                 << Qt::endl;
+        publishAfterChange(ctx, s);
         return 0;
     }
     // candidates

@@ -48,6 +48,29 @@ QString canonicalFolder(const QString& folder)
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
 }
 
+// A folder as a write would reach it: the deepest part that exists with its links resolved, the
+// rest added as written.
+QString reachedFolder(const QString& folder)
+{
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList rest;
+    while (!path.isEmpty()) {
+        const QString c = QFileInfo(path).canonicalFilePath();
+        if (!c.isEmpty()) {
+            QString out = c;
+            for (auto it = rest.crbegin(); it != rest.crend(); ++it)
+                out = QDir(out).filePath(*it);
+            return QDir::cleanPath(out);
+        }
+        const QFileInfo fi(path);
+        if (fi.fileName().isEmpty())
+            break;
+        rest << fi.fileName();
+        path = fi.absolutePath();
+    }
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
 bool samePath(const QString& a, const QString& b)
 {
 #ifdef Q_OS_WIN
@@ -119,6 +142,39 @@ QString refusal(const QString& path)
         const QString root = canonicalFolder(tree);
         if (samePath(target, root) || samePath(target.left(root.size() + 1), root + QLatin1Char('/')))
             return refused.arg(shown, QDir::toNativeSeparators(root));
+    }
+    return {};
+}
+
+QString folderRefusal(const QString& folder, const QStringList& alsoGuarded)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString target = reachedFolder(folder);
+    QStringList folders = alsoGuarded, trees;
+    {
+        QMutexLocker lock(&guarded().mutex);
+        folders += guarded().folders;
+        trees = guarded().trees;
+    }
+    const auto within = [](const QString& inner, const QString& outer) {
+        return samePath(inner, outer) || samePath(inner.left(outer.size() + 1), outer + QLatin1Char('/'))
+            || outer == QLatin1String("/");
+    };
+    for (const QString& f : std::as_const(folders)) {
+        if (f.trimmed().isEmpty())
+            continue;
+        const QString guardedFolder = reachedFolder(f);
+        // Whoever reads the folder would reach the base through it.
+        if (within(guardedFolder, target))
+            return QStringLiteral("La cartella %1 contiene la base di informazioni o i file della stazione (%2): "
+                                  "indicare un'altra cartella.")
+                .arg(shown, QDir::toNativeSeparators(guardedFolder));
+    }
+    for (const QString& t : std::as_const(trees)) {
+        const QString root = reachedFolder(t);
+        if (within(target, root) || within(root, target))
+            return QStringLiteral("La cartella %1 è o contiene le copie di riserva (%2): indicare un'altra cartella.")
+                .arg(shown, QDir::toNativeSeparators(root));
     }
     return {};
 }

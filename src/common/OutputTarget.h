@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The files no output of the program may replace: the information base with its journal and WAL,
 // IBBK.sqlite, the station table, the log and the kept copies (copie/). A command or a form that
@@ -18,5 +19,9 @@ void reset();
 // that is itself a symbolic link is refused too: an output is written beside its target and
 // renamed over it, never through a link.
 QString refusal(const QString& path);
+// Empty when a folder may be given whole to outputs that others read (a web server's): it must be
+// neither a guarded folder (nor the folder of `alsoGuarded`) nor one that holds any of them at some
+// depth, nor lie inside a guarded tree, links looked through. Otherwise the Italian refusal.
+QString folderRefusal(const QString& folder, const QStringList& alsoGuarded = {});
 
 } // namespace OutputTarget

@@ -131,6 +131,14 @@ QVector<Step> programSteps()
                 return db.ensureListIndexes(Schema::cardVersions());
             },
             {} },
+        { 14,
+            QStringLiteral("cartella di pubblicazione dei turni e indirizzi dei turnisti"),
+            [](Database& db) -> Result<void> {
+                if (auto r = db.ensureTable(Schema::gmemory()); !r)
+                    return r;
+                return db.ensureTable(Schema::workerTokens());
+            },
+            {} },
         { 15,
             QStringLiteral("thread del pianificatore nelle opzioni globali"),
             [](Database& db) { return db.ensureTable(Schema::gmemory()); },

@@ -214,7 +214,9 @@ const TableDef& gmemory()
             text(Field::tf_fnot, 5),
             // Who may close and reopen a month: 0 the administrator only, 1 also a user with the right
             // to modify.
-            integer(Field::chiusura) });
+            integer(Field::chiusura),
+            // The folder the workers' calendars and pages are published into; empty: none.
+            text(Field::pubdir) });
     return def;
 }
 
@@ -415,6 +417,16 @@ const TableDef& cardVersions()
     return def;
 }
 
+const TableDef& workerTokens()
+{
+    static const TableDef def(Table::worker_token,
+        { FieldDef { Field::codice, FieldType::Int, 0 }, FieldDef { Field::token, FieldType::Text, 32 } },
+        { { QStringLiteral("v1"), { Field::codice }, [](const Record& r) {
+               return numberKey(r.integer(Field::codice));
+           } } });
+    return def;
+}
+
 const QVector<const TableDef*>& infoBaseTables()
 {
     static const QVector<const TableDef*> tables { &users(),
@@ -431,7 +443,8 @@ const QVector<const TableDef*>& infoBaseTables()
         &workerLimits(),
         &cardLocks(),
         &wishes(),
-        &cardVersions() };
+        &cardVersions(),
+        &workerTokens() };
     return tables;
 }
 
@@ -455,7 +468,7 @@ bool addedLater(const TableDef& def)
 {
     return &def == &absence() || &def == &rotation() || &def == &cardHistory() || &def == &holidayYears()
         || &def == &everyYearHolidays() || &def == &cardSequence() || &def == &workerLimits() || &def == &cardLocks()
-        || &def == &wishes() || &def == &cardVersions();
+        || &def == &wishes() || &def == &cardVersions() || &def == &workerTokens();
 }
 
 const TableDef* find(const QString& table)

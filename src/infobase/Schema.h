@@ -108,9 +108,15 @@ const TableDef& wishes();
 // monthcrd.
 const TableDef& cardVersions();
 
+// The random name under which each worker's calendar and page are published (code 0: the
+// coordinator's index). Kept apart so that a new name never bumps the worker's record under another
+// station's edit; the lowest id of a code wins when two stations made one at once. Travels with
+// employee.
+const TableDef& workerTokens();
+
 // Every table that holds the site's data: checked, repaired, backed up and restored with the base:
 // USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, lmh_year, lmh_every,
-// card_sequence, worker_limit, card_lock, wish, card_version.
+// card_sequence, worker_limit, card_lock, wish, card_version, worker_token.
 const QVector<const TableDef*>& infoBaseTables();
 const QVector<const TableDef*>& stationTables(); // MEMORY
 const TableDef* find(const QString& table); // any table above, by exact name

@@ -26,6 +26,7 @@ inline const QString worker_limit = QStringLiteral("worker_limit");
 inline const QString card_lock = QStringLiteral("card_lock");
 inline const QString wish = QStringLiteral("wish");
 inline const QString card_version = QStringLiteral("card_version");
+inline const QString worker_token = QStringLiteral("worker_token");
 } // namespace Table
 
 namespace Field {
@@ -107,6 +108,7 @@ inline const QString pianosec = QStringLiteral("pianosec");
 inline const QString pianothr = QStringLiteral("pianothr");
 inline const QString prima = QStringLiteral("prima");
 inline const QString prov = QStringLiteral("prov");
+inline const QString pubdir = QStringLiteral("pubdir");
 inline const QString quando = QStringLiteral("quando");
 inline const QString rowversion = QStringLiteral("rowversion");
 inline const QString ruolo = QStringLiteral("ruolo");
@@ -140,6 +142,7 @@ inline const QString ti_pom = QStringLiteral("ti_pom");
 inline const QString ti_pom01 = QStringLiteral("ti_pom01");
 inline const QString tipo = QStringLiteral("tipo");
 inline const QString tnome = QStringLiteral("tnome");
+inline const QString token = QStringLiteral("token");
 inline const QString udata = QStringLiteral("udata");
 inline const QString uname = QStringLiteral("uname");
 inline const QString upass = QStringLiteral("upass");

@@ -365,7 +365,8 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
         return report;
 
     QStringList lock = legacyTables();
-    lock << Table::lmh_year << Table::lmh_every << Table::absence << Table::rotation << Table::card_history;
+    lock << Table::lmh_year << Table::lmh_every << Table::absence << Table::rotation << Table::card_history
+         << Table::worker_token;
     if (auto r = db.beginWrite(lock); !r)
         return r.error();
     auto fail = [&](const Error& e) -> Result<Report> {
@@ -390,7 +391,9 @@ Result<Report> importFolder(Database& db, const QString& folder, const ImportOpt
                  Table::lmh_every,
                  Table::absence,
                  Table::rotation,
-                 Table::card_history }) {
+                 Table::card_history,
+                 // A code given again must not take over an address of the workers replaced.
+                 Table::worker_token }) {
             if (auto r = db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(t))); !r)
                 return fail(r.error());
         }

@@ -130,9 +130,9 @@ QStringList tablesToCopy(const Session& session)
         const QString owner = t == &Schema::cardHistory() || t == &Schema::cardSequence() || t == &Schema::cardLocks()
                 || t == &Schema::cardVersions()
             ? Table::monthcrd
-            : t == &Schema::holidayYears() || t == &Schema::everyYearHolidays() ? Table::lmh
-            : t == &Schema::workerLimits() || t == &Schema::wishes()            ? Table::employee
-                                                                                : QString();
+            : t == &Schema::holidayYears() || t == &Schema::everyYearHolidays()                      ? Table::lmh
+            : t == &Schema::workerLimits() || t == &Schema::wishes() || t == &Schema::workerTokens() ? Table::employee
+                                                                                                     : QString();
         const bool companion = !owner.isEmpty() && session.infoBase() && session.table(owner);
         if (session.table(t->name()) || companion)
             names << t->name();

@@ -188,6 +188,19 @@ void TestCliOptions::setsAsTheFormDoes_data()
             << QStringList { u"peso_equil"_s, u"0"_s } << true << 1 << u"da 1 a 1000"_s << u"peso_equil"_s << QString();
         row("a field the form does not edit") << QStringList { u"baseid"_s, u"altro"_s } << true << 2
                                               << u"Campo sconosciuto: baseid"_s << u"baseid"_s << QString();
+        const Fixture* f = fixture(b);
+        const QString place = f ? f->ib->programFolder() : QString();
+        const QString published = QDir::toNativeSeparators(QDir(place).filePath(u"pubblica"_s));
+        row("the publication folder") << QStringList { u"pubdir"_s, published + u"/"_s } << true << 0
+                                      << u"Cartella di Pubblicazione (pubdir): "_s + published << u"pubdir"_s
+                                      << published;
+        // Served whole by a web server, it would hand out the base and the station's files.
+        row("a publication folder that holds the base and the program folder")
+            << QStringList { u"pubdir"_s, place } << true << 1 << u"contiene la base di informazioni"_s << u"pubdir"_s
+            << QString();
+        row("a publication folder given without its full path")
+            << QStringList { u"pubdir"_s, u"pubblica"_s } << true << 1 << u"indicare il percorso completo"_s
+            << u"pubdir"_s << QString();
         row("without the right to modify the options are only shown")
             << QStringList { u"orga"_s, u"Altra"_s } << false << 1
             << u"l'utente MROSSI non ha il diritto \"Variazione Dati\""_s << u"orga"_s << QString();
@@ -242,9 +255,9 @@ void TestCliOptions::listsEveryFieldOfTheForm()
              u"peso_desid,3,PIANIFICATORE: Peso di un desiderio\n"_s })
         QVERIFY2(r.out.contains(line), qPrintable(line + r.out));
     // Every field of the form, the shift values and times included: 2 names, 10 values, 12 times,
-    // the nights, the night window, the kinds of absence, the planner's switch and five numbers and
-    // who closes a month.
-    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 6 + 1);
+    // the nights, the night window, the kinds of absence, the planner's switch and five numbers, who
+    // closes a month and the publication folder.
+    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 6 + 1 + 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

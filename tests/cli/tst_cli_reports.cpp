@@ -154,6 +154,7 @@ void TestCliReports::initTestCase()
                      u"card_lock"_s,
                      u"wish"_s,
                      u"card_version"_s,
+                     u"worker_token"_s,
                      u"schema_version"_s }) {
                 // Statements of the schema cannot be prepared: run as plain text, names fixed above.
                 QSqlQuery q(db->sql());

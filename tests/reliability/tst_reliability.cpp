@@ -842,7 +842,7 @@ void TestReliability::killedBackups()
     };
     const QStringList tables = QStringLiteral(
         "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
-        "worker_limit card_lock wish card_version")
+        "worker_limit card_lock wish card_version worker_token")
                                    .split(u' ');
     for (int round = 0; round < 4 * rounds(); ++round) {
         std::vector<Station> stations;

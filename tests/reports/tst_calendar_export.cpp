@@ -1,71 +1,15 @@
 #include "reports/CalendarExport.h"
 
+#include "common/IcsReadBack.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Reads an .ics file with python3-icalendar and gives back what it understood: the time zones it
-// found and, per event, its fields with the times as ISO texts carrying their UTC offsets.
-const char* const kReader = R"(
-import json, sys
-from icalendar import Calendar
-cal = Calendar.from_ical(open(sys.argv[1], 'rb').read())
-zones = [str(z['TZID']) for z in cal.walk('VTIMEZONE')]
-events = []
-for e in cal.walk('VEVENT'):
-    events.append({'uid': str(e['UID']), 'summary': str(e['SUMMARY']),
-                   'description': str(e.get('DESCRIPTION', '')),
-                   'start': e.decoded('DTSTART').isoformat(), 'end': e.decoded('DTEND').isoformat(),
-                   'tzid': str(e['DTSTART'].params.get('TZID', ''))})
-print(json.dumps({'zones': zones, 'events': events}))
-)";
-
-QString python()
-{
-    // The interpreter that has the Debian package's module: a private python first in PATH may not.
-    QStringList candidates { QStandardPaths::findExecutable(u"python3"_s), u"/usr/bin/python3"_s };
-    for (const QString& p : candidates) {
-        if (p.isEmpty())
-            continue;
-        QProcess probe;
-        probe.start(p, { u"-c"_s, u"import icalendar"_s });
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return p;
-    }
-    return {};
-}
-
-QJsonObject readBack(const QByteArray& ics, QString& why)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(u"turni.ics"_s);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(ics) != ics.size()) {
-        why = u"cannot write the file"_s;
-        return {};
-    }
-    f.close();
-    const QString py = python();
-    if (py.isEmpty()) {
-        why = u"python3 with the icalendar module (python3-icalendar) is missing"_s;
-        return {};
-    }
-    QProcess p;
-    p.start(py, { u"-c"_s, QString::fromUtf8(kReader), file });
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        why = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 // March 2026: the 1st is a Sunday, the night of the 28th crosses the change to summer time.
 WorkerShifts::MonthCard march()
@@ -101,7 +45,7 @@ void TestCalendarExport::eventsAreReadBackByAnotherParser()
         shifts, times, u"Turni Marzo 2026"_s, u"base1"_s, QDateTime(QDate(2026, 2, 20), QTime(9, 0), QTimeZone::utc()));
     QCOMPARE(calendar.events, 3);
     QString why;
-    const QJsonObject read = readBack(calendar.ics, why);
+    const QJsonObject read = IcsReadBack::read(calendar.ics, why);
     QVERIFY2(!read.isEmpty(), qPrintable(why));
     QCOMPARE(read.value(u"zones"_s).toArray(), QJsonArray { u"Europe/Rome"_s });
 

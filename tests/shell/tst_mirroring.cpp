@@ -139,7 +139,7 @@ void TestMirroring::everyTableIsCopiedWithoutDeletedRows()
     QCOMPARE(report.copied,
         QStringLiteral(
             "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
-            "worker_limit card_lock wish card_version")
+            "worker_limit card_lock wish card_version worker_token")
             .split(QLatin1Char(' ')));
     QCOMPARE(rowsInCopy(backup, QStringLiteral("employee")), 9);
     QCOMPARE(rowsInCopy(backup, QStringLiteral("monthcrd")), 3);
@@ -273,7 +273,7 @@ void TestMirroring::oneTableFailingLeavesTheOthersCopied()
     const auto report = EndWork::mirror(*s);
     QCOMPARE(report.copied,
         QStringLiteral("USERS gmemory monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
-                       "worker_limit card_lock wish card_version")
+                       "worker_limit card_lock wish card_version worker_token")
             .split(QLatin1Char(' ')));
     QCOMPARE(report.failed.size(), 1);
     QVERIFY(report.failed.first().startsWith(QLatin1String("lmh: ")));

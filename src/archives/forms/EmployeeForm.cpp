@@ -3,6 +3,7 @@
 
 #include "archives/WeeklyPattern.h"
 #include "archives/WorkerInput.h"
+#include "archives/WorkerTokens.h"
 #include "archives/forms/AbsencePage.h"
 #include "archives/forms/ArchiveForms.h"
 #include "archives/forms/ArchiveWidgets.h"
@@ -13,16 +14,21 @@
 #include "common/Log.h"
 #include "common/Vocabulary.h"
 #include "common/forms/CommandButton.h"
+#include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
+#include "reports/Publication.h"
+#include "reports/forms/PublicationNotice.h"
 #include "roster/Assignment.h"
 #include "roster/WorkerShifts.h"
 #include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +43,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace ArchiveWidgets;
 
@@ -61,6 +69,7 @@ EmployeeForm::EmployeeForm(Session& session, QWidget* parent)
     m_registry.mayModify = session.gs_modify();
     m_registry.mayKill = session.gs_kill();
     buildForm();
+    addAddressCommand();
     logIfFailed(m_registry.employee().setOrder(QStringLiteral("v1")), lcForms());
     showMode();
     m_openWork = session.openWork().add(m_registry, { {}, [this] {
@@ -504,6 +513,7 @@ void EmployeeForm::showMode()
     m_import->setVisible(looking && m_session.gs_new());
     m_modify->setVisible(looking && m_session.gs_modify());
     m_kill->setVisible(looking && m_session.gs_kill());
+    m_address->setVisible(looking && m_session.gs_modify());
     m_close->setVisible(looking);
     const QStyle* st = style();
     if (looking) {
@@ -669,6 +679,8 @@ void EmployeeForm::killEntity()
                 Messages::stop(this, r.error());
             else
                 failure(this, r.error(), QStringLiteral("Eliminazione momentaneamente non possibile."));
+        } else {
+            Forms::publishAfterChange(m_session, this); // his published files go
         }
         break;
     case WorkerRemovalDialog::Choice::Exclude: {
@@ -790,4 +802,62 @@ void EmployeeForm::next()
     if (m_registry.next() == EmployeeRegistry::Move::LastWorker)
         Messages::stop(this, EmployeeRegistry::kLast);
     refresh();
+}
+
+void EmployeeForm::addAddressCommand()
+{
+    m_address
+        = Commands::button(this, QStringLiteral("NewAddress"), QLatin1Char('D'), QStringLiteral("Nuovo Indirizzo"));
+    m_address->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(m_address, &QPushButton::clicked, this, &EmployeeForm::newAddress);
+    // Beside the import, in whatever row the form keeps its commands.
+    const std::function<bool(QLayout*)> place = [&](QLayout* layout) {
+        if (!layout)
+            return false;
+        if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(m_import) >= 0) {
+            box->insertWidget(box->indexOf(m_import) + 1, m_address);
+            return true;
+        }
+        for (int i = 0; i < layout->count(); ++i) {
+            if (place(layout->itemAt(i)->layout()))
+                return true;
+        }
+        return false;
+    };
+    if (!place(layout()))
+        layout()->addWidget(m_address);
+}
+
+void EmployeeForm::newAddress()
+{
+    if (m_registry.mode() != Mode::Looking || !m_session.gs_modify())
+        return;
+    if (!m_registry.hasWorker()) {
+        Messages::stop(this, EmployeeRegistry::kNoWorker);
+        return;
+    }
+    const Record& worker = m_registry.worker();
+    const qint64 code = worker.integer(kCodice);
+    const QString name = Assignment::displayName(worker.text(Field::tcognome), worker.text(Field::tnome));
+    if (DecisionDialog::ask(this,
+            QStringLiteral("Dare a %1 un nuovo indirizzo per la pagina e il calendario dei turni?\n"
+                           "L'indirizzo di ora non funzionerà più.")
+                .arg(name))
+        != Answer::Success)
+        return;
+    auto token = WorkerTokens::renew(*m_session.infoBase(), code);
+    if (!token) {
+        failure(this, token.error(), QStringLiteral("Aggiornamento momentaneamente non possibile."));
+        return;
+    }
+    Forms::publishAfterChange(m_session, this);
+    const auto options = m_session.infoBase()->selectAll(Table::gmemory);
+    const QString folder
+        = options && !options.value().isEmpty() ? Publication::folderOf(options.value().first()) : QString();
+    const QString page = token.value() + QStringLiteral(".html");
+    Messages::show(this,
+        Messages::Icon::Information,
+        kUserTitle,
+        { QStringLiteral("Nuovo indirizzo di %1:").arg(name),
+            folder.isEmpty() ? page : QDir::toNativeSeparators(QDir(folder).filePath(page)) });
 }

@@ -57,6 +57,9 @@ private:
     void modifyEntity();
     void killEntity();
     void importWorkers();
+    // "Nuovo Indirizzo": the worker's published files under a new random name, the old one gone.
+    void addAddressCommand();
+    void newAddress();
     QString removalQuestion() const; // names the worker and counts his shifts still to come
     void previousPressed();
     void nextPressed();
@@ -107,6 +110,7 @@ private:
     QPushButton* m_modify = nullptr;
     QPushButton* m_kill = nullptr;
     QPushButton* m_import = nullptr; // workers from a spreadsheet
+    QPushButton* m_address = nullptr; // Nuovo Indirizzo
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_close = nullptr;

@@ -8,7 +8,9 @@
 #include "archives/forms/ArchiveWidgets.h"
 #include "infobase/SchemaNames.h"
 #include "common/forms/CommandButton.h"
+#include "common/forms/FileChoice.h"
 #include "common/forms/Messages.h"
+#include "reports/forms/PublicationNotice.h"
 #include "roster/CardVersions.h"
 #include "shell/Session.h"
 
@@ -25,6 +27,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimeEdit>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace ArchiveWidgets;
@@ -65,6 +71,7 @@ void ShiftValueBox::focusOutEvent(QFocusEvent* event)
 
 GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     : QDialog(parent)
+    , m_session(session)
     , m_options(*session.table(Table::gmemory))
     , m_openWork(session.openWork().add(m_options))
 {
@@ -299,6 +306,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     layout->addWidget(away);
     layout->addWidget(planner);
     layout->addLayout(closingRow);
+    layout->addLayout(publicationRow(session.gs_modify()));
     layout->addLayout(bottom);
     setFixedSize(sizeHint());
 }
@@ -308,8 +316,14 @@ void GlobalOptionsForm::closeExit()
     if (m_closing)
         return;
     m_closing = true;
+    // A folder still being typed counts as given.
+    if (m_pubdir && m_pubdir->isModified() && !m_pubdir->isReadOnly())
+        takePublicationFolder(m_pubdir->text());
     if (auto r = m_options.save(); r) {
         m_saved = true;
+        // A folder just named fills at once, not at the next change of a card.
+        if (m_options.text(Field::pubdir).trimmed() != m_pubdirAtOpen)
+            Forms::publishAfterChange(m_session, this);
     } else {
         Messages::failure(this,
             r.error(),
@@ -324,4 +338,51 @@ void GlobalOptionsForm::closeEvent(QCloseEvent* event)
 {
     closeExit();
     event->accept();
+}
+
+QLayout* GlobalOptionsForm::publicationRow(bool mayModify)
+{
+    m_pubdirAtOpen = m_options.text(Field::pubdir).trimmed();
+    m_pubdir = new QLineEdit(m_pubdirAtOpen, this);
+    m_pubdir->setObjectName(Field::pubdir);
+    m_pubdir->setPlaceholderText(QStringLiteral("nessuna: i turni non vengono pubblicati"));
+    m_pubdir->setToolTip(QStringLiteral("Per ogni turnista, il calendario e la pagina dei turni per il telefono, "
+                                        "sotto un nome casuale, per il server web della sede"));
+    m_pubdir->setReadOnly(!mayModify);
+    connect(m_pubdir, &QLineEdit::editingFinished, this, [this] {
+        if (m_pubdir->isModified() && !m_closing)
+            takePublicationFolder(m_pubdir->text());
+    });
+    auto* pick = new QToolButton(this);
+    pick->setObjectName(QStringLiteral("pubdirChoice"));
+    pick->setToolTip(QStringLiteral("Scegliere la Cartella di Pubblicazione"));
+    const QString picture = QStringLiteral(":/imago/folder.png");
+    pick->setIcon(QFile::exists(picture) ? QIcon(picture) : style()->standardIcon(QStyle::SP_DirOpenIcon));
+    pick->setEnabled(mayModify);
+    connect(pick, &QToolButton::clicked, this, [this] {
+        const QString start = m_pubdir->text().trimmed();
+        const QString chosen = FileChoice::folder(
+            this, QStringLiteral("Scegliere la Cartella di Pubblicazione"), start.isEmpty() ? QDir::homePath() : start);
+        if (!chosen.isEmpty())
+            takePublicationFolder(chosen);
+    });
+    auto* label = new QLabel(QStringLiteral("Cartella di &Pubblicazione:"), this);
+    label->setBuddy(m_pubdir);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_pubdir, 1);
+    row->addWidget(pick);
+    return row;
+}
+
+bool GlobalOptionsForm::takePublicationFolder(const QString& typed)
+{
+    const auto* field = GlobalOptionFields::find(Field::pubdir);
+    auto r = GlobalOptionFields::set(m_options, *field, typed);
+    if (!r)
+        Messages::stop(this, r.message());
+    // The box shows what is kept: the folder as stored, or the one before a refusal.
+    m_pubdir->setText(m_options.text(Field::pubdir).trimmed());
+    m_pubdir->setModified(false);
+    return r.ok();
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+class QLayout;
 class Session;
 
 // One shift value box of the global options: plain digits while it has the focus, grouped by
@@ -47,9 +48,15 @@ protected:
 
 private:
     void closeExit();
+    // The publication folder (pubdir) with its folder choice; a folder refused is said and not kept.
+    QLayout* publicationRow(bool mayModify);
+    bool takePublicationFolder(const QString& typed);
 
+    Session& m_session;
     GlobalOptions m_options;
     OpenWorkList::Registration m_openWork;
     bool m_closing = false;
     bool m_saved = false;
+    QLineEdit* m_pubdir = nullptr;
+    QString m_pubdirAtOpen;
 };

@@ -6,6 +6,7 @@
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "reports/ClosingPrints.h"
+#include "reports/forms/PublicationNotice.h"
 #include "roster/CardVersions.h"
 #include "roster/Workcard.h"
 #include "roster/forms/VersionsDialog.h"
@@ -88,11 +89,11 @@ void MonthClosing::closeMonth()
     if (!v) {
         Messages::stop(m_form, v.error());
     } else {
-        // publication: after close
         Messages::show(m_form,
             Messages::Icon::Information,
             QStringLiteral("Messaggio per l'Utente"),
             { QStringLiteral("Mese %1 chiuso: versione %2.").arg(monthText(anno, mese)).arg(v.value()) });
+        Forms::publishAfterChange(m_session, m_form);
     }
     m_card.reload(); // the card as it was closed, or as another station left it
     m_changed();

@@ -11,6 +11,8 @@
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "reports/CalendarExport.h"
+#include "reports/ReportLayouts.h"
+#include "reports/forms/PublicationNotice.h"
 #include "reports/forms/ReportForms.h"
 #include "roster/CardStore.h"
 #include "roster/forms/CardButtons.h"
@@ -339,6 +341,7 @@ void WorkcardForm::onConfirm()
         return;
     }
     menus(MenuContext::Viewing);
+    Forms::publishAfterChange(m_session, this);
     if (adding) {
         closeForm();
         return;
@@ -422,6 +425,8 @@ void WorkcardForm::onKill()
                 r.error(),
                 QStringLiteral("Eliminazione momentaneamente non possibile."),
                 QStringLiteral("Messaggio"));
+        else
+            Forms::publishAfterChange(m_session, this);
     }
     refresh();
     closeForm();
@@ -454,6 +459,8 @@ void WorkcardForm::onMakeTurn()
             generationOvertaken();
         else if (!r)
             failedNow(this, r.error(), kNotStored);
+        else
+            Forms::publishAfterChange(m_session, this);
     }
     refresh();
 }

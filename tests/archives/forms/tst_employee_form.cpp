@@ -7,6 +7,8 @@
 #include "archives/forms/EmployeeForm.h"
 #include "common/Clock.h"
 #include "common/Vocabulary.h"
+#include "archives/WorkerTokens.h"
+#include "reports/Publication.h"
 #include "roster/CardStore.h"
 #include "shell/EndWork.h"
 
@@ -67,6 +69,7 @@ private slots:
     void deletionCountsTheShiftsToComeAndOffersExclusion();
     void buttonsFollowRights_data();
     void buttonsFollowRights();
+    void aNewAddressReplacesThePublishedFiles();
     void fitsALaptopScreenWithLongOrganisationNames();
     void endOfWorkSavesTheWorkerBeingAdded();
     void rotationIsEditedWeekByWeek();
@@ -330,8 +333,56 @@ void TestEmployeeForm::buttonsFollowRights()
     QCOMPARE(child<QPushButton>(form, "NewEntity")->isVisible(), insert);
     QCOMPARE(child<QPushButton>(form, "ModifyEntity")->isVisible(), modify);
     QCOMPARE(child<QPushButton>(form, "KillEntity")->isVisible(), kill);
+    QCOMPARE(child<QPushButton>(form, "NewAddress")->isVisible(), modify);
     for (const char* always : { "SelectEntity", "PreviousEntity", "NextEntity", "CloseExit" })
         QVERIFY2(child<QPushButton>(form, always)->isVisible(), always);
+}
+
+void TestEmployeeForm::aNewAddressReplacesThePublishedFiles()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Mario")));
+    QVERIFY(f.storeWorker(2, QStringLiteral("VERDI"), QStringLiteral("Anna")));
+    const QString pub = f.home.filePath(QStringLiteral("pubblicati"));
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE gmemory SET pubdir = ?, rowversion = rowversion + 1"), { pub }));
+    QVERIFY(Publication::publish(f.db(), f.db().selectAll(QStringLiteral("gmemory")).value().first(), Clock::now()));
+    const QHash<qint64, QString> before = WorkerTokens::read(f.db()).value();
+    const auto published = [&](const QString& token) {
+        return QFileInfo::exists(QDir(pub).filePath(token + QStringLiteral(".html")))
+            && QFileInfo::exists(QDir(pub).filePath(token + QStringLiteral(".ics")));
+    };
+    QVERIFY(published(before.value(1)));
+
+    QVERIFY(f.table("employee").requery());
+    f.table("employee").first();
+    EmployeeForm form(*f.session);
+    form.show();
+    QCOMPARE(shownCode(form), QStringLiteral("1"));
+    DecisionDialog::setNextAnswers({ Answer::Success });
+    click(form, "NewAddress");
+    QCOMPARE(DecisionDialog::askedQuestions().value(0),
+        QStringLiteral("Dare a ROSSI Mario un nuovo indirizzo per la pagina e il calendario dei turni?\n"
+                       "L'indirizzo di ora non funzionerà più."));
+    const QString renewed = WorkerTokens::read(f.db()).value().value(1);
+    QVERIFY(renewed != before.value(1));
+    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(f.shown.first().lines,
+        (QStringList { QStringLiteral("Nuovo indirizzo di ROSSI Mario:"),
+            QDir::toNativeSeparators(QDir(pub).filePath(renewed + QStringLiteral(".html"))) }));
+    QVERIFY(!published(before.value(1)));
+    QVERIFY(published(renewed));
+    QVERIFY(published(before.value(2)));
+    lookAt(form, QStringLiteral("ucm_employee_indirizzo"));
+
+    // Deleted, he loses his files; the other worker keeps hers.
+    f.shown.clear();
+    answerRemoval("confirm");
+    click(form, "KillEntity");
+    QVERIFY2(f.shown.isEmpty(), qPrintable(f.shown.value(0).lines.join(QLatin1Char('\n'))));
+    QVERIFY(!published(renewed));
+    QVERIFY(published(before.value(2)));
+    DecisionDialog::clearTestState();
 }
 
 void TestEmployeeForm::fitsALaptopScreenWithLongOrganisationNames()

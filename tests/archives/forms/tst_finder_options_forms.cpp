@@ -6,6 +6,9 @@
 #include "archives/forms/GlobalOptionsForm.h"
 #include "archives/GlobalOptions.h"
 #include "common/Log.h"
+#include "archives/WorkerTokens.h"
+#include "common/forms/FileChoice.h"
+#include "reports/MonthHours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolButton>
 
 namespace {
 QColor background(EmployeeFinder& finder, int row)
@@ -34,6 +38,7 @@ private slots:
     void finderShowsItsWholeTitleAndTheStartingWorker();
     void optionsShowAndSave();
     void optionsWithoutTheRightAreOnlyShown();
+    void thePublicationFolderIsChosenCheckedAndFilled();
 };
 
 void TestFinderOptionsForms::finderKeys_data()
@@ -266,6 +271,58 @@ void TestFinderOptionsForms::optionsWithoutTheRightAreOnlyShown()
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 0);
     QCOMPARE(rows->first().integer(QStringLiteral("copriserv")), 0);
     QCOMPARE(AbsenceArchive::awayKinds(rows->first()), AbsenceArchive::defaultAwayKinds());
+}
+
+void TestFinderOptionsForms::thePublicationFolderIsChosenCheckedAndFilled()
+{
+    ArchiveFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.storeWorker(1, QStringLiteral("ROSSI"), QStringLiteral("Mario")));
+    const QString pub = f.home.filePath(QStringLiteral("pubblicati"));
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* folder = child<QLineEdit>(form, "pubdir");
+        QCOMPARE(folder->text(), QString());
+        // The folder of the base would hand it to whoever the web server serves.
+        FileChoice::setNextFiles({ f.home.filePath(QStringLiteral("ib")), pub });
+        child<QToolButton>(form, "pubdirChoice")->click();
+        QCOMPARE(f.shown.size(), 1);
+        QCOMPARE(f.shown.first().icon, Messages::Icon::Stop);
+        QVERIFY2(f.shown.first().lines.first().contains(QStringLiteral("contiene la base di informazioni")),
+            qPrintable(f.shown.first().lines.first()));
+        QCOMPARE(folder->text(), QString());
+        child<QToolButton>(form, "pubdirChoice")->click();
+        QCOMPARE(folder->text(), QDir::toNativeSeparators(pub));
+        QCOMPARE(f.shown.size(), 1);
+        lookAt(form, QStringLiteral("gsets_pubblicazione"));
+        form.close();
+        QVERIFY(form.saved());
+    }
+    FileChoice::clearTestState();
+    QCOMPARE(f.db().selectAll(QStringLiteral("gmemory"))->first().trimmed(QStringLiteral("pubdir")),
+        QDir::toNativeSeparators(pub));
+    // Named, the folder fills at once.
+    const QString token = WorkerTokens::read(f.db()).value().value(1);
+    QVERIFY(QFileInfo::exists(QDir(pub).filePath(token + QStringLiteral(".html"))));
+    QCOMPARE(f.shown.size(), 1);
+
+    // A folder typed without its full path is refused when the form closes; the one before stays.
+    {
+        GlobalOptionsForm form(*f.session);
+        form.show();
+        auto* folder = child<QLineEdit>(form, "pubdir");
+        folder->setFocus();
+        folder->selectAll();
+        QTest::keyClicks(folder, QStringLiteral("altrove"));
+        QTest::mouseClick(child<QPushButton>(form, "CloseExit"), Qt::LeftButton);
+        QVERIFY(form.saved());
+    }
+    QCOMPARE(f.shown.size(), 2);
+    QVERIFY(f.shown.last().lines.first().contains(QStringLiteral("indicare il percorso completo")));
+    QCOMPARE(f.db().selectAll(QStringLiteral("gmemory"))->first().trimmed(QStringLiteral("pubdir")),
+        QDir::toNativeSeparators(pub));
 }
 
 QTEST_MAIN(TestFinderOptionsForms)

@@ -9,6 +9,8 @@
 #include "common/forms/Messages.h"
 #include "infobase/Cursor.h"
 #include "infobase/Location.h"
+#include "archives/WorkerTokens.h"
+#include "roster/Assignment.h"
 #include "roster/CardStore.h"
 #include "roster/Workcard.h"
 #include "roster/forms/ConflictDialog.h"
@@ -25,6 +27,8 @@
 #include "shell/forms/Menus.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
@@ -73,6 +77,8 @@ private slots:
     void aWorkerAwayIsMarkedOnTheCard();
     void aMorningAfterANightIsMarkedAndListed();
     void anUnmetWishIsANote();
+    void aConfirmPublishesTheShifts_data();
+    void aConfirmPublishesTheShifts();
     void look();
 
 private:
@@ -176,6 +182,56 @@ void TestWorkcardForm::startSession(const QString& folder, const QString& ibpath
 }
 
 void TestWorkcardForm::cleanup() { closeWindow(); }
+
+void TestWorkcardForm::aConfirmPublishesTheShifts_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("into a folder that takes the files") << false;
+    QTest::newRow("into a folder that cannot be made: the card stays stored") << true;
+}
+
+void TestWorkcardForm::aConfirmPublishesTheShifts()
+{
+    QFETCH(bool, blocked);
+    Database& db = *m_session->infoBase();
+    const QString pub = QDir(m_home->path()).filePath(QStringLiteral("pubblicati"));
+    if (blocked) {
+        QFile file(pub); // a file where the folder would be
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(db.exec(QStringLiteral("UPDATE gmemory SET pubdir = ?, rowversion = rowversion + 1"), { pub }));
+    Clock::setFixed(QDateTime(QDate(2019, 9, 7), QTime(9, 0)));
+    WorkcardForm* f = form();
+    button("ModifyEntity")->click();
+    DayModel* model = f->grid('A')->dayModel();
+    QVERIFY(model->setData(model->index(9, DayModel::MorningGuard), QStringLiteral("BIANCHI Laura")));
+    button("PreviousEntity")->click();
+    Clock::setFixed({});
+
+    DayArray wt, wtk;
+    CardStore::GetData(db.selectAll(QStringLiteral("monthcrd")).value().first(), wt, wtk);
+    QCOMPARE(wt.text(10, DayModel::MorningGuard).trimmed(), QStringLiteral("BIANCHI Laura"));
+    if (blocked) {
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown.first().icon, Messages::Icon::Exclamation);
+        QCOMPARE(m_shown.first().lines.first(),
+            QStringLiteral("La modifica è registrata, ma i turni non sono stati pubblicati."));
+        return;
+    }
+    QVERIFY2(m_shown.isEmpty(), qPrintable(m_shown.value(0).lines.join(QLatin1Char('\n'))));
+    qint64 code = 0;
+    const auto workers = db.selectAll(QStringLiteral("employee"));
+    QVERIFY(workers);
+    for (const Record& r : workers.value()) {
+        if (Assignment::displayName(r.text(QStringLiteral("tcognome")), r.text(QStringLiteral("tnome")))
+            == QStringLiteral("BIANCHI Laura"))
+            code = r.integer(QStringLiteral("codice"));
+    }
+    QVERIFY(code > 0);
+    QFile page(QDir(pub).filePath(WorkerTokens::read(db).value().value(code) + QStringLiteral(".html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<div class=\"day\">10<small>")));
+}
 
 void TestWorkcardForm::newCardGeneratedEditedConfirmedBrowsedAndAnnulled()
 {

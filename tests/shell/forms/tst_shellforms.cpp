@@ -628,7 +628,7 @@ void TestShellForms::copyRunsWhileTheWindowKeepsPainting()
     QCOMPARE(report.copied,
         QStringLiteral(
             "USERS gmemory lmh monthcrd employee absence rotation card_history lmh_year lmh_every card_sequence "
-            "worker_limit card_lock wish card_version")
+            "worker_limit card_lock wish card_version worker_token")
             .split(QLatin1Char(' ')));
     QCOMPARE(Mirroring::generations(backup), QStringList { report.generation });
     for (const QString& t : std::as_const(report.copied))
@@ -658,8 +658,9 @@ void TestShellForms::failedCopyIsToldAndTheSessionEnds()
     QCOMPARE(m_messages.first().lines.first(),
         QStringLiteral("La copia di riserva in %1 NON è riuscita.").arg(QDir::toNativeSeparators(blocked)));
     QCOMPARE(m_messages.first().lines.at(1),
-        QStringLiteral("Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, "
-                       "lmh_year, lmh_every, card_sequence, worker_limit, card_lock, wish, card_version."));
+        QStringLiteral(
+            "Tabelle non copiate: USERS, gmemory, lmh, monthcrd, employee, absence, rotation, card_history, "
+            "lmh_year, lmh_every, card_sequence, worker_limit, card_lock, wish, card_version, worker_token."));
     QCOMPARE(m_messages.first().lines.last(), QStringLiteral("La sessione di lavoro termina."));
 }
 
