@@ -82,7 +82,7 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
     };
     QHash<QString, Worker> byWorker;
     const auto take = [&](const QDate& date, int day, char page, int column, const QString& name) {
-        const ShiftTimes::Period p = options.times.slotPeriod(date, page == 'A' ? 1 : 2, column);
+        const ShiftTimes::Period p = options.times.slotPeriodAtOffset(date, page == 'A' ? 1 : 2, column);
         if (!p.isValid())
             return;
         Worker& w = byWorker[name.toUpper()];

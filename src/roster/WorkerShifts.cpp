@@ -35,7 +35,7 @@ int partOfDay(int column) { return timeRank(column) / 2; }
 
 } // namespace
 
-Result<MonthCard> readMonth(const Database& db, int year, int month)
+Result<MonthCard> readMonthDays(const Database& db, int year, int month)
 {
     MonthCard card;
     card.year = year;
@@ -57,6 +57,17 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
     if (card.found) {
         card.howmany = record.integer(Field::howmany);
         card.modify = record.dateTime(Field::modify);
+    }
+    return card;
+}
+
+Result<MonthCard> readMonth(const Database& db, int year, int month)
+{
+    auto days = readMonthDays(db, year, month);
+    if (!days)
+        return days.error();
+    MonthCard card = std::move(days.value());
+    if (card.found) {
         auto sequence = CardStore::sequence(db, year, month, card.howmany);
         if (!sequence)
             return sequence.error();

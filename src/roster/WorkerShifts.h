@@ -33,6 +33,8 @@ struct MonthCard
 // The card of a month, not deleted, with the local holidays of lmh; a month without a card is no
 // error (found false). A failed read is an error.
 Result<MonthCard> readMonth(const Database& db, int year, int month);
+// The same card's slots alone: no holiday flags and no calendar sequence (0), for the checks.
+Result<MonthCard> readMonthDays(const Database& db, int year, int month);
 
 // The display name of the worker with that code (deleted workers too, as old cards name them);
 // ErrorKind::NotFound with an Italian message when no worker has it.
