@@ -65,7 +65,7 @@ sanitize: sanitize-build
 # Each fuzz target FUZZ_SECONDS long from its corpus in tests/fuzz/corpus/<name>. New inputs go to
 # $(SANITIZE_BUILD)/fuzz/<name> (fold them in with -merge=1), a failing one to $(SANITIZE_BUILD)/fuzz/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = cli_syntax day_text
+FUZZ_TARGETS = cli_syntax day_text dbf
 fuzz: sanitize-build
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(SANITIZE_BUILD)/fuzz/$$t && \

@@ -92,7 +92,11 @@ bool runBenchProgram(const QString& program,
     const QJsonArray list = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(u"benchmarks").toArray();
     for (const QJsonValue& v : list) {
         const QJsonObject b = v.toObject();
-        if (b.value(u"aggregate_name").toString() != QLatin1String("median") || b.contains(u"error_occurred"))
+        // One repetition has no aggregates: its own run is the measure.
+        const bool aggregate = b.value(u"run_type").toString() == QLatin1String("aggregate");
+        if (aggregate ? b.value(u"aggregate_name").toString() != QLatin1String("median") : repetitions != 1)
+            continue;
+        if (b.contains(u"error_occurred"))
             continue;
         // Fixed iteration counts show in the name ("argon2idVerify/iterations:5").
         const QString name = b.value(u"run_name").toString().section(QStringLiteral("/iterations:"), 0, 0);
@@ -101,6 +105,9 @@ bool runBenchProgram(const QString& program,
             g_values.insert(name, { b.value(u"KiB").toDouble(), true });
         else
             g_values.insert(name, { toNs(b.value(u"real_time").toDouble(), b.value(u"time_unit").toString()), false });
+        // A time measure may bring the peak memory of its process along.
+        if (b.contains(u"peak_KiB"))
+            g_values.insert(name + QStringLiteral("/peak"), { b.value(u"peak_KiB").toDouble(), true });
     }
     return true;
 }
@@ -304,7 +311,7 @@ void countCalls(const QString& name, const Command& c, const QString& calls, con
     g_values.insert(name, { total, false, true });
 }
 
-enum class Goal { None, Ratio, AboveMs, PeakMiB, AtMost };
+enum class Goal { None, Ratio, AboveMs, PeakMiB, AtMost, AtMostMs };
 
 struct Row
 {
@@ -372,6 +379,11 @@ const Row kRows[] = {
     { "worksheet PDF in process / bare PDF", "BM_WorksheetPdf", "BM_BarePdf", Goal::None, 0 },
     { "login password check (Argon2id), info", "argon2idVerify", "", Goal::None, 0 },
     { "synopsis opening with TLSTATUS, info", "BM_StatusTableOpening", "", Goal::None, 0 },
+    // The planner, each in a process of its own so that its peak is its own.
+    { "plan of a month, 30 workers, to the optimum", "BM_Plan30Optimum", "", Goal::AtMostMs, 1000 },
+    { "plan of a month, 30 workers, peak memory", "BM_Plan30Optimum/peak", "", Goal::None, 0 },
+    { "plan of a month, 200 workers, to a gap of 1 %", "BM_Plan200Gap1", "", Goal::AtMostMs, 10000 },
+    { "plan of a month, 200 workers, peak memory", "BM_Plan200Gap1/peak", "", Goal::None, 0 },
 };
 
 void printTable()
@@ -416,6 +428,11 @@ void printTable()
             goal = QStringLiteral("<= %1 MiB").arg(row.limit);
             if (hasB)
                 met = b.v / 1024.0 <= row.limit ? QStringLiteral("yes") : QStringLiteral("no");
+            break;
+        case Goal::AtMostMs:
+            goal = QStringLiteral("<= %1 ms").arg(row.limit);
+            if (hasB)
+                met = b.v / 1e6 <= row.limit ? QStringLiteral("yes") : QStringLiteral("no");
             break;
         case Goal::AtMost:
             goal = QStringLiteral("<= %1").arg(row.limit);
@@ -696,6 +713,12 @@ int main(int argc, char** argv)
         ok = runBenchProgram(QString::fromLocal8Bit(program), env) && ok;
     ok = runBenchProgram(QString::fromLocal8Bit(BENCH_ACCESS), env, { QStringLiteral("--benchmark_filter=Verify") })
         && ok;
+    for (const char* plan : { "BM_Plan30Optimum", "BM_Plan200Gap1" })
+        ok = runBenchProgram(QString::fromLocal8Bit(BENCH_PLANNER),
+                 env,
+                 { QStringLiteral("--benchmark_filter=%1").arg(QString::fromLatin1(plan)) },
+                 1)
+            && ok;
 
     const QStringList offscreen { QStringLiteral("QT_QPA_PLATFORM=offscreen") };
     const QString logs = dir.path();

@@ -64,7 +64,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # brivo_<version>_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded or run at run time, so the shared-library scan cannot see them: the database drivers, the
-# spreadsheet library, the sqlite3 shell the repair runs, Qt's Italian translations.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libxlsxwriter4, sqlite3")
+# spreadsheet library, the planner's solver, the sqlite3 shell the repair runs, Qt's Italian translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, libxlsxwriter4, coinor-libcbc3, sqlite3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-dejavu-core")
 include(CPack)

@@ -3,7 +3,6 @@
 #include "access/LoginThrottle.h"
 #include "access/PasswordHash.h"
 #include "access/Passwords.h"
-#include "access/Rights.h"
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/EditScope.h"
@@ -21,8 +20,6 @@ bool isValidOn(const Record& user, const QDate& today)
         return false;
     return (!from.isValid() || from <= today) && to >= today;
 }
-
-bool hasRight(const QString& rights, int position) { return Rights::granted(rights, position); }
 
 bool checkPassword(const Record& user, const QString& typed) { return Passwords::check(user, typed); }
 

@@ -31,8 +31,6 @@ struct LoginDecision
 namespace Authentication {
 // Today within [vdal, val], both inclusive; an empty vdal sets no lower bound; an empty val is never valid.
 bool isValidOn(const Record& user, const QDate& today);
-// Only "1" grants; position 1..6.
-bool hasRight(const QString& rights, int position);
 // Checks a typed password against the record's stored password.
 bool checkPassword(const Record& user, const QString& typed);
 // First record whose code (trimmed, upper case) equals the typed one exactly; -1 when none.

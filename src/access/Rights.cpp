@@ -17,6 +17,16 @@ const QStringList& Rights::captions()
     return c;
 }
 
+QStringList Rights::grantedCaptions(const QString& rights)
+{
+    QStringList granted;
+    for (int p = 1; p <= kCount; ++p) {
+        if (Rights::granted(rights, p))
+            granted << captions().at(p - 1);
+    }
+    return granted;
+}
+
 bool Rights::granted(const QString& rights, int position)
 {
     return position >= 1 && position <= kCount && position <= rights.size()

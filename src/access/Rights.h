@@ -15,6 +15,8 @@ public:
 
     // Captions of the six boxes, positions 1 to 6.
     static const QStringList& captions();
+    // The captions of the positions a rights string grants, in position order.
+    static QStringList grantedCaptions(const QString& rights);
     static bool granted(const QString& rights, int position);
     static std::array<bool, kCount> flags(const QString& rights);
     // Six characters of "1"/"0".

@@ -5,6 +5,7 @@
 #include "infobase/Cursor.h"
 #include "infobase/Database.h"
 #include "infobase/EditScope.h"
+#include "common/Log.h"
 
 #include <algorithm>
 
@@ -46,7 +47,34 @@ int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QS
     return -1;
 }
 
-Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
+QVector<Record> listed(Cursor& users)
+{
+    const QString order = users.order();
+    if (order.isEmpty())
+        return users.rows();
+    const bool descending = users.descending();
+    QVector<Record> rows;
+    if (auto r = users.setOrder({}); r)
+        rows = users.rows();
+    else
+        logFailure(r.error(), lcAccess());
+    if (auto r = users.setOrder(order, descending); !r)
+        logFailure(r.error(), lcAccess());
+    return rows;
+}
+
+Result<Record> startModifying(Cursor& users, qint64 id)
+{
+    // Deleted meanwhile by another station: the cursor's order may still hold the row.
+    if (id <= 0 || !users.database()->readRow(users.def(), id) || !users.goTo(id)) {
+        if (auto r = users.requery(); !r)
+            logFailure(r.error(), lcAccess());
+        return makeError(ErrorKind::NotFound, QStringLiteral("Utente Autorizzato non presente !"));
+    }
+    return users.record();
+}
+
+Result<qint64> add(Cursor& users, const EditorResult& e, const QDateTime& now)
 {
     if (findByCodeAndRole(users.rows(), e.code, e.role) >= 0)
         return makeError(ErrorKind::DuplicateKey, QStringLiteral("Utente Autorizzato già presente !"));
@@ -67,7 +95,9 @@ Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now)
         edit.rollback();
         return makeError(ErrorKind::Database, kCommitFailed, QStringLiteral("hashing failed"));
     }
-    return commitAll(edit);
+    if (auto r = commitAll(edit); !r)
+        return r.error();
+    return users.recno();
 }
 
 Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator, const QDateTime& now)

@@ -29,14 +29,22 @@ bool isAdministrator(const QString& userAtWork);
 QDate lastDay(const EditorResult& e);
 int findByCodeAndRole(const QVector<Record>& rows, const QString& code, const QString& role);
 
-// A new user from a confirmed editor result. DuplicateKey when code and role exist already. An
-// empty password stores no password at all: nobody can log in as that user until one is set.
-Result<void> add(Cursor& users, const EditorResult& e, const QDateTime& now);
+// The users as the management lists them: in table order, whatever order the shared cursor keeps
+// (it keeps it).
+QVector<Record> listed(Cursor& users);
+// The record a modification begins on, read afresh: a change another station commits from now on
+// makes the modification's commit fail. NotFound when nobody has that row any more.
+Result<Record> startModifying(Cursor& users, qint64 id);
+
+// A new user from a confirmed editor result; returns its row. DuplicateKey when code and role exist
+// already. An empty password stores no password at all: nobody can log in as that user until one
+// is set.
+Result<qint64> add(Cursor& users, const EditorResult& e, const QDateTime& now);
 // Writes the editor's values into the selected record. NotFound when no record has the returned
 // code and role; DuplicateKey when they name another record than the selected one. Both password
 // boxes empty keep the stored password. Rights, list text and the validity period are stored only
 // for the administrator; a period that would leave the user AMMINISTRATORE inactive today is
-// Refused. The selected row must have been read when the modification began, so
+// Refused. The selected row must have been read when the modification began (startModifying), so
 // that a change made meanwhile by another station makes the commit fail.
 Result<void> modify(Cursor& users, qint64 selectedId, const EditorResult& e, bool administrator, const QDateTime& now);
 // Marks the user deleted; Refused for the user AMMINISTRATORE.

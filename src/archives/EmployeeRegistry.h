@@ -21,7 +21,7 @@ class Cursor;
 class EmployeeRegistry : public OpenWork
 {
 public:
-    enum class Mode { Looking, Adding, Editing };
+    using Mode = EditMode;
 
     explicit EmployeeRegistry(Cursor& employee);
     ~EmployeeRegistry() override;
@@ -31,7 +31,7 @@ public:
     bool mayModify = true;
     bool mayKill = true;
 
-    Mode mode() const { return m_mode; }
+    Mode mode() const override { return m_mode; }
     Cursor& employee() const { return m_employee; }
     bool hasWorker() const; // a worker on display
     const Record& worker() const; // the worker on display, buffered edits included; blank when none
@@ -76,7 +76,6 @@ public:
     // the one before it in code order; on failure the worker stays shown.
     Result<void> removeCurrent();
 
-    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
     Result<void> confirm() override { return save(); }
     void discard() override { cancel(); }
 

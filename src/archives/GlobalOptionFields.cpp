@@ -6,6 +6,7 @@
 #include "infobase/Record.h"
 #include "infobase/SchemaNames.h"
 #include "reports/MonthHours.h"
+#include "roster/Planner.h"
 #include "roster/RosterCheck.h"
 #include "roster/ShiftTimes.h"
 
@@ -14,6 +15,14 @@ namespace GlobalOptionFields {
 namespace {
 
 constexpr int kNameLength = 60; // what the form's boxes take
+constexpr int kMaxThreads = 64;
+
+int stored(const Record& gmemory, const QString& field)
+{
+    if (gmemory.isNull() || gmemory.def()->fieldIndex(field) < 0)
+        return 0;
+    return int(gmemory.integer(field));
+}
 
 QVector<Option> build()
 {
@@ -52,6 +61,39 @@ QVector<Option> build()
     f.push_back({ AbsenceArchive::awayKindsField(),
         QStringLiteral("ASSENZE: tipi che tengono il turnista fuori dalla scheda"),
         Kind::AwayKinds });
+    const Planner::Input plan;
+    const QString group = QStringLiteral("PIANIFICATORE: ");
+    f.push_back({ ::Field::copriserv, group + QStringLiteral("Copri anche i Servizi"), Kind::Flag });
+    f.push_back({ ::Field::pianosec,
+        group + QStringLiteral("Tempo massimo in secondi"),
+        Kind::Count,
+        1,
+        3600,
+        int(plan.timeLimit) });
+    f.push_back({ ::Field::peso_cambio,
+        group + QStringLiteral("Peso di un turno cambiato"),
+        Kind::Count,
+        1,
+        1000,
+        plan.weights.change });
+    f.push_back({ ::Field::peso_equil,
+        group + QStringLiteral("Peso dell'equilibrio"),
+        Kind::Count,
+        1,
+        1000,
+        plan.weights.balance });
+    f.push_back({ ::Field::peso_desid,
+        group + QStringLiteral("Peso di un desiderio"),
+        Kind::Count,
+        1,
+        1000,
+        plan.weights.wish });
+    f.push_back({ ::Field::pianothr,
+        group + QStringLiteral("Calcoli in parallelo (thread)"),
+        Kind::Count,
+        1,
+        kMaxThreads,
+        plan.threads });
     f.push_back({ ::Field::chiusura, QStringLiteral("Chiusura dei Mesi"), Kind::Closing });
     return f;
 }
@@ -82,6 +124,12 @@ const QVector<Option>& all()
 {
     static const QVector<Option> fields = build();
     return fields;
+}
+
+int count(const Record& gmemory, const Option& field)
+{
+    const int n = stored(gmemory, field.name);
+    return n > 0 ? std::clamp(n, field.low, field.high) : field.fallback;
 }
 
 const QStringList& closingChoices()
@@ -117,6 +165,10 @@ QString shown(const Record& gmemory, const Option& field)
         const QStringList kinds = AbsenceArchive::awayKinds(gmemory);
         return kinds.isEmpty() ? QStringLiteral("-") : kinds.join(QStringLiteral(", "));
     }
+    case Kind::Flag:
+        return stored(gmemory, field.name) != 0 ? QStringLiteral("sì") : QStringLiteral("no");
+    case Kind::Count:
+        return QString::number(count(gmemory, field));
     case Kind::Closing:
         return closingChoices().at(!gmemory.isNull() && gmemory.integer(field.name) != 0 ? 1 : 0);
     }
@@ -176,6 +228,27 @@ Result<void> set(GlobalOptions& options, const Option& field, const QString& tex
                 return invalid(QStringLiteral("%1: indicare i tipi fra virgole, o - per nessuno.").arg(field.label));
         }
         stored = options.set(field.name, AbsenceArchive::awayKindsText(chosen));
+        break;
+    }
+    case Kind::Flag: {
+        const QString t = text.trimmed().toLower();
+        int on = -1;
+        if (t == QStringLiteral("sì") || t == QLatin1String("si") || t == QLatin1String("1"))
+            on = 1;
+        else if (t == QLatin1String("no") || t == QLatin1String("0"))
+            on = 0;
+        if (on < 0)
+            return invalid(QStringLiteral("%1: indicare sì oppure no.").arg(field.label));
+        stored = options.set(field.name, on);
+        break;
+    }
+    case Kind::Count: {
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        if (!ok || n < field.low || n > field.high)
+            return invalid(
+                QStringLiteral("%1: indicare un numero da %2 a %3.").arg(field.label).arg(field.low).arg(field.high));
+        stored = options.set(field.name, n);
         break;
     }
     case Kind::Closing: {

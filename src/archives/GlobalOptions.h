@@ -26,7 +26,8 @@ public:
     GlobalOptions(const GlobalOptions&) = delete;
     GlobalOptions& operator=(const GlobalOptions&) = delete;
 
-    bool hasUnsavedWork() const override { return m_edit.has_value(); }
+    // Editing from the editor's making to the save; Looking afterwards.
+    EditMode mode() const override { return m_edit ? EditMode::Editing : EditMode::Looking; }
     const Record& record() const;
     QString text(const QString& field) const;
     double value(const QString& field) const;

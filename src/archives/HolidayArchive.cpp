@@ -1,5 +1,6 @@
 #include "archives/HolidayArchive.h"
 
+#include "common/Clock.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "archives/HolidayYears.h"
@@ -81,9 +82,54 @@ Result<QDate> HolidayArchive::removeCurrent(Recurrence recurrence)
     }); // a failed one is dropped as the scope goes
     if (!r)
         return r.error();
-    if (movedTo.isValid())
+    m_everyYear.remove(date);
+    if (movedTo.isValid()) {
+        m_everyYear.insert(movedTo);
         (void)m_lmh.requery(); // the row of the next year may be new
+    }
     return movedTo;
+}
+
+Result<void> HolidayArchive::readMarks()
+{
+    auto marked = HolidayYears::everyYearDates(*m_lmh.database());
+    if (!marked)
+        return marked.error();
+    m_everyYear = marked.value();
+    return {};
+}
+
+std::optional<QString> HolidayArchive::recurrenceQuestion() const
+{
+    if (m_lmh.eof())
+        return std::nullopt;
+    const QDate date = current().date(kHdate);
+    if (!everyYear(date))
+        return std::nullopt;
+    return QStringLiteral("La festività del %1 torna ogni anno.\nTerminare qui la ripetizione?\n"
+                          "(Altrimenti la ripetizione passa al %2.)")
+        .arg(dateText(date), dateText(HolidayYears::nextYearsDay(date)));
+}
+
+Result<int> HolidayArchive::addNational(int year)
+{
+    if (m_mode != Mode::Looking)
+        return makeError(ErrorKind::Invalid, QStringLiteral("Errore interno: modifica in corso."));
+    auto added = HolidayYears::addNational(*m_lmh.database(), year);
+    if (!added)
+        return added;
+    // Written past the cursor: it reads them again, in date order.
+    (void)m_lmh.requery();
+    (void)orderBy(kHdate);
+    return added;
+}
+
+int HolidayArchive::nationalYear(int workYear) const
+{
+    const QDate shown = m_lmh.eof() ? QDate() : current().date(kHdate);
+    if (shown.isValid())
+        return shown.year();
+    return workYear > 0 ? workYear : Clock::today().year();
 }
 
 void HolidayArchive::startAdding()
@@ -156,6 +202,7 @@ Result<void> HolidayArchive::confirm()
         if (auto r = m_edit->commit({}, checkAndMark(0, QDate())); !r)
             return r;
         backToLooking();
+        marked(date, everyYear);
         return {};
     }
 
@@ -173,7 +220,25 @@ Result<void> HolidayArchive::confirm()
     if (!r && r.kind() == ErrorKind::DuplicateKey)
         return r;
     backToLooking();
+    if (r) {
+        if (everyYear && before.isValid() && before != date)
+            m_everyYear.remove(before);
+        marked(date, everyYear);
+    }
     return r;
+}
+
+void HolidayArchive::marked(const QDate& date, const std::optional<bool>& everyYear)
+{
+    if (!everyYear)
+        return;
+    if (!*everyYear) {
+        m_everyYear.remove(date);
+        return;
+    }
+    m_everyYear.insert(date);
+    // The later years already filled received the holiday too, past the cursor.
+    (void)m_lmh.requery();
 }
 
 void HolidayArchive::annul() { backToLooking(); }

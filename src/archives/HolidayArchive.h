@@ -24,15 +24,14 @@ class Database;
 class HolidayArchive : public OpenWork
 {
 public:
-    enum class Mode { Looking, Editing, Adding };
+    using Mode = EditMode;
 
     explicit HolidayArchive(Cursor& lmh);
     ~HolidayArchive() override;
     HolidayArchive(const HolidayArchive&) = delete;
     HolidayArchive& operator=(const HolidayArchive&) = delete;
 
-    Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
+    Mode mode() const override { return m_mode; }
 
     // Browsing: the list in the order of a tag ("hdate" or "hdesc") and the current holiday.
     Result<void> orderBy(const QString& tag); // then on the first row
@@ -52,6 +51,22 @@ public:
     // Deletes the current holiday at once, and its mark as asked, in one write; on failure nothing is
     // left buffered. Returns the date the mark passed to, invalid when it had none or it ended.
     Result<QDate> removeCurrent(Recurrence recurrence = Recurrence::MovesOn);
+
+    // The every-year marks of the stored holidays, read again (the list shows them beside each row);
+    // a failed read keeps those read before.
+    Result<void> readMarks();
+    // Whether the holiday of `date` comes back every later year, as last read or written here.
+    bool everyYear(const QDate& date) const { return m_everyYear.contains(date); }
+    // For the current holiday when it comes back every year: the question whether its deletion ends
+    // the repetition ("La festività del ... torna ogni anno. ..."); nothing for any other holiday.
+    std::optional<QString> recurrenceQuestion() const;
+
+    // The national holidays of `year` missing from the list, added at once, the list read again in
+    // date order; how many were added. Refused while an edit is open.
+    Result<int> addNational(int year);
+    // The year the national holidays are first offered for: the current holiday's, else the work year
+    // (when known), else this year.
+    int nationalYear(int workYear) const;
 
     // Adding begins an edit with empty values.
     void startAdding();
@@ -99,12 +114,15 @@ public:
 
 private:
     void backToLooking();
+    // The mark just stored for `date`, when one was asked.
+    void marked(const QDate& date, const std::optional<bool>& everyYear);
 
     Cursor& m_lmh;
     Mode m_mode = Mode::Looking;
     std::optional<EditScope> m_edit;
     qint64 m_editingId = 0; // the holiday modified, or the row appended for an addition
     std::optional<bool> m_entryEveryYear;
+    QSet<QDate> m_everyYear;
     QDate m_entryDate;
     QString m_entryDescription;
 };

@@ -70,6 +70,19 @@ Result<QHash<qint64, QSet<int>>> unavailableDays(const Database& db, int year, i
     return out;
 }
 
+Result<QHash<qint64, MonthWishes>> monthWishes(const Database& db, int year, int month)
+{
+    auto all = list(db);
+    if (!all)
+        return all.error();
+    QHash<qint64, MonthWishes> out;
+    for (const Wish& w : std::as_const(all.value())) {
+        if (w.day.year() == year && w.day.month() == month)
+            out[w.codice].take(w.day.day(), w.kind, w.note);
+    }
+    return out;
+}
+
 Result<qint64> add(Database& db, const Wish& wish)
 {
     if (wish.codice <= 0 || !wish.day.isValid())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "roster/MonthWishes.h"
 
 #include <QDate>
 #include <QHash>
@@ -35,6 +36,8 @@ QString kindOf(const QString& typed);
 Result<QVector<Wish>> list(const Database& db, qint64 codice = 0);
 // The days of a month each worker is not available, by worker code.
 Result<QHash<qint64, QSet<int>>> unavailableDays(const Database& db, int year, int month);
+// The wishes of a month, by worker code: what the planner weighs and the card check reports.
+Result<QHash<qint64, MonthWishes>> monthWishes(const Database& db, int year, int month);
 // Stores a new wish; one a day per worker ("Desiderio già presente ..." otherwise).
 Result<qint64> add(Database& db, const Wish& wish);
 // Deletes the wish of a worker for a day; NotFound when there is none.

@@ -169,10 +169,15 @@ int checkCard(CliContext& ctx, Session& s, Workcard& card, const QString& format
     }
     if (!csv) {
         const QString month = monthText(card.year(), card.month());
-        ctx.out << (problems.isEmpty()
-                ? QStringLiteral("Nessun problema sulla Scheda Lavoro Mensile %1.").arg(month)
-                : QStringLiteral("%1 problemi sulla Scheda Lavoro Mensile %2.").arg(problems.size()).arg(month))
-                << '\n';
+        const auto notes
+            = std::count_if(problems.cbegin(), problems.cend(), [](const RosterProblem& p) { return p.note; });
+        const auto found = problems.size() - notes;
+        QString summary = found == 0
+            ? QStringLiteral("Nessun problema sulla Scheda Lavoro Mensile %1").arg(month)
+            : QStringLiteral("%1 problemi sulla Scheda Lavoro Mensile %2").arg(found).arg(month);
+        if (notes > 0)
+            summary += notes == 1 ? QStringLiteral(", 1 nota") : QStringLiteral(", %1 note").arg(notes);
+        ctx.out << summary << '.' << '\n';
     }
     ctx.out.flush();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "cli/CliSession.h"
 #include "common/Clock.h"
+#include "roster/CardLocks.h"
 #include "common/Dates.h"
 #include "infobase/Cursor.h"
 #include "infobase/SchemaNames.h"
@@ -65,6 +66,10 @@ int planCard(CliContext& ctx, Session& s, Workcard& card, int year, int month)
         }
     };
     if (!plan.ok()) {
+        if (!plan.failure.isEmpty()) {
+            ctx.out.flush();
+            return ctx.fail(plan.failure);
+        }
         if (plan.uncovered.isEmpty()) {
             ctx.out.flush();
             return ctx.fail(QStringLiteral("Nessun turno trovato nel tempo concesso: riprovare con più tempo."));
@@ -155,7 +160,14 @@ int cellCommand(CliContext& ctx, Session& s, Workcard& card, int year, int month
         if (auto r = requireRight(s, 2); !r)
             return ctx.fail(r.error());
         const bool lock = action == QLatin1String("lock");
-        if (auto r = PlanSource::setLock(*s.infoBase(), year, month, cell, lock); !r)
+        if (auto r = CardLocks::set(*s.infoBase(),
+                year,
+                month,
+                cell,
+                lock,
+                card.days(cell.page).text(day, column),
+                { card.user, card.historyStation(), Clock::now() });
+            !r)
             return ctx.fail(r.error());
         ctx.out << (lock ? QStringLiteral("%1 bloccato.") : QStringLiteral("%1 sbloccato.")).arg(where) << Qt::endl;
         return 0;

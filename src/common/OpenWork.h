@@ -6,13 +6,18 @@
 #include <memory>
 #include <vector>
 
+// Where an editor stands: browsing, or holding an edit of a record it has or of one being added.
+// The editors share it, so that a form or the end of work reads them all alike.
+enum class EditMode { Looking, Editing, Adding };
+
 // An editor that may hold work a person has not confirmed yet: the month card, a worker of the
 // registry, the options. The end of work asks each one, without knowing what it edits.
 class OpenWork
 {
 public:
     virtual ~OpenWork() = default;
-    virtual bool hasUnsavedWork() const = 0;
+    virtual EditMode mode() const = 0;
+    bool hasUnsavedWork() const { return mode() != EditMode::Looking; }
     // Stores the work as the editor's own confirm command would; on failure the work stays open.
     virtual Result<void> confirm() = 0;
     // Drops the work and goes back to looking.

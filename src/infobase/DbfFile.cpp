@@ -190,6 +190,8 @@ readMemo(const MemoFile* memo, const QString& dbfPath, int record, const Column&
             record,
             c,
             QStringLiteral("il memo del blocco %1 va oltre la fine di %2.").arg(block).arg(fileName(memo->path)));
+    if (length == 0)
+        return QVariant(); // blank, as the writer leaves an empty text
     return QVariant(decode(memo->bytes.mid(at + 8, length)));
 }
 

@@ -131,6 +131,10 @@ QVector<Step> programSteps()
                 return db.ensureListIndexes(Schema::cardVersions());
             },
             {} },
+        { 15,
+            QStringLiteral("thread del pianificatore nelle opzioni globali"),
+            [](Database& db) { return db.ensureTable(Schema::gmemory()); },
+            {} },
     };
 }
 

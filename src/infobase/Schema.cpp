@@ -205,6 +205,8 @@ const TableDef& gmemory()
             FieldDef { Field::peso_cambio, FieldType::Int, 0 },
             FieldDef { Field::peso_equil, FieldType::Int, 0 },
             FieldDef { Field::peso_desid, FieldType::Int, 0 },
+            // How many threads the planner's solver may use; 0 means one.
+            FieldDef { Field::pianothr, FieldType::Int, 0 },
 
             // The night window of the month's hours, "HH:mm"; empty means 22:00 to 06:00.
             text(Field::ti_fnot, 5),

@@ -102,6 +102,7 @@ inline const QString peso_cambio = QStringLiteral("peso_cambio");
 inline const QString peso_desid = QStringLiteral("peso_desid");
 inline const QString peso_equil = QStringLiteral("peso_equil");
 inline const QString pianosec = QStringLiteral("pianosec");
+inline const QString pianothr = QStringLiteral("pianothr");
 inline const QString prima = QStringLiteral("prima");
 inline const QString prov = QStringLiteral("prov");
 inline const QString quando = QStringLiteral("quando");

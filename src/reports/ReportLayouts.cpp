@@ -1,7 +1,7 @@
 #include "reports/ReportLayouts.h"
 #include "common/FileNames.h"
 
-#include "access/Authentication.h"
+#include "access/Rights.h"
 #include "common/Collation.h"
 #include "common/Dates.h"
 #include "common/Vocabulary.h"
@@ -236,12 +236,6 @@ Report workers(const QVector<Record>& cListOfT, const QString& orga, const QStri
 
 Report users(const QVector<Record>& lUsers, const QDateTime& printedAt)
 {
-    static const char* const kRights[] = { "Inserimento Dati",
-        "Variazione Dati",
-        "Eliminazione",
-        "Stampa Reports",
-        "Visione Dati Riservati",
-        "Ins. Note/Scadenze" };
     Report r;
     r.name = QStringLiteral("r02_listautenti");
     r.title = QStringLiteral("Lista degli utenti autorizzati");
@@ -257,12 +251,7 @@ Report users(const QVector<Record>& lUsers, const QDateTime& printedAt)
         { QStringLiteral("Nome Utente"), 2.8 },
         { QStringLiteral("Operazioni permesse"), 3.1 } };
     for (const Record& u : lUsers) {
-        const QString rights = u.text(Field::urights);
-        QStringList granted;
-        for (int p = 1; p <= 6; ++p) {
-            if (Authentication::hasRight(rights, p))
-                granted << QString::fromUtf8(kRights[p - 1]);
-        }
+        const QStringList granted = Rights::grantedCaptions(u.text(Field::urights));
         ReportRow row;
         row.cells << u.trimmed(Field::uprofile) << u.trimmed(Field::uname) << u.trimmed(Field::sigla)
                   << shortDate(u.date(Field::vdal)) << shortDate(u.date(Field::val)) << u.trimmed(Field::luname)

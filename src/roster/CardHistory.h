@@ -26,6 +26,9 @@ inline const QString kPeriod = QStringLiteral("Cambio periodo");
 // A cell another station had stored, replaced by this station's own value when it reloaded the card
 // and applied its edit again.
 inline const QString kMerged = QStringLiteral("Riunione");
+// A slot kept from the planner, and let go again; the row's before and after are the slot's text.
+inline const QString kLocked = QStringLiteral("Blocco");
+inline const QString kUnlocked = QStringLiteral("Sblocco");
 
 // Columns of a row besides the day array's 1-4, 6, 7: the card as a whole and its note.
 constexpr int kCardColumn = 0;

@@ -1,6 +1,7 @@
 #include "roster/PlanSource.h"
 
 #include "archives/HolidayArchive.h"
+#include "archives/WishArchive.h"
 #include "common/Clock.h"
 #include "infobase/Database.h"
 #include "infobase/Record.h"
@@ -8,8 +9,8 @@
 #include "infobase/SchemaNames.h"
 #include "reports/YearLedger.h"
 #include "roster/Assignment.h"
+#include "roster/CardLocks.h"
 #include "roster/CardStore.h"
-#include "roster/CardVersions.h"
 #include "roster/MonthGrid.h"
 #include "roster/RosterCheck.h"
 #include "roster/Workcard.h"
@@ -74,19 +75,7 @@ ledgerBefore(const Database& db, int year, int month)
 
 Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month)
 {
-    QSet<Planner::Cell> out;
-    auto locks = db.selectAll(Table::card_lock);
-    if (!locks)
-        return locks.error();
-    for (const Record& r : std::as_const(locks.value())) {
-        if (r.integer(Field::anno) == year && r.integer(Field::mese) == month) {
-            const QString org = r.trimmed(Field::orga);
-            out.insert({ int(r.integer(Field::giorno)),
-                org == QLatin1String("B") ? 'B' : 'A',
-                int(r.integer(Field::colonna)) });
-        }
-    }
-    return out;
+    return CardLocks::read(db, year, month);
 }
 
 Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory)
@@ -102,6 +91,8 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     in.coverServices = option(gmemory, Field::copriserv) != 0;
     if (const int s = option(gmemory, Field::pianosec); s > 0)
         in.timeLimit = s;
+    if (const int t = option(gmemory, Field::pianothr); t > 0)
+        in.threads = t;
     if (const int w = option(gmemory, Field::peso_cambio); w > 0)
         in.weights.change = w;
     if (const int w = option(gmemory, Field::peso_equil); w > 0)
@@ -135,7 +126,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
     auto limits = db.selectAll(Table::worker_limit);
     if (!limits)
         return limits.error();
-    auto wishes = db.selectAll(Table::wish);
+    auto wishes = WishArchive::monthWishes(db, in.year, in.month);
     if (!wishes)
         return wishes.error();
     auto ledger = ledgerBefore(db, in.year, in.month);
@@ -164,25 +155,7 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
                 }
             }
         }
-        for (const Record& r : std::as_const(wishes.value())) {
-            const QDate day = r.date(Field::data);
-            if (r.integer(Field::codice) != m.codice || day.year() != in.year || day.month() != in.month)
-                continue;
-            const QString kind = r.trimmed(Field::tipo);
-            if (kind.compare(kUnavailable, Qt::CaseInsensitive) == 0)
-                w.unavailable.insert(day.day(), r.trimmed(Field::annota));
-            else if (kind.compare(kPreferFree, Qt::CaseInsensitive) == 0)
-                w.preferFree.insert(day.day());
-            else if (kind.startsWith(kPrefer, Qt::CaseInsensitive)) {
-                const QString shift = kind.mid(kPrefer.size()).trimmed().toLower();
-                if (shift.startsWith(QLatin1String("mat")))
-                    w.preferKind.insert(day.day(), int(ShiftTimes::Kind::Morning));
-                else if (shift.startsWith(QLatin1String("pom")))
-                    w.preferKind.insert(day.day(), int(ShiftTimes::Kind::Afternoon));
-                else if (shift.startsWith(QLatin1String("not")))
-                    w.preferKind.insert(day.day(), int(ShiftTimes::Kind::Night));
-            }
-        }
+        w.wishes = wishes.value().value(m.codice);
         for (int o = 0; o < 2; ++o)
             w.ledger[o] = ledger.value().at(o).value(key(m.name));
         in.workers.push_back(w);
@@ -212,48 +185,6 @@ Result<Planner::Input> read(const Database& db, const Workcard& card, const Reco
         }
     }
     return in;
-}
-
-Result<void> setLock(Database& db, int year, int month, const Planner::Cell& cell, bool locked)
-{
-    // The card table first, as the close takes it: a lock of a closed month's cell is refused.
-    if (auto r = db.beginWrite({ Table::monthcrd, Table::card_lock }); !r)
-        return r;
-    if (auto r = CardVersions::refuseClosed(db, year, month); !r) {
-        db.rollbackWrite();
-        return r;
-    }
-    auto rows = db.selectAll(Table::card_lock);
-    if (!rows) {
-        db.rollbackWrite();
-        return rows.error();
-    }
-    bool found = false;
-    for (const Record& r : std::as_const(rows.value())) {
-        if (r.integer(Field::anno) != year || r.integer(Field::mese) != month || r.integer(Field::giorno) != cell.day
-            || r.integer(Field::colonna) != cell.column || r.trimmed(Field::orga) != QString(QLatin1Char(cell.page)))
-            continue;
-        found = true;
-        if (!locked) {
-            if (auto d = db.markDeletedRow(Schema::cardLocks(), r.id(), r.rowVersion()); !d) {
-                db.rollbackWrite();
-                return d.error();
-            }
-        }
-    }
-    if (locked && !found) {
-        Record lock(&Schema::cardLocks());
-        lock.setValue(Field::anno, year);
-        lock.setValue(Field::mese, month);
-        lock.setValue(Field::orga, QString(QLatin1Char(cell.page)));
-        lock.setValue(Field::giorno, cell.day);
-        lock.setValue(Field::colonna, cell.column);
-        if (auto i = db.insertRow(lock); !i) {
-            db.rollbackWrite();
-            return i.error();
-        }
-    }
-    return db.commitWrite();
 }
 
 Result<void> apply(Workcard& card, const Planner::Result& plan)

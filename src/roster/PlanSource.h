@@ -10,21 +10,12 @@ class Workcard;
 // The planner's input read from a base for the card on display, and a plan stored back.
 namespace PlanSource {
 
-// "Non disponibile": the wish kept like an absence; "Preferisce Libero"; "Preferisce " and a shift.
-inline const QString kUnavailable = QStringLiteral("Non disponibile");
-inline const QString kPreferFree = QStringLiteral("Preferisce Libero");
-inline const QString kPrefer = QStringLiteral("Preferisce ");
-
 // The card on display (after ShowMonth) with the staff, limits, wishes, locks, the ledger of the
 // year up to the month before and the planner's options of a gmemory record.
 Result<Planner::Input> read(const Database& db, const Workcard& card, const Record& gmemory);
 
 // The cells the user keeps: those locked, and those whose text is not what the generation gives.
 Result<QSet<Planner::Cell>> lockedCells(const Database& db, int year, int month);
-
-// Locks or unlocks a cell of the card of a month; locking a locked cell, or unlocking a free one,
-// changes nothing.
-Result<void> setLock(Database& db, int year, int month, const Planner::Cell& cell, bool locked);
 
 // The plan into the card, as one modification with its history rows: begins, sets, confirms.
 Result<void> apply(Workcard& card, const Planner::Result& plan);

@@ -3,6 +3,7 @@
 #include <coin/Cbc_C_Interface.h>
 
 #include <QElapsedTimer>
+#include <QLibrary>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,52 @@ QString columnName(int column)
 }
 
 namespace {
+
+// The solver is loaded at the first plan, never at a program's start: most commands never plan, and
+// its libraries (with their linear algebra) would cost each of them time and memory.
+#define BRIVO_CBC_CALLS(X)                                                                                             \
+    X(bestSolution)                                                                                                    \
+    X(deleteModel)                                                                                                     \
+    X(getBestPossibleObjValue)                                                                                         \
+    X(getObjValue)                                                                                                     \
+    X(isProvenInfeasible)                                                                                              \
+    X(isProvenOptimal)                                                                                                 \
+    X(loadProblem)                                                                                                     \
+    X(newModel)                                                                                                        \
+    X(setAllowableFractionGap)                                                                                         \
+    X(setInteger)                                                                                                      \
+    X(setLogLevel)                                                                                                     \
+    X(setMaximumSeconds)                                                                                               \
+    X(setParameter)                                                                                                    \
+    X(solve)
+struct Solver
+{
+#define BRIVO_CBC_CALL(name) decltype(&::Cbc_##name) name = nullptr;
+    BRIVO_CBC_CALLS(BRIVO_CBC_CALL)
+#undef BRIVO_CBC_CALL
+    QString missing; // why the library is not there; empty when every call is
+};
+
+const Solver& solver()
+{
+    static const Solver calls = [] {
+        Solver x;
+        static QLibrary library(QStringLiteral("CbcSolver"), QStringLiteral(BRIVO_CBC_SOVERSION));
+        if (!library.load()) {
+            x.missing = library.errorString();
+            return x;
+        }
+#define BRIVO_CBC_RESOLVE(name)                                                                                        \
+    x.name = reinterpret_cast<decltype(x.name)>(library.resolve("Cbc_" #name));                                        \
+    if (!x.name && x.missing.isEmpty())                                                                                \
+        x.missing = QStringLiteral("libCbcSolver: Cbc_" #name);
+        BRIVO_CBC_CALLS(BRIVO_CBC_RESOLVE)
+#undef BRIVO_CBC_RESOLVE
+        return x;
+    }();
+    return calls;
+}
+#undef BRIVO_CBC_CALLS
 
 constexpr double kUncoveredCost = 100000;
 
@@ -78,7 +125,7 @@ struct Lp
                 value[at] = rowValue.at(k);
             }
         }
-        Cbc_loadProblem(m,
+        solver().loadProblem(m,
             cols(),
             rows,
             start.constData(),
@@ -91,7 +138,7 @@ struct Lp
             rowUp.constData());
         for (int c = 0; c < cols(); ++c) {
             if (integer.at(c))
-                Cbc_setInteger(m, c);
+                solver().setInteger(m, c);
         }
     }
 };
@@ -254,7 +301,7 @@ public:
     bool allowedAlone(int w, const Slot& s, const QVector<WorkRules::Duty>& fixedDuties) const
     {
         const Worker& k = in.workers.at(w);
-        if (k.away.contains(s.cell.day) || k.unavailable.contains(s.cell.day)
+        if (k.away.contains(s.cell.day) || k.wishes.unavailable.contains(s.cell.day)
             || !k.organisations.at(orgIndex(s.cell.page)) || !k.columns.contains(s.cell.column))
             return false;
         if (!WorkRules::breaches({ s.duty }, in.maxNights).isEmpty())
@@ -275,9 +322,9 @@ public:
     // Builds the problem: with `relaxed` a required slot may stay empty at a high cost.
     void build(const QVector<Cut>& cuts, bool relaxed)
     {
-        cbc.reset(Cbc_newModel());
+        cbc.reset(solver().newModel());
         Cbc_Model* m = cbc.get();
-        Cbc_setLogLevel(m, 0);
+        solver().setLogLevel(m, 0);
         constantCost = 0;
         const double wChange = in.weights.change, wBal = in.weights.balance, wWish = in.weights.wish;
         QVector<double> cost(columns, 0.0);
@@ -300,27 +347,25 @@ public:
                 if (v < 0)
                     continue;
                 const Worker& k = in.workers.at(w);
-                if (k.preferFree.contains(s.cell.day))
+                if (k.wishes.unwanted(s.cell.day))
                     cost[v] += wWish;
-                ShiftTimes::Kind kind;
-                if (ShiftTimes::kindOfColumn(s.cell.column, kind) && k.preferKind.value(s.cell.day, -1) == int(kind)) {
+                if (k.wishes.wanted(s.cell.day, s.cell.column)) {
                     cost[v] -= wWish;
                 }
             }
         }
         for (int w = 0; w < in.workers.size(); ++w) {
             const Worker& k = in.workers.at(w);
-            for (auto it = k.preferKind.cbegin(); it != k.preferKind.cend(); ++it) {
+            for (auto it = k.wishes.preferKind.cbegin(); it != k.wishes.preferKind.cend(); ++it) {
                 if (it.key() >= 1 && it.key() <= days)
                     constantCost += wWish;
             }
             for (const Held& h : constant.at(w)) {
                 if (h.duty.context)
                     continue;
-                ShiftTimes::Kind kind;
-                if (k.preferFree.contains(h.date.day()))
+                if (k.wishes.unwanted(h.date.day()))
                     constantCost += wWish;
-                if (ShiftTimes::kindOfColumn(h.column, kind) && k.preferKind.value(h.date.day(), -1) == int(kind))
+                if (k.wishes.wanted(h.date.day(), h.column))
                     constantCost -= wWish;
             }
         }
@@ -445,8 +490,10 @@ public:
             if (team.size() < 2)
                 continue;
             for (int load = 0; load < Loads; ++load) {
-                const int hi = lp.addCol(0, 1e6, wBal, false);
-                const int lo = lp.addCol(0, 1e6, -wBal, false);
+                // Integers, as the counts they bound: the objective is then a whole number, and the
+                // solver stops as soon as no better whole number is possible.
+                const int hi = lp.addCol(0, 1e6, wBal, true);
+                const int lo = lp.addCol(0, 1e6, -wBal, true);
                 for (int w : std::as_const(team)) {
                     double base = in.workers.at(w).ledger.at(o).at(load);
                     for (const Held& h : constant.at(w)) {
@@ -482,9 +529,13 @@ public:
             row('L', c.rhs);
         }
         lp.load(m);
-        Cbc_setParameter(m, "randomCbcSeed", "1");
-        Cbc_setParameter(m, "randomSeed", "1");
-        Cbc_setParameter(m, "threads", "0");
+        solver().setParameter(m, "randomCbcSeed", "1");
+        solver().setParameter(m, "randomSeed", "1");
+        // The model is small and already tight (cliques, whole-number bounds): preprocessing it and
+        // pumping for a first roster cost more than the search they would spare.
+        solver().setParameter(m, "preprocess", "off");
+        solver().setParameter(m, "feas", "off");
+        solver().setParameter(m, "threads", in.threads > 1 ? qPrintable(QString::number(in.threads)) : "0");
     }
 
     static bool counts(int load, int column, int dayLoad)
@@ -574,7 +625,7 @@ public:
     bool impossible = false;
     struct Free
     {
-        void operator()(Cbc_Model* m) const { Cbc_deleteModel(m); }
+        void operator()(Cbc_Model* m) const { solver().deleteModel(m); }
     };
     std::unique_ptr<Cbc_Model, Free> cbc;
 };
@@ -646,8 +697,8 @@ QString obstacle(const Input& in, const DayArray& wt, const DayArray& wtk, int w
     const Worker& k = in.workers.at(worker);
     if (const auto it = k.away.constFind(cell.day); it != k.away.constEnd())
         return QStringLiteral("Assente: %1").arg(*it);
-    if (const auto it = k.unavailable.constFind(cell.day); it != k.unavailable.constEnd())
-        return it->isEmpty() ? QStringLiteral("Non disponibile") : QStringLiteral("Non disponibile: %1").arg(*it);
+    if (const QString wish = k.wishes.broken(cell.day); !wish.isEmpty())
+        return wish;
     if (!k.organisations.at(orgIndex(cell.page)))
         return QStringLiteral("Non ammesso in %1").arg(in.organisations.at(orgIndex(cell.page)));
     if (!k.columns.contains(cell.column))
@@ -707,10 +758,9 @@ QVector<Candidate> candidates(const Input& in, const DayArray& wt, const DayArra
             c.score = load * in.weights.balance;
             if (k.name.trimmed().toUpper() == holder)
                 c.score -= in.weights.change;
-            if (k.preferFree.contains(cell.day))
+            if (k.wishes.unwanted(cell.day))
                 c.score += in.weights.wish;
-            ShiftTimes::Kind kind;
-            if (ShiftTimes::kindOfColumn(cell.column, kind) && k.preferKind.value(cell.day, -1) == int(kind))
+            if (k.wishes.wanted(cell.day, cell.column))
                 c.score -= in.weights.wish;
             c.score += mine.duties.size() * 0.01; // the less busy first among equals
         }
@@ -733,6 +783,11 @@ Result solve(const Input& in)
     out.wtk = in.wtk;
     if (!QDate(in.year, in.month, 1).isValid())
         return out;
+    if (!solver().missing.isEmpty()) {
+        out.failure
+            = QStringLiteral("Il risolutore non si carica (%1): reinstallare il programma.").arg(solver().missing);
+        return out;
+    }
     Model model(in);
     QVector<Cut> cuts;
     const auto remaining = [&] { return std::max(0.1, in.timeLimit - clock.elapsed() / 1000.0); };
@@ -742,25 +797,25 @@ Result solve(const Input& in)
         if (model.impossible)
             break;
         Cbc_Model* m = model.cbc.get();
-        Cbc_setMaximumSeconds(m, remaining());
+        solver().setMaximumSeconds(m, remaining());
         if (in.gapTarget > 0)
-            Cbc_setAllowableFractionGap(m, in.gapTarget);
-        Cbc_solve(m);
-        if (Cbc_isProvenInfeasible(m) || !Cbc_bestSolution(m)) {
-            out.status = Cbc_isProvenInfeasible(m) ? Result::Status::Infeasible : Result::Status::NoAnswer;
+            solver().setAllowableFractionGap(m, in.gapTarget);
+        solver().solve(m);
+        if (solver().isProvenInfeasible(m) || !solver().bestSolution(m)) {
+            out.status = solver().isProvenInfeasible(m) ? Result::Status::Infeasible : Result::Status::NoAnswer;
             break;
         }
-        const QVector<int> who = model.chosen(Cbc_bestSolution(m));
+        const QVector<int> who = model.chosen(solver().bestSolution(m));
         const QVector<Cut> more = model.refusals(who);
         if (!more.isEmpty()) {
             cuts += more;
             continue;
         }
         readAnswer(in, model, who, out);
-        out.objective = Cbc_getObjValue(m) + model.constantCost;
-        out.bound = std::min(out.objective, Cbc_getBestPossibleObjValue(m) + model.constantCost);
+        out.objective = solver().getObjValue(m) + model.constantCost;
+        out.bound = std::min(out.objective, solver().getBestPossibleObjValue(m) + model.constantCost);
         out.gap = (out.objective - out.bound) / std::max(1.0, std::abs(out.objective));
-        out.status = Cbc_isProvenOptimal(m) ? Result::Status::Optimal : Result::Status::Feasible;
+        out.status = solver().isProvenOptimal(m) ? Result::Status::Optimal : Result::Status::Feasible;
         if (out.status == Result::Status::Optimal)
             out.gap = 0;
         out.seconds = clock.elapsed() / 1000.0;
@@ -775,11 +830,11 @@ Result solve(const Input& in)
     model.impossible = false;
     model.build(cuts, true);
     Cbc_Model* m = model.cbc.get();
-    Cbc_setMaximumSeconds(m, remaining());
-    Cbc_solve(m);
+    solver().setMaximumSeconds(m, remaining());
+    solver().solve(m);
     DayArray wt = in.wt, wtk = in.wtk;
     QVector<int> empty;
-    if (const double* x = Cbc_bestSolution(m)) {
+    if (const double* x = solver().bestSolution(m)) {
         const QVector<int> who = model.chosen(x);
         for (int i = 0; i < model.slotList.size(); ++i) {
             const Slot& s = model.slotList.at(i);

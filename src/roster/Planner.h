@@ -1,6 +1,7 @@
 #pragma once
 
 #include "roster/DayArray.h"
+#include "roster/MonthWishes.h"
 #include "roster/ShiftTimes.h"
 #include "roster/WorkRules.h"
 
@@ -44,9 +45,7 @@ struct Worker
     std::array<bool, 2> organisations { true, true }; // A, B
     QSet<int> columns { 1, 2, 3, 6, 7 }; // the kinds of slot allowed
     QHash<int, QString> away; // day -> the absence, as the card check names it
-    QHash<int, QString> unavailable; // day -> the hard wish ("Non disponibile")
-    QSet<int> preferFree; // days he would rather have off
-    QHash<int, int> preferKind; // day -> ShiftTimes::Kind he would rather work
+    MonthWishes wishes; // the card check's own
     // The year so far up to the month before, by organisation and load.
     std::array<std::array<int, Loads>, 2> ledger {};
 };
@@ -67,6 +66,7 @@ struct Input
     bool coverServices = false;
     Weights weights;
     double timeLimit = 10; // seconds
+    int threads = 1; // of the solver; more than one may give another roster of the same cost
     QVector<Worker> workers;
     DayArray wt, wtk; // the card as it stands: the generation's slots, hand edits included
     QSet<Cell> fixed; // never changed
@@ -101,6 +101,7 @@ struct Result
     double bound = 0;
     double gap = 0; // proven, as a fraction of the objective
     double seconds = 0;
+    QString failure; // why no solve was tried at all (the solver missing), for the user
     bool ok() const { return status == Status::Optimal || status == Status::Feasible; }
 };
 

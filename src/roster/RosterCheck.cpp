@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -81,6 +82,11 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
         QVector<Slot> cells;
     };
     QHash<QString, Worker> byWorker;
+    // The wishes by upper-case name, and the cells each named worker holds by day.
+    QHash<QString, const MonthWishes*> wishes;
+    for (auto it = options.wishes.cbegin(); it != options.wishes.cend(); ++it)
+        wishes.insert(it.key().trimmed().toUpper(), &it.value());
+    QHash<QString, QHash<int, QVector<Slot>>> held;
     const auto take = [&](const QDate& date, int day, char page, int column, const QString& name) {
         const ShiftTimes::Period p = options.times.slotPeriodAtOffset(date, page == 'A' ? 1 : 2, column);
         if (!p.isValid())
@@ -117,6 +123,10 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
                     if (const QString away = options.absenceOf(day, name); !away.isEmpty())
                         add(slot, QStringLiteral("Turnista assente: %1").arg(away));
                 }
+                if (const MonthWishes* w = wishes.value(name.toUpper()))
+                    if (const QString wish = w->broken(day); !wish.isEmpty())
+                        add(slot, QStringLiteral("Desiderio non rispettato: %1").arg(wish));
+                held[name.toUpper()][day].push_back(slot);
                 take(date, day, page, column, name);
             }
         }
@@ -154,6 +164,33 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
         }
     }
 
+    for (auto it = options.wishes.cbegin(); it != options.wishes.cend(); ++it) {
+        const MonthWishes& w = it.value();
+        const auto mine = held.value(it.key().trimmed().toUpper());
+        QSet<int> soft(w.preferFree.cbegin(), w.preferFree.cend());
+        for (auto k = w.preferKind.cbegin(); k != w.preferKind.cend(); ++k)
+            soft.insert(k.key());
+        for (int day : std::as_const(soft)) {
+            if (day < 1 || day > days)
+                continue;
+            const QVector<Slot> cells = mine.value(day);
+            QList<int> columns;
+            for (const Slot& c : cells)
+                columns << c.column;
+            const QString wish = w.unmet(day, columns);
+            if (wish.isEmpty())
+                continue;
+            const QString text = QStringLiteral("Nota: desiderio non soddisfatto: %1").arg(wish);
+            if (cells.isEmpty()) {
+                // A day off that is not the duty he wished: the note stands on the day.
+                problems.push_back({ day, 'A', 0, it.key().trimmed(), text, true });
+                continue;
+            }
+            for (const Slot& c : cells)
+                problems.push_back({ c.day, c.page, c.column, c.name, text, true });
+        }
+    }
+
     std::stable_sort(problems.begin(), problems.end(), [](const RosterProblem& a, const RosterProblem& b) {
         if (a.day != b.day)
             return a.day < b.day;
@@ -177,6 +214,7 @@ QVector<RosterProblem> check(const Workcard& card, const Record& gmemory)
         }
     }
     o.absenceOf = [&card](int day, const QString& cell) { return card.absenceOf(day, cell); };
+    o.wishes = card.wishes();
     if (const Workcard::MonthBefore* before = card.monthBefore())
         o.before = Options::Before { before->wt, before->wtk };
     return check(card.year(), card.month(), card.days('A'), card.days('B'), o);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "roster/DayArray.h"
+#include "roster/MonthWishes.h"
 #include "roster/ShiftTimes.h"
 #include "roster/WorkRules.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -23,11 +25,13 @@ struct RosterProblem
     int column = 0; // 1, 2, 3, 6, 7 of the day arrays
     QString worker; // as the card names them; empty for an empty slot
     QString problem; // Italian, for the user
+    bool note = false; // worth knowing, not a problem: a soft wish left unmet
 };
 
 // The checks of a month card: the working-time rules of WorkRules (rest, stretches and single duties
 // of at most 13 hours, two slots at once, nights in a row) over each worker's duties at both
-// organisations, no empty guard slot, nobody named on a day of absence. The card of the month before
+// organisations, no empty guard slot, nobody named on a day of absence or of a hard wish, and as
+// notes the soft wishes left unmet. The card of the month before
 // is read too: its last days enter the rest and the nights in a row of the first days, while its own
 // problems are its own card's.
 namespace RosterCheck {
@@ -47,6 +51,8 @@ struct Options
     std::array<QString, 2> organisations { QStringLiteral("A"), QStringLiteral("B") };
     // The absence that covers a day for the worker a cell names, empty when none (Workcard::absenceOf).
     std::function<QString(int day, const QString& cell)> absenceOf;
+    // The month's wishes by worker, as the card names him (Workcard::wishes).
+    QHash<QString, MonthWishes> wishes;
     // The stored card of the month before, when there is one.
     struct Before
     {

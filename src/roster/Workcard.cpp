@@ -1,6 +1,7 @@
 #include "roster/Workcard.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
 #include "archives/HolidayArchive.h"
 #include "archives/HolidayYears.h"
 #include "common/Clock.h"
@@ -11,6 +12,7 @@
 #include "infobase/Database.h"
 #include "roster/CardCopy.h"
 #include "roster/CardHistory.h"
+#include "roster/CardLocks.h"
 #include "roster/CardStore.h"
 #include "roster/CardVersions.h"
 #include "roster/WorkerShifts.h"
@@ -267,8 +269,36 @@ void Workcard::loadMonthBefore()
         m_before = MonthBefore { stored.value().wt, stored.value().wtk };
 }
 
+void Workcard::loadWishes()
+{
+    m_wishes.clear();
+    auto wishes = WishArchive::monthWishes(m_db, year(), month());
+    if (!wishes) {
+        // The card still shows, its wishes unchecked; the cause is not lost.
+        logFailure(wishes.error(), lcRoster());
+        return;
+    }
+    for (const WorkerEntry& w : std::as_const(m_workers)) {
+        if (const auto it = wishes.value().constFind(w.codice); it != wishes.value().constEnd() && !it->isEmpty())
+            m_wishes.insert(w.cono, *it);
+    }
+}
+
+QString Workcard::unavailableOf(int day, const QString& cell) const
+{
+    const QString name = cell.trimmed();
+    if (name.isEmpty())
+        return {};
+    for (auto it = m_wishes.cbegin(); it != m_wishes.cend(); ++it) {
+        if (it.key().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return it->broken(day);
+    }
+    return {};
+}
+
 void Workcard::loadAbsences()
 {
+    loadWishes();
     m_absent.clear();
     auto absences = AbsenceArchive::monthAbsences(m_db, year(), month());
     if (!absences) {
@@ -347,6 +377,7 @@ Result<void> Workcard::beginAdding(int year, int month)
         return r;
     m_edit.emplace(m_monthcrd);
     m_mode = Mode::Adding;
+    m_copiedLocks.clear();
     m_monthcrd.append();
     m_monthcrd.setValue(kAnno, year);
     m_monthcrd.setValue(kMese, month);
@@ -399,7 +430,8 @@ Result<void> Workcard::generateIntoArrays()
     if (auto r = Assignment::readAbsences(m_db, year(), month(), staff.value()); !r)
         return r;
     Assignment::generate(staff.value(), year(), month(), m_wt, m_wtk);
-    // A worker away keeps no slot of his days away, not even one an earlier filling gave him.
+    // A worker away, or not available, keeps no slot of those days, not even one an earlier filling
+    // gave him.
     dropAbsentees();
     return {};
 }
@@ -409,11 +441,10 @@ void Workcard::dropAbsentees()
     loadAbsences();
     const int days = GetDaysOfMonth(year(), month());
     for (int day = 1; day <= days; ++day) {
-        if (!m_absent.contains(day))
-            continue;
         for (DayArray* array : { &m_wt, &m_wtk }) {
             for (int column : { 1, 2, 3, 6, 7 }) {
-                if (!absenceOf(day, array->text(day, column)).isEmpty())
+                const QString cell = array->text(day, column);
+                if (!absenceOf(day, cell).isEmpty() || !unavailableOf(day, cell).isEmpty())
                     array->setText(day, column, QString());
             }
         }
@@ -441,7 +472,12 @@ Result<void> Workcard::copyFrom(int fromYear, int fromMonth)
     auto source = m_db.readRow(m_monthcrd.def(), id.value().toLongLong());
     if (!source)
         return source.kind() == ErrorKind::NotFound ? makeError(ErrorKind::NotFound, missing) : source.error();
+    auto locks = CardLocks::read(m_db, fromYear, fromMonth);
+    if (!locks)
+        return locks.error();
     CardCopy::fill(source.value(), year(), month(), m_wt, m_wtk);
+    // The slots the user kept from the planner stay kept on the copy.
+    m_copiedLocks = CardLocks::copied(locks.value(), fromYear, fromMonth, year(), month());
     ShowMonth();
     // As the generation: a worker away on a day takes none of its duties.
     dropAbsentees();
@@ -517,8 +553,16 @@ Result<void> Workcard::confirm(const QDateTime& now)
         if (count.value() > 1)
             return makeError(ErrorKind::DuplicateKey, kDuplicate);
         // The history goes into the same write: a refused card leaves none.
-        if (adding)
-            return writeHistory(Record(), CardHistory::kCreated, now);
+        if (adding) {
+            if (auto h = writeHistory(Record(), CardHistory::kCreated, now); !h)
+                return h;
+            return CardLocks::addInsideWrite(m_db,
+                year(),
+                month(),
+                m_copiedLocks,
+                [this](const Planner::Cell& c) { return days(c.page).text(c.day, c.column); },
+                { user, historyStation(), now });
+        }
         auto before = editedFrom();
         if (!before)
             return before.error();
@@ -532,6 +576,7 @@ Result<void> Workcard::confirm(const QDateTime& now)
     m_contested.clear();
     if (m_mode == Mode::Adding)
         fillHolidays(m_db, year()); // the year may have been changed since the card was begun
+    m_copiedLocks.clear();
     m_mode = Mode::Looking;
     return {};
 }
@@ -545,6 +590,7 @@ void Workcard::annul()
     const bool wasAdding = m_mode == Mode::Adding;
     m_edit.reset();
     m_mode = Mode::Looking;
+    m_copiedLocks.clear();
     m_contested.clear();
     if (wasAdding) {
         m_monthcrd.first();

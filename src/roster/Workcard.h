@@ -7,6 +7,8 @@
 #include "roster/Assignment.h"
 #include "roster/DayArray.h"
 #include "roster/MonthGrid.h"
+#include "roster/MonthWishes.h"
+#include "roster/Planner.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -54,7 +56,7 @@ struct ContestedCell
 class Workcard : public OpenWork
 {
 public:
-    enum class Mode { Looking, Editing, Adding };
+    using Mode = EditMode;
 
     Workcard(Database& db, Cursor& monthcrd, Cursor& employee, DayArray& wt, DayArray& wtk, DayLabels& dd);
     // What a card works on and who works on it: the session hands over its own (Session::cardParts).
@@ -84,8 +86,7 @@ public:
     // Builds Worker and NavList, mode Looking, monthcrd in order v1; the current card is not moved.
     Result<void> load();
 
-    Mode mode() const { return m_mode; }
-    bool hasUnsavedWork() const override { return m_mode != Mode::Looking; }
+    Mode mode() const override { return m_mode; }
     const QVector<WorkerEntry>& workers() const { return m_workers; }
     const QVector<NavEntry>& navList() const { return m_nav; }
     int navTotal() const { return int(m_nav.size()); }
@@ -122,6 +123,13 @@ public:
     // The absence that covers day `day` for the worker a card cell names ("Malattia dal 03-02-2025 al
     // 07-02-2025"); empty when that worker is at work or the cell names nobody. As read by ShowMonth.
     QString absenceOf(int day, const QString& cell) const;
+    // The station the history rows name: the session's, else this machine's user and host.
+    QString historyStation() const;
+    // The month's wishes of each worker by his display name, as read by ShowMonth.
+    const QHash<QString, MonthWishes>& wishes() const { return m_wishes; }
+    // The hard wish ("Non disponibile ...") that keeps the worker a cell names off that day; empty
+    // when none.
+    QString unavailableOf(int day, const QString& cell) const;
     // The stored card of the month before the card on display, as ShowMonth read it; nullptr when that
     // month has no card (or it could not be read).
     struct MonthBefore
@@ -130,7 +138,7 @@ public:
     };
     const MonthBefore* monthBefore() const { return m_before ? &*m_before : nullptr; }
     // While one lives, ShowMonth reads what it takes from the base around the card (the local
-    // holidays, the absences, the month before) once per month shown: a move that shows the card and
+    // holidays, the absences and wishes, the month before) once per month shown: a move that shows the card and
     // then redraws it reads them once. Only for a command that changes none of them.
     class ReadOnce
     {
@@ -261,8 +269,8 @@ private:
     // The card as it stood when this modification began (or was last reloaded), which the write's
     // row-version test requires the stored card to be; the stored card when the two versions differ.
     Result<Record> editedFrom() const;
-    QString historyStation() const;
-    void loadAbsences();
+    void loadAbsences(); // and the wishes
+    void loadWishes();
     void loadMonthBefore();
     // Empties the duty slots of the card's days that name a worker away that day.
     void dropAbsentees();
@@ -287,6 +295,8 @@ private:
     MonthLabels m_labels {};
     QHash<int, QHash<QString, QString>> m_absent; // day -> upper-case display name -> absence
     std::optional<MonthBefore> m_before;
+    QHash<QString, MonthWishes> m_wishes; // display name -> wishes of the month
+    QVector<Planner::Cell> m_copiedLocks; // the locks a copy brings to the card being added
     QSet<QDate> m_holidays; // the local holidays of the month, as ShowMonth read them
     int m_readOnce = 0;
     std::optional<std::pair<int, int>> m_readFor; // year and month read under a ReadOnce

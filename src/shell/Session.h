@@ -13,7 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+enum class MenuContext;
 
 // The state every form of a working session reads and writes, with the start values of a new
 // session, and the open tables: the station table and the information base stay open, one cursor
@@ -59,6 +62,9 @@ public:
     int transactionLevel() const;
     // The editors of the forms standing now (the card, a dialog's record): the end of work asks them.
     OpenWorkList& openWork() { return m_openWork; }
+    // The menu bar of the main window over this session, which sets it for as long as it stands: a
+    // form changing context reaches its own window, never another session's. Unset, nothing changes.
+    std::function<void(MenuContext)> setMenus;
 
     static QStringList roles(); // isl_ruoli: four texts of 17 characters
 

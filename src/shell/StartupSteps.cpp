@@ -5,9 +5,8 @@
 
 namespace StartupSteps {
 
-LoginOutcome applyLoginResult(Session& session, const QString& loginResult)
+LoginOutcome applyLoginResult(Session& session, const LoginResult& r)
 {
-    const LoginResult r = LoginResult::decode(loginResult);
     if (r.outcome == ResultOutcome::Cancelled)
         return LoginOutcome::Cancelled;
     if (r.outcome != ResultOutcome::Confirmed)

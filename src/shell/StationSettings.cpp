@@ -52,7 +52,10 @@ Result<void> StationSettings::closingSequence()
     return confirm();
 }
 
-bool StationSettings::hasUnsavedWork() const { return m_edit && m_memory.isModified(); }
+EditMode StationSettings::mode() const
+{
+    return m_edit && m_memory.isModified() ? EditMode::Editing : EditMode::Looking;
+}
 
 Result<void> StationSettings::confirm()
 {

@@ -41,7 +41,8 @@ public:
     // the record stored. On failure the edits stay in the buffer.
     Result<void> closingSequence();
 
-    bool hasUnsavedWork() const override;
+    // Editing while a change stands in the buffer.
+    EditMode mode() const override;
     // Stores the record; on failure the edits stay in the buffer.
     Result<void> confirm() override;
     void discard() override;

@@ -127,9 +127,9 @@ void TestAuthentication::rights()
     QFETCH(QString, rights);
     QFETCH(QString, granted);
     for (int p = 1; p <= 6; ++p)
-        QCOMPARE(Authentication::hasRight(rights, p), granted.at(p - 1) == QLatin1Char('1'));
+        QCOMPARE(Rights::granted(rights, p), granted.at(p - 1) == QLatin1Char('1'));
     QCOMPARE(Rights::fromFlags(Rights::flags(rights)), granted);
-    QVERIFY(!Authentication::hasRight(QStringLiteral("1111111"), 7));
+    QVERIFY(!Rights::granted(QStringLiteral("1111111"), 7));
 }
 
 void TestAuthentication::external_data()

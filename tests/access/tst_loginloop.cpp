@@ -37,7 +37,7 @@ void TestLoginLoop::outcome()
     text[41] = at42;
     Session session(QDir::tempPath());
     const QString before = session.gs_username;
-    QCOMPARE(StartupSteps::applyLoginResult(session, text), expected);
+    QCOMPARE(StartupSteps::applyLoginResult(session, LoginResult::decode(text)), expected);
     if (expected != LoginOutcome::Accepted)
         QCOMPARE(session.gs_username, before);
 }
@@ -53,7 +53,7 @@ void TestLoginLoop::acceptedLoginFillsTheSession()
     r.sigla = QStringLiteral("MR");
     r.clist = QStringLiteral("LISTA");
     Session session(QDir::tempPath());
-    QCOMPARE(StartupSteps::applyLoginResult(session, r.encode()), LoginOutcome::Accepted);
+    QCOMPARE(StartupSteps::applyLoginResult(session, r), LoginOutcome::Accepted);
     QCOMPARE(session.gs_username, QStringLiteral("ROSSI"));
     QVERIFY(!session.gs_ibcheck); // "0": the box was ticked and unticked again
     QVERIFY(session.gs_new());
@@ -64,7 +64,7 @@ void TestLoginLoop::acceptedLoginFillsTheSession()
     QCOMPARE(session.gs_clist, QStringLiteral("LISTA"));
 
     r.checkFlag = QLatin1Char('1');
-    QCOMPARE(StartupSteps::applyLoginResult(session, r.encode()), LoginOutcome::Accepted);
+    QCOMPARE(StartupSteps::applyLoginResult(session, r), LoginOutcome::Accepted);
     QVERIFY(session.gs_ibcheck);
 }
 

@@ -81,6 +81,8 @@ private slots:
     void secondOfTwoStationsFailsAndNothingIsLost();
     void aFailedSaveLeavesAnotherFormsWorkAlone_data() { backends_data(); }
     void aFailedSaveLeavesAnotherFormsWorkAlone();
+    void managementListsAndBeginsOnFreshRecords_data() { backends_data(); }
+    void managementListsAndBeginsOnFreshRecords();
 };
 
 void TestUserAccounts::backends_data()
@@ -417,6 +419,56 @@ void TestUserAccounts::secondOfTwoStationsFailsAndNothingIsLost()
     // A's cursor shows B's values now.
     QVERIFY(usersA->goTo(id.value()));
     QCOMPARE(usersA->trimmed(QStringLiteral("luname")), QStringLiteral("SCRITTO DA B"));
+}
+
+void TestUserAccounts::managementListsAndBeginsOnFreshRecords()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto dbA = ib->connect(QStringLiteral("a"));
+    auto dbB = ib->connect(QStringLiteral("b"));
+    auto usersA = std::make_unique<Cursor>(*dbA, QStringLiteral("USERS"));
+    QVERIFY(usersA->open(QStringLiteral("username")));
+    auto usersB = openUsers(*dbB);
+    QVERIFY(usersB);
+
+    // The list is in table order; the shared cursor keeps its own order and its place.
+    const auto zeta
+        = UserAccounts::add(*usersA, edit(QStringLiteral("ZETA"), QStringLiteral("UTENTE OPERATIVO")), kNow);
+    const auto anna
+        = UserAccounts::add(*usersA, edit(QStringLiteral("ANNA"), QStringLiteral("UTENTE OPERATIVO")), kNow);
+    QVERIFY(zeta && anna);
+    QVERIFY(usersB->requery());
+    QCOMPARE(dbA->readRow(Schema::users(), anna.value())->trimmed(QStringLiteral("uname")), QStringLiteral("ANNA"));
+    QVERIFY(usersA->goTo(zeta.value()));
+    const QVector<Record> listed = UserAccounts::listed(*usersA);
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.at(0).id(), zeta.value());
+    QCOMPARE(listed.at(1).id(), anna.value());
+    QCOMPARE(usersA->order(), QStringLiteral("username"));
+    QCOMPARE(usersA->recno(), zeta.value());
+    QCOMPARE(usersA->rows().at(0).id(), anna.value());
+
+    // A modification begins on what another station stored meanwhile, and from then on a change of
+    // theirs makes it fail.
+    EditorResult fromB = edit(QStringLiteral("ZETA"), QStringLiteral("UTENTE OPERATIVO"));
+    fromB.luname = QStringLiteral("SCRITTO DA B");
+    QVERIFY(UserAccounts::modify(*usersB, zeta.value(), fromB, true, kNow));
+    const auto begun = UserAccounts::startModifying(*usersA, zeta.value());
+    QVERIFY(begun);
+    QCOMPARE(begun->trimmed(QStringLiteral("luname")), QStringLiteral("SCRITTO DA B"));
+    fromB.luname = QStringLiteral("DI NUOVO B");
+    QVERIFY(UserAccounts::modify(*usersB, zeta.value(), fromB, true, kNow));
+    QCOMPARE(UserAccounts::modify(
+                 *usersA, zeta.value(), edit(QStringLiteral("ZETA"), QStringLiteral("UTENTE OPERATIVO")), true, kNow)
+                 .kind(),
+        ErrorKind::Conflict);
+
+    // A user another station deleted cannot be begun on.
+    QVERIFY(UserAccounts::remove(*usersB, anna.value()));
+    const auto gone = UserAccounts::startModifying(*usersA, anna.value());
+    QCOMPARE(gone.kind(), ErrorKind::NotFound);
+    QCOMPARE(gone.message(), QStringLiteral("Utente Autorizzato non presente !"));
 }
 
 void TestUserAccounts::aFailedSaveLeavesAnotherFormsWorkAlone()

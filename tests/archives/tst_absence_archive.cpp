@@ -1,9 +1,13 @@
 #include "common/TestInfoBase.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/AbsenceEditor.h"
+#include "common/Clock.h"
 #include "infobase/Cursor.h"
+#include "infobase/SchemaNames.h"
 #include "infobase/Schema.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -41,6 +45,8 @@ private slots:
     void secondStationCannotStoreAnOverlap();
     void queriesOfADayAndAMonth_data() { backends(); }
     void queriesOfADayAndAMonth();
+    void editorListsAndStoresOneWorker_data() { backends(); }
+    void editorListsAndStoresOneWorker();
 
 private:
     void backends();
@@ -159,6 +165,76 @@ void TestAbsenceArchive::secondStationCannotStoreAnOverlap()
     QCOMPARE(
         AbsenceArchive::save(ca, period(1, QDate(2025, 7, 10), QDate(2025, 7, 20))).kind(), ErrorKind::DuplicateKey);
     QCOMPARE(a->count(QStringLiteral("absence")).value(), 1);
+}
+
+void TestAbsenceArchive::editorListsAndStoresOneWorker()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    auto other = ib->connect(QStringLiteral("other"));
+    QVERIFY(db->insert(worker(1, QStringLiteral("ROSSI"))));
+    QVERIFY(db->insert(worker(2, QStringLiteral("BIANCHI"))));
+    const QString away = QStringLiteral("%1_away").arg(Table::absence);
+    const auto rename = [&db](const QString& from, const QString& to) {
+        QSqlQuery q(db->sql());
+        return q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+    };
+
+    // A table that cannot be read when the editor comes: the first command says why and stores
+    // nothing; once the table is back, the next command opens it.
+    QVERIFY(rename(Table::absence, away));
+    AbsenceEditor editor(*db);
+    QCOMPARE(editor.add(period(1, QDate(2025, 3, 3), QDate(2025, 3, 4))).kind(), ErrorKind::NotFound); // no worker
+    editor.showWorker(1); // nor its list
+    QVERIFY(editor.readFailure());
+    QVERIFY(editor.absences().isEmpty());
+    auto refused = editor.add(period(0, QDate(2025, 3, 3), QDate(2025, 3, 4)));
+    QCOMPARE(refused.kind(), ErrorKind::Database);
+    QCOMPARE(refused.message(), QStringLiteral("Lettura della tabella absence non riuscita."));
+    QVERIFY(rename(away, Table::absence));
+    QCOMPARE(db->count(Table::absence).value(), 0);
+
+    // The periods go to the worker shown, whatever code they carry, and the list follows each write.
+    editor.showWorker(1);
+    QVERIFY(!editor.readFailure());
+    auto march = editor.add(period(2, QDate(2025, 3, 3), QDate(2025, 3, 4)));
+    QVERIFY2(march, qPrintable(march.message()));
+    auto may = editor.add(period(0, QDate(2025, 5, 5), QDate(2025, 5, 5), QStringLiteral("ferie anno corrente")));
+    QVERIFY(may);
+    QCOMPARE(editor.absences().size(), 2);
+    QCOMPARE(editor.find(march.value())->codice, 1);
+    QCOMPARE(editor.deleteQuestion(may.value()),
+        std::optional<QString>(QStringLiteral("Conferma l'eliminazione dell'assenza \nFerie Anno Corrente 05-05-2025 - "
+                                              "05-05-2025 ?")));
+    QCOMPARE(editor.deleteQuestion(-1), std::nullopt);
+    QCOMPARE(editor.add(period(1, QDate(2025, 3, 4), QDate(2025, 3, 9))).kind(), ErrorKind::DuplicateKey);
+
+    Absence longer = *editor.find(march.value());
+    longer.to = QDate(2025, 3, 7);
+    QVERIFY(editor.change(march.value(), longer));
+    QCOMPARE(editor.find(march.value())->to, QDate(2025, 3, 7));
+
+    // Another station deletes the period being changed: the change is refused and the list loses it.
+    QVERIFY(other->exec(
+        QStringLiteral("UPDATE %1 SET deleted = 1, rowversion = rowversion + 1 WHERE id = ?").arg(Table::absence),
+        { may.value() }));
+    QCOMPARE(editor.change(may.value(), period(1, QDate(2025, 5, 6), QDate(2025, 5, 6))).kind(), ErrorKind::NotFound);
+    QVERIFY(!editor.find(may.value()));
+    QCOMPARE(editor.remove(may.value()).kind(), ErrorKind::NotFound);
+    QVERIFY(editor.remove(march.value()));
+    QVERIFY(editor.absences().isEmpty());
+    QVERIFY(AbsenceArchive::list(*db, 1)->isEmpty());
+
+    // A period far from the work year asks first; the work year unknown is this year.
+    const Absence far = period(1, QDate(2202, 10, 3), QDate(2202, 10, 3));
+    QCOMPARE(AbsenceEditor::farQuestion(far, 2027),
+        std::optional<QString>(
+            AbsenceArchive::farText(QDate(2202, 10, 3), 2027) + QStringLiteral("\nRegistrare comunque l'assenza?")));
+    QCOMPARE(AbsenceEditor::farQuestion(period(1, QDate(2026, 1, 1), QDate(2026, 1, 2)), 2027), std::nullopt);
+    const QDate today = Clock::today();
+    QCOMPARE(AbsenceEditor::farQuestion(period(1, today, today), 0), std::nullopt);
+    QVERIFY(AbsenceEditor::farQuestion(period(1, today.addYears(10), today.addYears(10)), 0));
 }
 
 void TestAbsenceArchive::queriesOfADayAndAMonth()

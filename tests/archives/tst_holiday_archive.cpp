@@ -1,6 +1,8 @@
 #include "common/TestInfoBase.h"
 
 #include "archives/HolidayArchive.h"
+#include "archives/HolidayYears.h"
+#include "common/Clock.h"
 #include "infobase/Cursor.h"
 
 #include <QSqlError>
@@ -26,6 +28,8 @@ private slots:
     void editorKeepsOneHolidayPerDate();
     void editorMeetsAnotherStation_data() { addAndRemove_data(); }
     void editorMeetsAnotherStation();
+    void editorCarriesTheEveryYearMarks_data() { addAndRemove_data(); }
+    void editorCarriesTheEveryYearMarks();
 };
 
 void TestHolidayArchive::parseDate_data()
@@ -291,6 +295,66 @@ void TestHolidayArchive::editorMeetsAnotherStation()
     QCOMPARE(mine.mode(), HolidayArchive::Mode::Looking);
     QCOMPARE(a->transactionLevel(), 0);
     QCOMPARE(listed(mine), QStringList { QStringLiteral("07-01-2025|SAN RAIMONDO") });
+}
+
+void TestHolidayArchive::editorCarriesTheEveryYearMarks()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    auto db = ib->connect();
+    Cursor lmh(*db, QStringLiteral("lmh"));
+    QVERIFY(lmh.open(QStringLiteral("hdate")));
+    HolidayArchive archive(lmh);
+    QCOMPARE(HolidayYears::fillYear(*db, 2027).value(), 9);
+    const QString sanRocco27 = QStringLiteral("16-08-2027|SAN ROCCO");
+
+    // A holiday stored as coming back every year is marked, and the later year already filled shows
+    // it at once.
+    archive.startAdding();
+    archive.setEveryYearEntry(true);
+    QVERIFY(archive.confirm(QDate(2026, 8, 16), QStringLiteral("san rocco")));
+    QVERIFY(archive.everyYear(QDate(2026, 8, 16)));
+    QVERIFY(listed(archive).contains(sanRocco27));
+    QCOMPARE(archive.recurrenceQuestion(),
+        std::optional<QString>(QStringLiteral("La festività del 16-08-2026 torna ogni anno.\nTerminare qui la "
+                                              "ripetizione?\n(Altrimenti la ripetizione passa al 16-08-2027.)")));
+    QVERIFY(archive.goTo(archive.rows().at(listed(archive).indexOf(QStringLiteral("01-01-2027|CAPODANNO"))).id()));
+    QCOMPARE(archive.recurrenceQuestion(), std::nullopt);
+
+    // Another editor learns the marks when it reads them.
+    Cursor other(*db, QStringLiteral("lmh"));
+    QVERIFY(other.open(QStringLiteral("hdate")));
+    HolidayArchive second(other);
+    QVERIFY(!second.everyYear(QDate(2026, 8, 16)));
+    QVERIFY(second.readMarks());
+    QVERIFY(second.everyYear(QDate(2026, 8, 16)));
+
+    // A deletion that lets the repetition go on passes the mark to the next year.
+    QVERIFY(archive.goTo(archive.rows().at(0).id()));
+    QCOMPARE(archive.current().date(QStringLiteral("hdate")), QDate(2026, 8, 16));
+    QCOMPARE(archive.removeCurrent(HolidayArchive::Recurrence::MovesOn).value(), QDate(2027, 8, 16));
+    QVERIFY(!archive.everyYear(QDate(2026, 8, 16)));
+    QVERIFY(archive.everyYear(QDate(2027, 8, 16)));
+
+    // The national holidays of a year come in date order, the list read again; an open edit refuses them.
+    archive.startAdding();
+    QCOMPARE(archive.addNational(2028).kind(), ErrorKind::Invalid);
+    archive.annul();
+    QCOMPARE(archive.addNational(2028).value(), 10); // with the every-year holiday of 16 August
+    const QStringList all = listed(archive);
+    QCOMPARE(all.size(), 9 + 1 + 10);
+    QCOMPARE(all.first(), QStringLiteral("01-01-2027|CAPODANNO"));
+    QVERIFY(all.indexOf(QStringLiteral("16-08-2028|SAN ROCCO")) > all.indexOf(QStringLiteral("01-01-2028|CAPODANNO")));
+    QCOMPARE(archive.currentId(), archive.rows().first().id());
+
+    // The year first offered: the current holiday's, else the work year, else this year.
+    QCOMPARE(archive.nationalYear(2030), 2027);
+    Cursor none(*db, QStringLiteral("lmh"));
+    QVERIFY(none.open(QStringLiteral("hdate")));
+    none.goEof();
+    const HolidayArchive atEnd(none);
+    QCOMPARE(atEnd.nationalYear(2030), 2030);
+    QCOMPARE(atEnd.nationalYear(0), Clock::today().year());
 }
 
 QTEST_GUILESS_MAIN(TestHolidayArchive)

@@ -177,6 +177,15 @@ void TestCliOptions::setsAsTheFormDoes_data()
                                          << u"assenze"_s << u"-"_s;
         row("an unknown kind of absence") << QStringList { u"assenze"_s, u"Vacanza"_s } << true << 1
                                           << u"tipo di assenza sconosciuto: Vacanza"_s << u"assenze"_s << QString();
+        row("the planner's switch") << QStringList { u"copriserv"_s, u"Sì"_s } << true << 0
+                                    << u"PIANIFICATORE: Copri anche i Servizi (copriserv): sì"_s << u"copriserv"_s
+                                    << u"1"_s;
+        row("a switch is yes or no") << QStringList { u"copriserv"_s, u"forse"_s } << true << 1
+                                     << u"indicare sì oppure no"_s << u"copriserv"_s << QString();
+        row("the planner's threads") << QStringList { u"pianothr"_s, u"4"_s } << true << 0
+                                     << u"Calcoli in parallelo (thread) (pianothr): 4"_s << u"pianothr"_s << u"4"_s;
+        row("a weight takes what its spin box takes")
+            << QStringList { u"peso_equil"_s, u"0"_s } << true << 1 << u"da 1 a 1000"_s << u"peso_equil"_s << QString();
         row("a field the form does not edit") << QStringList { u"baseid"_s, u"altro"_s } << true << 2
                                               << u"Campo sconosciuto: baseid"_s << u"baseid"_s << QString();
         row("without the right to modify the options are only shown")
@@ -228,11 +237,14 @@ void TestCliOptions::listsEveryFieldOfTheForm()
     for (const QString& line : { u"orga,Clinica Sole,Organizzazione/Azienda/Clinica: A\n"_s,
              u"ti_not,20:00,ORARI A Notte dalle\n"_s,
              u"tf_fnot,06:00,Fascia notturna (Ore del Mese) alle\n"_s,
-             u"maxnotti,3,Notti di fila al massimo (Verifica Turni)\n"_s })
+             u"maxnotti,3,Notti di fila al massimo (Verifica Turni)\n"_s,
+             u"pianosec,10,PIANIFICATORE: Tempo massimo in secondi\n"_s,
+             u"peso_desid,3,PIANIFICATORE: Peso di un desiderio\n"_s })
         QVERIFY2(r.out.contains(line), qPrintable(line + r.out));
     // Every field of the form, the shift values and times included: 2 names, 10 values, 12 times,
-    // the nights, the night window, the kinds of absence and who closes a month.
-    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 1);
+    // the nights, the night window, the kinds of absence, the planner's switch and five numbers and
+    // who closes a month.
+    QCOMPARE(r.out.count(u'\n'), 1 + 2 + 10 + 12 + 1 + 2 + 1 + 6 + 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

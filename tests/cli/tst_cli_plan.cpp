@@ -42,6 +42,31 @@ private slots:
         QCOMPARE(again.out, QStringLiteral("Giorno,Organizzazione,Turno,Prima,Dopo,Motivo\n"));
     }
 
+    void locksGoWithTheCopyAndTheHistory_data() { previewThenApply_data(); }
+    // A lock and an unlock leave their history rows; a card copied from a month keeps its locks on the
+    // days that take their duties from the locked ones.
+    void locksGoWithTheCopyAndTheHistory()
+    {
+        QFETCH(QString, backend);
+        BRIVO_FETCH_EMPTY_INFOBASE(place, backend);
+        QVERIFY(demo(place->programFolder(), place->ibpath()));
+        QCOMPARE(run({ "card", "lock", "2027", "1", "4", "A", "1" }).code, 0);
+        QCOMPARE(run({ "card", "lock", "2027", "1", "4", "A", "1" }).code, 0); // already locked: no new row
+        QCOMPARE(run({ "card", "lock", "2027", "1", "5", "B", "3" }).code, 0);
+        QCOMPARE(run({ "card", "unlock", "2027", "1", "5", "B", "3" }).code, 0);
+        const QString january = run({ "card", "history", "2027", "1", "--format", "csv" }).out;
+        QCOMPARE(january.count(QStringLiteral("Blocco")), 2);
+        QCOMPARE(january.count(QStringLiteral("Sblocco")), 1);
+
+        // Monday 4 January gives its duties to Monday 1 February.
+        QCOMPARE(run({ "card", "copy", "2027", "1", "2027", "2" }).code, 0);
+        const QString february = run({ "card", "history", "2027", "2", "--format", "csv" }).out;
+        QCOMPARE(february.count(QStringLiteral("Blocco")), 1);
+        QVERIFY2(february.contains(QStringLiteral("01-02-2027")), qPrintable(february));
+        QCOMPARE(run({ "card", "unlock", "2027", "2", "1", "A", "1" }).code, 0);
+        QCOMPARE(run({ "card", "history", "2027", "2", "--format", "csv" }).out.count(QStringLiteral("Sblocco")), 1);
+    }
+
     // A hand edit names a worker of the registry or nobody; a locked cell is left to the user by the
     // plan; who can cover a slot is said with the rule that keeps the others out.
     void oneSlot()

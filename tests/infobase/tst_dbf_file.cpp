@@ -72,6 +72,8 @@ private slots:
         QVERIFY(v(b, "giorno").isNull());
         QVERIFY(v(b, "istante").isNull());
         QVERIFY(v(b, "nota").toString().isEmpty());
+        // A memo of no text is a blank value, as one never written: a copy reads the same.
+        QVERIFY(v(b, "nota").isNull());
     }
 
     void readsTheSiteTables()

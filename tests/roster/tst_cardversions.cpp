@@ -5,9 +5,9 @@
 #include "infobase/Schema.h"
 #include "reports/ClosingPrints.h"
 #include "roster/CardHistory.h"
+#include "roster/CardLocks.h"
 #include "roster/CardStore.h"
 #include "roster/CardVersions.h"
-#include "roster/PlanSource.h"
 #include "roster/Workcard.h"
 #include "shell/InfoBaseCheck.h"
 
@@ -241,7 +241,13 @@ void TestCardVersions::aClosedMonthRefusesEveryWriteOfItsCard()
         r = s.card.deleteCurrent();
         break;
     case 2:
-        r = PlanSource::setLock(*s.db, kYear, kMonth, { 1, 'A', DayArray::MorningGuard }, true);
+        r = CardLocks::set(*s.db,
+            kYear,
+            kMonth,
+            { 1, 'A', DayArray::MorningGuard },
+            true,
+            QString(),
+            { QStringLiteral("AMMINISTRATORE"), QStringLiteral("stazione"), kNow });
         break;
     case 3:
         QVERIFY(s.card.goToCard(kYear, 4));

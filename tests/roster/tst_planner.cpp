@@ -1,6 +1,7 @@
 #include "roster/Planner.h"
 #include "roster/RosterCheck.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -81,7 +82,20 @@ RosterCheck::Options checkOptions(const Planner::Input& in)
     };
     if (in.before)
         o.before = RosterCheck::Options::Before { in.before->at(0), in.before->at(1) };
+    for (const Planner::Worker& w : in.workers)
+        o.wishes.insert(w.name, w.wishes);
     return o;
+}
+
+// The findings of the check that are more than a note.
+QVector<RosterProblem> hardFindings(const Planner::Input& in, const DayArray& wt, const DayArray& wtk)
+{
+    QVector<RosterProblem> out;
+    for (const RosterProblem& p : RosterCheck::check(kYear, kMonth, wt, wtk, checkOptions(in))) {
+        if (!p.note)
+            out << p;
+    }
+    return out;
 }
 
 // A random instance around a roster that meets the rules: a month before, absences and hard wishes on
@@ -122,9 +136,9 @@ Planner::Input instance(quint32 seed, DayArray* proof = nullptr)
                 if (roll == 0)
                     k.away.insert(d, QStringLiteral("Ferie dal %1").arg(d));
                 else if (roll == 1)
-                    k.unavailable.insert(d, QString());
+                    k.wishes.unavailable.insert(d, QString());
                 else if (roll == 2)
-                    k.preferFree.insert(d);
+                    k.wishes.preferFree.insert(d);
             }
             if (rng.bounded(3) == 0)
                 k.maxShifts = shifts + int(rng.bounded(2));
@@ -164,6 +178,22 @@ class TestPlanner : public QObject
     Q_OBJECT
 
 private slots:
+    // The solver's libraries come in with the first plan, not with the program: most commands never
+    // plan. First of the tests, so that no plan came before it.
+    void theSolverComesWithTheFirstPlan()
+    {
+        const auto loaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libCbcSolver");
+        };
+        QVERIFY(!loaded());
+        Planner::Input in = staff(2);
+        in.wt.setText(1, 1, in.workers.at(0).name);
+        const Planner::Result plan = Planner::solve(in);
+        QVERIFY2(plan.failure.isEmpty(), qPrintable(plan.failure));
+        QVERIFY(loaded());
+    }
+
     void feasibleInstances_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -179,7 +209,7 @@ private slots:
         const Planner::Input in = instance(seed);
         const Planner::Result plan = Planner::solve(in);
         QVERIFY2(plan.ok(), qPrintable(QStringLiteral("stato %1").arg(int(plan.status))));
-        const QVector<RosterProblem> problems = RosterCheck::check(kYear, kMonth, plan.wt, plan.wtk, checkOptions(in));
+        const QVector<RosterProblem> problems = hardFindings(in, plan.wt, plan.wtk);
         for (const RosterProblem& p : problems)
             qWarning("%d %c %d %s: %s", p.day, p.page, p.column, qPrintable(p.worker), qPrintable(p.problem));
         QVERIFY(problems.isEmpty());
@@ -193,7 +223,7 @@ private slots:
                     for (int column : Planner::kColumns) {
                         if ((page == 'A' ? plan.wt : plan.wtk).text(d, column) != w.name)
                             continue;
-                        QVERIFY2(!w.unavailable.contains(d), qPrintable(w.name));
+                        QVERIFY2(!w.wishes.unavailable.contains(d), qPrintable(w.name));
                         ++shifts;
                         nights += column == 3;
                     }
@@ -211,11 +241,13 @@ private slots:
     void smallCases_data()
     {
         QTest::addColumn<QStringList>("setup");
-        QTest::addColumn<QString>("expected"); // "day page column worker", or "scoperto day page column"
+        // "day page column worker", or "scoperto day page column"; rosters of the same cost as
+        // alternatives between '|'.
+        QTest::addColumn<QString>("expected");
         // Statements: "open d p c [w]" a free cell holding worker w at the start, "away w d",
         // "unavailable w d", "before d p c w" a duty of January, "kept d p c w", "limit w n".
         QTest::newRow("collisione di due schemi")
-            << words({ "open 3 A 1 0", "open 3 B 1 0", "away 2 3" }) << QStringLiteral("3 B 1 1");
+            << words({ "open 3 A 1 0", "open 3 B 1 0", "away 2 3" }) << QStringLiteral("3 B 1 1|3 A 1 1");
         QTest::newRow("assenza con un solo libero")
             << words({ "open 5 A 3 0", "away 0 5", "unavailable 1 5" }) << QStringLiteral("5 A 3 2");
         QTest::newRow("notte l'ultimo giorno del mese prima")
@@ -249,7 +281,7 @@ private slots:
             } else if (w.first() == QLatin1String("away")) {
                 in.workers[w.at(1).toInt()].away.insert(w.at(2).toInt(), QStringLiteral("Ferie"));
             } else if (w.first() == QLatin1String("unavailable")) {
-                in.workers[w.at(1).toInt()].unavailable.insert(w.at(2).toInt(), QString());
+                in.workers[w.at(1).toInt()].wishes.unavailable.insert(w.at(2).toInt(), QString());
             } else if (w.first() == QLatin1String("limit")) {
                 in.workers[w.at(1).toInt()].maxShifts = w.at(2).toInt();
             }
@@ -275,9 +307,16 @@ private slots:
             return;
         }
         QVERIFY(plan.ok());
-        const DayArray& page = e.at(1) == QLatin1String("A") ? plan.wt : plan.wtk;
-        QCOMPARE(page.text(e.at(0).toInt(), e.at(2).toInt()), in.workers.at(e.at(3).toInt()).name);
-        for (const RosterProblem& p : RosterCheck::check(kYear, kMonth, plan.wt, plan.wtk, checkOptions(in)))
+        bool met = false;
+        QStringList got;
+        for (const QString& alternative : expected.split(QLatin1Char('|'))) {
+            const QStringList a = alternative.split(QLatin1Char(' '));
+            const DayArray& page = a.at(1) == QLatin1String("A") ? plan.wt : plan.wtk;
+            got << page.text(a.at(0).toInt(), a.at(2).toInt());
+            met = met || got.last() == in.workers.at(a.at(3).toInt()).name;
+        }
+        QVERIFY2(met, qPrintable(got.join(QLatin1String(", "))));
+        for (const RosterProblem& p : hardFindings(in, plan.wt, plan.wtk))
             QVERIFY2(p.worker.isEmpty(), qPrintable(p.problem)); // only the slots left empty by choice
     }
 
@@ -286,7 +325,7 @@ private slots:
     {
         Planner::Input in = instance(5);
         for (Planner::Worker& w : in.workers) {
-            w.unavailable.remove(10);
+            w.wishes.unavailable.remove(10);
             w.away.insert(10, QStringLiteral("Malattia"));
         }
         const Planner::Result plan = Planner::solve(in);
@@ -366,13 +405,13 @@ private slots:
                     bool works = false;
                     for (int column : Planner::kColumns)
                         works = works || wt.text(d, column) == w.name || in.wtk.text(d, column) == w.name;
-                    total += works && w.preferFree.contains(d) ? in.weights.wish : 0;
+                    total += works && w.wishes.preferFree.contains(d) ? in.weights.wish : 0;
                 }
             }
             return total;
         };
         const auto allowed = [&](const DayArray& wt) {
-            if (!RosterCheck::check(kYear, kMonth, wt, in.wtk, checkOptions(in)).isEmpty())
+            if (!hardFindings(in, wt, in.wtk).isEmpty())
                 return false;
             for (const Planner::Worker& w : in.workers) {
                 int shifts = 0, nights = 0;
@@ -380,7 +419,7 @@ private slots:
                     for (int column : Planner::kColumns) {
                         for (const DayArray* a : { &wt, static_cast<const DayArray*>(&in.wtk) }) {
                             if (a->text(d, column) == w.name) {
-                                if (w.unavailable.contains(d))
+                                if (w.wishes.unavailable.contains(d))
                                     return false;
                                 ++shifts;
                                 nights += column == 3;

@@ -148,6 +148,8 @@ private slots:
     void agreesWithAModelOfTheRules();
     void onePlannerQuestionPerDuty();
     void emptyGuardsAndAbsences();
+    void wishes_data();
+    void wishes();
     void maxNightsOption();
 };
 
@@ -357,6 +359,49 @@ void TestRosterCheck::emptyGuardsAndAbsences()
     QCOMPARE(shown(RosterCheck::check(2027, 2, wt, wtk, options), true),
         (QStringList { u"9 A 6 BIANCHI Laura: Turnista assente: Ferie Anno Corrente dal 08-02-2027"_s,
             u"14 B 2 : Turno di guardia scoperto"_s }));
+}
+
+void TestRosterCheck::wishes_data()
+{
+    QTest::addColumn<QStringList>("card"); // "day page column name"
+    QTest::addColumn<QStringList>("wishes"); // "day kind" of ROSSI Mario
+    QTest::addColumn<QStringList>("found"); // with "(nota)" for a note
+    QTest::newRow("a duty on a day not available")
+        << QStringList { u"5 B 6 ROSSI Mario"_s } << QStringList { u"5 Non disponibile"_s }
+        << QStringList { u"5 B 6 ROSSI Mario: Desiderio non rispettato: Non disponibile"_s };
+    QTest::newRow("a day he would have off")
+        << QStringList { u"5 A 1 ROSSI Mario"_s, u"6 A 1 ROSSI Mario"_s } << QStringList { u"6 Preferisce Libero"_s }
+        << QStringList { u"6 A 1 ROSSI Mario: Nota: desiderio non soddisfatto: Preferisce Libero (nota)"_s };
+    QTest::newRow("the night he wished, at either organisation")
+        << QStringList { u"5 B 3 rossi mario"_s } << QStringList { u"5 Preferisce Notte"_s } << QStringList {};
+    QTest::newRow("a morning instead of the night")
+        << QStringList { u"5 A 1 ROSSI Mario"_s } << QStringList { u"5 Preferisce Notte"_s }
+        << QStringList { u"5 A 1 ROSSI Mario: Nota: desiderio non soddisfatto: Preferisce Notte (nota)"_s };
+    QTest::newRow("no duty on the day he wished to work")
+        << QStringList {} << QStringList { u"5 Preferisce Mattino"_s, u"6 Preferisce Libero"_s }
+        << QStringList { u"5 A 0 ROSSI Mario: Nota: desiderio non soddisfatto: Preferisce Mattino (nota)"_s };
+}
+
+void TestRosterCheck::wishes()
+{
+    QFETCH(QStringList, card);
+    QFETCH(QStringList, wishes);
+    QFETCH(QStringList, found);
+    DayArray wt, wtk;
+    fill(card, wt, wtk);
+    RosterCheck::Options options;
+    MonthWishes& mine = options.wishes[u"ROSSI Mario"_s];
+    for (const QString& w : wishes)
+        QVERIFY(mine.take(w.section(QLatin1Char(' '), 0, 0).toInt(), w.section(QLatin1Char(' '), 1), {}));
+    QStringList got;
+    for (const RosterProblem& p : RosterCheck::check(2027, 2, wt, wtk, options)) {
+        if (!p.worker.isEmpty())
+            got << u"%1 %2 %3 %4: %5%6"_s.arg(p.day)
+                       .arg(QChar::fromLatin1(p.page))
+                       .arg(p.column)
+                       .arg(p.worker, p.problem, p.note ? u" (nota)"_s : QString());
+    }
+    QCOMPARE(got, found);
 }
 
 void TestRosterCheck::maxNightsOption()

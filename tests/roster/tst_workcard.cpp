@@ -1,6 +1,7 @@
 #include "common/TestInfoBase.h"
 
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
 #include "archives/WeeklyPattern.h"
 #include "infobase/BaseIdentity.h"
 #include "infobase/Cursor.h"
@@ -13,6 +14,8 @@
 #include "roster/WorkerShifts.h"
 
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -95,6 +98,8 @@ private slots:
     void aConflictReloadsTheStoredCardWithOwnChangesOnTop();
     void absentWorkersLeaveTheirDaysAway_data() { backends(); }
     void absentWorkersLeaveTheirDaysAway();
+    void aDayNotAvailableIsLeftLikeADayAway_data() { backends(); }
+    void aDayNotAvailableIsLeftLikeADayAway();
     void theCheckReadsTheCardOfTheMonthBefore_data() { backends(); }
     void theCheckReadsTheCardOfTheMonthBefore();
     void calendarSequenceNeverGoesBack_data() { backends(); }
@@ -710,6 +715,54 @@ void TestWorkcard::absentWorkersLeaveTheirDaysAway()
         (QStringList {
             QStringLiteral("VERDI Nome"), QString(), QStringLiteral("VERDI Nome"), QStringLiteral("VERDI Nome") }));
     QCOMPARE(verdiAway(), 1);
+}
+
+void TestWorkcard::aDayNotAvailableIsLeftLikeADayAway()
+{
+    QFETCH(QString, backend);
+    BRIVO_FETCH_INFOBASE(ib, backend);
+    Station s(ib->connect());
+    // ROSSI the Monday morning guard, not available on Monday 10 February 2025, and rather free on
+    // Monday 17.
+    QVERIFY(s.db->insert(workerRecord(1, QStringLiteral("ROSSI"), QStringLiteral("Mattino Guardia"))));
+    QVERIFY(s.db->insert(Record(&Schema::gmemory())));
+    QVERIFY(WishArchive::add(*s.db, { 0, 1, QDate(2025, 2, 10), QStringLiteral("Non disponibile"), u"visita"_s }));
+    QVERIFY(WishArchive::add(*s.db, { 0, 1, QDate(2025, 2, 17), QStringLiteral("Preferisce Libero"), {} }));
+    QVERIFY(s.card.load());
+    QVERIFY(s.card.beginNew(QDate(2025, 2, 1)));
+    QVERIFY(s.card.generateIntoArrays());
+    QVERIFY(s.card.confirm(kNow));
+    const auto mondays = [&] {
+        QStringList out;
+        for (int day : { 3, 10, 17, 24 })
+            out << s.wt.text(day, 1).trimmed();
+        return out;
+    };
+    const QString rossi = QStringLiteral("ROSSI Nome");
+    QCOMPARE(mondays(), (QStringList { rossi, QString(), rossi, rossi }));
+
+    // Typed by hand on that day, the check says so, and the next generation takes him off it again.
+    QVERIFY(s.card.beginModify());
+    QVERIFY(s.card.setCell('A', 10, 1, rossi));
+    QVERIFY(s.card.confirm(kNow));
+    s.card.ShowMonth();
+    QStringList found;
+    for (const RosterProblem& p : RosterCheck::check(s.card, Record())) {
+        if (!p.worker.isEmpty())
+            found << u"%1 %2 %3%4"_s.arg(p.day).arg(p.column).arg(p.problem, p.note ? u" (nota)"_s : QString());
+    }
+    QCOMPARE(found,
+        (QStringList { u"10 1 Desiderio non rispettato: Non disponibile: visita"_s,
+            u"17 1 Nota: desiderio non soddisfatto: Preferisce Libero (nota)"_s }));
+    QVERIFY(s.card.makeTurn(kNow));
+    QCOMPARE(mondays(), (QStringList { rossi, QString(), rossi, rossi }));
+
+    // The copy into March of a February that names him on a day of March he is not available.
+    QVERIFY(WishArchive::add(*s.db, { 0, 1, QDate(2025, 3, 3), QStringLiteral("Non disponibile"), {} }));
+    QVERIFY(s.card.beginNew(QDate(2025, 3, 1)));
+    QVERIFY(s.card.copyPrevious());
+    QCOMPARE(s.wt.text(3, 1).trimmed(), QString());
+    QCOMPARE(s.wt.text(17, 1).trimmed(), rossi);
 }
 
 void TestWorkcard::theCheckReadsTheCardOfTheMonthBefore()

@@ -2,10 +2,11 @@
 #include "access/forms/AccessForms.h"
 #include "access/forms/LoginForm.h"
 #include "access/forms/UsersForm.h"
+#include "shell/Session.h"
 
 namespace Forms {
 
-QString runLogin(Session& session,
+LoginResult runLogin(Session& session,
     QWidget* parent,
     const QString& title,
     LoginKind kind,
@@ -17,7 +18,16 @@ QString runLogin(Session& session,
     // The password and role arguments are not used: the password box always starts empty.
     LoginForm form(session, title, kind, stationType, defaultUser, parent);
     form.exec();
-    return form.result().encode();
+    return form.result();
+}
+
+std::optional<qint64> confirmUser(Session& session, QWidget* parent, const QString& title, const QString& defaultUser)
+{
+    LoginForm form(session, title, LoginKind::Internal, session.gs_isserver ? 1 : 2, defaultUser, parent);
+    form.exec();
+    if (form.userId() <= 0)
+        return std::nullopt;
+    return form.userId();
 }
 
 void runUserManagement(Session& session, QWidget* parent, const QString& username)

@@ -3,6 +3,7 @@
 #include "common/forms/UpperCaseValidator.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,19 @@
 #include <QPushButton>
 
 namespace AccessWidgets {
+
+std::array<QCheckBox*, Rights::kCount> rightBoxes(QWidget* parent, const QString& rights)
+{
+    std::array<QCheckBox*, Rights::kCount> boxes {};
+    const auto flags = Rights::flags(rights);
+    for (int i = 0; i < Rights::kCount; ++i) {
+        auto* box = new QCheckBox(Rights::captions().at(i), parent);
+        box->setObjectName(QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        box->setChecked(flags[static_cast<std::size_t>(i)]);
+        boxes[static_cast<std::size_t>(i)] = box;
+    }
+    return boxes;
+}
 
 QHBoxLayout* periodRow(QWidget* parent, QWidget* from, QWidget* to)
 {

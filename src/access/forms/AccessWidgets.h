@@ -1,10 +1,15 @@
 #pragma once
 
+#include "access/Rights.h"
+
 #include <QDate>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QString>
 
+#include <array>
+
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QWidget;
@@ -21,6 +26,9 @@ QLineEdit* passwordBox(QWidget* parent, const QString& name);
 QComboBox* roleList(QWidget* parent, const QString& name, const QStringList& roles, const QString& role);
 // "Da" from "A" to on one row: the validity period of a user.
 QHBoxLayout* periodRow(QWidget* parent, QWidget* from, QWidget* to);
+// The six boxes of the rights, captioned from the one list and named R01 to R06, ticked as the rights
+// string grants; the form lays them out.
+std::array<QCheckBox*, Rights::kCount> rightBoxes(QWidget* parent, const QString& rights);
 } // namespace AccessWidgets
 
 // A day/month/year box that may be left empty.

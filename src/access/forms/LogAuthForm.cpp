@@ -37,14 +37,9 @@ LogAuthForm::LogAuthForm(const Input& input, const QStringList& roles, QWidget* 
 
     auto* allowed = new QGroupBox(QStringLiteral(" Operazioni Permesse "), this);
     auto* grid = new QGridLayout(allowed);
-    const auto flags = Rights::flags(input.rights);
-    for (int i = 0; i < Rights::kCount; ++i) {
-        auto* box = new QCheckBox(Rights::captions().at(i), allowed);
-        box->setObjectName(QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-        box->setChecked(flags[static_cast<std::size_t>(i)]);
-        grid->addWidget(box, i % 3, i / 3);
-        m_rights[static_cast<std::size_t>(i)] = box;
-    }
+    m_rights = AccessWidgets::rightBoxes(allowed, input.rights);
+    for (int i = 0; i < Rights::kCount; ++i)
+        grid->addWidget(m_rights[static_cast<std::size_t>(i)], i % 3, i / 3);
 
     m_from->setEnabled(input.rightsStored);
     m_to->setEnabled(input.rightsStored);

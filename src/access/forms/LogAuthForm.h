@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/EditorResult.h"
+#include "access/Rights.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -55,5 +56,5 @@ private:
     QLineEdit* m_sigla = nullptr;
     DateBox* m_from = nullptr;
     DateBox* m_to = nullptr;
-    std::array<QCheckBox*, 6> m_rights {};
+    std::array<QCheckBox*, Rights::kCount> m_rights {};
 };

@@ -125,8 +125,7 @@ void LoginForm::confirmExternal()
     const QString password = m_password->text();
     const LoginDecision d
         = Authentication::loginExternal(*m_session.infoBase(), users->rows(), code, password, Clock::now());
-    if (d.outcome != LoginDecision::Outcome::EmptyPassword && !d.user.isNull())
-        users->goTo(d.user.id());
+    m_userId = d.user.isNull() ? 0 : d.user.id();
     const QChar checkFlag = m_result.checkFlag;
     m_result = Authentication::resultOf(d, code);
     m_result.checkFlag = checkFlag;
@@ -152,7 +151,7 @@ void LoginForm::confirmExternal()
             QStringLiteral("ATTENZIONE !!!"),
             { QStringLiteral("La Chiave di Accesso è stata impostata dall'amministratore: sceglierne una nuova.") });
         m_changePA->setChecked(false);
-        if (!changePassword(d.user.id()))
+        if (!changePassword(d.user))
             m_result = refusedAs(m_result);
         done(QDialog::Accepted);
         return;
@@ -161,17 +160,14 @@ void LoginForm::confirmExternal()
         m_changePA->setChecked(false);
         m_result.outcome = ResultOutcome::Refused;
         m_result.checkFlag = QLatin1Char('0');
-        (void)changePassword(d.user.id());
+        (void)changePassword(d.user);
     }
     done(QDialog::Accepted);
 }
 
-bool LoginForm::changePassword(qint64 id)
+bool LoginForm::changePassword(const Record& r)
 {
     Cursor* users = m_session.table(Table::USERS);
-    if (!users->goTo(id))
-        return false;
-    const Record& r = users->record();
     const KeyChangeForm::Input input { QStringLiteral("Modifica Parola Chiave Utente Autorizzato"),
         r.trimmed(Field::uname),
         r.trimmed(Field::uprofile),
@@ -181,7 +177,7 @@ bool LoginForm::changePassword(qint64 id)
     const KeyChangeResult k = KeyChangeForm::run(input, m_session.isl_ruoli, this);
     if (k.outcome != ResultOutcome::Confirmed)
         return false;
-    if (auto saved = UserAccounts::setPassword(*users, id, k.password, Clock::now()); !saved) {
+    if (auto saved = UserAccounts::setPassword(*users, r.id(), k.password, Clock::now()); !saved) {
         Messages::show(this,
             Messages::Icon::Exclamation,
             QStringLiteral("Messaggio per l'Utente"),
@@ -197,8 +193,6 @@ void LoginForm::confirmInternal()
     const QString code = m_code->text();
     const LoginDecision d
         = Authentication::loginInternal(*m_session.infoBase(), users->rows(), code, m_password->text(), Clock::now());
-    if (!d.user.isNull())
-        users->goTo(d.user.id());
     if (d.outcome == LoginDecision::Outcome::Throttled)
         stop(d.message); // the one thing said here: without it the refusal would make no sense
     if (d.outcome == LoginDecision::Outcome::Accepted && d.mustRenew) {
@@ -212,8 +206,10 @@ void LoginForm::confirmInternal()
         done(QDialog::Rejected);
         return;
     }
-    if (d.outcome == LoginDecision::Outcome::Accepted)
+    if (d.outcome == LoginDecision::Outcome::Accepted) {
         (void)Authentication::upgradeStoredPassword(*users, d.user.id(), m_password->text(), Clock::now());
+        m_userId = d.user.id();
+    }
     m_result = Authentication::resultOf(d, code);
     done(d.outcome == LoginDecision::Outcome::Accepted ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class Record;
 class Session;
 
 // "login": asks for a user code and a password and checks them against the open USERS table.
@@ -25,6 +26,8 @@ public:
     ~LoginForm() override;
 
     const LoginResult& result() const { return m_result; }
+    // The row of the user accepted; 0 unless the login was accepted.
+    qint64 userId() const { return m_result.outcome == ResultOutcome::Confirmed ? m_userId : 0; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -34,14 +37,15 @@ private:
     void confirm();
     void confirmExternal();
     void confirmInternal();
-    // The password change for the record; true when a new password was stored.
-    bool changePassword(qint64 id);
+    // The password change for the user's record; true when a new password was stored.
+    bool changePassword(const Record& user);
     void stop(const QString& text);
 
     Session& m_session;
     LoginKind m_kind;
     int m_stationType;
     LoginResult m_result;
+    qint64 m_userId = 0;
     QLineEdit* m_code = nullptr;
     QLineEdit* m_password = nullptr;
     QCheckBox* m_checkIB = nullptr;

@@ -1,7 +1,6 @@
 #include "access/forms/UsersForm.h"
 
 #include "access/EditorResult.h"
-#include "access/LoginResult.h"
 #include "access/Passwords.h"
 #include "access/Rights.h"
 #include "access/UserAccounts.h"
@@ -70,18 +69,17 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->setMinimumSize(780, 260);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &UsersForm::currentChanged);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &UsersForm::showRights);
 
     auto* allowed = new QGroupBox(QStringLiteral("Operazioni Permesse"), this);
     auto* grid = new QGridLayout(allowed);
+    m_rights = AccessWidgets::rightBoxes(allowed, QString());
     for (int i = 0; i < Rights::kCount; ++i) {
-        auto* box = new QCheckBox(Rights::captions().at(i), allowed);
-        box->setObjectName(QStringLiteral("R%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        QCheckBox* box = m_rights[static_cast<std::size_t>(i)];
         // Shown, never changed here: no focus, no clicks.
         box->setFocusPolicy(Qt::NoFocus);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(box, 0, i);
-        m_rights[static_cast<std::size_t>(i)] = box;
     }
 
     m_new = Commands::button(this, QStringLiteral("New"), QLatin1Char('I'), QStringLiteral("Aggiungi"));
@@ -108,22 +106,11 @@ UsersForm::UsersForm(Session& session, const QString& userAtWork, QWidget* paren
     layout->addWidget(allowed);
     layout->addLayout(buttons);
 
-    // The list shows the table in its own order; the shared table gets its order back on closing.
-    if (Cursor* users = m_session.table(Table::USERS)) {
-        m_savedOrder = users->order();
-        m_savedDescending = users->descending();
-        (void)users->setOrder({});
-        users->first();
-    }
     reload();
     setButtonsVisibility();
 }
 
-UsersForm::~UsersForm()
-{
-    if (Cursor* users = m_session.table(Table::USERS))
-        (void)users->setOrder(m_savedOrder, m_savedDescending);
-}
+UsersForm::~UsersForm() = default;
 
 void UsersForm::showEvent(QShowEvent* event)
 {
@@ -158,24 +145,14 @@ void UsersForm::reload(qint64 keepId)
     Cursor* users = m_session.table(Table::USERS);
     if (!users)
         return;
-    if (keepId == 0)
-        keepId = users->recno();
-    m_model->setRows(users->rows());
+    m_model->setRows(UserAccounts::listed(*users));
     int row = m_model->rowOf(keepId);
     if (row < 0 && m_model->rowCount() > 0)
         row = 0;
     if (row >= 0) {
         m_list->setCurrentIndex(m_model->index(row, 0));
         m_list->scrollTo(m_model->index(row, 0)); // a user just added is at the end of the list
-    } else
-        users->goEof();
-    showRights();
-}
-
-void UsersForm::currentChanged()
-{
-    if (Cursor* users = m_session.table(Table::USERS); users && currentId() > 0)
-        users->goTo(currentId());
+    }
     showRights();
 }
 
@@ -236,11 +213,12 @@ void UsersForm::addUser()
     }
     if (e.outcome != ResultOutcome::Confirmed)
         return;
-    if (auto r = UserAccounts::add(*users, e, Clock::now()); !r) {
-        showFailure(r.error());
+    const auto added = UserAccounts::add(*users, e, Clock::now());
+    if (!added) {
+        showFailure(added.error());
         return;
     }
-    reload(users->recno());
+    reload(added.value());
     noteOpenEnd(e);
 }
 
@@ -249,25 +227,24 @@ void UsersForm::modifyUser()
     Cursor* users = m_session.table(Table::USERS);
     if (!users || currentId() <= 0)
         return;
-    users->goTo(currentId());
+    qint64 selected = currentId();
     if (!m_administrator) {
-        const QString result = Forms::runLogin(m_session,
+        // The record modified is the one whose password was typed.
+        const std::optional<qint64> confirmed = Forms::confirmUser(m_session,
             this,
             QStringLiteral("Digita i codici di accesso riservati"),
-            LoginKind::Internal,
-            m_session.gs_isserver ? 1 : 2,
-            users->trimmed(Field::uname),
-            QString(),
-            users->trimmed(Field::uprofile));
-        if (LoginResult::decode(result).outcome != ResultOutcome::Confirmed)
+            m_model->rows().at(m_model->rowOf(selected)).trimmed(Field::uname));
+        if (!confirmed)
             return;
-        // The login left the table on the record it matched: that is the one modified.
+        selected = *confirmed;
     }
-    const qint64 selected = users->recno();
-    if (selected <= 0)
+    const auto started = UserAccounts::startModifying(*users, selected);
+    if (!started) {
+        showFailure(started.error());
+        reload(); // another station deleted the user
         return;
-    users->goTo(selected); // read afresh: a change from another station from now on fails the commit
-    const Record r = users->record();
+    }
+    const Record r = started.value();
     LogAuthForm::Input input;
     input.title = QStringLiteral("Modifica Utente Autorizzato");
     input.code = r.trimmed(Field::uname);
@@ -315,8 +292,7 @@ void UsersForm::killUser()
                 showFailure(r.error());
         }
     }
-    users->first();
     setButtonsVisibility();
     m_list->setFocus();
-    reload(users->recno());
+    reload(); // back on the first user
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/EditorResult.h"
+#include "access/Rights.h"
 #include "common/Result.h"
 
 #include <QDialog>
@@ -35,7 +36,6 @@ private:
     void modifyUser();
     void killUser();
     void reload(qint64 keepId = 0);
-    void currentChanged();
     void showRights();
     void setButtonsVisibility();
     void showFailure(const Error& error);
@@ -44,11 +44,9 @@ private:
     Session& m_session;
     QString m_userAtWork;
     bool m_administrator;
-    QString m_savedOrder;
-    bool m_savedDescending = false;
     RecordListModel* m_model = nullptr;
     QTableView* m_list = nullptr;
-    std::array<QCheckBox*, 6> m_rights {};
+    std::array<QCheckBox*, Rights::kCount> m_rights {};
     QPushButton* m_new = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_kill = nullptr;

@@ -30,9 +30,8 @@ StrictDateBox* dateBox(QWidget* parent, const QString& name)
 
 AbsencePage::AbsencePage(Database& db, QWidget* parent)
     : QWidget(parent)
-    , m_absence(db, Table::absence)
+    , m_editor(db)
 {
-    (void)m_absence.open(QStringLiteral("v1"));
     setObjectName(QStringLiteral("Assenze"));
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("AbsenceList"));
@@ -104,30 +103,29 @@ AbsencePage::AbsencePage(Database& db, QWidget* parent)
 
 void AbsencePage::showWorker(qint64 codice, bool browsing, bool mayAdd, bool mayChange, bool mayDelete)
 {
-    const bool same = codice == m_codice;
-    m_codice = codice;
+    const qint64 keep = codice == m_editor.worker() ? chosenId() : 0;
     m_browsing = browsing;
     m_mayAdd = mayAdd;
     m_mayChange = mayChange;
     m_mayDelete = mayDelete;
-    const QTreeWidgetItem* current = m_list->currentItem();
-    reload(same && current ? current->data(0, Qt::UserRole).toLongLong() : 0);
+    m_editor.showWorker(codice); // a failed read is said as the list is drawn
+    reload(keep);
+}
+
+qint64 AbsencePage::chosenId() const
+{
+    const QTreeWidgetItem* item = m_list->currentItem();
+    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
 }
 
 void AbsencePage::reload(qint64 select)
 {
-    m_absences.clear();
-    if (m_codice > 0) {
-        auto stored = AbsenceArchive::list(*m_absence.database(), m_codice);
-        if (stored)
-            m_absences = stored.value();
-        else
-            Messages::stop(this, stored.error());
-    }
+    if (const auto& failure = m_editor.readFailure())
+        Messages::stop(this, *failure);
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     QTreeWidgetItem* chosen = nullptr;
-    for (const Absence& a : std::as_const(m_absences)) {
+    for (const Absence& a : m_editor.absences()) {
         auto* item = new QTreeWidgetItem(m_list, { shownDate(a.from), shownDate(a.to), a.kind, a.note.trimmed() });
         item->setData(0, Qt::UserRole, a.id);
         item->setToolTip(3, a.note.trimmed());
@@ -141,28 +139,22 @@ void AbsencePage::reload(qint64 select)
 
 void AbsencePage::rowChosen()
 {
-    const QTreeWidgetItem* item = m_list->currentItem();
-    if (item) {
-        const qint64 id = item->data(0, Qt::UserRole).toLongLong();
-        for (const Absence& a : std::as_const(m_absences)) {
-            if (a.id != id)
-                continue;
-            m_from->setDate(a.from);
-            m_to->setDate(a.to);
-            m_kind->setCurrentIndex(m_kind->findText(a.kind));
-            m_note->setText(a.note.trimmed());
-        }
+    if (const std::optional<Absence> a = m_editor.find(chosenId())) {
+        m_from->setDate(a->from);
+        m_to->setDate(a->to);
+        m_kind->setCurrentIndex(m_kind->findText(a->kind));
+        m_note->setText(a->note.trimmed());
     }
     enableCommands();
 }
 
 void AbsencePage::enableCommands()
 {
-    const bool worker = m_codice > 0 && m_browsing;
+    const bool worker = m_editor.worker() > 0 && m_browsing;
     const bool chosen = m_list->currentItem() != nullptr;
     for (QWidget* w : std::initializer_list<QWidget*> { m_from, m_to, m_kind, m_note })
         w->setEnabled(worker && (m_mayAdd || m_mayChange));
-    m_list->setEnabled(m_codice > 0);
+    m_list->setEnabled(m_editor.worker() > 0);
     m_add->setVisible(m_mayAdd);
     m_change->setVisible(m_mayChange);
     m_delete->setVisible(m_mayDelete);
@@ -176,7 +168,6 @@ void AbsencePage::setWorkYear(int year) { m_workYear = year; }
 std::optional<Absence> AbsencePage::typed()
 {
     Absence a;
-    a.codice = m_codice;
     for (const auto& [box, what, into] : { std::tuple { m_from, QStringLiteral("Data di inizio"), &a.from },
              std::tuple { m_to, QStringLiteral("Data di fine"), &a.to } }) {
         auto d = box->typed(what);
@@ -187,13 +178,9 @@ std::optional<Absence> AbsencePage::typed()
         }
         *into = d.value();
     }
-    const int year = m_workYear > 0 ? m_workYear : Clock::today().year();
-    if (const QDate far = AbsenceArchive::farEnd(a, year); far.isValid()) {
-        const QString question
-            = AbsenceArchive::farText(far, year) + QStringLiteral("\nRegistrare comunque l'assenza?");
-        if (DecisionDialog::ask(this, question) != Answer::Success)
-            return std::nullopt;
-    }
+    if (const auto question = AbsenceEditor::farQuestion(a, m_workYear);
+        question && DecisionDialog::ask(this, *question) != Answer::Success)
+        return std::nullopt;
     a.kind = m_kind->currentText();
     a.note = m_note->text();
     return a;
@@ -201,12 +188,12 @@ std::optional<Absence> AbsencePage::typed()
 
 void AbsencePage::addAbsence()
 {
-    if (m_codice <= 0 || !m_browsing || !m_mayAdd)
+    if (m_editor.worker() <= 0 || !m_browsing || !m_mayAdd)
         return;
     const std::optional<Absence> period = typed();
     if (!period)
         return;
-    auto saved = AbsenceArchive::save(m_absence, *period);
+    auto saved = m_editor.add(*period);
     if (!saved) {
         Messages::stop(this, saved.error());
         return;
@@ -216,33 +203,27 @@ void AbsencePage::addAbsence()
 
 void AbsencePage::changeAbsence()
 {
-    const QTreeWidgetItem* item = m_list->currentItem();
-    if (m_codice <= 0 || !m_browsing || !m_mayChange || !item)
+    const qint64 id = chosenId();
+    if (m_editor.worker() <= 0 || !m_browsing || !m_mayChange || id == 0)
         return;
     const std::optional<Absence> period = typed();
     if (!period)
         return;
-    Absence a = *period;
-    a.id = item->data(0, Qt::UserRole).toLongLong();
-    auto saved = AbsenceArchive::save(m_absence, a);
-    if (!saved) {
+    auto saved = m_editor.change(id, *period);
+    if (!saved)
         Messages::stop(this, saved.error());
-        reload(a.id); // a period deleted elsewhere leaves the list
-        return;
-    }
-    reload(saved.value());
+    reload(saved ? saved.value() : id); // a period deleted elsewhere leaves the list
 }
 
 void AbsencePage::deleteAbsence()
 {
-    const QTreeWidgetItem* item = m_list->currentItem();
-    if (m_codice <= 0 || !m_browsing || !m_mayDelete || !item)
+    const qint64 id = chosenId();
+    if (m_editor.worker() <= 0 || !m_browsing || !m_mayDelete || id == 0)
         return;
-    const QString question = QStringLiteral("Conferma l'eliminazione dell'assenza \n%1 %2 - %3 ?")
-                                 .arg(item->text(2), item->text(0), item->text(1));
-    if (DecisionDialog::ask(this, question) != Answer::Success)
+    const std::optional<QString> question = m_editor.deleteQuestion(id);
+    if (!question || DecisionDialog::ask(this, *question) != Answer::Success)
         return;
-    if (auto r = AbsenceArchive::removeId(m_absence, item->data(0, Qt::UserRole).toLongLong()); !r)
+    if (auto r = m_editor.remove(id); !r)
         Messages::stop(this, r.error());
     reload();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "archives/AbsenceArchive.h"
-
-#include "infobase/Cursor.h"
+#include "archives/AbsenceEditor.h"
 
 #include <QVector>
 #include <QWidget>
@@ -17,7 +15,7 @@ class QPushButton;
 class QTreeWidget;
 
 // The page "Assenze" of the worker registry: the periods the worker on display is away, added,
-// changed and deleted one at a time through AbsenceArchive, each stored at once. Only while the
+// changed and deleted one at a time through AbsenceEditor, each stored at once. Only while the
 // registry is browsing, and each command only with its right (insert, modify, delete).
 class AbsencePage : public QWidget
 {
@@ -27,7 +25,7 @@ public:
 
     // The worker whose absences show (0: none) and what the user may do; reloads the list.
     void showWorker(qint64 codice, bool browsing, bool mayAdd, bool mayChange, bool mayDelete);
-    const QVector<Absence>& absences() const { return m_absences; }
+    const QVector<Absence>& absences() const { return m_editor.absences(); }
     // The year a period is expected near (the session's work year); beyond two years either way the
     // page asks before storing it.
     void setWorkYear(int year);
@@ -37,21 +35,20 @@ public:
     void deleteAbsence();
 
 private:
-    void reload(qint64 select = 0);
+    void reload(qint64 select = 0); // the list from the editor's, the row `select` chosen
+    qint64 chosenId() const; // 0 when no row is chosen
     void rowChosen();
     void enableCommands();
     // The period in the entry boxes, for the worker on display; nothing, once the user was told why,
     // when a date is no date or the user does not confirm a far one.
     std::optional<Absence> typed();
 
-    Cursor m_absence;
-    qint64 m_codice = 0;
+    AbsenceEditor m_editor;
     int m_workYear = 0;
     bool m_browsing = false;
     bool m_mayAdd = false;
     bool m_mayChange = false;
     bool m_mayDelete = false;
-    QVector<Absence> m_absences;
 
     QTreeWidget* m_list = nullptr;
     StrictDateBox* m_from = nullptr;

@@ -1,9 +1,9 @@
 #include "archives/forms/ArchiveWidgets.h"
 
 #include "common/forms/UpperCaseValidator.h"
+#include "shell/Session.h"
 #include "shell/forms/MainWindow.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -11,14 +11,10 @@ namespace ArchiveWidgets {
 
 void upperCaseAsTyped(QLineEdit* edit) { edit->setValidator(new UpperCaseValidator(edit)); }
 
-void menuContext(Session&, MenuContext context)
+void menuContext(Session& session, MenuContext context)
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MainWindow*>(w)) {
-            window->setMenus(context);
-            return;
-        }
-    }
+    if (session.setMenus)
+        session.setMenus(context);
 }
 
 } // namespace ArchiveWidgets

@@ -207,6 +207,44 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
         });
     }
 
+    // The planner: whether it covers the service slots too, how long it searches, the weights of its
+    // aims and its threads; a box shows the default while none is set.
+    auto* planner = new QGroupBox(QStringLiteral(" PIANIFICATORE "), this);
+    planner->setObjectName(QStringLiteral("pianificatore"));
+    auto* plannerGrid = new QGridLayout(planner);
+    const std::pair<QString, const char*> captions[] = { { Field::copriserv, "Copri anche i &Servizi" },
+        { Field::pianosec, "&Tempo massimo (secondi)" },
+        { Field::pianothr, "Calcoli in para&llelo (thread)" },
+        { Field::peso_cambio, "Peso di un turno cam&biato" },
+        { Field::peso_equil, "Peso dell'&equilibrio" },
+        { Field::peso_desid, "Peso di un &desiderio" } };
+    int place = 0;
+    for (const auto& entry : captions) {
+        const QString field = entry.first;
+        const GlobalOptionFields::Option* option = GlobalOptionFields::find(field);
+        const QString caption = QString::fromUtf8(entry.second);
+        const int row = place % 3, column = place / 3 * 3;
+        ++place;
+        if (option->kind == GlobalOptionFields::Kind::Flag) {
+            auto* box = new QCheckBox(caption, planner);
+            box->setObjectName(field);
+            box->setChecked(GlobalOptionFields::shown(m_options.record(), *option) == QStringLiteral("sì"));
+            connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_options.set(field, on ? 1 : 0); });
+            plannerGrid->addWidget(box, row, column, 1, 2);
+            continue;
+        }
+        auto* box = new QSpinBox(planner);
+        box->setObjectName(field);
+        box->setRange(option->low, option->high);
+        box->setValue(GlobalOptionFields::count(m_options.record(), *option));
+        connect(box, &QSpinBox::valueChanged, this, [this, field](int n) { m_options.set(field, n); });
+        auto* label = new QLabel(caption, planner);
+        label->setBuddy(box);
+        plannerGrid->addWidget(label, row, column);
+        plannerGrid->addWidget(box, row, column + 1);
+    }
+    plannerGrid->setColumnMinimumWidth(2, 24);
+    plannerGrid->setColumnStretch(2, 1); // the boxes keep their own width
     // Who may close and reopen a month besides the administrator.
     auto* closing = new QComboBox(this);
     closing->setObjectName(Field::chiusura);
@@ -242,6 +280,9 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
             e->setReadOnly(true);
         for (QAbstractSpinBox* s : findChildren<QAbstractSpinBox*>())
             s->setReadOnly(true);
+        // A switch has no read-only state of its own: it is shown as it stands, greyed.
+        for (QCheckBox* c : findChildren<QCheckBox*>())
+            c->setEnabled(false);
         closing->setEnabled(false);
         readOnly = new QLabel(
             QStringLiteral("Sola consultazione. ") + Rights::refusal(session.gs_username, Rights::Modify), this);
@@ -258,6 +299,7 @@ GlobalOptionsForm::GlobalOptionsForm(Session& session, QWidget* parent)
     layout->addWidget(hoursNote);
     layout->addLayout(nightsRow);
     layout->addWidget(away);
+    layout->addWidget(planner);
     layout->addLayout(closingRow);
     layout->addLayout(bottom);
     setFixedSize(sizeHint());

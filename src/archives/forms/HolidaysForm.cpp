@@ -2,8 +2,6 @@
 
 #include "archives/HolidayArchive.h"
 #include "access/Rights.h"
-#include "archives/HolidayYears.h"
-#include "common/Clock.h"
 #include "common/Log.h"
 #include "archives/forms/ArchiveWidgets.h"
 #include "common/forms/CommandButton.h"
@@ -89,7 +87,7 @@ HolidaysForm::HolidaysForm(Session& session, QWidget* parent)
             { QStringLiteral(" Descrizione"), [](const Record& r) { return r.trimmed(kHdesc); } },
             { QStringLiteral(" Ogni anno"),
                 [this](const Record& r) {
-                    return m_everyYear.contains(r.date(kHdate)) ? QStringLiteral("Sì") : QString();
+                    return m_archive.everyYear(r.date(kHdate)) ? QStringLiteral("Sì") : QString();
                 } } },
         this);
     m_list = new QTableView(this);
@@ -214,9 +212,7 @@ void HolidaysForm::setMode()
 
 void HolidaysForm::redraw()
 {
-    if (auto marked = HolidayYears::everyYearDates(*m_session.infoBase()); marked)
-        m_everyYear = marked.value();
-    else
+    if (auto marked = m_archive.readMarks(); !marked)
         logFailure(marked.error(), lcForms());
     m_model->setRows(m_archive.rows());
     const int row = m_model->rowOf(m_archive.currentId());
@@ -234,7 +230,7 @@ void HolidaysForm::showCurrent()
     const Record& r = m_archive.current();
     m_date->setText(HolidayArchive::dateText(r.date(kHdate)));
     m_desc->setText(r.trimmed(kHdesc));
-    m_every->setChecked(m_everyYear.contains(r.date(kHdate)));
+    m_every->setChecked(m_archive.everyYear(r.date(kHdate)));
 }
 
 void HolidaysForm::rowChosen(const QModelIndex& index)
@@ -312,28 +308,16 @@ void HolidaysForm::deleteEntity()
         return;
     }
     if (DecisionDialog::ask(this, question.value()) == Answer::Success) {
-        const QDate date = m_archive.current().date(kHdate);
         // A holiday that comes back every year never stops doing so unasked; going on is the answer
         // that needs no confirm.
         HolidayArchive::Recurrence recurrence = HolidayArchive::Recurrence::MovesOn;
-        if (m_everyYear.contains(date)) {
-            const QDate next = HolidayYears::nextYearsDay(date);
-            const QString ask = QStringLiteral("La festività del %1 torna ogni anno.\nTerminare qui la ripetizione?\n"
-                                               "(Altrimenti la ripetizione passa al %2.)")
-                                    .arg(HolidayArchive::dateText(date), HolidayArchive::dateText(next));
-            if (DecisionDialog::ask(this, ask) == Answer::Success)
-                recurrence = HolidayArchive::Recurrence::Ends;
-        }
-        if (auto r = m_archive.removeCurrent(recurrence); !r) {
+        if (const auto ask = m_archive.recurrenceQuestion(); ask && DecisionDialog::ask(this, *ask) == Answer::Success)
+            recurrence = HolidayArchive::Recurrence::Ends;
+        if (auto r = m_archive.removeCurrent(recurrence); !r)
             failed(this,
                 r.error(),
                 QStringLiteral("Eliminazione momentaneamente non possibile."),
                 QStringLiteral("Messaggio"));
-        } else {
-            m_everyYear.remove(date);
-            if (r.value().isValid())
-                m_everyYear.insert(r.value());
-        }
     }
     m_archive.first();
     redraw();
@@ -348,8 +332,6 @@ void HolidaysForm::confirm()
     // The mark is stored in the same write as the holiday.
     m_archive.setEveryYearEntry(m_every->isChecked());
     auto r = m_archive.confirm(date, m_desc->text());
-    if (r && m_every->isChecked()) // later years already filled received it, past the cursor
-        (void)m_session.table(Table::lmh)->requery();
     if (!r) {
         if (r.kind() == ErrorKind::DuplicateKey) {
             Messages::stop(this, r.message());
@@ -376,12 +358,10 @@ void HolidaysForm::addNational()
 {
     if (m_archive.hasUnsavedWork() || !allowed(Rights::Insert))
         return;
-    const QDate shown = m_archive.current().date(kHdate);
-    const int year = shown.isValid() ? shown.year() : m_session.gs_anno > 0 ? m_session.gs_anno : Clock::today().year();
-    const std::optional<int> chosen = askYear(this, year);
+    const std::optional<int> chosen = askYear(this, m_archive.nationalYear(m_session.gs_anno));
     if (!chosen)
         return;
-    auto added = HolidayYears::addNational(*m_session.infoBase(), *chosen);
+    auto added = m_archive.addNational(*chosen);
     if (!added) {
         failed(this, added.error(), QStringLiteral("Aggiunta momentaneamente non possibile."), kUserTitle);
         return;
@@ -390,9 +370,6 @@ void HolidaysForm::addNational()
         Messages::Icon::Information,
         kUserTitle,
         { QStringLiteral("Festività nazionali del %1: %2 aggiunte.").arg(*chosen).arg(added.value()) });
-    // Written past the cursor: it reads them again, in date order.
-    (void)m_session.table(Table::lmh)->requery();
-    (void)m_archive.orderBy(kHdate);
     redraw();
     m_list->setFocus();
 }

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QSet>
 
 class QCheckBox;
 class QLabel;
@@ -50,14 +49,12 @@ private:
     void closeWith(Answer answer);
     // The national holidays of a year the user names, added at once.
     void addNational();
-    // The "Ogni anno" mark follows the holiday just stored or moved.
 
     // The date typed in the date box; false (after telling the user) when it is missing or wrong.
     bool enteredDate(QDate& date);
 
     Session& m_session;
     HolidayArchive m_archive;
-    QSet<QDate> m_everyYear; // the dates marked "Ogni anno", read at every redraw
     OpenWorkList::Registration m_openWork;
     Answer m_answer = Answer::Fail;
 

@@ -13,6 +13,7 @@ const QColor kWorkday(0, 128, 0);
 const QColor kAbsent(255, 204, 128); // a worker named on a day of absence
 const QColor kFound(255, 221, 0);
 const QColor kProblem(214, 190, 255); // a finding of the card check
+const QColor kNote(200, 230, 255); // only a note of it: a soft wish left unmet
 int problemKey(int day, int arrayColumn) { return day * 8 + arrayColumn; }
 } // namespace
 
@@ -46,12 +47,18 @@ int DayModel::gridColumn(int arrayColumn)
 void DayModel::setProblems(const QVector<RosterProblem>& problems)
 {
     QHash<int, QStringList> mine;
-    for (const RosterProblem& p : problems)
-        if (p.page == m_page)
-            mine[problemKey(p.day, p.column)] << p.problem;
-    if (mine == m_problems)
+    QSet<int> hard;
+    for (const RosterProblem& p : problems) {
+        if (p.page != m_page)
+            continue;
+        mine[problemKey(p.day, p.column)] << p.problem;
+        if (!p.note)
+            hard.insert(problemKey(p.day, p.column));
+    }
+    if (mine == m_problems && hard == m_hard)
         return;
     m_problems = std::move(mine);
+    m_hard = std::move(hard);
     refresh();
 }
 
@@ -151,7 +158,9 @@ QVariant DayModel::data(const QModelIndex& index, int role) const
             return QBrush(kFound);
         if (!absence().isEmpty())
             return QBrush(kAbsent);
-        return problemsAt(index).isEmpty() ? QVariant() : QVariant(QBrush(kProblem));
+        if (problemsAt(index).isEmpty())
+            return {};
+        return QBrush(m_hard.contains(problemKey(day, arrayColumn(index.column()))) ? kProblem : kNote);
     case Qt::ForegroundRole:
         return isHighlighted(index) ? QVariant(QBrush(Qt::black)) : QVariant();
     case Qt::FontRole: {

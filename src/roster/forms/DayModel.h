@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -59,5 +60,6 @@ private:
     bool m_editable = false;
     QString m_highlight;
     QHash<int, QStringList> m_problems; // by day * 8 + array column
+    QSet<int> m_hard; // the cells with a finding that is more than a note
     CellWriter m_writer;
 };

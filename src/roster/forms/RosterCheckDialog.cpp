@@ -1,8 +1,10 @@
 #include "roster/forms/RosterCheckDialog.h"
+
 #include "roster/forms/ListDialog.h"
 
 #include "common/Dates.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,12 +55,14 @@ RosterCheckDialog::RosterCheckDialog(const QVector<RosterProblem>& problems,
     setWindowTitle(QStringLiteral("Verifica Turni della Scheda Lavoro Mensile %1").arg(period));
     setModal(true);
 
-    auto* intro = new QLabel(problems.isEmpty()
-            ? QStringLiteral("Nessun problema sulla Scheda Lavoro Mensile %1.").arg(period)
-            : QStringLiteral("%1 problemi sulla Scheda Lavoro Mensile %2: Invio o doppio clic mostra la casella.")
-                  .arg(problems.size())
-                  .arg(period),
-        this);
+    const auto notes = std::count_if(problems.cbegin(), problems.cend(), [](const RosterProblem& p) { return p.note; });
+    const auto found = problems.size() - notes;
+    QString summary = found == 0 ? QStringLiteral("Nessun problema sulla Scheda Lavoro Mensile %1").arg(period)
+                                 : QStringLiteral("%1 problemi sulla Scheda Lavoro Mensile %2").arg(found).arg(period);
+    if (notes > 0)
+        summary += notes == 1 ? QStringLiteral(", 1 nota") : QStringLiteral(", %1 note").arg(notes);
+    summary += problems.isEmpty() ? QStringLiteral(".") : QStringLiteral(": Invio o doppio clic mostra la casella.");
+    auto* intro = new QLabel(summary, this);
 
     const QStringList headings { QStringLiteral("Giorno"),
         QStringLiteral("Organizzazione"),

@@ -1186,7 +1186,8 @@ void WorkcardForm::onVerify()
     const RosterProblem p = *dialog.chosen();
     m_pages->setCurrentIndex(p.page == 'A' ? 0 : 1);
     DayGrid* grid = p.page == 'A' ? m_gridA : m_gridB;
-    grid->setCurrentIndex(grid->dayModel()->index(p.day - 1, DayModel::gridColumn(p.column)));
+    // A note of a day off stands on no slot: the day's first one is shown.
+    grid->setCurrentIndex(grid->dayModel()->index(p.day - 1, DayModel::gridColumn(p.column > 0 ? p.column : 1)));
     grid->setFocus();
 }
 

@@ -46,10 +46,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/brivo/brivo.png")));
     setStyleSheet(QStringLiteral("QMainWindow#brivo { background-color: #dfe6ee; }"));
     menuBar()->hide();
+    m_session.setMenus = [this](MenuContext context) { setMenus(context); };
 }
 
 MainWindow::~MainWindow()
 {
+    m_session.setMenus = nullptr;
     // The manager form is a child: QWidget deletes it once this window is no longer a MainWindow,
     // so its end must not reach the main loop any more.
     if (m_manager)

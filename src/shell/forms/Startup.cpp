@@ -103,7 +103,7 @@ int runBrivo(QApplication& app, QStringList args)
 
     std::unique_ptr<QWidget> splash(Forms::showSplash(session, &window));
     for (;;) {
-        const QString result = Forms::runLogin(session,
+        const LoginResult result = Forms::runLogin(session,
             &window,
             QStringLiteral("Digitare i codici di accesso riservati"),
             LoginKind::External,

@@ -105,6 +105,7 @@ private slots:
     void olderDigestIsRenewedOnlyByTheAdministrator();
     void cancelEndsAndWindowCloseLeavesNoOutcome();
     void administratorManagesUsers();
+    void aUserDeletedElsewhereIsNotOpenedForChange();
     void aUserWithoutALastDayIsToldTheOpenEnd();
     void otherUserModifiesOnlyOwnRecordAfterPassword();
     void secondStationsChangeMakesTheCommitFail();
@@ -448,7 +449,7 @@ void TestAccessForms::cancelEndsAndWindowCloseLeavesNoOutcome()
         look(w, QStringLiteral("login"));
         click(w, "Annulla");
     });
-    const QString cancelled = Forms::runLogin(*m_session,
+    const LoginResult cancelled = Forms::runLogin(*m_session,
         nullptr,
         QStringLiteral("Digitare i codici di accesso riservati"),
         LoginKind::External,
@@ -456,12 +457,12 @@ void TestAccessForms::cancelEndsAndWindowCloseLeavesNoOutcome()
         QStringLiteral("AMMINISTRATORE"),
         QString(),
         QString());
-    QCOMPARE(cancelled, QString(41, QLatin1Char(' ')) + QLatin1Char('3') + QString(198, QLatin1Char(' ')));
+    QCOMPARE(cancelled.encode(), QString(41, QLatin1Char(' ')) + QLatin1Char('3') + QString(198, QLatin1Char(' ')));
 
     whenShown(QStringLiteral("login"), [](QWidget* w) { w->close(); });
-    const QString closed = Forms::runLogin(
+    const LoginResult closed = Forms::runLogin(
         *m_session, nullptr, QStringLiteral("t"), LoginKind::External, 1, QString(), QString(), QString());
-    QCOMPARE(closed, QString(240, QLatin1Char(' ')));
+    QCOMPARE(closed.encode(), QString(240, QLatin1Char(' ')));
 }
 
 void TestAccessForms::administratorManagesUsers()
@@ -678,6 +679,37 @@ void TestAccessForms::secondStationsChangeMakesTheCommitFail()
     QCOMPARE(m_session->infoBase()->readRow(Schema::users(), rossi)->text(QStringLiteral("luname")),
         QStringLiteral("SCRITTO ALTROVE"));
     QCOMPARE(list->model()->data(list->model()->index(1, 5)).toString(), QStringLiteral("SCRITTO ALTROVE"));
+}
+
+void TestAccessForms::aUserDeletedElsewhereIsNotOpenedForChange()
+{
+    QVERIFY(m_session->openAllTables());
+    const qint64 rossi
+        = addUser(QStringLiteral("ROSSI"), QStringLiteral("UTENTE OPERATIVO"), QStringLiteral("PW"), QDate(2012, 1, 1));
+    auto loc = Location::fromIbpath(m_ibFolder, m_home->path());
+    QVERIFY(loc);
+    auto other = Database::openInfoBase(loc.value(), Database::Open::Existing, QStringLiteral("other-station"));
+    QVERIFY(other);
+    Cursor otherUsers(*other.value(), QStringLiteral("USERS"));
+    QVERIFY(otherUsers.open());
+
+    UsersForm form(*m_session, QStringLiteral("AMMINISTRATORE"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* list = child<QTableView>(&form, "UserList");
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QVERIFY(UserAccounts::remove(otherUsers, rossi));
+    bool edited = false;
+    whenShown(QStringLiteral("logauth"), [&](QWidget* e) {
+        edited = true;
+        click(e, "Annulla");
+    });
+    click(&form, "Modify");
+    QVERIFY(!edited);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_shown.at(0).lines, QStringList { QStringLiteral("Utente Autorizzato non presente !") });
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(m_session->transactionLevel(), 0);
 }
 
 void TestAccessForms::aUserWithoutALastDayIsToldTheOpenEnd()

@@ -6,6 +6,7 @@
 #include "archives/forms/GlobalOptionsForm.h"
 #include "reports/MonthHours.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +168,19 @@ void TestFinderOptionsForms::optionsShowAndSave()
         QVERIFY(!child<QCheckBox>(form, "assenza6")->isChecked()); // Turno di Reperibilità
         QVERIFY(!child<QCheckBox>(form, "assenza9")->isChecked()); // Turno di Monitoraggio
         child<QCheckBox>(form, "assenza12")->setChecked(false); // Sciopero
+        // The planner's numbers show their defaults until set; a switch off.
+        auto* services = child<QCheckBox>(form, "copriserv");
+        QVERIFY(!services->isChecked());
+        QCOMPARE(child<QSpinBox>(form, "pianosec")->value(), 10);
+        QCOMPARE(child<QSpinBox>(form, "pianothr")->value(), 1);
+        QCOMPARE(child<QSpinBox>(form, "peso_cambio")->value(), 10);
+        QCOMPARE(child<QSpinBox>(form, "peso_equil")->value(), 4);
+        QCOMPARE(child<QSpinBox>(form, "peso_desid")->value(), 3);
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(services->isChecked()); // a mnemonic clicks a box a moment later
+        QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), child<QSpinBox>(form, "peso_equil"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         lookAt(form, QStringLiteral("gsets"));
         // The close box saves as CloseExit does.
         form.close();
@@ -180,6 +194,9 @@ void TestFinderOptionsForms::optionsShowAndSave()
     QCOMPARE(rows->first().trimmed(QStringLiteral("ti_mat")), QString());
     QCOMPARE(ShiftTimes::fromOptions(rows->first()).end(2, ShiftTimes::Kind::Night), QTime(7, 0));
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 4);
+    QCOMPARE(rows->first().integer(QStringLiteral("copriserv")), 1);
+    QCOMPARE(rows->first().integer(QStringLiteral("peso_equil")), 5);
+    QCOMPARE(rows->first().integer(QStringLiteral("pianosec")), 0); // left to its default
     QCOMPARE(MonthHours::nightStart(rows->first()), QTime(21, 30));
     QCOMPARE(MonthHours::nightEnd(rows->first()), QTime(6, 0));
     QStringList counted = AbsenceArchive::defaultAwayKinds();
@@ -228,12 +245,16 @@ void TestFinderOptionsForms::optionsWithoutTheRightAreOnlyShown()
         auto* nights = child<QSpinBox>(form, "maxnotti");
         nights->setFocus();
         QTest::keyClick(nights, Qt::Key_Up);
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QTest::mouseClick(child<QCheckBox>(form, "assenza12"), Qt::LeftButton);
         lookAt(form, QStringLiteral("gsets_readonly"));
         form.close();
     }
     const auto rows = f.db().selectAll(QStringLiteral("gmemory"));
     QCOMPARE(rows->first().trimmed(QStringLiteral("orga")), QStringLiteral("Organizzazione A"));
     QCOMPARE(rows->first().integer(QStringLiteral("maxnotti")), 0);
+    QCOMPARE(rows->first().integer(QStringLiteral("copriserv")), 0);
+    QCOMPARE(AbsenceArchive::awayKinds(rows->first()), AbsenceArchive::defaultAwayKinds());
 }
 
 QTEST_MAIN(TestFinderOptionsForms)

@@ -1,6 +1,7 @@
 #include "access/UserAccounts.h"
 #include "common/forms/CardWindow.h"
 #include "archives/AbsenceArchive.h"
+#include "archives/WishArchive.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/TestInfoBase.h"
@@ -71,6 +72,7 @@ private slots:
     void pagesAndPadsAnswerTheKeyboard();
     void aWorkerAwayIsMarkedOnTheCard();
     void aMorningAfterANightIsMarkedAndListed();
+    void anUnmetWishIsANote();
     void look();
 
 private:
@@ -841,6 +843,62 @@ void TestWorkcardForm::aMorningAfterANightIsMarkedAndListed()
     button("VerifyCard")->click();
     QVERIFY(listed);
     QCOMPARE(f->grid('A')->currentIndex(), morning);
+}
+
+void TestWorkcardForm::anUnmetWishIsANote()
+{
+    // A worker would rather have off a day he works on which the check finds nothing.
+    const DayModel* model = form()->grid('A')->dayModel();
+    QModelIndex chosen;
+    for (int row = 0; row < 30 && !chosen.isValid(); ++row) {
+        for (int column : { DayModel::MorningGuard, DayModel::AfternoonGuard, DayModel::NightGuard }) {
+            const QModelIndex i = model->index(row, column);
+            if (!i.data().toString().isEmpty() && model->problemsAt(i).isEmpty()) {
+                chosen = i;
+                break;
+            }
+        }
+    }
+    QVERIFY(chosen.isValid());
+    qint64 code = 0;
+    for (const WorkerEntry& w : form()->card().workers()) {
+        if (w.cono == chosen.data().toString())
+            code = w.codice;
+    }
+    QVERIFY(code > 0);
+    {
+        auto other = otherStation();
+        QVERIFY(other);
+        QVERIFY(WishArchive::add(
+            *other, { 0, code, QDate(2019, 9, chosen.row() + 1), QStringLiteral("Preferisce Libero"), {} }));
+    }
+    leaveAndComeBack();
+    const QModelIndex monday = model->index(chosen.row(), chosen.column());
+    const QString note = QStringLiteral("Nota: desiderio non soddisfatto: Preferisce Libero");
+    QCOMPARE(model->problemsAt(monday), QStringList { note });
+    // Marked, in a colour of its own: a note is not a problem.
+    const QColor mark = monday.data(Qt::BackgroundRole).value<QBrush>().color();
+    QVERIFY(mark.isValid());
+    for (int day = 0; day < 30; ++day) {
+        const QModelIndex i = model->index(day, DayModel::MorningGuard);
+        const QStringList found = model->problemsAt(i);
+        if (!found.isEmpty() && !found.first().startsWith(QStringLiteral("Nota:")))
+            QVERIFY(i.data(Qt::BackgroundRole).value<QBrush>().color() != mark);
+    }
+    // Verifica Turni counts it apart from the problems.
+    QString intro;
+    whenModal(QStringLiteral("verifica"), [&](QWidget* w) {
+        for (const QLabel* l : w->findChildren<QLabel*>()) {
+            if (l->text().startsWith(QStringLiteral("Nessun problema"))
+                || l->text().contains(QStringLiteral("problemi")))
+                intro = l->text();
+        }
+        if (const QString dir = qEnvironmentVariable("BRIVO_LOOK_DIR"); !dir.isEmpty())
+            w->grab().save(QStringLiteral("%1/verifica_nota.png").arg(dir));
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    button("VerifyCard")->click();
+    QVERIFY2(intro.contains(QStringLiteral(", 1 nota: ")), qPrintable(intro));
 }
 
 void TestWorkcardForm::look()

@@ -234,7 +234,7 @@ void TestFirstDay::firstDayLeadsToTheLogin()
         type(login, "upass", kPassword);
         click(login, "Conferma");
     });
-    const QString result = Forms::runLogin(session,
+    const LoginResult result = Forms::runLogin(session,
         nullptr,
         u"Digitare i codici di accesso riservati"_s,
         LoginKind::External,

@@ -2,6 +2,7 @@
 #include "common/TestInfoBase.h"
 #include "common/TestSession.h"
 
+#include "archives/forms/ArchiveWidgets.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/InfoMsg.h"
 #include "common/forms/Messages.h"
@@ -112,6 +113,7 @@ private slots:
     void cleanup();
     void menusFollowContextAndRole_data();
     void menusFollowContextAndRole();
+    void aFormSetsTheMenusOfItsOwnSessionsWindow();
     void functionKeysActAsAltKeys_data();
     void functionKeysActAsAltKeys();
     void cardButtonsComeBeforeMenuPads_data();
@@ -208,6 +210,31 @@ void TestShellForms::menusFollowContextAndRole()
         Forms::DBMCT(*m_session, window, c);
     QCOMPARE(describeMenus(window.menuBar()), menus);
     QVERIFY(window.menuBar()->isVisibleTo(&window));
+}
+
+void TestShellForms::aFormSetsTheMenusOfItsOwnSessionsWindow()
+{
+    QString why;
+    const std::unique_ptr<Session> other = TestSession::open(*m_ib, &why);
+    QVERIFY2(other, qPrintable(why));
+    other->gs_ruolo = QStringLiteral("AMMINISTRATORE");
+    m_session->gs_ruolo = QStringLiteral("AMMINISTRATORE");
+    {
+        MainWindow first(*m_session);
+        MainWindow second(*other);
+        first.show();
+        second.show();
+        ArchiveWidgets::menuContext(*other, MenuContext::Editing);
+        QCOMPARE(second.menuContext(), MenuContext::Editing);
+        QCOMPARE(describeMenus(second.menuBar()), kAdminFirst + u';' + kEdit);
+        QCOMPARE(first.menuContext(), MenuContext::Viewing);
+        QVERIFY(first.menuBar()->actions().isEmpty());
+        ArchiveWidgets::menuContext(*m_session, MenuContext::Null);
+        QCOMPARE(first.menuContext(), MenuContext::Null);
+        QCOMPARE(second.menuContext(), MenuContext::Editing);
+    }
+    // With its window gone, a form of the session changes nothing.
+    ArchiveWidgets::menuContext(*other, MenuContext::Viewing);
 }
 
 void TestShellForms::cardButtonsComeBeforeMenuPads_data()
