@@ -57,6 +57,7 @@ void BM_MoveToCard(benchmark::State& state)
     for (auto _ : state) {
         entry = (entry + 37) % card.navTotal();
         card.chooseNavEntry(entry);
+        const Workcard::ReadOnce move(card);
         card.showNavEntry();
         g_form->refresh();
         pump();

@@ -4,6 +4,11 @@
 #include "common/DayArray.h"
 #include "infobase/SchemaNames.h"
 
+#include <QHash>
+
+#include <limits>
+#include <optional>
+
 namespace {
 
 // The gmemory fields of the starts and ends: [organisation][kind].
@@ -14,6 +19,31 @@ const QString* const kEndFields[ShiftTimes::Organisations][ShiftTimes::Kinds]
 
 constexpr ShiftTimes::Kind kAllKinds[]
     = { ShiftTimes::Kind::Morning, ShiftTimes::Kind::Afternoon, ShiftTimes::Kind::Night };
+
+constexpr int kChangeDay = std::numeric_limits<int>::min();
+
+// The offset of ShiftTimes::zone() through the whole of a day, or none on a day the clocks change.
+// Asked for the same few hundred days at every card shown: kept per thread, by day.
+std::optional<int> dayOffset(const QDate& date)
+{
+    thread_local QHash<qint64, int> known;
+    const qint64 day = date.toJulianDay();
+    if (const auto it = known.constFind(day); it != known.constEnd())
+        return *it == kChangeDay ? std::nullopt : std::optional<int>(*it);
+    const QTimeZone zone = ShiftTimes::zone();
+    const QDateTime from = date.startOfDay(zone);
+    const QDateTime to = date.addDays(1).startOfDay(zone);
+    int offset = kChangeDay;
+    if (from.isValid() && to.isValid()) {
+        const QTimeZone::OffsetData next = zone.nextTransition(from);
+        if (!next.atUtc.isValid() || next.atUtc >= to)
+            offset = zone.offsetFromUtc(from);
+    }
+    if (known.size() > 50000)
+        known.clear();
+    known.insert(day, offset);
+    return offset == kChangeDay ? std::nullopt : std::optional<int>(offset);
+}
 
 } // namespace
 
@@ -145,4 +175,20 @@ ShiftTimes::Period ShiftTimes::slotPeriod(const QDate& date, int organisation, i
     if (!kindOfColumn(column, kind))
         return {};
     return period(date, organisation, kind);
+}
+
+ShiftTimes::Period ShiftTimes::slotPeriodAtOffset(const QDate& date, int organisation, int column) const
+{
+    Kind kind;
+    if (!kindOfColumn(column, kind) || !date.isValid())
+        return {};
+    const QTime from = start(organisation, kind);
+    const QTime to = end(organisation, kind);
+    const QDate endDay = to <= from ? date.addDays(1) : date;
+    const std::optional<int> startOffset = dayOffset(date);
+    const std::optional<int> endOffset = dayOffset(endDay);
+    if (!startOffset || !endOffset)
+        return period(date, organisation, kind);
+    return { QDateTime(date, from, Qt::OffsetFromUTC, *startOffset),
+        QDateTime(endDay, to, Qt::OffsetFromUTC, *endOffset) };
 }

@@ -68,6 +68,11 @@ public:
     Period period(const QDate& date, int organisation, Kind kind) const;
     // The shift of a card slot (column 1, 2, 3, 6, 7) on a date; invalid for any other column.
     Period slotPeriod(const QDate& date, int organisation, int column) const;
+    // The same instants as slotPeriod, at the fixed offset from UTC that zone() has on their days
+    // (in the zone itself on a day of a change of time): they compare and count the same, at a
+    // fraction of the cost, for the checks that weigh hundreds of periods. Not for showing or
+    // writing a time in the zone.
+    Period slotPeriodAtOffset(const QDate& date, int organisation, int column) const;
 
     bool operator==(const ShiftTimes&) const = default;
 

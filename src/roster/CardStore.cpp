@@ -113,8 +113,9 @@ bool RecordData(Cursor& monthcrd, const DayArray& wt, const DayArray& wtk)
 
 Result<Record> storedCard(const Database& db, int year, int month)
 {
-    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE deleted = 0 AND %3 = ? AND %4 = ?")
-                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese),
+    auto id = db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %5 = 0 AND %3 = ? AND %4 = ?")
+                            .arg(Field::id, Table::monthcrd, Field::anno, Field::mese)
+                            .arg(Field::deleted),
         { qlonglong(year), qlonglong(month) });
     if (!id)
         return id.error();
@@ -166,6 +167,24 @@ Result<MonthCard> readMonth(const Database& db, int year, int month)
         return seq.error();
     card.value().sequence = seq.value();
     return card;
+}
+
+Result<MonthCard> readMonthDays(const Database& db, int year, int month)
+{
+    auto record = storedCard(db, year, month);
+    if (!record)
+        return record.error();
+    MonthCard out;
+    out.year = year;
+    out.month = month;
+    out.found = !record.value().isNull();
+    out.record = record.value();
+    if (out.found) {
+        out.howmany = out.record.integer(Field::howmany);
+        out.modify = out.record.dateTime(Field::modify);
+    }
+    GetData(out.record, out.wt, out.wtk);
+    return out;
 }
 
 QString pageName(int organisation, const QString& option)

@@ -72,6 +72,8 @@ Result<MonthCard> laidOut(const Database& db, const Record& card);
 // The card of a month with its holiday flags and calendar sequence; a month without a card is no
 // error (found false). A failed read is an error.
 Result<MonthCard> readMonth(const Database& db, int year, int month);
+// The same card's slots alone: no holiday flags and no calendar sequence (0), for the checks.
+Result<MonthCard> readMonthDays(const Database& db, int year, int month);
 
 // The name a page of the card goes by: its organisation's name from the global options, trimmed, or
 // "Organizzazione A" (organisation 1) / "Organizzazione B" (2) when that is empty.

@@ -60,7 +60,7 @@ QVector<RosterProblem> check(int year, int month, const DayArray& wt, const DayA
         wishes.insert(it.key().trimmed().toUpper(), &it.value());
     QHash<QString, QHash<int, QVector<Slot>>> held;
     const auto take = [&](const QDate& date, int day, char page, int column, const QString& name) {
-        const ShiftTimes::Period p = options.times.slotPeriod(date, page == 'A' ? 1 : 2, column);
+        const ShiftTimes::Period p = options.times.slotPeriodAtOffset(date, page == 'A' ? 1 : 2, column);
         if (!p.isValid())
             return;
         Worker& w = byWorker[name.toUpper()];

@@ -243,9 +243,15 @@ QSet<QDate> Workcard::localHolidays() const
 
 const MonthLabels& Workcard::ShowMonth()
 {
-    m_labels = MonthGrid::ShowMonth(year(), month(), localHolidays(), m_wt, m_wtk, m_dd);
-    loadAbsences();
-    loadMonthBefore();
+    const std::pair<int, int> shown { year(), month() };
+    if (m_readOnce == 0 || m_readFor != shown) {
+        m_holidays = localHolidays();
+        loadAbsences();
+        loadMonthBefore();
+        if (m_readOnce > 0)
+            m_readFor = shown;
+    }
+    m_labels = MonthGrid::ShowMonth(year(), month(), m_holidays, m_wt, m_wtk, m_dd);
     return m_labels;
 }
 
@@ -256,7 +262,7 @@ void Workcard::loadMonthBefore()
     if (!first.isValid())
         return;
     const QDate before = first.addMonths(-1);
-    auto stored = CardStore::readMonth(m_db, before.year(), before.month());
+    auto stored = CardStore::readMonthDays(m_db, before.year(), before.month());
     if (!stored) {
         // The card is still checked, on its own; the cause is not lost.
         logFailure(stored.error(), lcRoster());

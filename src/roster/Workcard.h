@@ -13,10 +13,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 #include <optional>
+#include <utility>
 
 class Cursor;
 class Database;
@@ -135,6 +137,28 @@ public:
         DayArray wt, wtk;
     };
     const MonthBefore* monthBefore() const { return m_before ? &*m_before : nullptr; }
+    // While one lives, ShowMonth reads what it takes from the base around the card (the local
+    // holidays, the absences and wishes, the month before) once per month shown: a move that shows the card and
+    // then redraws it reads them once. Only for a command that changes none of them.
+    class ReadOnce
+    {
+    public:
+        explicit ReadOnce(Workcard& card)
+            : m_card(card)
+        {
+            ++m_card.m_readOnce;
+        }
+        ~ReadOnce()
+        {
+            if (--m_card.m_readOnce == 0)
+                m_card.m_readFor.reset();
+        }
+        ReadOnce(const ReadOnce&) = delete;
+        ReadOnce& operator=(const ReadOnce&) = delete;
+
+    private:
+        Workcard& m_card;
+    };
     // Makes current the card of that year and month; false when there is none.
     bool goToCard(int year, int month);
     // Re-reads the current card from storage (another station's change shows) and loads the arrays.
@@ -273,4 +297,7 @@ private:
     std::optional<MonthBefore> m_before;
     QHash<QString, MonthWishes> m_wishes; // display name -> wishes of the month
     QVector<Planner::Cell> m_copiedLocks; // the locks a copy brings to the card being added
+    QSet<QDate> m_holidays; // the local holidays of the month, as ShowMonth read them
+    int m_readOnce = 0;
+    std::optional<std::pair<int, int>> m_readFor; // year and month read under a ReadOnce
 };

@@ -35,6 +35,16 @@ void TestShiftTimes::slotPeriods_data()
     QTest::newRow("the night guard ends the next morning") << d << 3 << at(d, 20) << at(d.addDays(1), 8);
     QTest::newRow("the night of the last day of the year ends in the next year")
         << QDate(2026, 12, 31) << 3 << at(QDate(2026, 12, 31), 20) << at(QDate(2027, 1, 1), 8);
+    const QDate summer(2026, 7, 15);
+    QTest::newRow("a summer morning") << summer << 1 << at(summer, 8) << at(summer, 14);
+    QTest::newRow("a summer night") << summer << 3 << at(summer, 20) << at(summer.addDays(1), 8);
+    const QDate spring(2026, 3, 28), autumn(2026, 10, 24);
+    QTest::newRow("the night into summer time") << spring << 3 << at(spring, 20) << at(spring.addDays(1), 8);
+    QTest::newRow("the night after the change to summer time")
+        << spring.addDays(1) << 3 << at(spring.addDays(1), 20) << at(spring.addDays(2), 8);
+    QTest::newRow("the morning of the change to summer time")
+        << spring.addDays(1) << 1 << at(spring.addDays(1), 8) << at(spring.addDays(1), 14);
+    QTest::newRow("the night out of summer time") << autumn << 3 << at(autumn, 20) << at(autumn.addDays(1), 8);
     QTest::newRow("the day note is no shift") << d << 4 << QDateTime() << QDateTime();
     QTest::newRow("the holiday flag is no shift") << d << 5 << QDateTime() << QDateTime();
 }
@@ -51,6 +61,14 @@ void TestShiftTimes::slotPeriods()
         QCOMPARE(p.start, start);
         QCOMPARE(p.end, end);
         QCOMPARE(p.isValid(), start.isValid());
+        // The checks' cheaper periods are the same instants, and last as long.
+        const auto q = times.slotPeriodAtOffset(date, organisation, column);
+        QCOMPARE(q.isValid(), start.isValid());
+        if (!q.isValid())
+            continue;
+        QCOMPARE(q.start.toMSecsSinceEpoch(), start.toMSecsSinceEpoch());
+        QCOMPARE(q.end.toMSecsSinceEpoch(), end.toMSecsSinceEpoch());
+        QCOMPARE(q.start.secsTo(q.end), start.secsTo(end));
     }
 }
 

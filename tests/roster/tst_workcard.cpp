@@ -783,19 +783,41 @@ void TestWorkcard::theCheckReadsTheCardOfTheMonthBefore()
     QVERIFY(s.db->insert(january));
     QVERIFY(s.monthcrd.requery());
     QVERIFY(s.card.load());
-    QStringList found;
-    for (int month : { 12, 1 }) {
-        QVERIFY(s.card.goToCard(month == 12 ? 2018 : 2019, month));
-        s.card.GetData();
-        s.card.ShowMonth();
+    auto findings = [&](int month) {
+        QStringList found;
         for (const RosterProblem& p : RosterCheck::check(s.card, Record())) {
             if (!p.worker.isEmpty())
                 found << QStringLiteral("%1/%2 %3").arg(p.day).arg(month).arg(p.problem);
         }
+        return found;
+    };
+    const QStringList expected { QStringLiteral(
+        "1/1 18 ore di servizio di fila dopo Notte Guardia di A del 31-12: meno di 11 ore di riposo nelle 24 ore") };
+    // Alone, and as a move shows its cards (each shown, then redrawn, under one reading).
+    for (const bool move : { false, true }) {
+        std::optional<Workcard::ReadOnce> reading;
+        if (move)
+            reading.emplace(s.card);
+        QStringList found;
+        for (int month : { 12, 1 }) {
+            QVERIFY(s.card.goToCard(month == 12 ? 2018 : 2019, month));
+            for (int shown = 0; shown < (move ? 2 : 1); ++shown) {
+                s.card.GetData();
+                s.card.ShowMonth();
+            }
+            found << findings(month);
+        }
+        QCOMPARE(found, expected);
     }
-    QCOMPARE(found,
-        QStringList { QStringLiteral("1/1 18 ore di servizio di fila dopo Notte Guardia di A del 31-12: meno di 11 ore "
-                                     "di riposo nelle 24 ore") });
+    // Another station empties the night: the next move reads the month before again.
+    QVERIFY(s.db->exec(QStringLiteral("UPDATE monthcrd SET %1 = ? WHERE anno = 2018 AND mese = 12")
+                           .arg(Schema::dayField(QLatin1Char('g'), 31)),
+        { CardStore::encodeDay(DayArray(), 31) }));
+    {
+        const Workcard::ReadOnce reading(s.card);
+        s.card.ShowMonth();
+        QCOMPARE(findings(1), QStringList());
+    }
 }
 
 void TestWorkcard::calendarSequenceNeverGoesBack()

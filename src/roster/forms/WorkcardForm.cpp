@@ -111,6 +111,7 @@ bool WorkcardForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_navBar && event->type() == QEvent::FocusOut && m_navChosen) {
         m_navChosen = false;
         if (m_card.mode() == Workcard::Mode::Looking) {
+            const Workcard::ReadOnce move(m_card);
             m_card.showNavEntry();
             refresh();
         }
@@ -243,6 +244,7 @@ void WorkcardForm::closeForm()
 void WorkcardForm::onPrevious()
 {
     const Command running(*this);
+    const Workcard::ReadOnce move(m_card); // shown by the move, then redrawn
     if (m_card.previous() == Workcard::Move::FirstCard)
         Messages::stop(this, QStringLiteral("Prima Scheda dell'Archivio"));
     refresh();
@@ -251,6 +253,7 @@ void WorkcardForm::onPrevious()
 void WorkcardForm::onNext()
 {
     const Command running(*this);
+    const Workcard::ReadOnce move(m_card); // shown by the move, then redrawn
     if (m_card.next() == Workcard::Move::LastCard)
         Messages::stop(this, QStringLiteral("Ultima Scheda dell'Archivio"));
     refresh();
