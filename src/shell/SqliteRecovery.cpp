@@ -475,6 +475,7 @@ QVector<CellRow> readCells(const QString& file,
         int page;
         QVector<qint64> pages;
         bool whole;
+        bool held = false; // its record read back whole
     };
     QVector<Chain> chains;
     QHash<qint64, int> uses;
@@ -521,6 +522,7 @@ QVector<CellRow> readCells(const QString& file,
             if (start + local + (local < payload ? 4 : 0) > pageSize)
                 continue;
             QByteArray record(reinterpret_cast<const char*>(p + start), int(local));
+            int chainOf = -1;
             if (local < payload) {
                 qint64 next = bigEndian(p + start + local, 4);
                 QSet<qint64> chain;
@@ -535,6 +537,7 @@ QVector<CellRow> readCells(const QString& file,
                     next = bigEndian(o, 4);
                 }
                 c.whole = record.size() == payload;
+                chainOf = int(chains.size());
                 chains << c;
                 if (record.size() != payload)
                     continue;
@@ -596,9 +599,17 @@ QVector<CellRow> readCells(const QString& file,
                 pos += n;
             }
             out << row;
+            if (chainOf >= 0)
+                chains[chainOf].held = true;
         }
     }
+    QSet<QPair<QString, qint64>> held;
+    for (const CellRow& row : std::as_const(out))
+        held.insert({ row.table, row.id });
     for (const Chain& c : std::as_const(chains)) {
+        // A damaged cell can read as another row's number: that row, whole in its own cell, is not it.
+        if (!c.held && held.contains({ c.table, c.id }))
+            continue;
         bool bad = !c.whole;
         // A chain that runs into a page of a tree has left its own pages.
         for (qint64 page : c.pages)
