@@ -169,12 +169,12 @@ QGridLayout* EmployeeForm::identityRow()
     identity->addWidget(codice, 0, 1);
     placeFields(int(Grid::Identity), identity);
     m_sesso = new QComboBox(this);
-    m_sesso->setObjectName(QStringLiteral("sesso"));
+    m_sesso->setObjectName(Field::sesso);
     m_sesso->addItems({ QStringLiteral("M"), QStringLiteral("F") });
     m_sesso->setFixedWidth(60);
     connect(m_sesso, &QComboBox::activated, this, [this](int i) { fieldEdited(Field::sesso, m_sesso->itemText(i)); });
     m_escludi = new QCheckBox(QStringLiteral("Escludi"), this);
-    m_escludi->setObjectName(QStringLiteral("escludi"));
+    m_escludi->setObjectName(Field::escludi);
     m_escludi->setToolTip(QStringLiteral("Esclude dai Turni"));
     connect(
         m_escludi, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(Field::escludi, qlonglong(on ? 1 : 0)); });
@@ -372,7 +372,7 @@ QWidget* EmployeeForm::cardPage()
     c->addLayout(identityRow());
     c->addLayout(addressRow());
     m_annota = new QPlainTextEdit(this);
-    m_annota->setObjectName(QStringLiteral("annota"));
+    m_annota->setObjectName(Field::annota);
     m_annota->setTabChangesFocus(true);
     m_annota->setFixedHeight(60);
     connect(m_annota, &QPlainTextEdit::textChanged, this, [this] {

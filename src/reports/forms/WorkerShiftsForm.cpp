@@ -61,12 +61,12 @@ WorkerShiftsForm::WorkerShiftsForm(Session& session, QWidget* parent)
     names.removeDuplicates();
     m_worker->addItems(names);
     m_year = new QSpinBox(this);
-    m_year->setObjectName(QStringLiteral("anno"));
+    m_year->setObjectName(Field::anno);
     m_year->setRange(1, 9999);
     m_year->setValue(Clock::today().year());
     m_year->setKeyboardTracking(false);
     m_month = new QComboBox(this);
-    m_month->setObjectName(QStringLiteral("mese"));
+    m_month->setObjectName(Field::mese);
     m_month->addItem(QStringLiteral("Tutto l'anno"));
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(ReportLayouts::monthName(m));

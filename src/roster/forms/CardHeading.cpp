@@ -31,7 +31,7 @@ CardHeading::CardHeading(const Workcard& card, QWidget* parent)
     top->addLayout(ident);
     auto* annoLabel = new QLabel(QStringLiteral("Anno"), this);
     m_anno = new QSpinBox(this);
-    m_anno->setObjectName(QStringLiteral("anno"));
+    m_anno->setObjectName(Field::anno);
     m_anno->setRange(0, 9999);
     m_anno->setKeyboardTracking(false);
     m_anno->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -39,7 +39,7 @@ CardHeading::CardHeading(const Workcard& card, QWidget* parent)
     annoLabel->setBuddy(m_anno);
     auto* meseLabel = new QLabel(QStringLiteral("Mese"), this);
     m_mese = new QComboBox(this);
-    m_mese->setObjectName(QStringLiteral("mese"));
+    m_mese->setObjectName(Field::mese);
     for (const QString& name : Support().yearmonth)
         m_mese->addItem(name.trimmed());
     meseLabel->setBuddy(m_mese);

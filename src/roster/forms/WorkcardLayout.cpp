@@ -111,7 +111,7 @@ void WorkcardForm::buildPages(QWidget* content, QVBoxLayout* left)
     notes->setObjectName(QStringLiteral("Page2"));
     auto* nl = new QVBoxLayout(notes);
     m_annota = new QPlainTextEdit(notes);
-    m_annota->setObjectName(QStringLiteral("annota"));
+    m_annota->setObjectName(Field::annota);
     m_annota->setTabChangesFocus(true);
     m_annota->setUndoRedoEnabled(false); // the card's own undo covers the note
     m_annota->installEventFilter(this);
