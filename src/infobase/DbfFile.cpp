@@ -527,8 +527,20 @@ Result<void> write(const QString& dbfPath, const QVector<Column>& columns, const
             case 'F': {
                 if (v.isNull())
                     break;
-                const QByteArray t = c.decimals > 0 ? QByteArray::number(v.toDouble(), 'f', c.decimals)
-                                                    : QByteArray::number(qlonglong(std::llround(v.toDouble())));
+                QByteArray t;
+                const double d = v.toDouble();
+                if (c.decimals == 0 && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int))
+                    t = QByteArray::number(v.toLongLong());
+                else if (c.decimals == 0)
+                    t = QByteArray::number(qlonglong(std::llround(d)));
+                else
+                    t = QByteArray::number(d, 'f', c.decimals);
+                // Rounded to the column's decimals the number would come back another: refused, not changed.
+                if (c.decimals > 0
+                        ? t.toDouble() != d
+                        : (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int && std::round(d) != d))
+                    return fail(
+                        r + 1, c, QStringLiteral("il numero ha più decimali dei %1 della colonna.").arg(c.decimals));
                 if (t.size() > c.length)
                     return fail(r + 1, c, QStringLiteral("il numero non sta in %1 cifre.").arg(c.length));
                 std::memcpy(p + (c.length - t.size()), t.constData(), size_t(t.size()));

@@ -223,6 +223,17 @@ print(json.dumps(out))
         QCOMPARE(w.message(),
             QStringLiteral("B.DBF: record 1, campo NOME: un carattere non ha posto nella pagina di codici."));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("A.DBF"))));
+        // A number with more decimals than its column is refused, not rounded into another.
+        const QVector<Dbf::Column> numbers { { QStringLiteral("ORE"), 'F', 10, 0 },
+            { QStringLiteral("N"), 'N', 8, 2 } };
+        w = Dbf::write(dir.filePath(QStringLiteral("C.DBF")), numbers, { { false, { 1.25, 3.5 } } });
+        QCOMPARE(
+            w.message(), QStringLiteral("C.DBF: record 1, campo ORE: il numero ha più decimali dei 0 della colonna."));
+        w = Dbf::write(dir.filePath(QStringLiteral("D.DBF")), numbers, { { false, { 2.0, 3.125 } } });
+        QCOMPARE(
+            w.message(), QStringLiteral("D.DBF: record 1, campo N: il numero ha più decimali dei 2 della colonna."));
+        w = Dbf::write(dir.filePath(QStringLiteral("E.DBF")), numbers, { { false, { qlonglong(7), 3.25 } } });
+        QVERIFY2(w.ok(), qPrintable(w.message()));
     }
 
 private:
