@@ -574,8 +574,7 @@ QHash<QString, SheetColumn> sheetHeaders(const QString& orgaA, const QString& or
     }
     out.insert(normal(QStringLiteral("Settimane")),
         { SheetColumn::Weeks, nullptr, 0, 0, nullptr, QStringLiteral("settimane") });
-    out.insert(
-        normal(QStringLiteral("dal lunedì")), { SheetColumn::Start, nullptr, 0, 0, nullptr, QStringLiteral("inizio") });
+    out.insert(normal(QStringLiteral("dal lunedì")), { SheetColumn::Start, nullptr, 0, 0, nullptr, Field::inizio });
     for (int week = 2; week <= WeeklyPattern::kMaxWeeks; ++week) {
         for (int i = 0; i < 14; ++i) {
             const int org = i / 7;

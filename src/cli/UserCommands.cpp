@@ -12,7 +12,7 @@
 
 namespace {
 
-QString day(const Record& r, const char* field) { return shownDate(r.date(QString::fromLatin1(field))); }
+QString day(const Record& r, const QString& field) { return shownDate(r.date(field)); }
 
 int userList(CliContext& ctx)
 {
@@ -38,8 +38,8 @@ int userList(CliContext& ctx)
         text.add({ r.trimmed(Field::uprofile),
             r.trimmed(Field::uname),
             r.trimmed(Field::sigla),
-            day(r, "vdal"),
-            day(r, "val"),
+            day(r, Field::vdal),
+            day(r, Field::val),
             r.text(Field::urights).left(6),
             Passwords::stateText(r),
             r.trimmed(Field::luname) });

@@ -331,6 +331,26 @@ QHash<int, QString> leafPages(const uchar* bytes,
     return leafOf;
 }
 
+// A whole file read for walking its pages; pageSize 0 when it is no SQLite file one can walk.
+struct FilePages
+{
+    QByteArray data;
+    qint64 pageSize = 0;
+    const uchar* bytes() const { return reinterpret_cast<const uchar*>(data.constData()); }
+
+    static FilePages read(const QString& path)
+    {
+        FilePages out;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        out.data = f.readAll();
+        if (out.data.size() >= 100)
+            out.pageSize = pageSizeOf(out.bytes());
+        return out;
+    }
+};
+
 // The rows of the cells SQLite's integrity check names as damaged (a record cut short, an overflow
 // chain broken), by table and record number, with their page: the recovery gives such a row back
 // with what it could read and makes the rest up (blank texts, zeros), so its contents are damage.
@@ -366,16 +386,12 @@ damagedCells(const QString& file, const QHash<int, QString>& roots, QSet<int>& m
     });
     if (cells.isEmpty())
         return out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const FilePages onDisk = FilePages::read(file);
+    if (onDisk.pageSize == 0)
         return out;
-    const QByteArray data = f.readAll();
-    if (data.size() < 100)
-        return out;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const qint64 pageSize = pageSizeOf(bytes);
-    if (pageSize == 0)
-        return out;
+    const auto* bytes = onDisk.bytes();
+    const qint64 pageSize = onDisk.pageSize;
+    const QByteArray& data = onDisk.data;
     const qint64 pages = data.size() / pageSize;
     auto pageAt = [&](qint64 n) { return bytes + (n - 1) * pageSize; };
     const QHash<int, QString> leafOf = leafPages(bytes, pageSize, pages, roots);
@@ -480,16 +496,12 @@ QVector<CellRow> readCells(const QString& file,
     QVector<Chain> chains;
     QHash<qint64, int> uses;
     QVector<CellRow> out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const FilePages onDisk = FilePages::read(file);
+    if (onDisk.pageSize == 0)
         return out;
-    const QByteArray data = f.readAll();
-    if (data.size() < 100)
-        return out;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const qint64 pageSize = pageSizeOf(bytes);
-    if (pageSize == 0)
-        return out;
+    const auto* bytes = onDisk.bytes();
+    const qint64 pageSize = onDisk.pageSize;
+    const QByteArray& data = onDisk.data;
     const qint64 usable = pageSize - bytes[20];
     const qint64 pages = data.size() / pageSize;
     auto pageAt = [&](qint64 n) { return bytes + (n - 1) * pageSize; };

@@ -253,12 +253,12 @@ QHBoxLayout* EmployeeForm::cycleRow()
     m_weeks->setRange(1, WeeklyPattern::kMaxWeeks);
     m_weeks->setToolTip(QStringLiteral("Settimane della rotazione: lo schema si ripete ogni tante settimane"));
     m_cycleStart = new QDateEdit(this);
-    m_cycleStart->setObjectName(QStringLiteral("inizio"));
+    m_cycleStart->setObjectName(Field::inizio);
     m_cycleStart->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     m_cycleStart->setCalendarPopup(true);
     m_cycleStart->setToolTip(QStringLiteral("Il lunedì in cui comincia la prima settimana della rotazione"));
     m_weekBar = new QTabBar(this);
-    m_weekBar->setObjectName(QStringLiteral("settimana"));
+    m_weekBar->setObjectName(Field::settimana);
     m_weekBar->setDrawBase(false);
     m_weekBar->setExpanding(false);
     connect(m_weeks, &QSpinBox::valueChanged, this, [this](int weeks) {

@@ -7,6 +7,7 @@
 #include "common/Vocabulary.h"
 #include "common/forms/DecisionDialog.h"
 #include "common/forms/Messages.h"
+#include "infobase/SchemaNames.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,7 +36,7 @@ WishPage::WishPage(Database& db, QWidget* parent)
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { rowChosen(); });
 
     m_day = new StrictDateBox(this);
-    m_day->setObjectName(QStringLiteral("giorno"));
+    m_day->setObjectName(Field::giorno);
     m_day->setDate(Clock::today());
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("tipodesiderio"));
